@@ -1,0 +1,375 @@
+#include "schema.h"
+
+#include <functional>
+
+#include "quorvel/connection.h"
+#include "quorvel/dialect.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::schema {
+
+namespace {
+
+// Portable types. SQLite reads them by affinity (varchar → TEXT, smallint → INTEGER, numeric → NUMERIC);
+// PostgreSQL enforces them. Flags are smallint so that both `= 1` and `= '1'` match.
+QString v(int n) { return QStringLiteral("varchar(%1)").arg(n); }
+const QString kText = QStringLiteral("text");
+const QString kInt = QStringLiteral("integer");
+const QString kFlag = QStringLiteral("smallint");
+const QString kWhole = QStringLiteral("numeric(18,0)");  // readings, volumes, ticket numbers
+const QString kPos = QStringLiteral("numeric(18,1)");    // a position that holds n.5 while renumbering
+const QString kMoney = QStringLiteral("numeric(19,2)");
+const QString kMoney0 = QStringLiteral("numeric(19,0)");
+const QString kRate = QStringLiteral("numeric(19,4)");
+const QString kRate6 = QStringLiteral("numeric(19,6)");
+const QString kBlob = QStringLiteral("blob");
+const QString kDate = v(20);
+const QString kDateTime = v(30);
+
+constexpr bool kId = true;
+constexpr bool kNoId = false;
+
+TableDef table(const char* name, QList<ColumnDef> columns, bool id, QList<IndexDef> indexes = {}) {
+    return TableDef{QString::fromUtf8(name), std::move(columns), id, std::move(indexes)};
+}
+
+QList<TableDef> buildCentral() {
+    return {
+        table("sysfilename", {{"sjk_Caption", v(50)}, {"sjk_Name", v(64)}}, kNoId,
+              {{"ix_sysfilename_caption", {"sjk_Caption"}}}),
+    };
+}
+
+// Position columns of an invoice layout: code_x, code_y for each printed field, in this order.
+QList<ColumnDef> layoutColumns() {
+    static const char* const codes[] = {"bzxh", "yhbh", "zbmc", "sjkd", "name", "rlsf", "sbh", "zxxl", "byss", "syss",
+                                        "cbsf", "znj",  "sl",   "dj",   "je",   "sqqf", "bqqf", "pwsf", "szyf", "w",
+                                        "q",    "b",    "s",    "g",    "j",    "f",    "zpr",  "sfr",  "bxdh", "zprq"};
+    QList<ColumnDef> cols{{"票据名称", v(50)}, {"图片", kBlob}, {"长", kInt}, {"宽", kInt}};
+    for (const char* code : codes) {
+        cols.append({QLatin1String(code) + QStringLiteral("_x"), kInt});
+        cols.append({QLatin1String(code) + QStringLiteral("_y"), kInt});
+    }
+    return cols;
+}
+
+// Work-order tables share the three indexes on number, customer and progress.
+QList<IndexDef> orderIndexes(const char* tag, const char* ticket, const char* state, const char* customer = "用户编号") {
+    const QString t = QString::fromUtf8(tag);
+    QList<IndexDef> ix{{QStringLiteral("ix_%1_ticket").arg(t), {QString::fromUtf8(ticket)}}};
+    if (customer) ix.append({QStringLiteral("ix_%1_no").arg(t), {QString::fromUtf8(customer)}});
+    ix.append({QStringLiteral("ix_%1_state").arg(t), {QString::fromUtf8(state)}});
+    return ix;
+}
+
+QList<TableDef> buildPlant() {
+    return {
+        // Basic-data registers.
+        table("A_职工信息",
+              {{"职工工号", v(16)}, {"职工姓名", v(16)}, {"联系电话", v(16)}, {"操作密码", v(255)},
+               {"家庭住址", v(100)}, {"勘察人员", kFlag}, {"施工人员", kFlag}, {"检修人员", kFlag},
+               {"抄表人员", kFlag}, {"开票人员", kFlag}, {"总表维护", kFlag}, {"申请人员", kFlag},
+               {"财务查询", kFlag}, {"系统管理", kFlag}, {"基本工资", kMoney}},
+              kId, {{"ix_a_gh", {"职工工号"}}, {"ix_a_name", {"职工姓名"}}}),
+        table("B_用水性质", {{"用水性质", v(16)}, {"水费单价", kMoney}, {"排污水费", kRate}, {"水资源费", kRate}}, kId,
+              {{"ix_b_type", {"用水性质"}}}),
+        table("I_容量水费", {{"用水性质", v(16)}, {"水表型号", v(32)}, {"容量水费", kMoney}}, kId,
+              {{"ix_i_type_model", {"用水性质", "水表型号"}}}),
+        table("C_材料设置", {{"材料", v(50)}, {"规格", v(50)}, {"单价", kMoney}}, kId, {{"ix_c_mat", {"材料", "规格"}}}),
+        table("H_用户信息",
+              {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"联系人", v(32)}, {"联系电话", v(32)}, {"家庭住址", v(100)},
+               {"安装日期", kDate}, {"供电户号", v(32)}},
+              kNoId, {{"ix_h_no", {"用户编号"}}, {"ix_h_name", {"户主姓名"}}}),
+        table("G_抄表信息",
+              {{"用户编号", v(16)}, {"水表编号", v(16)}, {"用水性质", v(16)}, {"用户性质", v(16)}, {"最小需量", kWhole},
+               {"总表名称", v(16)}, {"所属账本", v(16)}, {"本组序号", kPos}, {"收费方式", v(30)}, {"用户状态", v(10)}},
+              kNoId,
+              {{"ix_g_no", {"用户编号"}}, {"ix_g_meter", {"水表编号"}}, {"ix_g_order", {"总表名称", "所属账本", "本组序号"}}}),
+        table("G_本组序号修改", {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"总表名称", v(16)}, {"收费方式", v(30)}},
+              kNoId),
+        table("E_水表信息",
+              {{"水表编号", v(16)}, {"规格型号", v(32)}, {"初始示数", kWhole}, {"示数位数", kInt}, {"初始日期", kDate},
+               {"最近校验", kDate}, {"校验周期", QStringLiteral("numeric(18,2)")}, {"生产厂家", v(50)},
+               {"检修人员", v(16)}, {"水表状态", v(16)}, {"最大示数", kWhole}},
+              kId, {{"ix_e_meter", {"水表编号"}}, {"ix_e_state", {"水表状态"}}}),
+        table("E_水表型号", {{"水表型号", v(32)}}, kNoId, {{"ix_em_model", {"水表型号"}}}),
+        table("D_总表信息",
+              {{"水表编号", v(16)}, {"总表名称", v(16)}, {"总表别名", v(16)}, {"管理人员", v(16)}, {"总表位置", v(100)},
+               {"户头定额", kRate}, {"容量定额", kRate}, {"排污定额", kRate}, {"水损定额", kRate}, {"水损奖", kRate},
+               {"水损罚", kRate}, {"收费分配率", kRate}, {"水厂提留率", kRate}, {"总表性质", v(16)},
+               {"集体用户损耗率", kRate}, {"水工集体用户", kRate}, {"水价结算", kFlag}, {"水资源费分配", kRate},
+               {"贴补水量", kInt}, {"是否核减", kFlag}, {"抄表示数", kInt}, {"抄表计划", v(16)}},
+              kId, {{"ix_d_name", {"总表名称"}}, {"ix_d_alias", {"总表别名"}}, {"ix_d_meter", {"水表编号"}}}),
+        table("T_滞纳设置", {{"收取标准", kRate6}, {"收取日期", kDate}, {"收取与否", kFlag}}, kNoId),
+        table("T_开户费用", {{"开户费用", kMoney}}, kNoId),
+
+        // Reading, billing, finance and invoices.
+        table("J_抄表计划",
+              {{"计划名称", v(16)}, {"抄表日期", kDate}, {"抄表范围", kText}, {"时间跨度", v(16)}, {"抄表月数", v(4)},
+               {"计划状态", v(16)}, {"加锁总表", kText}, {"结算加锁", kText}},
+              kId, {{"ix_j_name", {"计划名称"}}}),
+        table("K_水表示数",
+              {{"用户编号", v(16)}, {"水表编号", v(16)}, {"水表示数", kWhole}, {"累积欠费", kMoney}, {"贴补水量", kWhole},
+               {"贴补核减", kFlag}, {"抄表时间", v(8)}, {"抄表计划", v(16)}},
+              kNoId, {{"ix_k_no", {"用户编号"}}, {"ix_k_meter", {"水表编号"}}}),
+        table("S_E未交用户", {{"用户编号", v(16)}, {"未交计划", v(16)}, {"滞纳时间", kDate}}, kNoId,
+              {{"ix_se_no", {"用户编号"}}}),
+        table("E_预存水费",
+              {{"用户编号", v(32)}, {"预存金额", kMoney + QStringLiteral(" default 0")}, {"预存日期", kDate},
+               {"经办人员", v(16)}},
+              kNoId, {{"ix_yc_no", {"用户编号"}}}),
+        table("E_预存日志", {{"用户编号", v(32)}, {"预存金额", kMoney}, {"预存日期", kDate}, {"经办人员", v(16)}}, kNoId),
+        table("S_D收费统计",
+              {{"总表名称", v(16)}, {"应收户数", kInt}, {"应收金额", kMoney}, {"已收户数", kInt}, {"已收金额", kMoney},
+               {"收费人员", v(16)}, {"收费时间", v(16)}},
+              kNoId),
+        table("S_B收益报表",
+              {{"总表名称", v(16)}, {"本期计划", v(16)}, {"供水总量", kWhole}, {"容量水费", kRate}, {"排污水费", kRate},
+               {"实收金额", kRate}, {"本期水损", kMoney}, {"收费户数", kInt}, {"平均水价", kRate6}, {"应缴水费", kRate},
+               {"应缴费用", kRate}, {"考核水损", kRate}, {"水损奖惩", kRate}, {"户头金额", kRate}, {"水工应得", kRate},
+               {"水厂提留", kRate}, {"水工实得", kRate}},
+              kNoId, {{"ix_sb_plan_name", {"本期计划", "总表名称"}}}),
+        table("S_C水工工资",
+              {{"员工姓名", v(16)}, {"抄表计划", v(16)}, {"基本工资", kMoney}, {"管水所得", kMoney}, {"本期工资", kMoney}},
+              kNoId, {{"ix_sc_plan", {"抄表计划"}}}),
+        // Filled outside the system; only the one column the readers name.
+        table("S_A经营报表", {{"总表名称", v(16)}}, kNoId),
+        table("L_水费结算", {{"总表名称", v(16)}}, kNoId),
+        table("M_票据状态", {{"票据编号", kWhole}, {"票据状态", v(16)}, {"打印用户", v(16)}}, kId,
+              {{"ix_m_no", {"票据编号"}}, {"ix_m_state", {"票据状态"}}}),
+        table("T_票据图片", layoutColumns(), kId, {{"ix_tp_name", {"票据名称"}}}),
+
+        // Customer businesses.
+        table("F_报装申请",
+              {{"传票号", v(32)}, {"申请日期", kDate}, {"用户编号", v(16)}, {"申请户主", v(16)}, {"联系人", v(32)},
+               {"联系电话", v(32)}, {"家庭住址", v(100)}, {"用水性质", v(16)}, {"用户性质", v(16)}, {"收费方式", v(30)},
+               {"传票状态", v(8)}, {"所属总表", v(16)}, {"总表维护", v(16)}, {"所属账本", v(16)}, {"账本序号", v(16)},
+               {"水表口径", v(32)}, {"最小需量", v(16)}, {"勘查结果", v(100)}, {"勘查人员", v(16)}, {"勘查备注", kText},
+               {"材料清单", kText}, {"开户费用", kMoney}, {"材料费用", kMoney}, {"其他费用", kMoney}, {"水表编号", v(16)},
+               {"施工人员", v(16)}, {"施工日期", kDate}, {"施工备注", kText}, {"用户评价", kText}, {"验收备注", kText},
+               {"归档日期", kDate}},
+              kId, {{"ix_f_ticket", {"传票号"}}, {"ix_f_no", {"用户编号"}}, {"ix_f_state", {"传票状态"}}}),
+        table("O_F故障营业",
+              {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
+               {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
+               {"贴补水量", kWhole}, {"勘查人员", v(16)}, {"应缴费用", v(32)}, {"水表编号", v(16)}, {"水表示数", kWhole},
+               {"施工人员", v(16)}, {"执行说明", kText}},
+              kId, orderIndexes("of", "传票号", "执行情况")),
+        table("O_A排污营业",
+              {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"申请种类", v(16)},
+               {"申请理由", kText}, {"执行情况", v(16)}, {"开始示数", kWhole}, {"结束示数", kWhole}, {"是否核减", kFlag},
+               {"勘查人员", v(16)}, {"执行说明", kText}},
+              kId, orderIndexes("oa", "传票号", "执行情况")),
+        table("O_B更名营业",
+              {{"传票号", v(32)}, {"申请日期", kDate}, {"用户编号", v(16)}, {"户主姓名", v(16)}, {"联系人", v(32)},
+               {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
+               {"执行说明", kText}},
+              kId, orderIndexes("ob", "传票号", "执行情况")),
+        table("O_C销户营业",
+              {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
+               {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
+               {"水表示数", kWhole}, {"应缴水费", kMoney}, {"勘查人员", v(16)}, {"施工人员", v(16)}, {"执行说明", kText}},
+              kId, orderIndexes("oc", "传票号", "执行情况")),
+        table("H_用户信息修改",
+              {{"传票编号", v(32)}, {"用户编号", v(16)}, {"申请时间", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
+               {"联系电话", v(32)}, {"家庭住址", v(100)}, {"水表编号", v(16)}, {"所属账本", v(16)}, {"最小需量", v(16)},
+               {"本组序号", v(16)}, {"用水性质", v(16)}, {"用户性质", v(16)}, {"总表名称", v(16)}, {"收费方式", v(30)},
+               {"传票状态", kInt}},
+              kId, orderIndexes("hx", "传票编号", "传票状态")),
+        table("O_D移表营业",
+              {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
+               {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
+               {"水表示数", kWhole}, {"材料清单", kText}, {"总表名称", v(16)}, {"所属账本", v(16)}, {"账本序号", kInt},
+               {"勘查人员", v(16)}, {"应缴水费", kMoney}, {"应缴费用", kMoney}, {"施工人员", v(16)}, {"执行说明", kText}},
+              kId, orderIndexes("od", "传票号", "执行情况")),
+        table("P_批量换表",
+              {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"所属总表", v(16)}, {"换表状态", v(16)}, {"新表编号", v(16)},
+               {"新表示数", kWhole}, {"老表示数", kWhole}, {"贴补核减", kFlag}},
+              kId, {{"ix_p_state", {"换表状态"}}, {"ix_p_no", {"用户编号"}}}),
+        table("O_E暂停营业",
+              {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
+               {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
+               {"水表示数", kWhole}, {"应缴水费", kMoney}, {"勘查人员", v(16)}, {"其他费用", kMoney}, {"施工人员", v(16)},
+               {"执行说明", kText}},
+              kId, orderIndexes("oe", "传票号", "执行情况")),
+        table("O_G暂停恢复",
+              {{"传票编号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"传票状态", v(8)}, {"勘察人员", v(16)},
+               {"勘察备注", kText}, {"恢复费用", kMoney}, {"施工人员", v(16)}, {"水表编号", v(16)}, {"施工备注", kText},
+               {"入库备注", kText}},
+              kId, orderIndexes("og", "传票编号", "传票状态")),
+
+        // Master-meter businesses.
+        table("Q_总表申请",
+              {{"传票编号", v(32)}, {"申请时间", kDate}, {"总表名称", v(16)}, {"总表别名", v(16)}, {"总表性质", v(16)},
+               {"安装地址", v(100)}, {"传票状态", v(8)}, {"维护人员", v(16)}, {"水损定额", v(16)}, {"水表编号", v(16)},
+               {"施工时间", kDate}},
+              kId, orderIndexes("q", "传票编号", "传票状态", nullptr)),
+        table("N_总抄示数",
+              {{"水表编号", v(16)}, {"总表名称", v(16)}, {"总表别名", v(16)}, {"抄表示数", kInt}, {"贴补水量", kInt},
+               {"是否核减", kFlag}, {"贴补说明", v(50)}},
+              kNoId, {{"ix_nc_name", {"总表名称"}}, {"ix_nc_alias", {"总表别名"}}, {"ix_nc_meter", {"水表编号"}}}),
+        table("N_总表示数", {{"水表编号", v(16)}, {"总表名称", v(16)}}, kNoId,
+              {{"ix_nt_name", {"总表名称"}}, {"ix_nt_meter", {"水表编号"}}}),
+        table("R_D总表排污",
+              {{"传票编号", v(32)}, {"申请日期", kDate}, {"总表名称", v(16)}, {"总表别名", v(16)}, {"申请理由", kText},
+               {"传票状态", v(8)}, {"开始示数", kInt}, {"结束示数", kInt}, {"勘查人员", v(16)}, {"是否核减", kFlag},
+               {"入库说明", kText}},
+              kId, orderIndexes("rd", "传票编号", "传票状态", nullptr)),
+        table("R_B总表销户",
+              {{"传票编号", v(32)}, {"申请日期", kDate}, {"总表名称", v(16)}, {"总表别名", v(16)}, {"销户理由", kText},
+               {"传票状态", v(8)}, {"施工人员", v(16)}, {"归档备注", kText}},
+              kId, orderIndexes("rb", "传票编号", "传票状态", nullptr)),
+        table("R_A用户分割",
+              {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"原总表", v(16)}, {"新总表", v(16)}, {"新属账本", v(16)},
+               {"新账序号", kInt}, {"入库状态", v(8)}},
+              kId, {{"ix_ra_pair", {"原总表", "新总表"}}, {"ix_ra_no", {"用户编号"}}}),
+        table("R_C总表故障",
+              {{"传票编号", v(32)}, {"申请日期", kDate}, {"总表名称", v(16)}, {"总表别名", v(16)}, {"故障事由", kText},
+               {"传票状态", v(8)}, {"贴补水量", kInt}, {"勘查人员", v(16)}, {"勘查备注", kText}, {"新表编号", v(16)},
+               {"新表示数", kInt}, {"施工人员", v(16)}, {"施工备注", kText}, {"原表编号", v(16)}, {"是否核减", kFlag}},
+              kId, orderIndexes("rc", "传票编号", "传票状态", nullptr)),
+
+        // Meters, query and log.
+        table("E_水表日志",
+              {{"水表编号", v(16)}, {"用户编号", v(16)}, {"操作状态", v(16)}, {"操作时间", kDate}, {"操作备注", kText}},
+              kNoId),
+        table("U_用水查询",
+              {{"用户编号", v(16)}, {"用户姓名", v(16)}, {"所属总表", v(16)}, {"本组序号", kInt}, {"管理人员", v(16)},
+               {"上期计划", v(16)}, {"本期计划", v(16)}, {"上期示数", kWhole}, {"本期示数", kWhole}, {"贴补水量", kWhole},
+               {"抄表水量", kInt}, {"容量水费", kMoney}, {"最小需量", kMoney}, {"排污水费", kMoney}, {"水费单价", kMoney},
+               {"本期金额", kMoney}, {"上期欠费", kMoney}, {"开票金额", kMoney0}, {"累积欠费", kMoney},
+               {"票据编号", kWhole}},
+              kNoId),
+        table("V_系统日志", {{"姓名", v(16)}, {"时间", kDateTime}, {"操作", v(100)}}, kNoId),
+    };
+}
+
+enum class Kind { Central, Plant };
+
+const QList<TableDef>& tablesOf(Kind kind) { return kind == Kind::Central ? centralTables() : plantTables(); }
+
+void createTables(Step& step, Kind kind) {
+    const Dialect& dialect = Dialect::forBackend(
+        step.database().driverName().contains(QLatin1String("PSQL")) ? Backend::Postgres : Backend::Sqlite);
+    for (const TableDef& t : tablesOf(kind)) {
+        step.exec(createTableSql(t, dialect));
+        for (const QString& ix : createIndexSql(t)) step.exec(ix);
+    }
+}
+
+// The one-row settings exist before the system runs; nothing else inserts them.
+void seedPlant(Step& step, const QDate& today) {
+    if (step.scalar(QStringLiteral("select count(*) from T_滞纳设置")).toInt() == 0)
+        step.exec(QStringLiteral("insert into T_滞纳设置 (收取标准, 收取日期, 收取与否) values (?, ?, ?)"),
+                  {0, dateText(today), 0});
+    if (step.scalar(QStringLiteral("select count(*) from T_开户费用")).toInt() == 0)
+        step.exec(QStringLiteral("insert into T_开户费用 (开户费用) values (?)"), {0});
+}
+
+// Numbered changes; version 1 is the base. Each is idempotent so that it can also repair a database
+// brought over without a version row.
+struct Migration {
+    int version;
+    std::function<void(Step&, Kind)> apply;
+};
+
+const QList<Migration>& migrations() {
+    static const QList<Migration> list{
+        {1,
+         [](Step& step, Kind kind) {
+             createTables(step, kind);
+             if (kind == Kind::Plant) seedPlant(step, QDate::currentDate());
+         }},
+    };
+    return list;
+}
+
+void recordVersion(Step& step, int version) {
+    step.exec(QStringLiteral("create table if not exists schema_version (version integer)"));
+    step.exec(QStringLiteral("delete from schema_version"));
+    step.exec(QStringLiteral("insert into schema_version (version) values (?)"), {version});
+}
+
+void create(Step& step, Kind kind, const QDate& today) {
+    createTables(step, kind);
+    if (kind == Kind::Plant) seedPlant(step, today);
+    for (const Migration& m : migrations())
+        if (m.version > 1) m.apply(step, kind);
+    recordVersion(step, currentVersion());
+}
+
+}  // namespace
+
+QStringList TableDef::columnNames() const {
+    QStringList names;
+    for (const ColumnDef& c : columns) names << c.name;
+    if (surrogateId) names << QStringLiteral("id");
+    return names;
+}
+
+const QList<TableDef>& centralTables() {
+    static const QList<TableDef> tables = buildCentral();
+    return tables;
+}
+
+const QList<TableDef>& plantTables() {
+    static const QList<TableDef> tables = buildPlant();
+    return tables;
+}
+
+QString createTableSql(const TableDef& t, const Dialect& dialect) {
+    QStringList cols;
+    for (const ColumnDef& c : t.columns)
+        cols << c.name + QLatin1Char(' ') + (c.type == kBlob ? dialect.blobType() : c.type);
+    if (t.surrogateId) cols << dialect.autoIdColumn();
+    return QStringLiteral("create table if not exists %1 (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
+}
+
+QStringList createIndexSql(const TableDef& t) {
+    QStringList out;
+    for (const IndexDef& ix : t.indexes)
+        out << QStringLiteral("create index if not exists %1 on %2 (%3)")
+                   .arg(ix.name, t.name, ix.columns.join(QStringLiteral(", ")));
+    return out;
+}
+
+int currentVersion() { return migrations().last().version; }
+
+void createCentral(Step& step) { create(step, Kind::Central, QDate()); }
+
+void createPlant(Step& step, const QDate& today) { create(step, Kind::Plant, today); }
+
+bool upgrade(Connection& connection, QString* error) {
+    const Dialect& dialect = connection.dialect();
+    QStringList tables;
+    try {
+        QSqlQuery q = connection.exec(dialect.listTablesSql());
+        while (q.next()) tables << q.value(0).toString().toLower();
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        return false;
+    }
+    const Kind kind = tables.contains(QStringLiteral("sysfilename")) ? Kind::Central : Kind::Plant;
+    int version = 0;
+    if (tables.contains(QStringLiteral("schema_version"))) {
+        try {
+            version = connection.scalar(QStringLiteral("select max(version) from schema_version")).toInt();
+        } catch (const DbError& e) {
+            if (error) *error = e.message();
+            return false;
+        }
+    }
+    for (const Migration& m : migrations()) {
+        if (m.version <= version) continue;
+        const bool ok = connection.runStep(
+            [&](Step& step) {
+                m.apply(step, kind);
+                recordVersion(step, m.version);
+            },
+            error);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace quorvel::schema

@@ -1,0 +1,55 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+class Step;
+class Connection;
+class Dialect;
+}
+
+namespace quorvel::schema {
+
+// Version recorded in schema_version by a fresh database; upgrade() brings older ones to it.
+int currentVersion();
+
+// Creates every permanent table and index of the central database kelmasys and records the version.
+void createCentral(Step& step);
+// Creates every permanent table and index of a plant database, its seed rows (late-fee and
+// account-opening settings dated `today`) and records the version.
+void createPlant(Step& step, const QDate& today);
+
+// Applies the numbered migrations a plant or central database lacks. Returns false with the message on
+// failure (nothing of the failed migration stays).
+bool upgrade(Connection& connection, QString* error = nullptr);
+
+// The permanent tables as data. `type` is the portable SQL type ("varchar(16)", "numeric(19,2)",
+// "smallint", "integer", "text"), or "blob" for the backend's binary type.
+struct ColumnDef {
+    QString name;
+    QString type;
+};
+struct IndexDef {
+    QString name;
+    QStringList columns;
+};
+struct TableDef {
+    QString name;
+    QList<ColumnDef> columns;  // in order; the surrogate id, when present, follows them
+    bool surrogateId = false;
+    QList<IndexDef> indexes;
+
+    // Column names in table order, "id" last when the table carries one.
+    QStringList columnNames() const;
+};
+
+const QList<TableDef>& centralTables();
+const QList<TableDef>& plantTables();
+
+// "create table if not exists …" and the "create index if not exists …" statements of one table.
+QString createTableSql(const TableDef& table, const Dialect& dialect);
+QStringList createIndexSql(const TableDef& table);
+
+}  // namespace quorvel::schema
