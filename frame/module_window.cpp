@@ -1,0 +1,413 @@
+#include "module_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/module_loader.h"
+#include "quorvel/passwords.h"
+#include "quorvel/settings.h"
+#include "quorvel/texts.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kLeftColumnWidth = 154;
+constexpr int kPanelWidth = 445;
+constexpr int kPanelHeight = 288;
+const char* const kLoginCaption = "用户登录提示";
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);  // Enter in a box must not press some button of the dialog
+    button->setMinimumHeight(30);
+    return button;
+}
+
+}  // namespace
+
+ModuleWindow::ModuleWindow(const FrameLayout& layout, QWidget* parent) : QDialog(parent), layout_(layout)
+{
+    setObjectName(layout_.windowName);
+    setWindowTitle(layout_.caption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    buildFrame();
+    loadSkin(this, layout_.skinFromProgramFolder);
+    setWindowState(Qt::WindowMaximized);
+    CurrentPanel = loginPanel;
+    CurrentSubPanel = aboutPanel;
+}
+
+ModuleWindow::~ModuleWindow() = default;
+
+void ModuleWindow::buildFrame()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    outer->addLayout(body, 1);
+
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("LeftColumn"));
+    column->setFixedWidth(kLeftColumnWidth);
+    auto* columnLayout = new QVBoxLayout(column);
+    auto* changeUser = makeButton(column, layout_.changeUserButton, QStringLiteral("更改用户"));
+    changeUser->setEnabled(false);
+    auto* relogin = makeButton(column, layout_.reloginButton, QStringLiteral("重新登录"));
+    auto* disconnect = makeButton(column, layout_.disconnectButton, QStringLiteral("断开连接"));
+    columnLayout->addWidget(changeUser);
+    columnLayout->addWidget(relogin);
+    columnLayout->addWidget(disconnect);
+    columnLayout->addSpacing(12);
+    functionColumn_ = new QVBoxLayout;
+    columnLayout->addLayout(functionColumn_);
+    columnLayout->addStretch(1);
+    auto* about = makeButton(column, layout_.aboutButton, QStringLiteral("关于..."));
+    auto* closeSystem = makeButton(column, layout_.closeButton, QStringLiteral("关闭系统"));
+    columnLayout->addWidget(about);
+    columnLayout->addWidget(closeSystem);
+    body->addWidget(column);
+
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName(QStringLiteral("ClientArea"));
+    clientArea_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    clientArea_->installEventFilter(this);
+    body->addWidget(clientArea_, 1);
+
+    Image5 = new QLabel(clientArea_);
+    Image5->setObjectName(QStringLiteral("Image5"));
+    Image5->setAlignment(Qt::AlignCenter);
+    Image5->setStyleSheet(QStringLiteral("background-color: #dfe8f2;"));
+
+    // Login panel.
+    loginPanel = new QGroupBox(QStringLiteral("系统登录"), clientArea_);
+    loginPanel->setObjectName(layout_.loginPanel);
+    loginPanel->resize(kPanelWidth, kPanelHeight);
+    auto* grid = new QGridLayout(loginPanel);
+    grid->setContentsMargins(40, 30, 40, 20);
+    sEditA1 = new QLineEdit(loginPanel);
+    sEditA1->setObjectName(QStringLiteral("sEditA1"));
+    sEditA1->setReadOnly(true);
+    sEditA2 = new QLineEdit(loginPanel);
+    sEditA2->setObjectName(QStringLiteral("sEditA2"));
+    sEditA2->setReadOnly(true);
+    sEditA3 = new QLineEdit(loginPanel);
+    sEditA3->setObjectName(QStringLiteral("sEditA3"));
+    sEditA3->setEchoMode(QLineEdit::Password);
+    sEditA3->installEventFilter(this);
+    grid->addWidget(new QLabel(QStringLiteral("职工工号"), loginPanel), 0, 0);
+    grid->addWidget(sEditA1, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("职工姓名"), loginPanel), 1, 0);
+    grid->addWidget(sEditA2, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("登录密码"), loginPanel), 2, 0);
+    grid->addWidget(sEditA3, 2, 1);
+    auto* loginButtons = new QHBoxLayout;
+    auto* login = makeButton(loginPanel, layout_.loginButton, QStringLiteral("登录"));
+    auto* cancel = makeButton(loginPanel, layout_.loginCancelButton, QStringLiteral("取消"));
+    loginButtons->addStretch(1);
+    loginButtons->addWidget(login);
+    loginButtons->addWidget(cancel);
+    grid->addLayout(loginButtons, 3, 0, 1, 2);
+    loginPanel->hide();
+
+    // About panel.
+    aboutPanel = new QGroupBox(QStringLiteral("关于程序"), clientArea_);
+    aboutPanel->setObjectName(layout_.aboutPanel);
+    aboutPanel->resize(kPanelWidth, kPanelHeight);
+    auto* aboutLayout = new QVBoxLayout(aboutPanel);
+    auto* aboutPicture = new QLabel(QStringLiteral("Quorvel V2010\n\n供水营业管理系统"), aboutPanel);
+    aboutPicture->setAlignment(Qt::AlignCenter);
+    aboutPicture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    aboutLayout->addWidget(aboutPicture, 1);
+    auto* aboutOk = makeButton(aboutPanel, layout_.aboutOkButton, QStringLiteral("确定"));
+    aboutLayout->addWidget(aboutOk, 0, Qt::AlignHCenter);
+    aboutPanel->hide();
+
+    // Status bar: three fixed panels, the work area takes the rest.
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[4] = {250, 250, 250, 50};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(StatusBar1);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        if (i < 3)
+            panel->setFixedWidth(widths[i]);
+        else
+            panel->setMinimumWidth(widths[i]);
+        StatusBar1->addWidget(panel, i < 3 ? 0 : 1);
+        statusPanels_[i] = panel;
+    }
+    outer->addWidget(StatusBar1);
+
+    listQuery_ = new QSqlQueryModel(this);
+    listQuery_->setObjectName(layout_.listQuery);
+    if (!layout_.workQuery.isEmpty()) {
+        workQuery_ = new QSqlQueryModel(this);
+        workQuery_->setObjectName(layout_.workQuery);
+    }
+
+    connect(relogin, &QPushButton::clicked, this, &ModuleWindow::reloginClick);
+    connect(disconnect, &QPushButton::clicked, this, &ModuleWindow::disconnectClick);
+    connect(about, &QPushButton::clicked, this, &ModuleWindow::aboutClick);
+    connect(closeSystem, &QPushButton::clicked, this, &ModuleWindow::closeSystemClick);
+    connect(login, &QPushButton::clicked, this, &ModuleWindow::loginClick);
+    connect(cancel, &QPushButton::clicked, this, &ModuleWindow::cancelClick);
+    connect(aboutOk, &QPushButton::clicked, this, &ModuleWindow::cancelClick);
+}
+
+void ModuleWindow::attach(Connection* connection, const QString& employeeNo, const QString& workArea)
+{
+    SharedConnection = connection;
+    if (SharedConnection) {
+        SharedConnection->registerModel(listQuery_);
+        if (workQuery_)
+            SharedConnection->registerModel(workQuery_);
+    }
+    EmployeeNo = employeeNo;
+    WorkArea = workArea;
+}
+
+bool ModuleWindow::isConnected() const
+{
+    return SharedConnection && SharedConnection->isOpen();
+}
+
+bool ModuleWindow::readEmployee()
+{
+    if (!SharedConnection)
+        return false;
+    try {
+        // Several rows may share a number; the first in insertion order is the employee everywhere.
+        QSqlQuery row = SharedConnection->exec(
+            QStringLiteral("select 职工工号, 职工姓名, 操作密码, 申请人员, 勘察人员, 开票人员, 施工人员, 总表维护, "
+                           "检修人员, 抄表人员, 财务查询, 系统管理, id from A_职工信息 where 职工工号 = ? order by id"),
+            {EmployeeNo});
+        if (!row.next())
+            return false;
+        std::array<int, kRightCount> flags{};
+        for (int i = 0; i < kRightCount; ++i) {
+            const QVariant value = row.value(3 + i);
+            if (value.isNull())
+                continue;
+            bool whole = false;
+            flags[i] = value.toString().toInt(&whole);
+            if (!whole)
+                return false;
+        }
+        RightFlags = flags;
+        sEditA1->setText(row.value(0).toString());
+        OperatorName = row.value(1).toString();
+        storedPassword_ = row.value(2).toString();
+        employeeRowId_ = row.value(12);
+        sEditA2->setText(OperatorName);
+    } catch (...) {
+        return false;
+    }
+    setStatusText(0, QStringLiteral("连接信息：成功连接到服务器"));
+    setStatusText(1, QStringLiteral("用户信息：当前用户") + OperatorName);
+    setStatusText(2, QStringLiteral("工作模块:无任何操作"));
+    setStatusText(3, QStringLiteral("工作区域:") + WorkArea);
+    return true;
+}
+
+void ModuleWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shownOnce_ || event->spontaneous())
+        return;
+    shownOnce_ = true;
+    bool ok = false;
+    try {
+        beforeEmployeeRead();
+        ok = readEmployee();
+    } catch (...) {
+        ok = false;
+    }
+    // Closing from inside show would leave the modal loop running: close once it runs.
+    if (!ok)
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+}
+
+void ModuleWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Only "关闭系统" and the window's close box end the module.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool ModuleWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == clientArea_ && event->type() == QEvent::Resize) {
+        Image5->setGeometry(clientArea_->rect());
+        Image5->lower();
+    } else if (watched == sEditA3 && event->type() == QEvent::KeyPress && layout_.enterInPasswordLogsIn) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            loginClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString ModuleWindow::statusText(int panel) const
+{
+    return panel >= 0 && panel < 4 ? statusPanels_[panel]->text() : QString();
+}
+
+void ModuleWindow::setStatusText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 4)
+        statusPanels_[panel]->setText(text);
+}
+
+void ModuleWindow::fillClientArea(QWidget* panel) const
+{
+    panel->setGeometry(clientArea_->rect());
+}
+
+void ModuleWindow::placeOnImage(QWidget* panel) const
+{
+    const QRect picture = Image5->geometry();
+    panel->move(picture.left() + picture.width() / 2 - panel->width() / 2,
+                picture.height() / 2 - panel->height() / 2);
+}
+
+void ModuleWindow::switchPanel(QWidget* panel)
+{
+    if (CurrentPanel)
+        CurrentPanel->hide();
+    CurrentPanel = panel;
+}
+
+QPushButton* ModuleWindow::addFunctionButton(const QString& objectName, const QString& caption)
+{
+    auto* button = makeButton(this, objectName, caption);
+    functionColumn_->addWidget(button);
+    return button;
+}
+
+void ModuleWindow::loginClick()
+{
+    const QString typed = sEditA3->text();  // the window does not trim what was typed
+    const PasswordCheck check = checkPassword(typed, trimBlanks(storedPassword_));
+    if (check == PasswordCheck::Mismatch) {
+        Messages::info(kLoginCaption, QStringLiteral("你输入的密码不正确，请输入正确的用户密码！"));
+        sEditA3->clear();
+        sEditA3->setFocus();
+        return;
+    }
+    if (!SharedConnection)
+        return;
+    QString error;
+    if (!SharedConnection->open(SharedConnection->params(), &error)) {
+        Messages::error(error);
+        return;
+    }
+    if (check == PasswordCheck::MatchPlainText)
+        upgradeStoredPassword(typed);
+    setStatusText(0, QStringLiteral("连接信息：成功连接到服务器"));
+    setStatusText(1, QStringLiteral("用户信息：当前用户[") + sEditA2->text() + QStringLiteral("]"));
+    setStatusText(2, QStringLiteral("工作模块:无任何操作"));
+    if (CurrentPanel)
+        CurrentPanel->hide();
+}
+
+void ModuleWindow::upgradeStoredPassword(const QString& typed)
+{
+    if (!employeeRowId_.isValid() || employeeRowId_.isNull())
+        return;
+    const QString hash = hashPassword(typed);
+    // The login itself has succeeded; a failed upgrade only means the plain text stays until next time.
+    const bool stored = SharedConnection->runStep([&](Step& step) {
+        step.exec(QStringLiteral("update A_职工信息 set 操作密码 = ? where id = ?"), {hash, employeeRowId_});
+    });
+    if (stored)
+        storedPassword_ = hash;
+}
+
+void ModuleWindow::cancelClick()
+{
+    if (CurrentPanel)
+        CurrentPanel->hide();
+}
+
+void ModuleWindow::reloginClick()
+{
+    if (isConnected()) {
+        Messages::info(kLoginCaption, QStringLiteral("网络没有断开，不需要重新连接！"));
+        return;
+    }
+    switchPanel(loginPanel);
+    placeOnImage(loginPanel);
+    sEditA3->clear();
+    loginPanel->show();
+    loginPanel->raise();
+    sEditA3->setFocus();
+}
+
+void ModuleWindow::disconnectClick()
+{
+    if (SharedConnection)
+        SharedConnection->close();
+    setStatusText(0, QStringLiteral("连接信息：NULL"));
+    setStatusText(1, QStringLiteral("用户信息：NULL"));
+    setStatusText(2, QStringLiteral("工作模块:NULL"));
+    if (CurrentPanel)
+        CurrentPanel->hide();
+}
+
+void ModuleWindow::aboutClick()
+{
+    switchPanel(aboutPanel);
+    placeOnImage(aboutPanel);
+    setStatusText(2, QStringLiteral("工作模块:关于程序"));
+    aboutPanel->show();
+    aboutPanel->raise();
+}
+
+void ModuleWindow::closeSystemClick()
+{
+    close();
+}
+
+void loadSkin(QWidget* window, bool fromProgramFolder)
+{
+    const QString folder = (fromProgramFolder ? programFolder() : QDir::currentPath()) + QStringLiteral("/skin/");
+    if (!QFileInfo::exists(folder + QStringLiteral("skin.ini")))
+        return;
+    const QString sheet =
+        ProfileFile(folder + QStringLiteral("skin.ini")).readString(QStringLiteral("Skin"), QStringLiteral("StyleSheet"));
+    if (sheet.isEmpty())
+        return;
+    QFile file(folder + QFileInfo(sheet).fileName());
+    if (file.open(QIODevice::ReadOnly))
+        window->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+}  // namespace quorvel
