@@ -1,0 +1,26 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include "quorvel/export.h"
+
+namespace quorvel {
+
+// Removes leading and trailing characters with code <= 32 (blanks and control characters);
+// QString::trimmed() would also remove other Unicode spaces, which the system keeps.
+QUORVEL_API QString trimBlanks(const QString& text);
+
+// The system's short date text, "yyyy-MM-dd".
+QUORVEL_API QString dateText(const QDate& date);
+// Log time text, "yyyy-MM-dd HH:mm:ss".
+QUORVEL_API QString dateTimeText(const QDateTime& when);
+QUORVEL_API QString todayText();
+QUORVEL_API QString nowText();
+// Parses "yyyy-MM-dd" (also accepts "yyyy-M-d"); invalid date when it does not parse.
+QUORVEL_API QDate parseDateText(const QString& text);
+
+// "星期日" … "星期六" for the date's weekday.
+QUORVEL_API QString weekdayName(const QDate& date);
+
+}  // namespace quorvel

@@ -1,0 +1,253 @@
+#include "quorvel/connection.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+#include "quorvel/messages.h"
+#include "quorvel/settings.h"
+
+namespace quorvel {
+
+namespace {
+
+QString nextConnectionName() {
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("quorvel-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString errorText(const QSqlError& error) {
+    QString text = error.databaseText();
+    if (text.isEmpty()) text = error.text();
+    if (text.isEmpty()) text = error.driverText();
+    return text.trimmed();
+}
+
+void bindAll(QSqlQuery& q, const QVariantList& params) {
+    for (const QVariant& p : params) q.addBindValue(p);
+}
+
+// Statements without values run unprepared: PostgreSQL cannot prepare DDL.
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int* rows = nullptr) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            bindAll(q, params);
+            ok = q.exec();
+        }
+    }
+    if (!ok) throw DbError(errorText(q.lastError()));
+    if (rows) *rows = q.numRowsAffected();
+    return q;
+}
+
+QVariant firstValue(QSqlQuery q) { return q.next() ? q.value(0) : QVariant(); }
+
+// Splits "host" or "host:port".
+void splitServer(const QString& server, QString* host, int* port) {
+    *host = server;
+    *port = -1;
+    const qsizetype colon = server.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int p = server.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            *host = server.left(colon);
+            *port = p;
+        }
+    }
+}
+
+void configurePostgres(QSqlDatabase& db, const ConnectionParams& params) {
+    QString host;
+    int port;
+    splitServer(params.server, &host, &port);
+    db.setHostName(host);
+    if (port > 0) db.setPort(port);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    db.setDatabaseName(params.catalogue);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // numeric columns arrive as text, so money stays exact.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+}  // namespace
+
+QString centralDatabaseName() {
+    const QString env = qEnvironmentVariable("QUORVEL_CENTRAL_DB");
+    return env.isEmpty() ? QString::fromLatin1(kCentralDatabase) : env;
+}
+
+DbError::DbError(const QString& message) : std::runtime_error(message.toUtf8().toStdString()) {}
+
+bool ConnectionParams::isEmbeddedServer(const QString& server) {
+    return server.startsWith(QLatin1Char('/')) || server.startsWith(QStringLiteral("./")) ||
+           server.startsWith(QLatin1Char('~'));
+}
+
+QString ConnectionParams::embeddedFolder(const QString& server) {
+    QString folder = server;
+    if (folder.startsWith(QLatin1Char('~'))) folder = QDir::homePath() + folder.mid(1);
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+bool ConnectionParams::isPlainDatabaseName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return plain.match(name).hasMatch();
+}
+
+QSqlQuery Step::exec(const QString& sql, const QVariantList& params) { return run(db_, sql, params, &lastRows_); }
+
+QVariant Step::scalar(const QString& sql, const QVariantList& params) { return firstValue(exec(sql, params)); }
+
+Connection::Connection() : name_(nextConnectionName()) {}
+
+Connection::~Connection() {
+    close();
+    if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
+
+bool Connection::connectStep(const QString& catalogue, QString* error) {
+    close();
+    const DatabaseSettings settings = DatabaseSettings::load();
+    return open({settings.server, settings.user, settings.password, catalogue}, error);
+}
+
+bool Connection::open(const ConnectionParams& params, QString* error) {
+    close();
+    params_ = params;
+    auto fail = [&](const QString& message) {
+        if (error) *error = message;
+        return false;
+    };
+    if (params.server.isEmpty()) return fail(QStringLiteral("没有设置服务器地址"));
+
+    const Backend wanted = ConnectionParams::isEmbeddedServer(params.server) ? Backend::Sqlite : Backend::Postgres;
+    const QString driver = wanted == Backend::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+    if (QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).driverName() != driver)
+        QSqlDatabase::removeDatabase(name_);
+    QSqlDatabase db = QSqlDatabase::contains(name_) ? QSqlDatabase::database(name_, false)
+                                                    : QSqlDatabase::addDatabase(driver, name_);
+    if (!db.isValid()) return fail(QStringLiteral("数据库驱动 %1 不可用").arg(driver));
+    backend_ = wanted;
+
+    if (wanted == Backend::Sqlite) {
+        // The catalogue names a file in the data folder: only a plain name may do that.
+        if (!ConnectionParams::isPlainDatabaseName(params.catalogue))
+            return fail(QStringLiteral("数据库名称[%1]不正确").arg(params.catalogue));
+        const QString file = ConnectionParams::embeddedFolder(params.server) + QLatin1Char('/') + params.catalogue +
+                             QStringLiteral(".db");
+        // Opening never creates a missing database.
+        if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库[%1]不存在").arg(file));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        configurePostgres(db, params);
+    }
+    if (!db.open()) return fail(errorText(db.lastError()));
+    return true;
+}
+
+void Connection::close() {
+    for (const QPointer<QSqlQueryModel>& model : models_)
+        if (model) model->clear();
+    models_.clear();
+    if (QSqlDatabase::contains(name_)) {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) db.close();
+    }
+}
+
+bool Connection::isOpen() const { return QSqlDatabase::contains(name_) && database().isOpen(); }
+
+QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
+    if (!isOpen()) throw DbError(QStringLiteral("连接没有打开"));
+    return run(database(), sql, params);
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) { return firstValue(exec(sql, params)); }
+
+bool Connection::runStep(const std::function<void(Step&)>& body, QString* error) {
+    if (!isOpen()) {
+        if (error) *error = QStringLiteral("连接没有打开");
+        return false;
+    }
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        if (error) *error = errorText(db.lastError());
+        return false;
+    }
+    try {
+        Step step(db);
+        body(step);
+        if (!db.commit()) throw DbError(errorText(db.lastError()));
+        return true;
+    } catch (const std::exception& e) {
+        db.rollback();
+        if (error) *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool Connection::runStepOrReport(const std::function<void(Step&)>& body) {
+    QString message;
+    if (runStep(body, &message)) return true;
+    Messages::error(message);
+    return false;
+}
+
+void Connection::setModelQuery(QSqlQueryModel* model, const QString& sql, const QVariantList& params) {
+    if (!isOpen()) throw DbError(QStringLiteral("连接没有打开"));
+    QSqlQuery q(database());
+    // A list model scrolls back and forth; it fetches its rows lazily as the view needs them.
+    bool ok = q.prepare(sql);
+    if (ok) {
+        bindAll(q, params);
+        ok = q.exec();
+    }
+    if (!ok) throw DbError(errorText(q.lastError()));
+    model->setQuery(std::move(q));
+    registerModel(model);
+}
+
+void Connection::registerModel(QSqlQueryModel* model) {
+    for (const QPointer<QSqlQueryModel>& known : models_)
+        if (known == model) return;
+    models_.append(model);
+}
+
+bool Connection::execOnServer(const ConnectionParams& params, const QString& sql, QString* error) {
+    const QString name = nextConnectionName();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        ConnectionParams maintenance = params;
+        maintenance.catalogue = QStringLiteral("postgres");
+        configurePostgres(db, maintenance);
+        if (!db.open()) {
+            if (error) *error = errorText(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error) *error = errorText(q.lastError());
+            q.clear();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+}  // namespace quorvel

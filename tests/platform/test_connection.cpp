@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQueryModel>
+
+#include "db_fixture.h"
+#include "quorvel/messages.h"
+#include "quorvel/oplog.h"
+#include "quorvel/settings.h"
+
+using namespace quorvel;
+using quorvel::test::DbTest;
+
+namespace {
+
+class ConnectionTest : public DbTest {};
+
+TEST_P(ConnectionTest, FailedStatementRollsBackTheWholeStep) {
+    QString error;
+    const bool ok = conn().runStep(
+        [](Step& step) {
+            writeOperationLog(step, "甲", "第一步");
+            step.exec("insert into sysfilename_missing values(1)");
+        },
+        &error);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(scalar("select count(*) from V_系统日志").toInt(), 0);
+
+    // The connection stays usable and a good step commits.
+    ASSERT_TRUE(conn().runStep([](Step& step) { writeOperationLog(step, "甲", "进入"); }, &error)) << error.toStdString();
+    QSqlQuery q = sql("select 姓名, 操作 from V_系统日志");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "甲");
+    EXPECT_EQ(q.value(1).toString(), "进入");
+}
+
+TEST_P(ConnectionTest, ReportedStepShowsTheErrorBox) {
+    EXPECT_FALSE(conn().runStepOrReport([](Step& step) { step.exec("select * from no_such_table"); }));
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().caption, "QuorvelV2010");
+    EXPECT_EQ(messages().last().icon, MsgIcon::Error);
+}
+
+TEST_P(ConnectionTest, ValuesAreBoundNotSpliced) {
+    const QString hostile = "x');drop--";  // fits the name column
+    ASSERT_TRUE(conn().runStep([&](Step& step) { writeOperationLog(step, hostile, "o'k"); }));
+    EXPECT_EQ(scalar("select 姓名 from V_系统日志 where 操作=?", {"o'k"}).toString(), hostile);
+}
+
+TEST_P(ConnectionTest, ConnectStepReadsTheSettingsFileAgainAndReopens) {
+    conn().close();
+    EXPECT_FALSE(conn().isOpen());
+    conn().close();  // closing a closed connection does nothing
+    QString error;
+    ASSERT_TRUE(conn().connectStep(centralDb(), &error)) << error.toStdString();
+    EXPECT_TRUE(conn().isOpen());
+    EXPECT_EQ(conn().catalogue(), centralDb());
+    EXPECT_EQ(sql("select count(*) from sysfilename").next(), true);
+
+    // Emptied settings: the next connect step fails, as the original does with an empty server.
+    ASSERT_TRUE((DatabaseSettings{"", "", ""}.save()));
+    EXPECT_FALSE(conn().connectStep(plantDb(), &error));
+    EXPECT_FALSE(conn().isOpen());
+}
+
+TEST_P(ConnectionTest, ModelsAreClearedBeforeClose) {
+    QSqlQueryModel model;
+    conn().setModelQuery(&model, "select 姓名 from V_系统日志 where 姓名<>?", {"x"});
+    EXPECT_EQ(model.columnCount(), 1);
+    conn().close();
+    EXPECT_EQ(model.columnCount(), 0);
+}
+
+TEST_P(ConnectionTest, MissingDatabaseIsNotCreated) {
+    QString error;
+    Connection other;
+    EXPECT_FALSE(other.open(paramsFor("no_such_plant"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    if (backend() == Backend::Sqlite) {
+        EXPECT_FALSE(QFileInfo::exists(home() + "/data/no_such_plant.db"));
+        // A name that is not plain never becomes a path.
+        EXPECT_FALSE(other.open(paramsFor("../" + plantDb()), &error));
+    }
+}
+
+QUORVEL_DB_TEST(ConnectionTest);
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "db_fixture.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QSqlQuery>
+
+#include "provision.h"
+#include "quorvel/settings.h"
+
+namespace quorvel::test {
+
+namespace {
+
+struct PgServer {
+    QString server, user, password;
+};
+
+// QUORVEL_TEST_PG = host:port:user:password (the password may hold ':').
+bool pgServer(PgServer* out) {
+    const QString spec = qEnvironmentVariable("QUORVEL_TEST_PG");
+    if (spec.isEmpty()) return false;
+    const QStringList parts = spec.split(QLatin1Char(':'));
+    if (parts.size() < 3) return false;
+    out->server = parts[0] + QLatin1Char(':') + parts[1];
+    out->user = parts[2];
+    out->password = parts.mid(3).join(QLatin1Char(':'));
+    return true;
+}
+
+QString uniquePrefix() {
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("qt%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+}  // namespace
+
+std::vector<BackendParam> backends() {
+    std::vector<BackendParam> out{{Backend::Sqlite, "SQLite"}};
+    PgServer pg;
+    if (pgServer(&pg)) out.push_back({Backend::Postgres, "PostgreSQL"});
+    return out;
+}
+
+std::string backendName(const ::testing::TestParamInfo<BackendParam>& info) { return info.param.label; }
+
+ConnectionParams DbTest::paramsFor(const QString& catalogue) const {
+    ConnectionParams p;
+    if (backend() == Backend::Postgres) {
+        PgServer pg;
+        pgServer(&pg);
+        p = {pg.server, pg.user, pg.password, catalogue};
+    } else {
+        p.server = home_ + QStringLiteral("/data");
+        p.catalogue = catalogue;
+    }
+    return p;
+}
+
+QString DbTest::createDatabase(const QString& suffix) {
+    return backend() == Backend::Postgres ? uniquePrefix() + QLatin1Char('_') + suffix : suffix;
+}
+
+void DbTest::SetUp() {
+    recorder_ = std::make_unique<MessageRecorder>();
+    tmp_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(tmp_->isValid());
+    home_ = tmp_->path();
+    oldHome_ = qgetenv("QUORVEL_HOME");
+    qputenv("QUORVEL_HOME", home_.toUtf8());
+    ASSERT_TRUE(ensureSettingsFile());
+
+    centralDb_ = backend() == Backend::Postgres ? createDatabase(QStringLiteral("central")) : QStringLiteral("kelmasys");
+    if (backend() == Backend::Postgres) qputenv("QUORVEL_CENTRAL_DB", centralDb_.toUtf8());
+    plantDb_ = createDatabase(QStringLiteral("plant"));
+
+    QString error;
+    ASSERT_TRUE(admin::createCentralDatabase(paramsFor(centralDb_), &error)) << error.toStdString();
+    created_.push_back(centralDb_);
+    ASSERT_TRUE(admin::createPlantDatabase(paramsFor(plantDb_), &error)) << error.toStdString();
+    created_.push_back(plantDb_);
+
+    const ConnectionParams p = paramsFor(plantDb_);
+    ASSERT_TRUE((DatabaseSettings{p.server, p.user, p.password}.save()));
+
+    conn_ = std::make_unique<Connection>();
+    ASSERT_TRUE(conn_->open(p, &error)) << error.toStdString();
+}
+
+QString DbTest::createExtraPlant() {
+    const QString name = createDatabase(QStringLiteral("plant%1").arg(created_.size()));
+    QString error;
+    EXPECT_TRUE(admin::createPlantDatabase(paramsFor(name), &error)) << error.toStdString();
+    created_.push_back(name);
+    return name;
+}
+
+void DbTest::TearDown() {
+    if (conn_) conn_->close();
+    conn_.reset();
+    if (backend() == Backend::Postgres) {
+        for (const QString& name : created_) {
+            QString error;
+            admin::dropDatabase(paramsFor(name), &error);
+        }
+        qunsetenv("QUORVEL_CENTRAL_DB");
+    }
+    created_.clear();
+    if (oldHome_.isNull()) qunsetenv("QUORVEL_HOME");
+    else qputenv("QUORVEL_HOME", oldHome_);
+    tmp_.reset();
+    recorder_.reset();
+}
+
+QSqlQuery DbTest::sql(const QString& statement, const QVariantList& params) {
+    try {
+        return conn_->exec(statement, params);
+    } catch (const DbError& e) {
+        ADD_FAILURE() << "SQL failed: " << statement.toStdString() << ": " << e.what();
+        return QSqlQuery();
+    }
+}
+
+QVariant DbTest::scalar(const QString& statement, const QVariantList& params) {
+    QSqlQuery q = sql(statement, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+}  // namespace quorvel::test

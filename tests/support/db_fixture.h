@@ -1,0 +1,62 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "message_recorder.h"
+#include "quorvel/connection.h"
+
+namespace quorvel::test {
+
+struct BackendParam {
+    Backend backend;
+    std::string label;  // "SQLite" or "PostgreSQL"
+};
+
+// SQLite always; PostgreSQL too when QUORVEL_TEST_PG holds host:port:user:password.
+std::vector<BackendParam> backends();
+std::string backendName(const ::testing::TestParamInfo<BackendParam>& info);
+
+// Every database test derives from this (TEST_P) and its suite is instantiated with QUORVEL_DB_TEST.
+// Each test gets: a fresh temporary QUORVEL_HOME with a winnt.ini pointing at the backend, fresh central
+// (kelmasys-like) and plant databases holding every permanent table, and `conn` open on the plant.
+class DbTest : public ::testing::TestWithParam<BackendParam> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Backend backend() const { return GetParam().backend; }
+    Connection& conn() { return *conn_; }
+    MessageRecorder& messages() { return *recorder_; }
+    // Names usable as the connect step's catalogue (central is "kelmasys" on SQLite, unique on PostgreSQL).
+    const QString& centralDb() const { return centralDb_; }
+    const QString& plantDb() const { return plantDb_; }
+    const QString& home() const { return home_; }
+    // The parameters the connect step would use for `catalogue`.
+    ConnectionParams paramsFor(const QString& catalogue) const;
+    // Creates one more empty database with every permanent plant table; returns its name.
+    QString createExtraPlant();
+
+    // Runs a statement on the plant connection; fails the test on error.
+    QSqlQuery sql(const QString& statement, const QVariantList& params = {});
+    QVariant scalar(const QString& statement, const QVariantList& params = {});
+
+private:
+    QString createDatabase(const QString& suffix);
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+    std::unique_ptr<Connection> conn_;
+    std::unique_ptr<MessageRecorder> recorder_;
+    QString home_, centralDb_, plantDb_;
+    QByteArray oldHome_;
+    std::vector<QString> created_;
+};
+
+}  // namespace quorvel::test
+
+#define QUORVEL_DB_TEST(Suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::ValuesIn(::quorvel::test::backends()), \
+                             ::quorvel::test::backendName)
