@@ -363,6 +363,9 @@ bool upgrade(Connection& connection, QString* error) {
         if (m.version <= version) continue;
         const bool ok = connection.runStep(
             [&](Step& step) {
+                // "already exists, skipping" notices of an idempotent migration are not worth a line each.
+                if (connection.backend() == Backend::Postgres)
+                    step.exec(QStringLiteral("set local client_min_messages = warning"));
                 m.apply(step, kind);
                 recordVersion(step, m.version);
             },

@@ -1,0 +1,344 @@
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include "db_fixture.h"
+#include "demo.h"
+#include "quorvel/decimal.h"
+#include "quorvel/texts.h"
+#include "schema.h"
+
+namespace quorvel::test {
+namespace {
+
+// PostgreSQL folds unquoted ASCII letters to lower case; SQLite keeps the declared spelling.
+QString folded(Backend backend, const QString& name) { return backend == Backend::Postgres ? name.toLower() : name; }
+
+QStringList columnsOf(Connection& conn, const QString& table) {
+    QSqlQuery q = conn.exec(QStringLiteral("select * from %1 where 1=0").arg(table));
+    QStringList names;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+    return names;
+}
+
+QStringList indexesOf(Connection& conn) {
+    const QString sql = conn.backend() == Backend::Postgres
+                            ? QStringLiteral("select indexname from pg_indexes where schemaname = current_schema()")
+                            : QStringLiteral("select name from sqlite_master where type = 'index'");
+    QSqlQuery q = conn.exec(sql);
+    QStringList names;
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+// Every table of the inventory with its columns in order, and every index.
+void expectSchema(Connection& conn, const QList<schema::TableDef>& tables) {
+    const QStringList indexes = indexesOf(conn);
+    for (const schema::TableDef& t : tables) {
+        SCOPED_TRACE(t.name.toStdString());
+        QStringList expected;
+        for (const QString& c : t.columnNames()) expected << folded(conn.backend(), c);
+        QStringList actual;
+        try {
+            actual = columnsOf(conn, t.name);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "missing table: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(actual, expected);
+        for (const schema::IndexDef& ix : t.indexes) EXPECT_TRUE(indexes.contains(ix.name)) << ix.name.toStdString();
+    }
+}
+
+class SchemaTest : public DbTest {
+protected:
+    std::unique_ptr<Connection> openCentral() {
+        auto c = std::make_unique<Connection>();
+        QString error;
+        EXPECT_TRUE(c->open(paramsFor(centralDb()), &error)) << error.toStdString();
+        return c;
+    }
+};
+
+TEST_P(SchemaTest, EveryPlantTableAndColumnExists) { expectSchema(conn(), schema::plantTables()); }
+
+TEST_P(SchemaTest, CentralCatalogueExists) {
+    auto central = openCentral();
+    expectSchema(*central, schema::centralTables());
+    EXPECT_EQ(columnsOf(*central, QStringLiteral("sysfilename")),
+              (QStringList{folded(backend(), QStringLiteral("sjk_Caption")), folded(backend(), QStringLiteral("sjk_Name"))}));
+    EXPECT_EQ(central->scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+}
+
+// An independent list: every permanent plant table with its number of columns (the surrogate id included).
+TEST_P(SchemaTest, PlantTablesMatchTheirColumnCounts) {
+    const std::pair<const char*, int> tables[] = {
+        {"A_职工信息", 16},     {"B_用水性质", 5},      {"I_容量水费", 4},      {"C_材料设置", 4},
+        {"H_用户信息", 7},      {"G_抄表信息", 10},     {"G_本组序号修改", 4},  {"E_水表信息", 12},
+        {"E_水表型号", 1},      {"D_总表信息", 23},     {"T_滞纳设置", 3},      {"T_开户费用", 1},
+        {"J_抄表计划", 9},      {"K_水表示数", 8},      {"S_E未交用户", 3},     {"E_预存水费", 4},
+        {"E_预存日志", 4},      {"S_D收费统计", 7},     {"S_B收益报表", 17},    {"S_C水工工资", 5},
+        {"S_A经营报表", 1},     {"L_水费结算", 1},      {"M_票据状态", 4},      {"T_票据图片", 65},
+        {"F_报装申请", 32},     {"O_F故障营业", 18},    {"O_A排污营业", 13},    {"O_B更名营业", 12},
+        {"O_C销户营业", 16},    {"H_用户信息修改", 17}, {"O_D移表营业", 21},    {"P_批量换表", 9},
+        {"O_E暂停营业", 17},    {"O_G暂停恢复", 12},    {"Q_总表申请", 12},     {"N_总抄示数", 7},
+        {"N_总表示数", 2},      {"R_D总表排污", 12},    {"R_B总表销户", 9},     {"R_A用户分割", 8},
+        {"R_C总表故障", 16},    {"E_水表日志", 5},      {"U_用水查询", 20},     {"V_系统日志", 3},
+    };
+    EXPECT_EQ(schema::plantTables().size(), qsizetype(std::size(tables)));
+    for (const auto& [name, count] : tables) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(columnsOf(conn(), QString::fromUtf8(name)).size(), count);
+    }
+}
+
+// Spellings that differ between tables, and columns whose position the programs rely on.
+TEST_P(SchemaTest, TrickyNamesAndPositions) {
+    struct Case {
+        const char* table;
+        int position;  // -1: anywhere
+        const char* column;
+        bool present;
+    };
+    const Case cases[] = {
+        {"A_职工信息", 5, "勘察人员", true},     {"A_职工信息", -1, "勘查人员", false},
+        {"F_报装申请", -1, "勘查人员", true},    {"F_报装申请", -1, "勘察人员", false},
+        {"O_G暂停恢复", -1, "勘察人员", true},   {"O_G暂停恢复", -1, "勘察备注", true},
+        {"R_C总表故障", -1, "勘查备注", true},   {"O_A排污营业", -1, "勘查人员", true},
+        {"O_F故障营业", 0, "传票号", true},      {"H_用户信息修改", 0, "传票编号", true},
+        {"O_G暂停恢复", 0, "传票编号", true},    {"Q_总表申请", 0, "传票编号", true},
+        {"R_D总表排污", 0, "传票编号", true},    {"F_报装申请", 0, "传票号", true},
+        {"H_用户信息修改", 2, "申请时间", true}, {"Q_总表申请", 1, "申请时间", true},
+        {"O_B更名营业", 6, "联系地址", true},    {"H_用户信息修改", 6, "家庭住址", true},
+        {"M_票据状态", 0, "票据编号", true},     {"M_票据状态", 1, "票据状态", true},
+        {"M_票据状态", 3, "id", true},           {"T_开户费用", 0, "开户费用", true},
+        {"C_材料设置", 2, "单价", true},         {"S_E未交用户", 2, "滞纳时间", true},
+        {"U_用水查询", 10, "抄表水量", true},    {"U_用水查询", 19, "票据编号", true},
+        {"T_票据图片", 4, "bzxh_x", true},       {"T_票据图片", 63, "zprq_y", true},
+        {"T_票据图片", 64, "id", true},          {"J_抄表计划", 8, "id", true},
+        {"N_总表示数", -1, "水表编号", true},    {"D_总表信息", 21, "抄表计划", true},
+    };
+    for (const Case& c : cases) {
+        const QString column = QString::fromUtf8(c.column);
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const QStringList cols = columnsOf(conn(), QString::fromUtf8(c.table));
+        EXPECT_EQ(cols.contains(column), c.present);
+        if (c.position >= 0) {
+            ASSERT_LT(c.position, cols.size());
+            EXPECT_EQ(cols[c.position], column);
+        }
+    }
+}
+
+TEST_P(SchemaTest, SeedRowsAndVersion) {
+    QSqlQuery late = sql(QStringLiteral("select 收取标准, 收取日期, 收取与否 from T_滞纳设置"));
+    ASSERT_TRUE(late.next());
+    EXPECT_TRUE(Decimal::fromVariant(late.value(0), 6).isZero());
+    EXPECT_EQ(late.value(1).toString(), todayText());
+    EXPECT_EQ(late.value(2).toInt(), 0);
+    EXPECT_FALSE(late.next());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_开户费用")).toInt(), 1);
+    EXPECT_TRUE(Decimal::fromVariant(scalar(QStringLiteral("select 开户费用 from T_开户费用")), 2).isZero());
+    EXPECT_EQ(scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+}
+
+// Flags are compared bare (= 1, = 0) and quoted (= '1') by the programs; NULL is neither.
+TEST_P(SchemaTest, FlagsMatchNumberAndQuotedText) {
+    struct Flag {
+        const char* table;
+        const char* key;
+        const char* flag;
+    };
+    const Flag flags[] = {{"A_职工信息", "职工工号", "抄表人员"},
+                          {"D_总表信息", "总表名称", "是否核减"},
+                          {"K_水表示数", "用户编号", "贴补核减"},
+                          {"P_批量换表", "用户编号", "贴补核减"}};
+    for (const Flag& f : flags) {
+        SCOPED_TRACE(f.table);
+        const QString table = QString::fromUtf8(f.table), key = QString::fromUtf8(f.key), flag = QString::fromUtf8(f.flag);
+        const QString insert = QStringLiteral("insert into %1 (%2, %3) values (?, ?)").arg(table, key, flag);
+        sql(insert, {QStringLiteral("on"), 1});
+        sql(insert, {QStringLiteral("off"), 0});
+        sql(insert, {QStringLiteral("null"), QVariant()});
+        for (const char* cond : {"= 1", "= '1'"}) {
+            QSqlQuery q = sql(QStringLiteral("select %1 from %2 where %3 %4").arg(key, table, flag, QLatin1String(cond)));
+            QStringList keys;
+            while (q.next()) keys << q.value(0).toString();
+            EXPECT_EQ(keys, QStringList{QStringLiteral("on")}) << cond;
+        }
+        for (const char* cond : {"= 0", "= '0'"}) {
+            QSqlQuery q = sql(QStringLiteral("select %1 from %2 where %3 %4").arg(key, table, flag, QLatin1String(cond)));
+            QStringList keys;
+            while (q.next()) keys << q.value(0).toString();
+            EXPECT_EQ(keys, QStringList{QStringLiteral("off")}) << cond;
+        }
+    }
+}
+
+TEST_P(SchemaTest, MoneyRoundTripIsExact) {
+    const char* const amounts[] = {"0.1", "0.2", "1234567.89", "0.07", "-0.03", "99999999.99", "0.005", "2.675"};
+    Decimal expected;
+    for (const char* a : amounts) {
+        const Decimal d = *Decimal::parse(QString::fromLatin1(a));
+        expected += d.rounded(2);
+        sql(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额) values (?, ?)"), {QString::fromLatin1(a), d.toVariant(2)});
+    }
+    for (const char* a : amounts) {
+        SCOPED_TRACE(a);
+        const QVariant v = scalar(QStringLiteral("select 预存金额 from E_预存日志 where 用户编号 = ?"), {QString::fromLatin1(a)});
+        EXPECT_EQ(Decimal::fromVariant(v, 2), Decimal::parse(QString::fromLatin1(a))->rounded(2));
+    }
+    const Decimal sum = Decimal::fromVariant(scalar(QStringLiteral("select sum(预存金额) from E_预存日志")), 2);
+    EXPECT_EQ(sum.toString(2), expected.toString(2));
+    EXPECT_EQ(expected.toString(2), QStringLiteral("101234570.91"));
+
+    // Many small amounts summed keep the cent.
+    conn().runStep([](Step& step) {
+        for (int i = 0; i < 1000; ++i)
+            step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"),
+                      {QStringLiteral("x"), Decimal::parse(QStringLiteral("0.01"))->toVariant(2)});
+    });
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select sum(预存金额) from E_预存水费")), 2).toString(2),
+              QStringLiteral("10.00"));
+}
+
+TEST_P(SchemaTest, PrepaidBalanceDefaultsToZero) {
+    sql(QStringLiteral("insert into E_预存水费 (用户编号) values (?)"), {QStringLiteral("100001")});
+    const QVariant v = scalar(QStringLiteral("select 预存金额 from E_预存水费"));
+    EXPECT_FALSE(v.isNull());
+    EXPECT_TRUE(Decimal::fromVariant(v, 2).isZero());
+}
+
+TEST_P(SchemaTest, UpgradeOfCurrentDatabaseChangesNothing) {
+    sql(QStringLiteral("insert into U_用水查询 (用户编号) values (?)"), {QStringLiteral("100001")});
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from U_用水查询")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from schema_version")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+
+    auto central = openCentral();
+    central->exec(QStringLiteral("insert into sysfilename (sjk_Caption, sjk_Name) values (?, ?)"),
+                  {QStringLiteral("一厂"), QStringLiteral("p1")});
+    ASSERT_TRUE(schema::upgrade(*central, &error)) << error.toStdString();
+    EXPECT_EQ(central->scalar(QStringLiteral("select count(*) from sysfilename")).toInt(), 1);
+    EXPECT_EQ(central->scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+}
+
+TEST_P(SchemaTest, UpgradeOfOlderDatabaseAppliesMigrations) {
+    struct Case {
+        const char* label;
+        const char* prepare;
+    };
+    // An older version row, and a database brought over with no version table at all.
+    const Case cases[] = {{"older version", "update schema_version set version = 0"},
+                          {"no version table", "drop table schema_version"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        sql(QStringLiteral("drop table U_用水查询"));
+        sql(QString::fromUtf8(c.prepare));
+        QString error;
+        ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+        expectSchema(conn(), schema::plantTables());
+        // The one-row settings stay one row.
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_滞纳设置")).toInt(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_开户费用")).toInt(), 1);
+    }
+}
+
+// The rows of the demo register that the same seed must reproduce (passwords are salted, so left out).
+QStringList dump(Connection& c) {
+    const char* const selects[] = {
+        "select 用水性质, 水费单价, 排污水费, 水资源费 from B_用水性质 order by 用水性质",
+        "select 用水性质, 水表型号, 容量水费 from I_容量水费 order by 用水性质, 水表型号",
+        "select 职工工号, 职工姓名, 联系电话, 抄表人员 from A_职工信息 order by 职工工号",
+        "select * from D_总表信息 order by 水表编号",
+        "select * from H_用户信息 order by 用户编号",
+        "select * from G_抄表信息 order by 用户编号",
+        "select 水表编号, 规格型号, 初始日期, 生产厂家, 水表状态 from E_水表信息 order by 水表编号",
+        "select * from K_水表示数 order by 用户编号",
+        "select 传票号, 申请日期, 用户编号, 所属账本, 账本序号 from F_报装申请 order by 用户编号",
+        "select 票据编号, 票据状态 from M_票据状态 order by 票据编号",
+    };
+    QStringList out;
+    for (const char* s : selects) {
+        QSqlQuery q = c.exec(QString::fromUtf8(s));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
+            out << row.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+TEST_P(SchemaTest, DemoPlantIsPlausibleAndReproducible) {
+    demo::DemoOptions options;
+    options.customers = 300;
+    options.seed = 7;
+    QString error;
+    ASSERT_TRUE(demo::fillDemoPlant(conn(), options, &error)) << error.toStdString();
+    expectSchema(conn(), schema::plantTables());
+
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from H_用户信息")).toInt(), 300);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from K_水表示数 where 抄表计划 = 'NEW'")).toInt(), 300);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from F_报装申请")).toInt(), 300);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from D_总表信息")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from D_总表信息 where 总表性质 = '一级总表'")).toInt(), 2);
+    // Every customer's meter is in use, under an existing master meter, and books have distinct positions.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息 g join E_水表信息 e on e.水表编号 = g.水表编号 "
+                                    "join D_总表信息 d on d.总表名称 = g.总表名称 where e.水表状态 = '在用' "
+                                    "and g.用户状态 = '正常'"))
+                  .toInt(),
+              300);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select distinct 总表名称, 所属账本, 本组序号 from G_抄表信息) x"))
+                  .toInt(),
+              300);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息 g join B_用水性质 b on b.用水性质 = g.用水性质"))
+                  .toInt(),
+              300);
+    // Capacity fees for every pair of use type and model.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from I_容量水费")).toInt(),
+              scalar(QStringLiteral("select count(*) from B_用水性质")).toInt() *
+                  scalar(QStringLiteral("select count(*) from E_水表型号")).toInt());
+    // Managers are meter readers of the register.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from D_总表信息 d where not exists (select 1 from A_职工信息 a "
+                                    "where a.职工姓名 = d.管理人员 and a.抄表人员 = 1)"))
+                  .toInt(),
+              0);
+    EXPECT_GE(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '未用'")).toInt(), 300);
+
+    // A plant that holds customers is refused, and nothing is added.
+    EXPECT_FALSE(demo::fillDemoPlant(conn(), options, &error));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from H_用户信息")).toInt(), 300);
+
+    // The same seed gives the same register; another seed another one.
+    const QStringList first = dump(conn());
+    for (quint32 seed : {7u, 8u}) {
+        Connection other;
+        ASSERT_TRUE(other.open(paramsFor(createExtraPlant()), &error)) << error.toStdString();
+        options.seed = seed;
+        ASSERT_TRUE(demo::fillDemoPlant(other, options, &error)) << error.toStdString();
+        if (seed == 7u) EXPECT_EQ(dump(other), first);
+        else EXPECT_NE(dump(other), first);
+        other.close();
+    }
+}
+
+TEST_P(SchemaTest, DemoHonoursMasterMeterCount) {
+    demo::DemoOptions options;
+    options.customers = 50;
+    options.masterMeters = 12;
+    QString error;
+    ASSERT_TRUE(demo::fillDemoPlant(conn(), options, &error)) << error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from D_总表信息")).toInt(), 12);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from D_总表信息 where 总表性质 = '水井总表'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct 总表名称) from D_总表信息")).toInt(), 12);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息")).toInt(), 50);
+}
+
+QUORVEL_DB_TEST(SchemaTest);
+
+}  // namespace
+}  // namespace quorvel::test
