@@ -16,6 +16,8 @@ struct BackendParam {
     std::string label;  // "SQLite" or "PostgreSQL"
 };
 
+inline void PrintTo(const BackendParam& param, std::ostream* os) { *os << param.label; }
+
 // SQLite always; PostgreSQL too when QUORVEL_TEST_PG holds host:port:user:password.
 std::vector<BackendParam> backends();
 std::string backendName(const ::testing::TestParamInfo<BackendParam>& info);
