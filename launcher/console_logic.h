@@ -1,0 +1,59 @@
+#pragma once
+// The console's login state and database steps, without widgets.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "quorvel/passwords.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::launcher {
+
+inline constexpr const char* kLoginCaption = "用户登录提示";
+inline constexpr const char* kConnectFailure = "请检查网络连接收否正确，或者你输入服务器地址是否正确";
+
+// Who is logged in at the console. A user counts as logged in while the connection is open and the
+// name is not empty.
+struct LoginState {
+    QString OperatorName;
+    QString EmployeeNo;
+    QString WorkArea;
+
+    bool loggedIn(const Connection& connection) const;
+    // Ends the login; the work area stays, as the original keeps it.
+    void endLogin();
+};
+
+// Captions of the plant catalogue, ordered by caption (one entry per row). Throws DbError.
+QStringList plantCaptions(Connection& connection);
+
+// Looks the plant's database name up on the open central connection and reconnects to it.
+// False on any failure (lookup, name, settings or open).
+bool connectPlant(Connection& connection, const QString& caption, QString* error = nullptr);
+
+// Connects to the central database, inserts the plant and closes the connection again.
+bool addPlant(Connection& connection, const QString& centralCatalogue, const QString& caption,
+              const QString& databaseName, QString* error = nullptr);
+
+struct EmployeeRow {
+    QVariant id;
+    QString number;
+    QString name;
+    QString storedPassword;
+};
+// The first row with this number in insertion order. Throws DbError.
+std::optional<EmployeeRow> findEmployee(Connection& connection, const QString& number);
+
+// The console's comparison: both sides trimmed. A plain-text match stores the hash in its place.
+PasswordCheck verifyConsolePassword(Connection& connection, const EmployeeRow& row, const QString& typed);
+
+// Stores the new password (hashed) for every row of the employee number. False when the connection is
+// closed or the statement fails.
+bool changePassword(Connection& connection, const QString& employeeNo, const QString& newPassword,
+                    QString* error = nullptr);
+
+}  // namespace quorvel::launcher
