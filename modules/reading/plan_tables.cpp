@@ -1,0 +1,134 @@
+#include "plan_tables.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+#include "quorvel/connection.h"
+#include "quorvel/dialect.h"
+
+namespace quorvel::reading {
+
+namespace {
+
+struct Column {
+    const char* name;
+    const char* type;
+};
+
+// The billing columns in their order, then the four the query module reads.
+constexpr Column kCustomerColumns[] = {
+    {"用户编号", "varchar(16)"},    {"水表编号", "varchar(16)"},    {"用户姓名", "varchar(16)"},
+    {"所属总表", "varchar(16)"},    {"所属账本", "varchar(16)"},    {"本组序号", "integer"},
+    {"始抄表时", "integer"},        {"终抄表时", "integer"},        {"上期示数", "numeric(18,0)"},
+    {"本期示数", "numeric(18,0)"},  {"抄表水量", "integer"},        {"水费单价", "numeric(19,2)"},
+    {"抄表水费", "numeric(19,2)"},  {"贴补水量", "numeric(18,0)"},  {"贴补水费", "numeric(19,2)"},
+    {"容量水费", "numeric(19,2)"},  {"水资源费", "numeric(19,2)"},  {"最小需量", "numeric(19,2)"},
+    {"排污水费", "numeric(19,2)"},  {"上期欠费", "numeric(19,2)"},  {"滞纳金", "numeric(19,2)"},
+    {"本期金额", "numeric(19,2)"},  {"开票金额", "numeric(19,0)"},  {"累积欠费", "numeric(19,2)"},
+    {"管理人员", "varchar(16)"},    {"报修电话", "varchar(16)"},    {"收费人员", "varchar(16)"},
+    {"收费方式", "varchar(30)"},    {"时间跨度", "varchar(16)"},    {"制据日期", "varchar(16)"},
+    {"票据编号", "numeric(18,0)"},  {"票据状态", "varchar(16)"},    {"用户状态", "varchar(10)"},
+    {"上期计划", "varchar(16)"},    {"本期计划", "varchar(16)"},    {"应收金额", "numeric(19,2)"},
+    {"预存余额", "numeric(19,2)"},
+};
+
+// money of the original keeps four places.
+constexpr Column kMasterLeading[] = {
+    {"水表编号", "varchar(16)"}, {"总表名称", "varchar(16)"}, {"总表别名", "varchar(16)"},
+    {"上期计划", "varchar(16)"}, {"本期计划", "varchar(16)"}, {"上期示数", "integer"},
+    {"本期示数", "integer"},     {"贴补水量", "integer"},     {"供水总量", "numeric(10,0)"},
+    {"收费水量", "integer"},
+};
+constexpr Column kMasterTrailing[] = {
+    {"户贴补水", "integer"},       {"实收水量", "numeric(10,0)"}, {"水资源费", "numeric(19,2)"},
+    {"滞纳金", "numeric(19,2)"},   {"容量水费", "numeric(19,4)"}, {"排污水费", "numeric(19,4)"},
+    {"水费金额", "numeric(19,2)"}, {"收费户数", "integer"},       {"实收金额", "numeric(19,4)"},
+    {"本期水损", "numeric(19,2)"},
+};
+
+QString def(const Column& c) { return QString::fromUtf8(c.name) + QLatin1Char(' ') + QLatin1String(c.type); }
+
+void requireValid(const QString& plan) {
+    if (!isValidPlanName(plan))
+        throw std::invalid_argument("invalid plan name: " + plan.toStdString());
+}
+
+}  // namespace
+
+bool isValidPlanName(const QString& plan) {
+    static const QRegularExpression re(QStringLiteral("^[0-9]{4}N[0-9]{1,2}_[0-9]{4}N[0-9]{1,2}$"));
+    return re.match(plan).hasMatch();
+}
+
+std::optional<QString> planName(int year, const QString& startMonth, const QString& endMonth) {
+    if (startMonth.isEmpty() || endMonth.isEmpty()) return std::nullopt;
+    bool ok1 = false, ok2 = false;
+    const int m1 = startMonth.toInt(&ok1);
+    const int m2 = endMonth.toInt(&ok2);
+    if (!ok1 || !ok2) return std::nullopt;
+    const int startYear = m1 > m2 ? year - 1 : year;
+    return QString::number(startYear) + QLatin1Char('N') + startMonth + QLatin1Char('_') + QString::number(year) +
+           QLatin1Char('N') + endMonth;
+}
+
+QString planName(int startYear, int startMonth, int endYear, int endMonth) {
+    return QStringLiteral("%1N%2_%3N%4").arg(startYear).arg(startMonth).arg(endYear).arg(endMonth);
+}
+
+int planMonths(int startMonth, int endMonth) {
+    return startMonth <= endMonth ? endMonth - startMonth + 1 : endMonth + 13 - startMonth;
+}
+
+QString planSpan(const QString& plan) {
+    QString span = plan;
+    span.replace(QLatin1Char('N'), QLatin1Char('.'));
+    return span;
+}
+
+QString customerTable(const QString& plan) {
+    requireValid(plan);
+    return QStringLiteral("CB_") + plan + QStringLiteral("_A");
+}
+
+QString masterTable(const QString& plan) {
+    requireValid(plan);
+    return QStringLiteral("CB_") + plan + QStringLiteral("_B");
+}
+
+const QStringList& customerColumns() {
+    static const QStringList names = [] {
+        QStringList out;
+        for (const Column& c : kCustomerColumns) out << QString::fromUtf8(c.name);
+        return out;
+    }();
+    return names;
+}
+
+void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, const QStringList& useTypes) {
+    const QString a = customerTable(plan);
+    const QString b = masterTable(plan);
+
+    QStringList cols;
+    for (const Column& c : kCustomerColumns) cols << def(c);
+    step.exec(QStringLiteral("create table %1 (%2)").arg(a, cols.join(QStringLiteral(", "))));
+    step.exec(QStringLiteral("create index ix_%1_no on %2 (用户编号)").arg(a.toLower(), a));
+
+    cols.clear();
+    for (const Column& c : kMasterLeading) cols << def(c);
+    for (const QString& type : useTypes) {
+        cols << dialect.quote(type) + QStringLiteral(" integer");
+        cols << dialect.quote(type + QStringLiteral("水费")) + QStringLiteral(" numeric(18,2)");
+    }
+    for (const Column& c : kMasterTrailing) cols << def(c);
+    step.exec(QStringLiteral("create table %1 (%2)").arg(b, cols.join(QStringLiteral(", "))));
+    step.exec(QStringLiteral("create index ix_%1_name on %2 (总表名称)").arg(b.toLower(), b));
+}
+
+void dropPlanTables(Step& step, const QString& plan) {
+    const QString a = customerTable(plan);
+    const QString b = masterTable(plan);
+    step.exec(QStringLiteral("drop table ") + a);
+    step.exec(QStringLiteral("drop table ") + b);
+}
+
+}  // namespace quorvel::reading

@@ -1,0 +1,45 @@
+#pragma once
+// The reading plan's name and its two billing tables, shared by reading, finance and invoicing.
+//
+// A plan "2009N12_2010N1" owns CB_2009N12_2010N1_A (one row per customer read in the plan) and
+// CB_2009N12_2010N1_B (one row per first-level master meter). The names are written bare in SQL, so a
+// plan name must pass isValidPlanName() before it names a table; the table helpers throw otherwise.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quorvel {
+class Step;
+class Dialect;
+}
+
+namespace quorvel::reading {
+
+// ^[0-9]{4}N[0-9]{1,2}_[0-9]{4}N[0-9]{1,2}$
+bool isValidPlanName(const QString& plan);
+
+// The plan name from the current year and the month texts as typed: a start month after the end month
+// begins in the previous year ("12", "1" in 2010 give 2009N12_2010N1). Empty or non-numeric months give
+// no name.
+std::optional<QString> planName(int year, const QString& startMonth, const QString& endMonth);
+QString planName(int startYear, int startMonth, int endYear, int endMonth);
+// Months a plan covers, 1 to 12: end − start + 1, or end + 13 − start across a year end.
+int planMonths(int startMonth, int endMonth);
+// The plan name with every "N" replaced by "." (2009.12_2010.1).
+QString planSpan(const QString& plan);
+
+// "CB_" + plan + "_A" / "_B". Throw std::invalid_argument for a name that fails isValidPlanName().
+QString customerTable(const QString& plan);
+QString masterTable(const QString& plan);
+
+// Columns of the customer table in order: the 33 billing columns, then 上期计划, 本期计划, 应收金额, 预存余额.
+const QStringList& customerColumns();
+
+// Creates both tables of a plan with their indexes (用户编号 on the customer table, 总表名称 on the
+// master table). `useTypes` are the trimmed water-use types in table order; each gives a volume column
+// named after it and a charge column named after it + "水费", quoted by the dialect.
+void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, const QStringList& useTypes);
+// Drops both tables of a plan; a table that is already gone fails the step.
+void dropPlanTables(Step& step, const QString& plan);
+
+}  // namespace quorvel::reading
