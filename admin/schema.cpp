@@ -266,8 +266,9 @@ void seedPlant(Step& step, const QDate& today) {
         step.exec(QStringLiteral("insert into T_开户费用 (开户费用) values (?)"), {0});
 }
 
-// Numbered changes; version 1 is the base. Each is idempotent so that it can also repair a database
-// brought over without a version row.
+// Numbered changes; version 1 is the base (the tables above). A fresh database gets the base and then
+// every later migration. Each is idempotent so that it can also repair a database brought over without a
+// version row.
 struct Migration {
     int version;
     std::function<void(Step&, Kind)> apply;
