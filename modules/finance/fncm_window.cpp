@@ -1,6 +1,37 @@
 #include "fncm_window.h"
 
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "grid_export.h"
+#include "lock_list.h"
+#include "plan_tables.h"
+#include "prepayment.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/oplog.h"
+#include "quorvel/texts.h"
+#include "settlement.h"
+
+using namespace quorvel;
+using namespace quorvel::finance;
+
 namespace {
+
+const QString kTip = QStringLiteral("提示");
 
 quorvel::FrameLayout frameLayout()
 {
@@ -23,6 +54,574 @@ quorvel::FrameLayout frameLayout()
     return layout;
 }
 
+QPushButton* toolButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* box(QWidget* parent, const QString& name, bool readOnly)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+QTableView* listGrid(QWidget* parent, const QString& name, QSqlQueryModel* model)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    return grid;
+}
+
+// A dialog panel: a titled box with a grid of labelled boxes and a row of buttons.
+QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height)
+{
+    auto* panel = new QGroupBox(parent);
+    panel->setObjectName(name);
+    panel->resize(width, height);
+    panel->setAutoFillBackground(true);
+    panel->hide();
+    return panel;
+}
+
+// After every refill each column shows about ten characters.
+void setDisplayWidths(QTableView* grid)
+{
+    const int width = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 8;
+    const int columns = grid->model() ? grid->model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c)
+        grid->setColumnWidth(c, width);
+}
+
+// The list's current row; the first when none was chosen, as a data set stands on its first record.
+int currentRow(QTableView* grid)
+{
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid())
+        return current.row();
+    return grid->model() && grid->model()->rowCount() > 0 ? 0 : -1;
+}
+
 }  // namespace
 
-TFrm_FNCM::TFrm_FNCM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent) {}
+TFrm_FNCM::TFrm_FNCM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+{
+    auto* report = addFunctionButton(QStringLiteral("bsSkinButton6"), QStringLiteral("水费报表"));
+    addFunctionButton(QStringLiteral("bsSkinButton7"), QStringLiteral("水厂经营"));
+    addFunctionButton(QStringLiteral("bsSkinButton8"), QStringLiteral("总表收益"));
+    addFunctionButton(QStringLiteral("bsSkinButton9"), QStringLiteral("水工工资"));
+    auto* prepaid = addFunctionButton(QStringLiteral("bsSkinButton11"), QStringLiteral("预存水费"));
+    addFunctionButton(QStringLiteral("sButton_H"), QStringLiteral("收费统计"));
+    addFunctionButton(QStringLiteral("bsSkinButton16"), QStringLiteral("开户统计"));
+    connect(report, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton6Click);
+    connect(prepaid, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton11Click);
+
+    buildSettlementPanel();
+    buildPrepaymentPanel();
+    CurrentPanel = sPanFrmA;
+    CurrentSubPanel = sPanFrm_GA;
+}
+
+void TFrm_FNCM::buildSettlementPanel()
+{
+    sPanFrmA = new QGroupBox(clientArea());
+    sPanFrmA->setObjectName(QStringLiteral("sPanFrmA"));
+    sPanFrmA->hide();
+    auto* layout = new QVBoxLayout(sPanFrmA);
+    auto* tools = new QHBoxLayout;
+    sCmbBoxA1 = new QComboBox(sPanFrmA);
+    sCmbBoxA1->setObjectName(QStringLiteral("sCmbBoxA1"));
+    sCmbBoxA1->setMinimumContentsLength(16);
+    sCmbBoxA2 = new QComboBox(sPanFrmA);
+    sCmbBoxA2->setObjectName(QStringLiteral("sCmbBoxA2"));
+    sCmbBoxA2->setMinimumContentsLength(12);
+    auto* check = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("数据检测"));
+    auto* settle = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("结算出票"));
+    auto* correct = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton12"), QStringLiteral("修改本期示数"));
+    auto* lateFees = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton13"), QStringLiteral("结算滞纳金"));
+    auto* exportList = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("导出列表"));
+    tools->addWidget(new QLabel(QStringLiteral("计划  "), sPanFrmA));
+    tools->addWidget(sCmbBoxA1);
+    tools->addWidget(new QLabel(QStringLiteral("总表"), sPanFrmA));
+    tools->addWidget(sCmbBoxA2);
+    for (QPushButton* b : {check, settle, correct, lateFees, exportList})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    sDBGrid1 = listGrid(sPanFrmA, QStringLiteral("sDBGrid1"), listQuery());
+    layout->addWidget(sDBGrid1, 1);
+
+    sPanFrm_A1 = dialogPanel(sPanFrmA, QStringLiteral("sPanFrm_A1"), 360, 220);
+    auto* form = new QGridLayout(sPanFrm_A1);
+    sEdit_A11 = box(sPanFrm_A1, QStringLiteral("sEdit_A11"), false);
+    sEdit_A12 = box(sPanFrm_A1, QStringLiteral("sEdit_A12"), true);
+    sEdit_A13 = box(sPanFrm_A1, QStringLiteral("sEdit_A13"), true);
+    sEdit_A14 = box(sPanFrm_A1, QStringLiteral("sEdit_A14"), false);
+    const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("原抄表数"),
+                             QStringLiteral("现抄表数")};
+    const QList<QLineEdit*> boxes{sEdit_A11, sEdit_A12, sEdit_A13, sEdit_A14};
+    for (int i = 0; i < 4; ++i) {
+        form->addWidget(new QLabel(labels[i], sPanFrm_A1), i, 0);
+        form->addWidget(boxes[i], i, 1);
+    }
+    auto* ok = toolButton(sPanFrm_A1, QStringLiteral("bsSkinButton15"), QStringLiteral("确定"));
+    auto* close = toolButton(sPanFrm_A1, QStringLiteral("bsSkinButton12"), QStringLiteral("关闭"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    form->addLayout(buttons, 4, 0, 1, 2);
+    sEdit_A11->installEventFilter(this);
+
+    connect(sCmbBoxA1, &QComboBox::currentIndexChanged, this, &TFrm_FNCM::sCmbBoxA1Change);
+    connect(sCmbBoxA2, &QComboBox::currentIndexChanged, this, &TFrm_FNCM::sCmbBoxA2Change);
+    connect(settle, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton1Click);
+    connect(check, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton2Click);
+    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton3Click);
+    connect(correct, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton12Click);
+    connect(lateFees, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton13Click);
+    connect(sDBGrid1, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGrid1DblClick);
+    connect(ok, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton15Click);
+    connect(close, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
+}
+
+void TFrm_FNCM::buildPrepaymentPanel()
+{
+    sPanFrmG = new QGroupBox(clientArea());
+    sPanFrmG->setObjectName(QStringLiteral("sPanFrmG"));
+    sPanFrmG->hide();
+    auto* layout = new QVBoxLayout(sPanFrmG);
+    auto* tools = new QHBoxLayout;
+    auto* find = toolButton(sPanFrmG, QStringLiteral("sBut_G1"), QStringLiteral("查找用户"));
+    auto* prepay = toolButton(sPanFrmG, QStringLiteral("sBut_G2"), QStringLiteral("水费预存"));
+    tools->addWidget(find);
+    tools->addWidget(prepay);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    sDBGrid_G = listGrid(sPanFrmG, QStringLiteral("sDBGrid_G"), listQuery());
+    layout->addWidget(sDBGrid_G, 1);
+
+    sPanFrm_GA = dialogPanel(sPanFrmG, QStringLiteral("sPanFrm_GA"), 360, 200);
+    auto* search = new QGridLayout(sPanFrm_GA);
+    sCmbBox_GA1 = new QComboBox(sPanFrm_GA);
+    sCmbBox_GA1->setObjectName(QStringLiteral("sCmbBox_GA1"));
+    sCmbBox_GA1->setEditable(true);
+    {
+        const QSignalBlocker blocker(sCmbBox_GA1);
+        sCmbBox_GA1->addItems(searchKeys());
+    }
+    sEdit_GA1 = box(sPanFrm_GA, QStringLiteral("sEdit_GA1"), false);
+    sRad_GA1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrm_GA);
+    sRad_GA1->setObjectName(QStringLiteral("sRad_GA1"));
+    sRad_GA1->setChecked(true);
+    sRad_GA2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrm_GA);
+    sRad_GA2->setObjectName(QStringLiteral("sRad_GA2"));
+    auto* confirm = toolButton(sPanFrm_GA, QStringLiteral("sBut_GA1"), QStringLiteral("用户确认"));
+    auto* closeSearch = toolButton(sPanFrm_GA, QStringLiteral("sBut_GA2"), QStringLiteral("关闭"));
+    search->addWidget(new QLabel(QStringLiteral("选择内容:"), sPanFrm_GA), 0, 0);
+    search->addWidget(sCmbBox_GA1, 0, 1);
+    search->addWidget(new QLabel(QStringLiteral("输入信息:"), sPanFrm_GA), 1, 0);
+    search->addWidget(sEdit_GA1, 1, 1);
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(sRad_GA1);
+    modes->addWidget(sRad_GA2);
+    search->addLayout(modes, 2, 0, 1, 2);
+    auto* searchButtons = new QHBoxLayout;
+    searchButtons->addStretch(1);
+    searchButtons->addWidget(confirm);
+    searchButtons->addWidget(closeSearch);
+    search->addLayout(searchButtons, 3, 0, 1, 2);
+
+    sPanFrm_GB = dialogPanel(sPanFrmG, QStringLiteral("sPanFrm_GB"), 360, 220);
+    auto* topUpForm = new QGridLayout(sPanFrm_GB);
+    sEdit_GB1 = box(sPanFrm_GB, QStringLiteral("sEdit_GB1"), true);
+    sEdit_GB2 = box(sPanFrm_GB, QStringLiteral("sEdit_GB2"), true);
+    sEdit_GB3 = box(sPanFrm_GB, QStringLiteral("sEdit_GB3"), true);
+    sEdit_GB4 = box(sPanFrm_GB, QStringLiteral("sEdit_GB4"), false);
+    const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("预存余额"),
+                             QStringLiteral("预存金额")};
+    const QList<QLineEdit*> boxes{sEdit_GB1, sEdit_GB2, sEdit_GB3, sEdit_GB4};
+    for (int i = 0; i < 4; ++i) {
+        topUpForm->addWidget(new QLabel(labels[i], sPanFrm_GB), i, 0);
+        topUpForm->addWidget(boxes[i], i, 1);
+    }
+    auto* book = toolButton(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"));
+    auto* closeTopUp = toolButton(sPanFrm_GB, QStringLiteral("sBut_GB2"), QStringLiteral("关闭"));
+    auto* topUpButtons = new QHBoxLayout;
+    topUpButtons->addStretch(1);
+    topUpButtons->addWidget(book);
+    topUpButtons->addWidget(closeTopUp);
+    topUpForm->addLayout(topUpButtons, 4, 0, 1, 2);
+
+    connect(find, &QPushButton::clicked, this, &TFrm_FNCM::sBut_G1Click);
+    connect(prepay, &QPushButton::clicked, this, &TFrm_FNCM::sBut_G2Click);
+    connect(sDBGrid_G, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGrid_GDblClick);
+    connect(confirm, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA1Click);
+    connect(closeSearch, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
+    connect(book, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GB1Click);
+    connect(closeTopUp, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
+}
+
+// ---- shared steps -------------------------------------------------------------------------------
+
+QDate TFrm_FNCM::today() const
+{
+    return Today.isValid() ? Today : QDate::currentDate();
+}
+
+QString TFrm_FNCM::plan() const
+{
+    return trimBlanks(sCmbBoxA1->currentText());
+}
+
+QString TFrm_FNCM::master() const
+{
+    return trimBlanks(sCmbBoxA2->currentText());
+}
+
+bool TFrm_FNCM::functionAllowed()
+{
+    if (!isConnected()) {
+        Messages::info(kTip, QStringLiteral("你还没有登陆，请先登陆！"));
+        return false;
+    }
+    if (!hasRight(Right::FinanceQuery)) {
+        Messages::info(kTip, QStringLiteral("你没有该功能的操作权限!"));
+        return false;
+    }
+    return true;
+}
+
+void TFrm_FNCM::showMainPanel(QGroupBox* panel, const QString& caption, const QString& status)
+{
+    setStatusText(2, status);
+    fillClientArea(panel);
+    panel->setTitle(caption);
+    panel->show();
+    panel->raise();
+}
+
+void TFrm_FNCM::openSubPanel(QGroupBox* dialog, const QString& caption)
+{
+    if (CurrentSubPanel)
+        CurrentSubPanel->hide();
+    CurrentSubPanel = dialog;
+    dialog->setTitle(caption);
+    QWidget* host = CurrentPanel ? CurrentPanel : dialog->parentWidget();
+    dialog->move((host->width() - dialog->width()) / 2, (host->height() - dialog->height()) / 2);
+}
+
+bool TFrm_FNCM::fillList(QTableView* grid, const QString& sql, const QVariantList& params)
+{
+    try {
+        SharedConnection->setModelQuery(listQuery(), sql, params);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    setDisplayWidths(grid);
+    return true;
+}
+
+bool TFrm_FNCM::listMasterRows()
+{
+    if (!reading::isValidPlanName(plan()))
+        return false;
+    return fillList(sDBGrid1, masterRowsSql(plan()), {master()});
+}
+
+void TFrm_FNCM::sBut_GA2Click()
+{
+    if (CurrentSubPanel)
+        CurrentSubPanel->hide();
+}
+
+bool TFrm_FNCM::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == sEdit_A11 && event->type() == QEvent::FocusOut) {
+        sEdit_A11Exit();
+    } else if (watched == sPanFrm_A1 && event->type() == QEvent::MouseButtonPress) {
+        SubPanelMouseDown(static_cast<QMouseEvent*>(event));
+    } else if (watched == sPanFrm_A1 && event->type() == QEvent::MouseMove) {
+        SubPanelMouseMove(static_cast<QMouseEvent*>(event));
+    }
+    return quorvel::ModuleWindow::eventFilter(watched, event);
+}
+
+void TFrm_FNCM::SubPanelMouseDown(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton) {
+        DragOriginX = event->position().toPoint().x();
+        DragOriginY = event->position().toPoint().y();
+    }
+}
+
+void TFrm_FNCM::SubPanelMouseMove(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !CurrentSubPanel)
+        return;
+    const QPoint at = event->position().toPoint();
+    CurrentSubPanel->move(CurrentSubPanel->x() + at.x() - DragOriginX, CurrentSubPanel->y() + at.y() - DragOriginY);
+}
+
+// ---- 水费结算报表 --------------------------------------------------------------------------------
+
+void TFrm_FNCM::bsSkinButton6Click()
+{
+    if (!functionAllowed())
+        return;
+    switchPanel(sPanFrmA);
+    QStringList plans;
+    try {
+        plans = unfinishedPlans(*SharedConnection);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+    }
+    {
+        const QSignalBlocker blocker(sCmbBoxA1);
+        sCmbBoxA1->clear();
+        sCmbBoxA1->addItems(plans);
+        sCmbBoxA1->setCurrentIndex(-1);
+    }
+    if (SharedConnection->runStepOrReport(
+            [&](Step& step) { writeOperationLog(step, OperatorName, QStringLiteral("进入水费报表系统")); }))
+        fillList(sDBGrid1, QStringLiteral("select * from L_水费结算"));
+    showMainPanel(sPanFrmA, QStringLiteral("水费结算报表"), QStringLiteral("工作模块:用户水费结算"));
+}
+
+void TFrm_FNCM::sCmbBoxA1Change()
+{
+    PlanChoice choice;
+    try {
+        choice = readPlanChoice(*SharedConnection, plan());
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    // The window's copy of the plan's settlement list, as the original kept it in the box's hint.
+    sCmbBoxA1->setToolTip(choice.lockList);
+    const QSignalBlocker blocker(sCmbBoxA2);
+    sCmbBoxA2->clear();
+    sCmbBoxA2->addItems(choice.masters);
+    sCmbBoxA2->setCurrentIndex(-1);
+}
+
+void TFrm_FNCM::sCmbBoxA2Change()
+{
+    if (plan().isEmpty()) {
+        Messages::plain(kTip, QStringLiteral("请先选中你要结算费用的计划!"));
+        return;
+    }
+    listMasterRows();
+}
+
+void TFrm_FNCM::bsSkinSpeedButton1Click()
+{
+    const QString m = master();
+    const Outcome outcome = settleMasterMeter(*SharedConnection, plan(), m, today());
+    if (outcome.done()) {
+        listMasterRows();
+        sCmbBoxA1->setToolTip(reading::appendLock(sCmbBoxA1->toolTip(), m));
+    }
+    outcome.show();
+}
+
+void TFrm_FNCM::bsSkinSpeedButton2Click()
+{
+    const QString p = plan();
+    const QString m = master();
+    if (p.isEmpty() || m.isEmpty() || !reading::isValidPlanName(p)) {
+        Messages::plain(kTip, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+        return;
+    }
+    if (!fillList(sDBGrid1, unreadRowsSql(p), {m}))
+        return;
+    while (listQuery()->canFetchMore())
+        listQuery()->fetchMore();
+    if (listQuery()->rowCount() > 0)
+        Messages::plain(QStringLiteral("提示!"),
+                        QStringLiteral("本期计划的总表[") + m + QStringLiteral("]下还有一些用户还没有输入水表示数!"));
+    else
+        Messages::plain(QStringLiteral("提示!"), QStringLiteral("本期计划的总表[") + m + QStringLiteral("]数据已经结算，可以开票!"));
+}
+
+void TFrm_FNCM::bsSkinSpeedButton3Click()
+{
+    exportGridWithDialog(this, sDBGrid1);
+}
+
+void TFrm_FNCM::bsSkinSpeedButton13Click()
+{
+    const QString m = master();
+    const Outcome outcome = settleLateFees(*SharedConnection, plan(), m, today());
+    if (outcome.done())
+        listMasterRows();
+    outcome.show();
+}
+
+void TFrm_FNCM::bsSkinSpeedButton12Click()
+{
+    if (!hasRight(Right::FinanceQuery)) {
+        Messages::info(kTip, QStringLiteral("你没有权限进行此操作!"));
+        return;
+    }
+    if (plan().isEmpty() || master().isEmpty()) {
+        Messages::plain(kTip, QStringLiteral("你还没有选择需要修改的用户所在计划和总表!"));
+        return;
+    }
+    openSubPanel(sPanFrm_A1, QStringLiteral("抄表数据修改"));
+    for (QLineEdit* b : {sEdit_A11, sEdit_A12, sEdit_A13, sEdit_A14})
+        b->clear();
+    sPanFrm_A1->installEventFilter(this);
+    sPanFrm_A1->show();
+    sPanFrm_A1->raise();
+}
+
+void TFrm_FNCM::sDBGrid1DblClick()
+{
+    if (!hasRight(Right::FinanceQuery))
+        return;
+    // A list without customers (the opening list) has nothing to correct.
+    const int column = listQuery()->record().indexOf(QStringLiteral("用户编号"));
+    const int row = currentRow(sDBGrid1);
+    if (column < 0 || row < 0)
+        return;
+    const QString customer = listQuery()->data(listQuery()->index(row, column)).toString();
+    if (plan().isEmpty() || master().isEmpty()) {
+        Messages::plain(kTip, QStringLiteral("你还没有选择需要修改的用户所在计划和总表!"));
+        return;
+    }
+    openSubPanel(sPanFrm_A1, QStringLiteral("抄表数据修改"));
+    sEdit_A11->setText(customer);
+    sEdit_A12->clear();
+    sEdit_A13->clear();
+    sEdit_A14->clear();
+    sEdit_A11Exit();
+    sPanFrm_A1->installEventFilter(this);
+    sPanFrm_A1->show();
+    sPanFrm_A1->raise();
+}
+
+void TFrm_FNCM::sEdit_A11Exit()
+{
+    const QString customer = trimBlanks(sEdit_A11->text());
+    if (customer.isEmpty() || !reading::isValidPlanName(plan()) || !isConnected())
+        return;
+    try {
+        QSqlQuery row = SharedConnection->exec(
+            QStringLiteral("select 用户姓名, 本期示数 from %1 where 用户编号 = ?").arg(reading::customerTable(plan())),
+            {customer});
+        const bool found = row.next();
+        sEdit_A12->setText(found ? row.value(0).toString() : QString());
+        sEdit_A13->setText(found ? row.value(1).toString() : QString());
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrm_FNCM::bsSkinButton15Click()
+{
+    const QString customer = trimBlanks(sEdit_A11->text());
+    const Outcome outcome =
+        resettleCustomer(*SharedConnection, plan(), customer, trimBlanks(sEdit_A14->text()), today());
+    if (outcome.done())
+        listMasterRows();
+    outcome.show();
+    if (outcome.done())
+        sPanFrm_A1->hide();
+}
+
+// ---- 预存水费 ------------------------------------------------------------------------------------
+
+void TFrm_FNCM::bsSkinButton11Click()
+{
+    if (!functionAllowed())
+        return;
+    switchPanel(sPanFrmG);
+    if (SharedConnection->runStepOrReport(
+            [&](Step& step) { writeOperationLog(step, OperatorName, QStringLiteral("进入预存水费管理系统")); }))
+        fillList(sDBGrid_G, prepaymentListSql(false));
+    showMainPanel(sPanFrmG, QStringLiteral("[用户预存水费]"), QStringLiteral("工作模块:用户预存水费模块"));
+}
+
+void TFrm_FNCM::sBut_G1Click()
+{
+    if (!hasRight(Right::Applicant)) {
+        Messages::info(kTip, QStringLiteral("你没有权限进行此操作!"));
+        return;
+    }
+    openSubPanel(sPanFrm_GA, QStringLiteral("用户确认"));
+    sEdit_GA1->clear();
+    sCmbBox_GA1->setEditText(QString());
+    sPanFrm_GA->show();
+    sPanFrm_GA->raise();
+}
+
+void TFrm_FNCM::sBut_GA1Click()
+{
+    const QString key = trimBlanks(sCmbBox_GA1->currentText());
+    const QString value = trimBlanks(sEdit_GA1->text());
+    const auto search = key.isEmpty() || value.isEmpty()
+                            ? std::nullopt
+                            : customerSearch(SharedConnection->dialect(), key, value, sRad_GA1->isChecked());
+    if (!search) {
+        Messages::info(kTip, QStringLiteral("你要查询的内容没有选择或者没有输入你要查询的条件!"));
+        return;
+    }
+    if (fillList(sDBGrid_G, search->sql, search->params))
+        sPanFrm_GA->hide();
+}
+
+void TFrm_FNCM::sBut_G2Click()
+{
+    if (!hasRight(Right::Applicant)) {
+        Messages::info(kTip, QStringLiteral("你没有权限进行此操作!"));
+        return;
+    }
+    const int row = currentRow(sDBGrid_G);
+    if (row < 0)
+        return;
+    const QString customer = listQuery()->data(listQuery()->index(row, 0)).toString();
+    const Outcome created = ensureBalanceRow(*SharedConnection, customer);
+    if (!created.done()) {
+        created.show();
+        return;
+    }
+    if (!fillList(sDBGrid_G, prepaymentListSql(true), {customer}))
+        return;
+    openSubPanel(sPanFrm_GB, QStringLiteral("水费预存"));
+    const QSqlRecord first = listQuery()->rowCount() > 0 ? listQuery()->record(0) : QSqlRecord();
+    sEdit_GB1->setText(first.value(QStringLiteral("用户编号")).toString());
+    sEdit_GB2->setText(first.value(QStringLiteral("户主姓名")).toString());
+    sEdit_GB3->setText(first.value(QStringLiteral("预存金额")).toString());
+    sEdit_GB4->clear();
+    sPanFrm_GB->show();
+    sPanFrm_GB->raise();
+}
+
+void TFrm_FNCM::sDBGrid_GDblClick()
+{
+    sBut_G2Click();
+}
+
+void TFrm_FNCM::sBut_GB1Click()
+{
+    const QString customer = sEdit_GB1->text();
+    if (customer.isEmpty())
+        return;
+    const Outcome outcome = topUp(*SharedConnection, customer, sEdit_GB4->text(), OperatorName, today());
+    if (!outcome.done()) {
+        outcome.show();
+        return;
+    }
+    fillList(sDBGrid_G, prepaymentListSql(false));
+    sPanFrm_GB->hide();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Prepaid balances (E_预存水费) and their top-up log (E_预存日志).
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "fncm_outcome.h"
+
+namespace quorvel {
+class Connection;
+class Dialect;
+}
+
+namespace quorvel::finance {
+
+// The prepayment list: balance rows joined with the register, ordered by master meter and position.
+// With `oneCustomer` the select takes one parameter, the customer number.
+QString prepaymentListSql(bool oneCustomer);
+
+// The keys the search box offers, in its order.
+const QStringList& searchKeys();
+
+struct SearchQuery {
+    QString sql;
+    QVariantList params;
+};
+// The customer search list restricted by `key` (one of searchKeys()): equal to `value` when `exact`,
+// else containing it. Nothing for a key the box does not offer.
+std::optional<SearchQuery> customerSearch(const Dialect& dialect, const QString& key, const QString& value, bool exact);
+
+// Opening the top-up dialog: creates the customer's balance row when there is none (balance 0).
+Outcome ensureBalanceRow(Connection& connection, const QString& customer);
+
+// 确定: adds `amountText` to the stored balance and logs the top-up, in one transaction. An amount that
+// does not read as a number fails with the conversion error; nothing is written.
+Outcome topUp(Connection& connection, const QString& customer, const QString& amountText, const QString& operatorName,
+              const QDate& today);
+
+}  // namespace quorvel::finance

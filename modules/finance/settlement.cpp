@@ -1,0 +1,324 @@
+#include "settlement.h"
+
+#include <QSqlError>
+#include <functional>
+#include <optional>
+#include <QSqlQuery>
+#include <QVariant>
+#include <stdexcept>
+#include <vector>
+
+#include "late_fee.h"
+#include "lock_list.h"
+#include "plan_tables.h"
+#include "quorvel/connection.h"
+#include "quorvel/decimal.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::finance {
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kTipBang = QStringLiteral("提示!");
+const QString kPrinted = QStringLiteral("已打印");
+const QString kUnallocated = QStringLiteral("未分配");
+const QString kUnprinted = QStringLiteral("未打印");
+const QString kByVolume = QStringLiteral("用水量*用水单价");
+const QString kByBase = QStringLiteral("基数*用水单价");
+const QString kByBaseAndVolume = QStringLiteral("(基数+用水量)*用水单价");
+
+// Thrown inside a step to roll it back with a message for the user rather than the error box.
+struct Refusal : std::runtime_error {
+    explicit Refusal(Outcome o) : std::runtime_error("refused"), outcome(std::move(o)) {}
+    Outcome outcome;
+};
+
+// Runs a step; a refusal rolls it back and becomes the outcome, any other failure the error box.
+Outcome runSettlementStep(Connection& connection, const std::function<Outcome(Step&)>& body)
+{
+    Outcome result;
+    std::optional<Outcome> refusal;
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& step) {
+            try {
+                result = body(step);
+            } catch (const Refusal& r) {
+                refusal = r.outcome;
+                throw;
+            }
+        },
+        &error);
+    if (refusal)
+        return *refusal;
+    if (!ok)
+        return Outcome::failed(error);
+    return result;
+}
+
+// The bill of one row as read for the amounts.
+struct Bill {
+    QVariant customer;  // 用户编号
+    QString mode;       // 收费方式
+    std::optional<Decimal> sum;
+};
+
+const QString kItems = QStringLiteral("抄表水费, 贴补水费, 容量水费, 水资源费, 最小需量, 排污水费, 上期欠费");
+constexpr int kItemCount = 7;
+
+// Reads the bills of the rows matched by `where` once, before any of them is written.
+std::vector<Bill> readBills(Step& step, const QString& table, const QString& where, const QVariantList& params)
+{
+    QSqlQuery rows = step.exec(
+        QStringLiteral("select 用户编号, 收费方式, %1 from %2 where %3").arg(kItems, table, where), params);
+    std::vector<Bill> bills;
+    while (rows.next()) {
+        Bill bill;
+        bill.customer = rows.value(0);
+        bill.mode = trimBlanks(rows.value(1).toString());
+        Decimal sum;
+        bool complete = true;
+        for (int i = 0; i < kItemCount; ++i) {
+            const QVariant item = rows.value(2 + i);
+            if (item.isNull()) {
+                complete = false;
+                break;
+            }
+            sum += Decimal::fromVariant(item, 2).rounded(2);
+        }
+        if (complete)
+            bill.sum = sum.rounded(2);
+        bills.push_back(std::move(bill));
+    }
+    return bills;
+}
+
+QVariant money(const std::optional<Decimal>& value, int scale)
+{
+    return value ? value->toVariant(scale) : QVariant();
+}
+
+// Writes the late fee and the amounts of each bill with one prepared statement. `where` restricts the
+// row beyond its customer number and takes `params` after it.
+void writeAmounts(Step& step, const QString& table, const std::vector<Bill>& bills, const Decimal& factor,
+                  const std::function<bool(const Bill&)>& limits, const QString& where, const QVariantList& params)
+{
+    QSqlQuery update(step.database());
+    const QString sql = QStringLiteral(
+                            "update %1 set 滞纳金 = ?, 本期金额 = ?, 开票金额 = ?, 累积欠费 = ?, 应收金额 = ? "
+                            "where 用户编号 = ? and %2")
+                            .arg(table, where);
+    if (!update.prepare(sql))
+        throw DbError(update.lastError().text());
+    for (const Bill& bill : bills) {
+        std::optional<Decimal> fee;
+        std::optional<BillAmounts> amounts;
+        if (bill.sum) {
+            fee = lateFee(*bill.sum, factor, limits(bill));
+            amounts = billAmounts(*bill.sum, *fee);
+        }
+        update.addBindValue(money(fee, 2));
+        update.addBindValue(amounts ? amounts->periodAmount.toVariant(2) : QVariant());
+        update.addBindValue(amounts ? amounts->invoiceAmount.toVariant(0) : QVariant());
+        update.addBindValue(amounts ? amounts->carried.toVariant(2) : QVariant());
+        update.addBindValue(amounts ? amounts->invoiceAmount.toVariant(2) : QVariant());
+        update.addBindValue(bill.customer);
+        for (const QVariant& p : params)
+            update.addBindValue(p);
+        if (!update.exec())
+            throw DbError(update.lastError().text());
+    }
+}
+
+// The minimum rule: one of metered charge and minimum for "基数*用水单价" (a tie keeps the metered
+// charge), no minimum for "用水量*用水单价", both for every other mode.
+void applyMinimumRule(Step& step, const QString& table, const QString& where, const QVariantList& params)
+{
+    QVariantList p;
+    p << kByVolume << params;
+    step.exec(QStringLiteral("update %1 set 最小需量 = 0 where 收费方式 = ? and %2").arg(table, where), p);
+    p = QVariantList{kByBase} << params;
+    step.exec(QStringLiteral("update %1 set 最小需量 = 0 where 收费方式 = ? and 抄表水费 >= 最小需量 and %2").arg(table, where),
+              p);
+    step.exec(QStringLiteral("update %1 set 抄表水费 = 0 where 收费方式 = ? and 抄表水费 < 最小需量 and %2").arg(table, where),
+              p);
+}
+
+// The customer's prepaid balance beside the invoiced amount (0 when there is none).
+QString balanceAssignment(const QString& table)
+{
+    return QStringLiteral("预存余额 = coalesce((select max(e.预存金额) from E_预存水费 e where e.用户编号 = %1.用户编号), 0)")
+        .arg(table);
+}
+
+Decimal factorOrRefuse(Step& step, const QDate& today)
+{
+    QString error;
+    const auto factor = LateFeeFactor(step, today, &error);
+    if (!factor)
+        throw DbError(error);
+    return *factor;
+}
+
+QString tableOrEmpty(const QString& plan)
+{
+    return reading::isValidPlanName(plan) ? reading::customerTable(plan) : QString();
+}
+
+Outcome badPlan(const QString& plan)
+{
+    return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
+}
+
+}  // namespace
+
+QStringList unfinishedPlans(Connection& connection)
+{
+    QSqlQuery rows = connection.exec(
+        QStringLiteral("select 计划名称 from J_抄表计划 where not(计划状态 = ?) order by 计划名称"),
+        {QStringLiteral("完成")});
+    QStringList plans;
+    while (rows.next())
+        plans << rows.value(0).toString();
+    return plans;
+}
+
+QStringList splitRange(const QString& range)
+{
+    QStringList masters;
+    QString rest = range;
+    qsizetype cut;
+    while ((cut = rest.indexOf(QLatin1Char(';'))) >= 0) {
+        const QString piece = rest.left(cut);
+        rest.remove(0, cut + 1);
+        if (!trimBlanks(piece).isEmpty())
+            masters << piece;
+    }
+    return masters;
+}
+
+PlanChoice readPlanChoice(Connection& connection, const QString& plan)
+{
+    PlanChoice choice;
+    QSqlQuery row =
+        connection.exec(QStringLiteral("select 抄表范围, 结算加锁 from J_抄表计划 where 计划名称 = ?"), {plan});
+    if (row.next()) {
+        choice.lockList = trimBlanks(row.value(1).toString());
+        choice.masters = splitRange(trimBlanks(row.value(0).toString()));
+    }
+    return choice;
+}
+
+QString masterRowsSql(const QString& plan)
+{
+    return QStringLiteral("select * from %1 where 所属总表 = ? order by 所属账本, 本组序号")
+        .arg(reading::customerTable(plan));
+}
+
+QString unreadRowsSql(const QString& plan)
+{
+    return QStringLiteral("select * from %1 where 本期示数 is null and 所属总表 = ?").arg(reading::customerTable(plan));
+}
+
+Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today)
+{
+    if (plan.isEmpty() || master.isEmpty())
+        return Outcome::refused(kTip, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+    const QString table = tableOrEmpty(plan);
+    if (table.isEmpty())
+        return badPlan(plan);
+    const Outcome locked = Outcome::refused(
+        kTipBang, QStringLiteral("本期计划下的总表[") + master + QStringLiteral("]已经结算成功，不可再进行结算!"));
+
+    return runSettlementStep(connection, [&](Step& step) {
+        if (reading::isLocked(step, plan, reading::LockList::Settled, master))
+            throw Refusal(locked);
+        if (step.scalar(QStringLiteral("select count(*) from %1 where 本期示数 is null and 所属总表 = ?").arg(table),
+                        {master})
+                .toInt() > 0)
+            throw Refusal(Outcome::refused(
+                kTipBang,
+                QStringLiteral("本期计划的总表[") + master + QStringLiteral("]下还有一些用户还没有输入水表示数!")));
+        const Decimal factor = factorOrRefuse(step, today);
+
+        // Rows already printed were paid at the counter: settlement passes over them.
+        const QString open = QStringLiteral("所属总表 = ? and (票据状态 is null or 票据状态 <> ?)");
+        const QVariantList openParams{master, kPrinted};
+        applyMinimumRule(step, table, open, openParams);
+        const std::vector<Bill> bills = readBills(step, table, open, openParams);
+        writeAmounts(step, table, bills, factor, [](const Bill&) { return true; }, open, openParams);
+        QVariantList p{dateText(today), kUnallocated};
+        p << openParams;
+        step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3")
+                      .arg(table, balanceAssignment(table), open),
+                  p);
+        // Re-read under the plan row's lock: another desk may have settled it since the test above.
+        if (!reading::appendLock(step, plan, reading::LockList::Settled, master))
+            throw Refusal(locked);
+        return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的总表[") + master +
+                                               QStringLiteral("]下的用户水费成功结算，该总表可以出票!"));
+    });
+}
+
+Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer,
+                         const QString& reading, const QDate& today)
+{
+    if (plan.isEmpty())
+        return Outcome::refused(kTip, QStringLiteral("你还没有选择需要修改数据的抄表计划!"));
+    const Outcome noCustomer = Outcome::refused(kTip, QStringLiteral("请输入你要查找用户的用户编号!"));
+    if (customer.isEmpty())
+        return noCustomer;
+    if (reading.isEmpty())
+        return Outcome::refused(kTip, QStringLiteral("请你输入用户的需要修改的新示数!"));
+    const QString table = tableOrEmpty(plan);
+    if (table.isEmpty())
+        return badPlan(plan);
+    const auto value = Decimal::parse(reading);
+    if (!value)
+        return Outcome::failed(QStringLiteral("'%1' is not a valid number").arg(reading));
+
+    return runSettlementStep(connection, [&](Step& step) {
+        if (step.scalar(QStringLiteral("select count(*) from %1 where 用户编号 = ?").arg(table), {customer}).toInt() == 0)
+            throw Refusal(noCustomer);
+        const Decimal factor = factorOrRefuse(step, today);
+        const QString mine = QStringLiteral("用户编号 = ?");
+        const QVariantList mineParams{customer};
+        step.exec(QStringLiteral("update %1 set 本期示数 = ? where %2").arg(table, mine),
+                  {value->toVariant(0), customer});
+        applyMinimumRule(step, table, mine, mineParams);
+        const std::vector<Bill> bills = readBills(step, table, mine, mineParams);
+        // Only this mode has the limits here; the others keep S * factor as it comes.
+        writeAmounts(step, table, bills, factor, [](const Bill& b) { return b.mode == kByBaseAndVolume; },
+                     QStringLiteral("1 = 1"), {});
+        step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3")
+                      .arg(table, balanceAssignment(table), mine),
+                  {dateText(today), kUnallocated, customer});
+        return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的下的用户[") + customer +
+                                               QStringLiteral("]水费成功结算，该总表可以出票!"));
+    });
+}
+
+Outcome settleLateFees(Connection& connection, const QString& plan, const QString& master, const QDate& today)
+{
+    if (plan.isEmpty() || master.isEmpty())
+        return Outcome::refused(kTip, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+    const QString table = tableOrEmpty(plan);
+    if (table.isEmpty())
+        return badPlan(plan);
+
+    return runSettlementStep(connection, [&](Step& step) {
+        const Decimal factor = factorOrRefuse(step, today);
+        // Settled and not printed; unsettled rows wait for settlement.
+        const QString settled = QStringLiteral("所属总表 = ? and 票据状态 in (?, ?)");
+        const QVariantList settledParams{master, kUnallocated, kUnprinted};
+        const std::vector<Bill> bills = readBills(step, table, settled, settledParams);
+        writeAmounts(step, table, bills, factor, [](const Bill&) { return true; }, settled, settledParams);
+        step.exec(QStringLiteral("update %1 set %2 where %3").arg(table, balanceAssignment(table), settled),
+                  settledParams);
+        return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的总表[") + master +
+                                               QStringLiteral("]下的用户滞纳金成功结算 !"));
+    });
+}
+
+}  // namespace quorvel::finance

@@ -1,0 +1,50 @@
+#pragma once
+// Settlement of a plan's charges per master meter, re-settlement of one customer and of late fees.
+//
+// S below is the bill's sum: 抄表水费 + 贴补水费 + 容量水费 + 水资源费 + 最小需量 + 排污水费 + 上期欠费 (NULL when
+// any item is NULL, which leaves the late fee and the amounts NULL too).
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "fncm_outcome.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::finance {
+
+// The unfinished plans, by name.
+QStringList unfinishedPlans(Connection& connection);
+
+// The master meters of a plan's reading range: each piece before a ";" whose trimmed text is not
+// empty, as written; text after the last ";" is not taken.
+QStringList splitRange(const QString& range);
+
+struct PlanChoice {
+    QString lockList;     // trimmed 结算加锁 (empty when the plan row or the list is missing)
+    QStringList masters;  // splitRange(抄表范围)
+};
+PlanChoice readPlanChoice(Connection& connection, const QString& plan);
+
+// The list of a master meter's customers, ordered by book and position: one parameter, the master meter.
+// Throws std::invalid_argument for a plan name that cannot name a table.
+QString masterRowsSql(const QString& plan);
+// The master meter's customers without a reading; one parameter, the master meter.
+QString unreadRowsSql(const QString& plan);
+
+// 结算出票: the minimum rule, the late fee, the amounts, today's date and "未分配" on the master meter's
+// rows not yet "已打印", and the master meter appended to 结算加锁 — one transaction.
+Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today);
+
+// 修改本期示数 → 确定: stores the corrected reading and settles that customer again (the late-fee limits
+// only for "(基数+用水量)*用水单价"); the row gets today's date and "未分配" whatever its state.
+Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer,
+                         const QString& reading, const QDate& today);
+
+// 结算滞纳金: the master meter's settled rows not yet printed get the late fee of today, under the limits,
+// and the amounts that follow; date, state, minimum rule and lock stay.
+Outcome settleLateFees(Connection& connection, const QString& plan, const QString& master, const QDate& today);
+
+}  // namespace quorvel::finance
