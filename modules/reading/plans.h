@@ -1,0 +1,41 @@
+#pragma once
+// Reading plans: generation with the plan's two billing tables, submission and deletion. Each runs as
+// one transaction of set-based statements.
+#include <QString>
+#include <QStringList>
+
+#include "outcome.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::reading {
+
+// The plan list of the plan panel.
+QString planListSql();
+// Plans still open for entry, names only.
+QString openPlansSql();
+
+struct GenerationInput {
+    QString name;        // from the month boxes (planName)
+    QString date;        // 抄表日期, today's short date
+    QStringList masters; // 总表名称 in selection order
+    QString startMonth;  // as typed
+    QString endMonth;
+};
+
+// Creates the plan row in "录入示数", its two tables, one customer row per customer of the chosen master
+// meters whose meter is "在用", one master row per first-level master meter, all primed.
+Outcome generatePlan(Connection& connection, const GenerationInput& input);
+
+// Refusal text for submitting a finished plan.
+QString finishedPlanText(const QString& name);
+// Carries the readings of the plan into K_水表示数 and D_总表信息, lists the unpaid customers and
+// closes the plan.
+Outcome submitPlan(Connection& connection, const QString& name);
+
+// Deletes the plan row and drops both tables.
+Outcome deletePlan(Connection& connection, const QString& name);
+
+}  // namespace quorvel::reading

@@ -1,0 +1,147 @@
+#include "string_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <vector>
+
+#include "quorvel/messages.h"
+#include "quorvel/texts.h"
+#include "quorvel/workbook.h"
+
+namespace quorvel::reading {
+
+StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+}
+
+QString StringGrid::cell(int column, int row) const {
+    const QTableWidgetItem* it = item(row, column);
+    return it ? it->text() : QString();
+}
+
+void StringGrid::setCell(int column, int row, const QString& text) {
+    QTableWidgetItem* it = item(row, column);
+    if (!it) {
+        it = new QTableWidgetItem;
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(row, column, it);
+    }
+    it->setText(text);
+}
+
+void StringGrid::selectCell(int column, int row) {
+    if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount()) setCurrentCell(row, column);
+}
+
+void StringGrid::paintRows(const std::function<bool(int)>& isRead) {
+    const QColor read(166, 202, 240);
+    const QColor silver(192, 192, 192);
+    const QColor face = palette().color(QPalette::Button);
+    const QColor fixed = palette().color(QPalette::Window);
+    for (int r = 0; r < rowCount(); ++r) {
+        const QColor colour = r == 0 ? fixed : isRead(r) ? read : (r % 2 == 0 ? silver : face);
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!item(r, c)) setCell(c, r, QString());
+            item(r, c)->setBackground(c == 0 ? fixed : colour);
+        }
+    }
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    // Moving around stays with the table; everything else goes through the panel's key filter.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        QTableWidget::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    if (keyHandler) keyHandler(event);
+    event->accept();
+}
+
+namespace {
+
+int widthForLabel(const QString& label) {
+    if (label == QStringLiteral("水表编号") || label == QStringLiteral("联系电话")) return 90;
+    if (label == QStringLiteral("总表名称") || label == QStringLiteral("总表别名")) return 100;
+    if (label == QStringLiteral("收费方式")) return 150;
+    return 58;
+}
+
+// Numbers from the database as text, with "." whatever the locale.
+QString valueText(const QVariant& value) {
+    if (value.isNull()) return QString();
+    if (value.typeId() == QMetaType::Double) {
+        QString text = QString::number(value.toDouble(), 'f', 4);
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+            if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+        }
+        return text;
+    }
+    return value.toString();
+}
+
+}  // namespace
+
+void FillStringGridFromQuery(QSqlQuery& query, StringGrid* grid) {
+    const QSqlRecord record = query.record();
+    const int f = record.count();
+    std::vector<QStringList> rows;
+    while (query.next()) {
+        QStringList row;
+        for (int i = 0; i < f; ++i) row << valueText(query.value(i));
+        rows.push_back(std::move(row));
+    }
+    const int n = int(rows.size());
+    grid->clearContents();
+    grid->setColumnCount(f + 1);
+    grid->setRowCount(n > 0 ? n + 1 : 2);
+    grid->setColumnWidth(0, 5);
+    for (int i = 1; i <= f; ++i) {
+        const QString label = record.fieldName(i - 1);
+        grid->setCell(i, 0, label);
+        grid->setColumnWidth(i, widthForLabel(label));
+    }
+    if (n > 0) {
+        for (int j = 1; j <= n; ++j)
+            for (int i = 1; i <= f; ++i) grid->setCell(i, j, rows[j - 1][i - 1]);
+    } else {
+        for (int i = 0; i <= f; ++i) grid->setCell(i, 1, QString());
+    }
+}
+
+void ExportStringGridToExcel(const StringGrid* grid, const QString& fileName) {
+    QStringList titles;
+    for (int i = 1; i < grid->colCount(); ++i) titles << trimBlanks(grid->cell(i, 0));
+    std::vector<QStringList> rows;
+    for (int j = 1; j < grid->rowCountAll(); ++j) {
+        QStringList row;
+        for (int k = 1; k < grid->colCount(); ++k) row << trimBlanks(grid->cell(k, j));
+        rows.push_back(std::move(row));
+    }
+    if (writeWorkbook(fileName, titles, rows))
+        Messages::plain(QStringLiteral("导出提示"), QStringLiteral("你已经成功导出列表中的数据!"));
+    else
+        Messages::plain(QStringLiteral("警告"), QStringLiteral("系统发生不可预料的错误，请你检查excel的格式是否正确！"));
+}
+
+}  // namespace quorvel::reading

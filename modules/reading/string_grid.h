@@ -1,0 +1,45 @@
+#pragma once
+// The reading panels' string grids: row 0 holds the titles and column 0 is a narrow free column, as the
+// panels address their cells (cells(column, row)). Keys reach the window's key handler, not an editor:
+// the handler decides which keys change the selected cell.
+#include <QString>
+#include <QTableWidget>
+#include <functional>
+
+class QSqlQuery;
+class QKeyEvent;
+
+namespace quorvel::reading {
+
+class StringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget* parent = nullptr);
+
+    QString cell(int column, int row) const;
+    void setCell(int column, int row, const QString& text);
+    int colCount() const { return columnCount(); }
+    int rowCountAll() const { return rowCount(); }
+    int col() const { return currentColumn(); }
+    int row() const { return currentRow(); }
+    void selectCell(int column, int row);
+
+    // Colours the data rows: light blue where `isRead(row)` holds, else silver / button face alternating.
+    void paintRows(const std::function<bool(int row)>& isRead);
+
+    // Handles a key: returns true when it was consumed. Unset: every key is swallowed.
+    std::function<bool(QKeyEvent*)> keyHandler;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Copies a select into the grid: f fields give f + 1 columns, row 0 the field names, one row per record;
+// no record leaves one empty row.
+void FillStringGridFromQuery(QSqlQuery& query, StringGrid* grid);
+
+// Writes columns 1 to the last of every row (titles first) into a workbook; reports success or failure
+// itself.
+void ExportStringGridToExcel(const StringGrid* grid, const QString& fileName);
+
+}  // namespace quorvel::reading

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QSqlRecord>
+
+#include "plan_tables.h"
+#include "plans.h"
+#include "reading_fixture.h"
+
+using namespace quorvel;
+using namespace quorvel::reading;
+using quorvel::test::kPlan;
+using quorvel::test::kTableA;
+using quorvel::test::kTableB;
+
+namespace {
+std::string s(const QString& text) { return text.toStdString(); }
+}  // namespace
+
+class PlanGeneration : public test::ReadingTest {};
+
+TEST_P(PlanGeneration, CreatesThePlanWithItsPrimedTables) {
+    generate();
+
+    QSqlQuery plan = sql(QStringLiteral("select 计划名称,抄表日期,抄表范围,时间跨度,抄表月数,计划状态,加锁总表,结算加锁 "
+                                        "from J_抄表计划"));
+    ASSERT_TRUE(plan.next());
+    EXPECT_EQ(s(plan.value(0).toString()), "2009N12_2010N1");
+    EXPECT_EQ(s(plan.value(1).toString()), "2010-01-05");
+    EXPECT_EQ(s(plan.value(2).toString()), "M1;W1;");
+    EXPECT_EQ(s(plan.value(3).toString()), "2009.12_2010.1");
+    EXPECT_EQ(s(plan.value(4).toString()), "2");
+    EXPECT_EQ(s(plan.value(5).toString()), "录入示数");
+    EXPECT_TRUE(plan.value(6).isNull());
+    EXPECT_TRUE(plan.value(7).isNull());
+    EXPECT_FALSE(plan.next());
+
+    // Only the customers whose meter is in use; the well master meter contributes its customer.
+    EXPECT_EQ(column(QStringLiteral("select 用户编号 from %1 order by 用户编号").arg(kTableA)),
+              (QStringList{"100001", "100002"}));
+
+    struct Expect {
+        const char* no;
+        const char* name;
+        const char* master;
+        int previous;
+        const char* arrears;
+        int subsidy;
+        const char* price;
+        const char* carried;
+    };
+    const Expect rows[] = {
+        {"100001", "张一", "M1", 120, "0.30", 10, "2.50", "2009N10_2009N11"},
+        // 贴补核减 0 drops the subsidy.
+        {"100002", "张二", "W1", 50, "-0.20", 0, "4.00", "2009N10_2009N11"},
+    };
+    for (const Expect& e : rows) {
+        QSqlQuery q = sql(QStringLiteral("select 用户姓名,所属总表,上期示数,本期示数,上期欠费,贴补水量,水费单价,管理人员,报修电话,"
+                                         "始抄表时,终抄表时,时间跨度,收费方式,用户状态,滞纳金,累积欠费,上期计划,本期计划,水表编号 "
+                                         "from %1 where 用户编号 = ?")
+                              .arg(kTableA),
+                          {QString::fromUtf8(e.no)});
+        ASSERT_TRUE(q.next()) << e.no;
+        EXPECT_EQ(s(q.value(0).toString()), e.name);
+        EXPECT_EQ(s(q.value(1).toString()), e.master);
+        EXPECT_EQ(q.value(2).toInt(), e.previous);
+        EXPECT_TRUE(q.value(3).isNull());
+        EXPECT_EQ(s(Decimal::fromVariant(q.value(4)).toString(2)), e.arrears);
+        EXPECT_EQ(q.value(5).toInt(), e.subsidy);
+        EXPECT_EQ(s(Decimal::fromVariant(q.value(6)).toString(2)), e.price);
+        EXPECT_EQ(s(q.value(7).toString()), "张三");
+        EXPECT_EQ(s(q.value(8).toString()), "13800000001");
+        EXPECT_EQ(q.value(9).toInt(), 12);
+        EXPECT_EQ(q.value(10).toInt(), 1);
+        EXPECT_EQ(s(q.value(11).toString()), "2009.12_2010.1");
+        EXPECT_EQ(s(q.value(12).toString()), "用水量*用水单价");
+        EXPECT_EQ(s(q.value(13).toString()), "正常");
+        EXPECT_TRUE(Decimal::fromVariant(q.value(14)).isZero());
+        EXPECT_TRUE(Decimal::fromVariant(q.value(15)).isZero());
+        EXPECT_EQ(s(q.value(16).toString()), e.carried);
+        EXPECT_EQ(s(q.value(17).toString()), "2009N12_2010N1");
+    }
+
+    // One master row, for the first-level master meter, with a volume and a charge column per use type.
+    QSqlQuery b = sql(QStringLiteral("select * from %1").arg(kTableB));
+    const QSqlRecord rec = b.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+    EXPECT_EQ(names.mid(9, 6), (QStringList{"收费水量", "A居民", "A居民水费", "B商业", "B商业水费", "户贴补水"}));
+    ASSERT_TRUE(b.next());
+    EXPECT_EQ(s(b.value(QStringLiteral("总表名称")).toString()), "M1");
+    EXPECT_EQ(s(b.value(QStringLiteral("总表别名")).toString()), "M1A");
+    EXPECT_EQ(s(b.value(QStringLiteral("水表编号")).toString()), "Z001");
+    EXPECT_EQ(s(b.value(QStringLiteral("上期计划")).toString()), "2009N10_2009N11");
+    EXPECT_EQ(s(b.value(QStringLiteral("本期计划")).toString()), "2009N12_2010N1");
+    EXPECT_EQ(b.value(QStringLiteral("上期示数")).toInt(), 1000);
+    EXPECT_EQ(b.value(QStringLiteral("贴补水量")).toInt(), 50);
+    EXPECT_TRUE(b.value(QStringLiteral("本期示数")).isNull());
+    for (const char* zero : {"A居民", "B商业", "户贴补水", "实收水量", "水费金额", "收费户数", "容量水费", "排污水费",
+                             "实收金额", "本期水损", "供水总量", "收费水量"}) {
+        const QVariant v = b.value(QString::fromUtf8(zero));
+        EXPECT_FALSE(v.isNull()) << zero;
+        EXPECT_TRUE(Decimal::fromVariant(v).isZero()) << zero;
+    }
+    for (const char* null : {"A居民水费", "B商业水费", "水资源费", "滞纳金"})
+        EXPECT_TRUE(b.value(QString::fromUtf8(null)).isNull()) << null;
+    EXPECT_FALSE(b.next());
+}
+
+TEST_P(PlanGeneration, CustomerWithoutCarriedRowAndMasterWithoutCredit) {
+    sql(QStringLiteral("delete from K_水表示数 where 用户编号 = '100001'"));
+    sql(QStringLiteral("update D_总表信息 set 是否核减 = 0 where 总表名称 = 'M1'"));
+    generate();
+    QSqlQuery q = sql(QStringLiteral("select 上期示数,始抄表时,终抄表时,上期欠费,贴补水量,上期计划 from %1 where 用户编号='100001'")
+                          .arg(kTableA));
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).isNull());
+    EXPECT_TRUE(q.value(1).isNull());
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_TRUE(Decimal::fromVariant(q.value(3)).isZero());
+    EXPECT_TRUE(Decimal::fromVariant(q.value(4)).isZero());
+    EXPECT_TRUE(q.value(5).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from %1").arg(kTableB)).toInt(), 0);
+}
+
+TEST_P(PlanGeneration, SamePlanAgainChangesNothing) {
+    generate();
+    sql(QStringLiteral("update %1 set 本期示数 = 130 where 用户编号 = '100001'").arg(kTableA));
+    const Outcome again = generatePlan(conn(), planInput());
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(s(again.message), "数据库中该计划已经存在!");
+    EXPECT_EQ(s(again.caption), "提示");
+    EXPECT_EQ(again.icon, MsgIcon::Information);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(kTableA)).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select 本期示数 from %1 where 用户编号='100001'").arg(kTableA)).toInt(), 130);
+}
+
+TEST_P(PlanGeneration, RefusesBeforeWritingAnything) {
+    struct Case {
+        const char* label;
+        std::function<void(GenerationInput&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no name", [](GenerationInput& in) { in.name.clear(); }, "选择抄表开始月份和结束月份以设置抄表计划名称!"},
+        {"no master", [](GenerationInput& in) { in.masters.clear(); }, "请选择你要抄表的所属总表"},
+    };
+    for (const Case& c : cases) {
+        GenerationInput in = planInput();
+        c.change(in);
+        const Outcome out = generatePlan(conn(), in);
+        EXPECT_FALSE(out.written) << c.label;
+        EXPECT_EQ(s(out.message), c.message) << c.label;
+    }
+    sql(QStringLiteral("delete from B_用水性质"));
+    const Outcome noTypes = generatePlan(conn(), planInput());
+    EXPECT_EQ(s(noTypes.message), "请先设置用水性质!");
+    EXPECT_EQ(noTypes.icon, MsgIcon::Information);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
+    EXPECT_FALSE(tableExists(kTableA));
+
+    // A name that cannot name a table and a month that is not a number fail without writing.
+    GenerationInput bad = planInput();
+    bad.name = QStringLiteral("2010N1_2010N1;drop");
+    EXPECT_FALSE(generatePlan(conn(), bad).error.isEmpty());
+    bad = planInput();
+    bad.startMonth = QStringLiteral("x");
+    EXPECT_FALSE(generatePlan(conn(), bad).error.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
+}
+
+TEST_P(PlanGeneration, AFailureLeavesNoHalfMadePlan) {
+    // A use type named like a fixed column makes the master table fail after the plan row and the
+    // customer table were written.
+    sql(QStringLiteral("insert into B_用水性质 (用水性质,水费单价) values ('户贴补水', 1)"));
+    const Outcome out = generatePlan(conn(), planInput());
+    EXPECT_FALSE(out.written);
+    EXPECT_FALSE(out.error.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
+    EXPECT_FALSE(tableExists(kTableA));
+    EXPECT_FALSE(tableExists(kTableB));
+}
+
+class PlanSubmission : public test::ReadingTest {
+protected:
+    void SetUp() override {
+        ReadingTest::SetUp();
+        if (HasFatalFailure()) return;
+        generate();
+        sql(QStringLiteral("update %1 set 本期示数 = 135, 累积欠费 = 0.40, 票据状态 = '未打印' where 用户编号 = '100001'")
+                .arg(kTableA));
+        sql(QStringLiteral("update %1 set 本期示数 = 1200").arg(kTableB));
+        sql(QStringLiteral("insert into S_E未交用户 (用户编号,未交计划,滞纳时间) values ('100009','2009N10_2009N11','2009-12-01')"));
+    }
+};
+
+TEST_P(PlanSubmission, CarriesReadCustomersListsUnpaidAndClosesThePlan) {
+    const Outcome out = submitPlan(conn(), kPlan);
+    ASSERT_TRUE(out.written) << s(out.error);
+    EXPECT_EQ(s(out.message), "计划[2009N12_2010N1]提交成功,该计划完全终结!");
+    EXPECT_EQ(out.icon, MsgIcon::Information);
+
+    QSqlQuery k = sql(QStringLiteral("select 水表示数,累积欠费,抄表时间,抄表计划 from K_水表示数 where 用户编号 = '100001'"));
+    ASSERT_TRUE(k.next());
+    EXPECT_EQ(k.value(0).toInt(), 135);
+    EXPECT_EQ(s(Decimal::fromVariant(k.value(1)).toString(2)), "0.40");
+    EXPECT_EQ(s(k.value(2).toString()), "1");
+    EXPECT_EQ(s(k.value(3).toString()), "2009N12_2010N1");
+    // Not read in the plan: the carried row stays.
+    QSqlQuery unread = sql(QStringLiteral("select 水表示数,累积欠费,抄表时间,抄表计划 from K_水表示数 where 用户编号 = '100002'"));
+    ASSERT_TRUE(unread.next());
+    EXPECT_EQ(unread.value(0).toInt(), 50);
+    EXPECT_EQ(s(Decimal::fromVariant(unread.value(1)).toString(2)), "-0.20");
+    EXPECT_EQ(s(unread.value(2).toString()), "11");
+    EXPECT_EQ(s(unread.value(3).toString()), "2009N10_2009N11");
+
+    // The one unpaid row (state 未打印); a state still empty is not listed; every row gets the start date.
+    QSqlQuery unpaid = sql(QStringLiteral("select 用户编号,未交计划,滞纳时间 from S_E未交用户 order by 用户编号"));
+    ASSERT_TRUE(unpaid.next());
+    EXPECT_EQ(s(unpaid.value(0).toString()), "100001");
+    EXPECT_EQ(s(unpaid.value(1).toString()), "2009N12_2010N1");
+    EXPECT_EQ(s(unpaid.value(2).toString()), "2010-03-01");
+    ASSERT_TRUE(unpaid.next());
+    EXPECT_EQ(s(unpaid.value(0).toString()), "100009");
+    EXPECT_EQ(s(unpaid.value(2).toString()), "2010-03-01");
+    EXPECT_FALSE(unpaid.next());
+
+    // The first-level master meter's reading and plan move into the register; the well meter keeps its own.
+    EXPECT_EQ(scalar(QStringLiteral("select 抄表示数 from D_总表信息 where 总表名称='M1'")).toInt(), 1200);
+    EXPECT_EQ(text(QStringLiteral("select 抄表计划 from D_总表信息 where 总表名称='M1'")), kPlan);
+    EXPECT_EQ(scalar(QStringLiteral("select 抄表示数 from D_总表信息 where 总表名称='W1'")).toInt(), 300);
+    EXPECT_EQ(text(QStringLiteral("select 计划状态 from J_抄表计划")), QStringLiteral("完成"));
+
+    const Outcome again = submitPlan(conn(), kPlan);
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(s(again.message), "计划[2009N12_2010N1]的所有操作都已经完成,请重新选中要提交的计划!");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
+}
+
+TEST_P(PlanSubmission, InvoiceStatesDecideTheUnpaidList) {
+    struct Case {
+        const char* state;  // nullptr: NULL
+        bool listed;
+    };
+    const Case cases[] = {{nullptr, false}, {"未分配", true}, {"未打印", true}, {"已打印", false}};
+    sql(QStringLiteral("delete from S_E未交用户"));
+    for (const Case& c : cases) {
+        sql(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数'"));
+        sql(QStringLiteral("delete from S_E未交用户"));
+        sql(QStringLiteral("update %1 set 票据状态 = ?").arg(kTableA),
+            {c.state ? QVariant(QString::fromUtf8(c.state)) : QVariant()});
+        ASSERT_TRUE(submitPlan(conn(), kPlan).written);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), c.listed ? 2 : 0)
+            << (c.state ? c.state : "NULL");
+    }
+}
+
+TEST_P(PlanSubmission, DeletionDropsThePlanAndItsTablesOnly) {
+    ASSERT_TRUE(submitPlan(conn(), kPlan).written);
+    GenerationInput other = planInput();
+    other.name = QStringLiteral("2010N2_2010N3");
+    other.startMonth = QStringLiteral("2");
+    other.endMonth = QStringLiteral("3");
+    ASSERT_TRUE(generatePlan(conn(), other).written);
+    const int carried = scalar(QStringLiteral("select count(*) from K_水表示数 where 抄表计划 = ?"), {kPlan}).toInt();
+
+    const Outcome out = deletePlan(conn(), kPlan);
+    EXPECT_TRUE(out.written) << s(out.error);
+    EXPECT_TRUE(out.message.isEmpty());
+    EXPECT_EQ(column(QStringLiteral("select 计划名称 from J_抄表计划")), QStringList{"2010N2_2010N3"});
+    EXPECT_FALSE(tableExists(kTableA));
+    EXPECT_FALSE(tableExists(kTableB));
+    EXPECT_TRUE(tableExists(QStringLiteral("CB_2010N2_2010N3_A")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from K_水表示数 where 抄表计划 = ?"), {kPlan}).toInt(), carried);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
+
+    // Tables gone already: the step fails and the plan row stays.
+    sql(QStringLiteral("drop table CB_2010N2_2010N3_B"));
+    EXPECT_FALSE(deletePlan(conn(), QStringLiteral("2010N2_2010N3")).error.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 1);
+    EXPECT_TRUE(tableExists(QStringLiteral("CB_2010N2_2010N3_A")));
+}
+
+QUORVEL_DB_TEST(PlanGeneration);
+QUORVEL_DB_TEST(PlanSubmission);
