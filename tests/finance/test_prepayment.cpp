@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "db_fixture.h"
+#include "prepayment.h"
+#include "quorvel/decimal.h"
+
+using namespace quorvel;
+using namespace quorvel::finance;
+
+namespace {
+
+class Prepayment : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人, 联系电话) values "
+                           "('100001', '张一', '王小明', '111'), ('100002', '张二', '小明', '222'), "
+                           "('100003', '李三', '赵四', '333')"));
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values "
+                           "('100001', 'M2', 1), ('100002', 'M1', 2), ('100003', 'M1', 1)"));
+    }
+    QString balance(const QString& customer)
+    {
+        return Decimal::fromVariant(scalar(QStringLiteral("select 预存金额 from E_预存水费 where 用户编号 = ?"), {customer}), 2)
+            .toString(2);
+    }
+    QStringList column(const QString& select, const QVariantList& params = {}, int index = 0)
+    {
+        QSqlQuery q = conn().exec(select, params);
+        QStringList out;
+        while (q.next())
+            out << q.value(index).toString();
+        return out;
+    }
+};
+
+TEST_P(Prepayment, TopUpsAddToTheStoredBalanceAndAreLogged)
+{
+    ASSERT_TRUE(ensureBalanceRow(conn(), "100001").done());
+    ASSERT_TRUE(ensureBalanceRow(conn(), "100001").done());  // once only
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存水费")).toInt(), 1);
+    EXPECT_EQ(balance("100001"), "0.00");
+
+    ASSERT_TRUE(topUp(conn(), "100001", "50", QStringLiteral("出纳甲"), QDate(2010, 5, 20)).done());
+    EXPECT_EQ(balance("100001"), "50.00");
+    // A second desk's top-up meanwhile is kept: the amount is added to what is stored.
+    ASSERT_TRUE(topUp(conn(), "100001", "20", QStringLiteral("出纳乙"), QDate(2010, 5, 21)).done());
+    EXPECT_EQ(balance("100001"), "70.00");
+    EXPECT_EQ(scalar(QStringLiteral("select 经办人员 from E_预存水费")).toString(), QStringLiteral("出纳乙"));
+    EXPECT_EQ(scalar(QStringLiteral("select 预存日期 from E_预存水费")).toString(), QStringLiteral("2010-05-21"));
+
+    const QStringList logged =
+        column(QStringLiteral("select 预存金额 from E_预存日志 where 用户编号 = '100001' order by 预存日期"));
+    ASSERT_EQ(logged.size(), 2);
+    EXPECT_EQ(Decimal::fromVariant(logged[0], 2).toString(2), "50.00");
+    EXPECT_EQ(Decimal::fromVariant(logged[1], 2).toString(2), "20.00");
+
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100002', 20.5)"));
+    ASSERT_TRUE(topUp(conn(), "100002", "50", QStringLiteral("出纳甲"), QDate(2010, 5, 20)).done());
+    EXPECT_EQ(balance("100002"), "70.50");
+    // An empty balance reads 0.
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100003', NULL)"));
+    ASSERT_TRUE(topUp(conn(), "100003", "0.1", QStringLiteral("出纳甲"), QDate(2010, 5, 20)).done());
+    ASSERT_TRUE(topUp(conn(), "100003", "0.2", QStringLiteral("出纳甲"), QDate(2010, 5, 20)).done());
+    EXPECT_EQ(balance("100003"), "0.30");
+}
+
+TEST_P(Prepayment, AnAmountThatIsNoNumberWritesNothing)
+{
+    ASSERT_TRUE(ensureBalanceRow(conn(), "100001").done());
+    for (const char* amount : {"", "abc", "1,5"}) {
+        const Outcome out = topUp(conn(), "100001", amount, QStringLiteral("出纳甲"), QDate(2010, 5, 20));
+        EXPECT_EQ(out.kind, Outcome::Kind::Failed) << amount;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 0);
+    EXPECT_EQ(balance("100001"), "0.00");
+}
+
+TEST_P(Prepayment, ListsAndSearches)
+{
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100001', 1), ('100002', 2), ('999999', 3)"));
+    // A balance whose customer is not in the register is not listed; the order is master meter, position.
+    EXPECT_EQ(column(prepaymentListSql(false)), (QStringList{"100002", "100001"}));
+    EXPECT_EQ(column(prepaymentListSql(true), {QStringLiteral("100001")}), QStringList{"100001"});
+
+    const auto fuzzy = customerSearch(conn().dialect(), QStringLiteral("联系人"), QStringLiteral("小明"), false);
+    ASSERT_TRUE(fuzzy.has_value());
+    EXPECT_EQ(column(fuzzy->sql, fuzzy->params), (QStringList{"100002", "100001"}));
+    const auto exact = customerSearch(conn().dialect(), QStringLiteral("联系人"), QStringLiteral("小明"), true);
+    ASSERT_TRUE(exact.has_value());
+    EXPECT_EQ(column(exact->sql, exact->params), QStringList{"100002"});
+    const auto byNumber = customerSearch(conn().dialect(), QStringLiteral("用户编号"), QStringLiteral("100003"), true);
+    EXPECT_EQ(column(byNumber->sql, byNumber->params, 1), QStringList{"李三"});
+    // Only the keys the box offers name a column.
+    EXPECT_FALSE(customerSearch(conn().dialect(), QStringLiteral("户主姓名 = '' or 1=1 --"), QStringLiteral("x"), true));
+    EXPECT_FALSE(customerSearch(conn().dialect(), QStringLiteral("联系电话"), QStringLiteral("111"), true));
+}
+
+QUORVEL_DB_TEST(Prepayment);
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "finance_fixture.h"
+#include "late_fee.h"
+#include "settlement.h"
+
+using namespace quorvel;
+using namespace quorvel::finance;
+using namespace quorvel::test;
+
+namespace {
+
+class Settlement : public FinanceTest {
+protected:
+    // The customer of the reading tests: items 37.50, 25.00, 6.00, 5.00, minimum 25.00, sewage 4.00,
+    // arrears 0.30.
+    static Items readingCustomer()
+    {
+        Items i;
+        i.metered = QStringLiteral("37.50");
+        i.subsidy = QStringLiteral("25.00");
+        i.capacity = QStringLiteral("6.00");
+        i.resource = QStringLiteral("5.00");
+        i.minimum = QStringLiteral("25.00");
+        i.sewage = QStringLiteral("4.00");
+        i.arrears = QStringLiteral("0.30");
+        return i;
+    }
+    static Items sum(const char* metered, const char* arrears = "0")
+    {
+        Items i;
+        i.metered = QString::fromLatin1(metered);
+        i.arrears = QString::fromLatin1(arrears);
+        return i;
+    }
+};
+
+TEST_P(Settlement, FactorComesFromTheSettingRow)
+{
+    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal::parse(QStringLiteral("0.057")));
+    setLateFee(false, QStringLiteral("0.003"), QStringLiteral("2010-05-01"));
+    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal());
+    setLateFee(true, QStringLiteral("0.003"), QStringLiteral("not a date"));
+    QString error;
+    EXPECT_FALSE(LateFeeFactor(conn(), kToday, &error).has_value());
+    EXPECT_FALSE(error.isEmpty());
+    sql(QStringLiteral("delete from T_滞纳设置"));
+    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal());
+}
+
+TEST_P(Settlement, SettlesTheMasterMeterAndLocksIt)
+{
+    addRow(QStringLiteral("100001"), QStringLiteral("M1"), 1, kByVolume, readingCustomer());
+    Items second = readingCustomer();  // 50.80: 37.50 + 6.00 + 5.00 + 2.00 + 0.30 once the minimum is dropped
+    second.subsidy = QStringLiteral("0");
+    second.sewage = QStringLiteral("2.00");
+    addRow(QStringLiteral("100002"), QStringLiteral("M1"), 2, kByVolume, second);
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100002', 12.5)"));
+
+    const Outcome out = settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday);
+    ASSERT_TRUE(out.done()) << out.text.toStdString();
+    EXPECT_EQ(out.caption, QStringLiteral("提示!"));
+    EXPECT_EQ(out.text, QStringLiteral("本期计划的总表[M1]下的用户水费成功结算，该总表可以出票!"));
+    EXPECT_EQ(out.icon, MsgIcon::None);
+
+    // S = 77.80, factor 0.057: 4.4346.
+    EXPECT_EQ(money("100001", "最小需量"), "0.00");
+    EXPECT_EQ(money("100001", "抄表水费"), "37.50");
+    EXPECT_EQ(money("100001", "滞纳金"), "4.43");
+    EXPECT_EQ(money("100001", "本期金额"), "82.23");
+    EXPECT_EQ(money("100001", "开票金额", 0), "82");
+    EXPECT_EQ(money("100001", "累积欠费"), "0.23");
+    EXPECT_EQ(money("100001", "应收金额"), "82.00");
+    EXPECT_EQ(money("100001", "预存余额"), "0.00");
+    EXPECT_EQ(text("100001", "制据日期"), "2010-05-20");
+    EXPECT_EQ(text("100001", "票据状态"), "未分配");
+    // S = 50.80: 2.8956 stored as 2.90; 53.70 invoiced as 54 with -0.30 carried.
+    EXPECT_EQ(money("100002", "滞纳金"), "2.90");
+    EXPECT_EQ(money("100002", "本期金额"), "53.70");
+    EXPECT_EQ(money("100002", "开票金额", 0), "54");
+    EXPECT_EQ(money("100002", "累积欠费"), "-0.30");
+    EXPECT_EQ(money("100002", "预存余额"), "12.50");
+    EXPECT_EQ(lockList(), "M1&");
+
+    // A second settlement is refused and writes nothing.
+    sql(QStringLiteral("update %1 set 滞纳金 = 0 where 用户编号 = '100001'").arg(kTable));
+    const Outcome again = settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday);
+    EXPECT_EQ(again.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(again.caption, QStringLiteral("提示!"));
+    EXPECT_EQ(again.text, QStringLiteral("本期计划下的总表[M1]已经结算成功，不可再进行结算!"));
+    EXPECT_EQ(money("100001", "滞纳金"), "0.00");
+    EXPECT_EQ(lockList(), "M1&");
+}
+
+TEST_P(Settlement, LimitsRoundingAndChargeModesInTheDatabase)
+{
+    addRow("a", "M1", 1, kByVolume, sum("1.50"));           // fee raised to 1, cut to 0.75
+    addRow("b", "M1", 2, kByVolume, sum("11.00", "0.50"));  // fee 1: 12.50 invoiced as 13
+    Items tie = sum("20.00");
+    tie.minimum = QStringLiteral("20.00");
+    addRow("c", "M1", 3, kByBase, tie);                     // a tie keeps the metered charge
+    Items below = sum("10.00");
+    below.minimum = QStringLiteral("30.00");
+    addRow("d", "M1", 4, kByBase, below);                   // the minimum wins
+    Items both = sum("10.00");
+    both.minimum = QStringLiteral("30.00");
+    addRow("e", "M1", 5, kByBoth, both);                    // charged both
+    Items unknown = sum("10.00");
+    unknown.sewage = QString();
+    addRow("f", "M1", 6, kByVolume, unknown);               // a NULL item leaves the amounts NULL
+    addRow("g", "M1", 7, kByVolume, sum("-3.00"));          // a credit gets no late fee
+    addRow("p", "M1", 8, kByVolume, sum("10.00"), 135, QStringLiteral("已打印"));
+    addRow("x", "M12", 1, kByVolume, sum("10.00"));
+
+    ASSERT_TRUE(settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday).done());
+
+    EXPECT_EQ(money("a", "滞纳金"), "0.75");
+    EXPECT_EQ(money("a", "本期金额"), "2.25");
+    EXPECT_EQ(money("a", "开票金额", 0), "2");
+    EXPECT_EQ(money("a", "累积欠费"), "0.25");
+    EXPECT_EQ(money("b", "滞纳金"), "1.00");
+    EXPECT_EQ(money("b", "开票金额", 0), "13");
+    EXPECT_EQ(money("b", "累积欠费"), "-0.50");
+    EXPECT_EQ(money("c", "抄表水费"), "20.00");
+    EXPECT_EQ(money("c", "最小需量"), "0.00");
+    EXPECT_EQ(money("d", "抄表水费"), "0.00");
+    EXPECT_EQ(money("d", "最小需量"), "30.00");
+    EXPECT_EQ(money("d", "本期金额"), "31.71");  // 30 + 1.71
+    EXPECT_EQ(money("e", "本期金额"), "42.28");  // 40 + 2.28
+    EXPECT_EQ(money("f", "滞纳金"), "NULL");
+    EXPECT_EQ(money("f", "开票金额", 0), "NULL");
+    EXPECT_EQ(text("f", "票据状态"), "未分配");
+    EXPECT_EQ(money("g", "滞纳金"), "0.00");
+    EXPECT_EQ(money("g", "开票金额", 0), "-3");
+    // Printed at the counter before settlement, and another master meter: untouched.
+    EXPECT_EQ(money("p", "滞纳金"), "NULL");
+    EXPECT_EQ(text("p", "票据状态"), "已打印");
+    EXPECT_TRUE(cell("p", "制据日期").isNull());
+    EXPECT_EQ(money("x", "滞纳金"), "NULL");
+    EXPECT_TRUE(cell("x", "票据状态").isNull());
+}
+
+TEST_P(Settlement, NoFeeWithoutAFactor)
+{
+    addRow("a", "M1", 1, kByVolume, sum("1.50"));
+    // The start date still ahead: the factor counts as 0 and no limit raises the fee.
+    setLateFee(true, QStringLiteral("0.003"), QStringLiteral("2010-06-01"));
+    ASSERT_TRUE(settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday).done());
+    EXPECT_EQ(money("a", "滞纳金"), "0.00");
+    EXPECT_EQ(money("a", "开票金额", 0), "2");
+    EXPECT_EQ(money("a", "累积欠费"), "-0.50");
+}
+
+TEST_P(Settlement, LockIsTestedByWholeEntry)
+{
+    addRow("a", "M1", 1, kByVolume, sum("10.00"));
+    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M12&'"));
+    ASSERT_TRUE(settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday).done());
+    EXPECT_EQ(lockList(), "M12&M1&");
+    EXPECT_EQ(readPlanChoice(conn(), kPlan).lockList, "M12&M1&");
+    EXPECT_EQ(readPlanChoice(conn(), kPlan).masters, (QStringList{"M1", "M12"}));
+}
+
+TEST_P(Settlement, RefusalsWriteNothing)
+{
+    addRow("a", "M1", 1, kByVolume, sum("10.00"));
+    addRow("b", "M1", 2, kByVolume, sum("10.00"), QVariant());
+
+    const Outcome unread = settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday);
+    EXPECT_EQ(unread.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(unread.text, QStringLiteral("本期计划的总表[M1]下还有一些用户还没有输入水表示数!"));
+    EXPECT_EQ(unread.caption, QStringLiteral("提示!"));
+
+    const Outcome empty = settleMasterMeter(conn(), kPlan, QString(), kToday);
+    EXPECT_EQ(empty.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(empty.caption, QStringLiteral("提示"));
+    EXPECT_EQ(empty.text, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+
+    setLateFee(true, QStringLiteral("0.003"), QStringLiteral("soon"));
+    sql(QStringLiteral("update %1 set 本期示数 = 10").arg(kTable));
+    EXPECT_EQ(settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday).kind, Outcome::Kind::Failed);
+
+    EXPECT_TRUE(cell("a", "票据状态").isNull());
+    EXPECT_TRUE(cell("a", "滞纳金").isNull());
+    EXPECT_TRUE(lockList().isEmpty());
+}
+
+TEST_P(Settlement, ResettlesOneCustomer)
+{
+    setLateFee(true, QStringLiteral("0.001"), QStringLiteral("2010-05-16"));  // factor 0.004
+    addRow("a", "M1", 1, kByVolume, sum("100.00"), 135, QStringLiteral("已打印"));
+    addRow("b", "M1", 2, kByBoth, sum("100.00"), 135, QStringLiteral("已打印"));
+    addRow("c", "M1", 3, kByVolume, sum("100.00"), 135, QStringLiteral("已打印"));
+    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
+
+    // Another mode keeps S * factor below 1; the reading is stored as typed and nothing is recomputed.
+    Outcome out = resettleCustomer(conn(), kPlan, "a", "120", kToday);
+    ASSERT_TRUE(out.done()) << out.text.toStdString();
+    EXPECT_EQ(out.text, QStringLiteral("本期计划的下的用户[a]水费成功结算，该总表可以出票!"));
+    EXPECT_EQ(out.caption, QStringLiteral("提示!"));
+    EXPECT_EQ(money("a", "本期示数", 0), "120");
+    EXPECT_EQ(money("a", "抄表水费"), "100.00");
+    EXPECT_EQ(money("a", "滞纳金"), "0.40");
+    EXPECT_EQ(money("a", "开票金额", 0), "100");
+    EXPECT_EQ(money("a", "累积欠费"), "0.40");
+    EXPECT_EQ(text("a", "票据状态"), "未分配");
+    EXPECT_EQ(text("a", "制据日期"), "2010-05-20");
+    // "(基数+用水量)*用水单价" gets the limits.
+    ASSERT_TRUE(resettleCustomer(conn(), kPlan, "b", "135", kToday).done());
+    EXPECT_EQ(money("b", "滞纳金"), "1.00");
+    // The other rows and the lock list stay.
+    EXPECT_EQ(text("c", "票据状态"), "已打印");
+    EXPECT_EQ(lockList(), "M1&");
+
+    const Outcome unknown = resettleCustomer(conn(), kPlan, "zz", "1", kToday);
+    EXPECT_EQ(unknown.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(unknown.caption, QStringLiteral("提示"));
+    EXPECT_EQ(unknown.text, QStringLiteral("请输入你要查找用户的用户编号!"));
+    EXPECT_EQ(resettleCustomer(conn(), kPlan, "a", "", kToday).text, QStringLiteral("请你输入用户的需要修改的新示数!"));
+    EXPECT_EQ(resettleCustomer(conn(), "", "a", "1", kToday).text, QStringLiteral("你还没有选择需要修改数据的抄表计划!"));
+    EXPECT_EQ(resettleCustomer(conn(), kPlan, "a", "x1", kToday).kind, Outcome::Kind::Failed);
+    EXPECT_EQ(money("a", "本期示数", 0), "120");
+}
+
+TEST_P(Settlement, ResettlesLateFeesOfSettledUnprintedRows)
+{
+    addRow("a", "M1", 1, kByVolume, sum("100.00"), 135, QStringLiteral("未分配"));
+    addRow("b", "M1", 2, kByVolume, sum("10.00"), 135, QStringLiteral("未打印"));
+    addRow("c", "M1", 3, kByVolume, sum("100.00"), 135, QStringLiteral("已打印"));
+    addRow("d", "M1", 4, kByVolume, sum("100.00"));
+    Items minimum = sum("10.00");
+    minimum.minimum = QStringLiteral("5.00");
+    addRow("e", "M1", 5, kByVolume, minimum, 135, QStringLiteral("未分配"));
+    sql(QStringLiteral("update %1 set 制据日期 = '2010-05-02'").arg(kTable));
+
+    const Outcome out = settleLateFees(conn(), kPlan, QStringLiteral("M1"), kToday);
+    ASSERT_TRUE(out.done()) << out.text.toStdString();
+    EXPECT_EQ(out.text, QStringLiteral("本期计划的总表[M1]下的用户滞纳金成功结算 !"));
+    EXPECT_EQ(money("a", "滞纳金"), "5.70");
+    EXPECT_EQ(money("a", "本期金额"), "105.70");
+    EXPECT_EQ(money("a", "开票金额", 0), "106");
+    EXPECT_EQ(money("a", "应收金额"), "106.00");
+    EXPECT_EQ(money("a", "累积欠费"), "-0.30");
+    EXPECT_EQ(money("b", "滞纳金"), "1.00");
+    EXPECT_EQ(text("b", "票据状态"), "未打印");
+    EXPECT_EQ(text("a", "制据日期"), "2010-05-02");
+    // The minimum rule is settlement's: here the minimum stays in the sum.
+    EXPECT_EQ(money("e", "最小需量"), "5.00");
+    EXPECT_EQ(money("e", "本期金额"), "16.00");  // 15 + 1
+    EXPECT_EQ(money("c", "滞纳金"), "NULL");
+    EXPECT_EQ(money("d", "滞纳金"), "NULL");
+    EXPECT_TRUE(lockList().isEmpty());
+}
+
+QUORVEL_DB_TEST(Settlement);
+
+}  // namespace
