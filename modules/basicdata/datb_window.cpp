@@ -1,5 +1,29 @@
 #include "datb_window.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "list_model.h"
+#include "quorvel/messages.h"
+#include "quorvel/oplog.h"
+#include "quorvel/texts.h"
+
+using namespace quorvel;
+using namespace quorvel::datb;
+
 namespace {
 
 quorvel::FrameLayout frameLayout()
@@ -22,6 +46,223 @@ quorvel::FrameLayout frameLayout()
     return layout;
 }
 
+const char* const kTip = "提示";
+
 }  // namespace
 
-TFRM_DATB::TFRM_DATB(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent) {}
+TFRM_DATB::TFRM_DATB(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+{
+    DataSource1 = new ListModel(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    bsSkinButton3 = addFunctionButton(QStringLiteral("bsSkinButton3"), QStringLiteral("用户信息"));
+    bsSkinButton6 = addFunctionButton(QStringLiteral("bsSkinButton6"), QStringLiteral("材料信息"));
+    bsSkinButton7 = addFunctionButton(QStringLiteral("bsSkinButton7"), QStringLiteral("员工信息"));
+    bsSkinButton9 = addFunctionButton(QStringLiteral("bsSkinButton9"), QStringLiteral("容量水费"));
+    bsSkinButton10 = addFunctionButton(QStringLiteral("bsSkinButton10"), QStringLiteral("用水性质"));
+    bsSkinButton11 = addFunctionButton(QStringLiteral("bsSkinButton11"), QStringLiteral("水表管理"));
+    bsSkinButton17 = addFunctionButton(QStringLiteral("bsSkinButton17"), QStringLiteral("水表型号"));
+    bsSkinButton12 = addFunctionButton(QStringLiteral("bsSkinButton12"), QStringLiteral("总表管理"));
+    bsSkinButton13 = addFunctionButton(QStringLiteral("bsSkinButton13"), QStringLiteral("修改收费"));
+    bsSkinButton14 = addFunctionButton(QStringLiteral("bsSkinButton14"), QStringLiteral("滞纳设置"));
+    bsSkinButton15 = addFunctionButton(QStringLiteral("bsSkinButton15"), QStringLiteral("开户设置"));
+    bsSkinButton16 = addFunctionButton(QStringLiteral("bsSkinButton16"), QStringLiteral("起收设置"));
+
+    buildEmployees();
+    buildUseTypes();
+    buildCapacityFees();
+    buildMeterModels();
+    buildMeters();
+
+    connect(bsSkinButton7, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton7Click);
+    connect(bsSkinButton10, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton10Click);
+    connect(bsSkinButton9, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton9Click);
+    connect(bsSkinButton17, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton17Click);
+    connect(bsSkinButton11, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton11Click);
+    // Panels still to come: the checks already apply.
+    for (QPushButton* b : {bsSkinButton3, bsSkinButton6, bsSkinButton12, bsSkinButton13, bsSkinButton14, bsSkinButton15,
+                           bsSkinButton16})
+        connect(b, &QPushButton::clicked, this, [this] { mayRunFunction(); });
+}
+
+bool TFRM_DATB::numericKeyAllowed(const QString& typed)
+{
+    if (typed.size() != 1) return typed.isEmpty();  // keys without a character (arrows, Delete) pass
+    const char16_t c = typed.at(0).unicode();
+    return c == 8 || c == 0x2E || (c >= 0x30 && c <= 0x3B);
+}
+
+void TFRM_DATB::installNumericFilter(QLineEdit* box)
+{
+    numericBoxes_ << box;
+    box->installEventFilter(this);
+}
+
+bool TFRM_DATB::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        for (QLineEdit* box : numericBoxes_) {
+            if (watched != box) continue;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Backspace) break;
+            if (!numericKeyAllowed(key->text())) return true;
+        }
+    }
+    if (sMCalendarHA && (watched == sEditHA4 || watched == sEditHA5)) {
+        auto* box = static_cast<QLineEdit*>(watched);
+        if (event->type() == QEvent::FocusIn) {
+            // Just under the box, within the meter panel.
+            dateTarget_ = box;
+            const QPoint under = box->mapTo(sPanFrmH, QPoint(0, box->height()));
+            sMCalendarHA->move(under);
+            sMCalendarHA->show();
+            sMCalendarHA->raise();
+        } else if (event->type() == QEvent::FocusOut) {
+            QWidget* next = QApplication::focusWidget();
+            const bool toCalendar = next && (next == sMCalendarHA || sMCalendarHA->isAncestorOf(next));
+            if (!toCalendar) {
+                sMCalendarHA->hide();
+                dateTarget_ = nullptr;
+            }
+        }
+    }
+    return ModuleWindow::eventFilter(watched, event);
+}
+
+bool TFRM_DATB::mayRunFunction()
+{
+    if (!isConnected()) {
+        Messages::info(QString::fromUtf8(kTip), QStringLiteral("你还没有登陆，请先登陆！"));
+        return false;
+    }
+    if (!hasRight(Right::SystemAdmin)) {
+        Messages::info(QString::fromUtf8(kTip), QStringLiteral("你不是系统管理员,没有操作权限！"));
+        return false;
+    }
+    return true;
+}
+
+bool TFRM_DATB::connected()
+{
+    if (isConnected()) return true;
+    Messages::info(QString::fromUtf8(kTip), QStringLiteral("你还没有登陆，请先登陆！"));
+    return false;
+}
+
+bool TFRM_DATB::openMainPanel(const PanelOpening& opening)
+{
+    if (!mayRunFunction()) return false;
+    if (CurrentPanel) CurrentPanel->hide();
+    try {
+        if (opening.prepare) opening.prepare();
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    if (!opening.logText.isEmpty()) {
+        if (!SharedConnection->runStepOrReport(
+                [&](Step& step) { writeOperationLog(step, OperatorName, opening.logText); }))
+            return false;
+    }
+    if (opening.grid && !showList(opening.grid, opening.list, opening.width)) return false;
+    CurrentPanel = opening.panel;
+    setStatusText(2, opening.status);
+    fillClientArea(opening.panel);
+    opening.panel->setTitle(opening.caption);
+    opening.panel->show();
+    opening.panel->raise();
+    return true;
+}
+
+bool TFRM_DATB::showList(QTableView* grid, const ListQuery& list, int width)
+{
+    try {
+        DataSource1->open(SharedConnection, list);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    if (grid->model() != DataSource1) grid->setModel(DataSource1);
+    const int id = DataSource1->idColumn();
+    const int pixels = width * grid->fontMetrics().averageCharWidth() + 8;
+    for (int c = 0; c < DataSource1->columnCount(); ++c) {
+        grid->setColumnHidden(c, c == id);  // the surrogate key is never shown
+        grid->setColumnWidth(c, pixels);
+    }
+    grid->setProperty("displayWidth", width);
+    if (DataSource1->rowCount() > 0) grid->setCurrentIndex(DataSource1->index(0, id == 0 ? 1 : 0));
+    return true;
+}
+
+void TFRM_DATB::openDialog(QGroupBox* dialog, const QString& caption)
+{
+    if (CurrentSubPanel) CurrentSubPanel->hide();
+    CurrentSubPanel = dialog;
+    dialog->setTitle(caption);
+    if (CurrentPanel)
+        dialog->move(CurrentPanel->width() / 2 - dialog->width() / 2, CurrentPanel->height() / 2 - dialog->height() / 2);
+    dialog->show();
+    dialog->raise();
+}
+
+void TFRM_DATB::closeSubPanel()
+{
+    if (CurrentSubPanel) CurrentSubPanel->hide();
+}
+
+void TFRM_DATB::report(const Result& result)
+{
+    if (!result.error.isEmpty())
+        Messages::error(result.error);
+    else if (!result.notice.empty())
+        Messages::show(result.notice.caption, result.notice.text, result.notice.icon);
+}
+
+int TFRM_DATB::currentRow(QTableView* grid) const
+{
+    const QModelIndex index = grid->currentIndex();
+    return index.isValid() ? index.row() : 0;
+}
+
+QString TFRM_DATB::current(QTableView* grid, const QString& column) const
+{
+    if (grid->model() != DataSource1) return {};
+    return DataSource1->text(currentRow(grid), column);
+}
+
+QGroupBox* TFRM_DATB::mainPanel(const QString& name, const QString& caption)
+{
+    auto* panel = new QGroupBox(caption, clientArea());
+    panel->setObjectName(name);
+    auto* layout = new QVBoxLayout(panel);
+    auto* tools = new QHBoxLayout;
+    tools->setObjectName(name + QStringLiteral("Tools"));
+    layout->addLayout(tools);
+    panel->hide();
+    return panel;
+}
+
+QTableView* TFRM_DATB::listGrid(QGroupBox* panel, const QString& name, bool editable)
+{
+    auto* grid = new QTableView(panel);
+    grid->setObjectName(name);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A double click is left to the panels that open a dialog with it; typing or F2 edits a cell.
+    grid->setEditTriggers(editable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                                         QAbstractItemView::SelectedClicked
+                                   : QAbstractItemView::NoEditTriggers);
+    static_cast<QVBoxLayout*>(panel->layout())->addWidget(grid, 1);
+    auto* tools = panel->findChild<QHBoxLayout*>(panel->objectName() + QStringLiteral("Tools"));
+    if (tools) tools->addStretch(1);
+    return grid;
+}
+
+QGroupBox* TFRM_DATB::dialogPanel(QGroupBox* owner, const QString& name)
+{
+    auto* dialog = new QGroupBox(owner);
+    dialog->setObjectName(name);
+    dialog->setAutoFillBackground(true);
+    dialog->hide();
+    return dialog;
+}

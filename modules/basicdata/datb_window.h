@@ -1,8 +1,183 @@
 #pragma once
+// The basic-data window: twelve function buttons, each opening one main panel with its tool bar, list grid
+// and dialog panels. Handlers read their controls, call the business units and show what they report.
+#include <QPointer>
+#include <functional>
+
+#include "datb_common.h"
 #include "module_window.h"
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace quorvel::datb {
+class ListModel;
+}
 
 class TFRM_DATB : public quorvel::ModuleWindow {
     Q_OBJECT
 public:
     explicit TFRM_DATB(QWidget* parent = nullptr);
+
+    // Lets backspace, '.', the digits, ':' and ';' through; swallows every other character.
+    static bool numericKeyAllowed(const QString& typed);
+
+    // The list query behind every grid.
+    quorvel::datb::ListModel* DataSource1 = nullptr;
+
+    // Function buttons.
+    QPushButton* bsSkinButton3 = nullptr;   // 用户信息
+    QPushButton* bsSkinButton6 = nullptr;   // 材料信息
+    QPushButton* bsSkinButton7 = nullptr;   // 员工信息
+    QPushButton* bsSkinButton9 = nullptr;   // 容量水费
+    QPushButton* bsSkinButton10 = nullptr;  // 用水性质
+    QPushButton* bsSkinButton11 = nullptr;  // 水表管理
+    QPushButton* bsSkinButton17 = nullptr;  // 水表型号
+    QPushButton* bsSkinButton12 = nullptr;  // 总表管理
+    QPushButton* bsSkinButton13 = nullptr;  // 修改收费
+    QPushButton* bsSkinButton14 = nullptr;  // 滞纳设置
+    QPushButton* bsSkinButton15 = nullptr;  // 开户设置
+    QPushButton* bsSkinButton16 = nullptr;  // 起收设置
+
+    // Employees.
+    QGroupBox* sPanFrmE = nullptr;
+    QTableView* sDBGridE = nullptr;
+    QPushButton *sButE1 = nullptr, *sButE2 = nullptr, *sButE3 = nullptr;
+    QGroupBox* sPanFrmEA = nullptr;
+    QLineEdit *sEditEA1 = nullptr, *sEditEA2 = nullptr, *sEditEA3 = nullptr, *sEditEA4 = nullptr, *sEditEA5 = nullptr;
+    std::array<QCheckBox*, 9> sCheckBoxEA{};  // sCheckBoxEA1 … sCheckBoxEA9
+    QPushButton *sButEA1 = nullptr, *sButEA2 = nullptr;
+
+    // Use types.
+    QGroupBox* sPanFrmG = nullptr;
+    QTableView* sDBGridG = nullptr;
+    QPushButton *sButG1 = nullptr, *sButG2 = nullptr, *sButG3 = nullptr;
+    QGroupBox* sPanFrmGA = nullptr;
+    QLineEdit *sEditGA1 = nullptr, *sEditGA2 = nullptr, *sEditGA3 = nullptr, *sEditGA4 = nullptr;
+    QPushButton *sButGA1 = nullptr, *sButGA2 = nullptr;
+    QGroupBox* sPanFrmGB = nullptr;
+    QLineEdit *sEditGB1 = nullptr, *sEditGB2 = nullptr, *sEditGB3 = nullptr, *sEditGB4 = nullptr, *sEditGB5 = nullptr;
+    QPushButton *sButGB1 = nullptr, *sButGB2 = nullptr;
+
+    // Capacity fees.
+    QGroupBox* sPanFrmF = nullptr;
+    QTableView* sDBGridF = nullptr;
+    QPushButton *sButF1 = nullptr, *sButF2 = nullptr, *sButF3 = nullptr;
+    QGroupBox* sPanFrmFA = nullptr;
+    QComboBox *sCmbBoxFA1 = nullptr, *sCmbBoxFA2 = nullptr;
+    QLineEdit* sEditFA1 = nullptr;
+    QPushButton *sButFA1 = nullptr, *sButFA2 = nullptr;
+
+    // Meter models.
+    QGroupBox* sPanFrmJ = nullptr;
+    QTableView* sDBGridJ = nullptr;
+    QPushButton *sButJ1 = nullptr, *sButJ2 = nullptr, *sButJ3 = nullptr;
+    QGroupBox* sPanFrm_JA = nullptr;
+    QLineEdit* sEdit_JA = nullptr;
+    QPushButton *sBut_JA1 = nullptr, *sBut_JA2 = nullptr;
+
+    // Meter register.
+    QGroupBox* sPanFrmH = nullptr;
+    QTableView* sDBGridH = nullptr;
+    QPushButton *sButH1 = nullptr, *sButH2 = nullptr, *sButH3 = nullptr, *sButH4 = nullptr;
+    QCalendarWidget* sMCalendarHA = nullptr;
+    QGroupBox* sPanFrmHA = nullptr;
+    QLineEdit *sEditHA1 = nullptr, *sEditHA2 = nullptr, *sEditHA3 = nullptr, *sEditHA4 = nullptr, *sEditHA5 = nullptr,
+              *sEditHA6 = nullptr, *sEditHA7 = nullptr;
+    QComboBox *sCmbBoxHA1 = nullptr, *sCmbBoxHA2 = nullptr;
+    std::array<QRadioButton*, 5> sCheckBoxHA{};  // sCheckBoxHA1 … sCheckBoxHA5: 在用 正品 待校 待回 作废
+    QPushButton *sButHA1 = nullptr, *sButHA2 = nullptr;
+    QGroupBox* sPanFrmHB = nullptr;
+    QComboBox* sCmbBoxHB1 = nullptr;
+    QLineEdit* sEditHB1 = nullptr;
+    QRadioButton *sCheckBoxHB1 = nullptr, *sCheckBoxHB2 = nullptr;
+    QPushButton *sButHB1 = nullptr, *sButHB2 = nullptr;
+
+    // Function buttons.
+    void bsSkinButton7Click();
+    void bsSkinButton10Click();
+    void bsSkinButton9Click();
+    void bsSkinButton17Click();
+    void bsSkinButton11Click();
+
+    // Employees.
+    void sButE1Click();
+    void sButE2Click();
+    void sButE3Click();
+    void sButEA2Click();
+    // Use types.
+    void sButG1Click();
+    void sButG2Click();
+    void sButG3Click();
+    void sButGA2Click();
+    void sButGB2Click();
+    // Capacity fees.
+    void sButF1Click();
+    void sButF2Click();
+    void sButF3Click();
+    void sButFA2Click();
+    // Meter models.
+    void sButJ1Click();
+    void sButJ2Click();
+    void sButJ3Click();
+    void sBut_JA1Click();
+    // Meter register.
+    void sButH1Click();
+    void sButH2Click();
+    void sButH3Click();
+    void sButH4Click();
+    void sButHA2Click();
+    void sButHB2Click();
+    void sMCalendarHADblClick(const QDate& date);
+
+    // Closes CurrentSubPanel (every dialog's "关闭").
+    void closeSubPanel();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct PanelOpening {
+        QGroupBox* panel = nullptr;
+        QString caption;
+        QString status;
+        QString logText;  // empty: no log row
+        QTableView* grid = nullptr;
+        quorvel::datb::ListQuery list;
+        int width = 10;
+        std::function<void()> prepare;  // fills the pick lists; may throw DbError
+    };
+
+    // Connection and right checks of every function button; messages on refusal.
+    bool mayRunFunction();
+    // The connection check of a step.
+    bool connected();
+    bool openMainPanel(const PanelOpening& opening);
+    // Refills the list and binds `grid` to it with the display width; false (error box shown) on failure.
+    bool showList(QTableView* grid, const quorvel::datb::ListQuery& list, int width = 10);
+    void openDialog(QGroupBox* dialog, const QString& caption);
+    void report(const quorvel::datb::Result& result);
+    // Row of the grid's current record (the first row when none is chosen).
+    int currentRow(QTableView* grid) const;
+    QString current(QTableView* grid, const QString& column) const;
+    void installNumericFilter(QLineEdit* box);
+
+    QGroupBox* mainPanel(const QString& name, const QString& caption);
+    QTableView* listGrid(QGroupBox* panel, const QString& name, bool editable);
+    QGroupBox* dialogPanel(QGroupBox* owner, const QString& name);
+
+    void buildEmployees();
+    void buildUseTypes();
+    void buildCapacityFees();
+    void buildMeterModels();
+    void buildMeters();
+
+    QList<QLineEdit*> numericBoxes_;
+    QPointer<QLineEdit> dateTarget_;  // the date box the calendar writes into
 };

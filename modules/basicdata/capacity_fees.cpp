@@ -1,0 +1,46 @@
+#include "capacity_fees.h"
+
+namespace quorvel::datb {
+
+namespace {
+
+QVariant feeValue(const QString& fee) {
+    return numberValue(fee.isEmpty() ? QStringLiteral("0") : fee, QStringLiteral("容量水费"));
+}
+
+}  // namespace
+
+ListQuery capacityFeeList() {
+    return {QStringLiteral("select * from I_容量水费 order by 用水性质, 水表型号"), {}, QStringLiteral("I_容量水费")};
+}
+
+Result addCapacityFee(Connection& connection, const QString& useType, const QString& model, const QString& fee) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        if (step.exec(QStringLiteral("select id from I_容量水费 where 用水性质 = ? and 水表型号 = ?"), {useType, model})
+                .next()) {
+            result.refuseDuplicate(plain(QStringLiteral("提示"),
+                                QStringLiteral("该用水性质的水表型号的容量水费已经设置,请重新设置!")));
+            return;
+        }
+        step.exec(QStringLiteral("insert into I_容量水费(用水性质,水表型号,容量水费) values(?,?,?)"),
+                  {useType, model, feeValue(fee)});
+        result.rows = step.rowsAffected();
+    });
+}
+
+Result modifyCapacityFee(Connection& connection, const QString& useType, const QString& model, const QString& fee) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("update I_容量水费 set 容量水费 = ? where 用水性质 = ? and 水表型号 = ?"),
+                  {feeValue(fee), useType, model});
+        result.rows = step.rowsAffected();
+    });
+}
+
+Result deleteCapacityFee(Connection& connection, const QString& useType, const QString& model) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("delete from I_容量水费 where 用水性质 = ? and 水表型号 = ?"), {useType, model});
+        result.rows = step.rowsAffected();
+    });
+}
+
+}  // namespace quorvel::datb

@@ -1,0 +1,68 @@
+#pragma once
+// What every business unit of the basic-data window shares: the result it hands back to its handler,
+// the list a step leaves in the grid, and the conversion of typed numbers.
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+
+namespace quorvel::datb {
+
+// A message for the handler to show; empty when there is none.
+struct Notice {
+    QString caption;
+    QString text;
+    MsgIcon icon = MsgIcon::Information;
+    bool empty() const { return text.isEmpty(); }
+};
+Notice info(const QString& caption, const QString& text);
+Notice plain(const QString& caption, const QString& text);
+
+// A select for the list grid. `table` names the table that an edited cell is written to (by the row's
+// hidden `id`); empty leaves the grid read-only.
+struct ListQuery {
+    QString sql;
+    QVariantList params;
+    QString table;
+};
+
+struct Result {
+    bool done = false;     // the step's writes committed
+    bool refused = false;  // a check refused the step: nothing written, `notice` says why
+    bool duplicate = false;  // refused because the record to be added exists
+    int rows = 0;          // rows written
+    Notice notice;         // refusal or report
+    QString error;         // database error: nothing stays written, the error box shows it
+
+    void refuse(const Notice& why) {
+        refused = true;
+        notice = why;
+    }
+    void refuseDuplicate(const Notice& why) {
+        refuse(why);
+        duplicate = true;
+    }
+};
+
+Result refusal(const Notice& notice);
+// Runs `body` as one step (one transaction). A DbError thrown by the body or the database rolls the
+// step back and lands in Result::error.
+Result runUnit(Connection& connection, const std::function<void(Step&, Result&)>& body);
+// Whether a select returns a row (outside any step).
+bool exists(Connection& connection, const QString& sql, const QVariantList& params);
+
+// A typed number for a numeric column: the number as exact text. Text that is no number is refused as
+// the column would refuse it, so both backends fail the same way.
+QVariant numberValue(const QString& text, const QString& column);
+// The same, but empty text stores nothing (NULL).
+QVariant optionalNumberValue(const QString& text, const QString& column);
+
+// The employee names whose right column holds 1, trimmed, in table order (staff pick lists).
+QStringList staffWithRight(Connection& connection, const QString& rightColumn);
+// One column of a select, as stored, in the select's order.
+QStringList columnValues(Connection& connection, const QString& sql, const QString& column);
+
+}  // namespace quorvel::datb

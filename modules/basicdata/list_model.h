@@ -1,0 +1,34 @@
+#pragma once
+// The window's list query behind every grid (the original's MainQuery behind DataSource1). Grids that are
+// left editable write an edited cell straight to the listed table, by the row's hidden `id`.
+#include <QSqlQueryModel>
+
+#include "datb_common.h"
+
+namespace quorvel::datb {
+
+class ListModel : public QSqlQueryModel {
+    Q_OBJECT
+public:
+    explicit ListModel(QObject* parent = nullptr) : QSqlQueryModel(parent) {}
+
+    // Runs the select and fetches every row. Throws DbError.
+    void open(Connection* connection, const ListQuery& list);
+    // Runs the last select again. Throws DbError.
+    void reopen();
+    const ListQuery& list() const { return list_; }
+    bool editable() const { return !list_.table.isEmpty() && idColumn() >= 0; }
+    int idColumn() const;
+    int columnOf(const QString& name) const;
+    // Text of a column of a row, as stored ("" when there is no such row).
+    QString text(int row, const QString& column) const;
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    Connection* connection_ = nullptr;
+    ListQuery list_;
+};
+
+}  // namespace quorvel::datb

@@ -1,0 +1,42 @@
+#include "meter_models.h"
+
+namespace quorvel::datb {
+
+namespace {
+
+Notice emptyName() { return info(QStringLiteral("提示"), QStringLiteral("水表型号没有输入，请输入再添加!")); }
+
+}  // namespace
+
+ListQuery meterModelList() { return {QStringLiteral("select * from E_水表型号 order by 水表型号"), {}, {}}; }
+
+Result addMeterModel(Connection& connection, const QString& name) {
+    if (name.isEmpty()) return refusal(emptyName());
+    return runUnit(connection, [&](Step& step, Result& result) {
+        if (step.exec(QStringLiteral("select 水表型号 from E_水表型号 where 水表型号 = ?"), {name}).next()) {
+            result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("你输入的水表型号已经存在,请重新输入水表型号!")));
+            return;
+        }
+        step.exec(QStringLiteral("insert into E_水表型号(水表型号) values(?)"), {name});
+        result.rows = step.rowsAffected();
+    });
+}
+
+Result renameMeterModel(Connection& connection, const QString& oldName, const QString& name) {
+    if (name.isEmpty()) return refusal(emptyName());
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("update E_水表型号 set 水表型号 = ? where 水表型号 = ?"), {name, oldName});
+        result.rows = step.rowsAffected();
+        step.exec(QStringLiteral("update E_水表信息 set 规格型号 = ? where 规格型号 = ?"), {name, oldName});
+        result.rows += step.rowsAffected();
+    });
+}
+
+Result deleteMeterModel(Connection& connection, const QString& name) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("delete from E_水表型号 where 水表型号 = ?"), {name});
+        result.rows = step.rowsAffected();
+    });
+}
+
+}  // namespace quorvel::datb

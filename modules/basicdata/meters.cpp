@@ -1,0 +1,97 @@
+#include "meters.h"
+
+namespace quorvel::datb {
+
+QStringList meterDialogStates() {
+    return {QStringLiteral("在用"), QStringLiteral("正品"), QStringLiteral("待校"), QStringLiteral("待回"),
+            QStringLiteral("作废")};
+}
+
+ListQuery meterList() {
+    return {QStringLiteral("select * from E_水表信息 order by 水表编号"), {}, QStringLiteral("E_水表信息")};
+}
+
+QStringList meterSearchKeys() {
+    return {QStringLiteral("水表编号"), QStringLiteral("规格型号"), QStringLiteral("初始示数"), QStringLiteral("示数位数"),
+            QStringLiteral("初始日期"), QStringLiteral("最近校验"), QStringLiteral("校验周期"), QStringLiteral("生产厂家"),
+            QStringLiteral("检修人员"), QStringLiteral("水表状态"), QStringLiteral("最大示数")};
+}
+
+namespace {
+
+bool incomplete(const MeterInput& in) {
+    for (const QString* v : {&in.number, &in.model, &in.initialReading, &in.digits, &in.repairer, &in.initialDate,
+                             &in.lastCalibration, &in.period, &in.maker})
+        if (v->isEmpty()) return true;
+    return false;
+}
+
+Notice incompleteNotice() { return info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")); }
+
+}  // namespace
+
+Result addMeter(Connection& connection, const MeterInput& in) {
+    if (incomplete(in)) return refusal(incompleteNotice());
+    return runUnit(connection, [&](Step& step, Result& result) {
+        if (step.exec(QStringLiteral("select id from E_水表信息 where 水表编号 = ?"), {in.number}).next()) {
+            result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("你输入的水表已经存在,请重新输入水表编号!")));
+            return;
+        }
+        step.exec(QStringLiteral("insert into E_水表信息(水表编号,规格型号,初始示数,示数位数,检修人员,初始日期,最近校验,"
+                                 "校验周期,水表状态,生产厂家,最大示数) values(?,?,?,?,?,?,?,?,?,?,?)"),
+                  {in.number, in.model, numberValue(in.initialReading, QStringLiteral("初始示数")),
+                   numberValue(in.digits, QStringLiteral("示数位数")), in.repairer, in.initialDate, in.lastCalibration,
+                   numberValue(in.period, QStringLiteral("校验周期")), in.state, in.maker, 99999});
+        result.rows = step.rowsAffected();
+    });
+}
+
+Result modifyMeter(Connection& connection, const MeterInput& in) {
+    if (incomplete(in)) return refusal(incompleteNotice());
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("update E_水表信息 set 规格型号 = ?, 初始示数 = ?, 示数位数 = ?, 检修人员 = ?, 初始日期 = ?, "
+                                 "最近校验 = ?, 校验周期 = ?, 水表状态 = ?, 生产厂家 = ? where 水表编号 = ?"),
+                  {in.model, numberValue(in.initialReading, QStringLiteral("初始示数")),
+                   numberValue(in.digits, QStringLiteral("示数位数")), in.repairer, in.initialDate, in.lastCalibration,
+                   numberValue(in.period, QStringLiteral("校验周期")), in.state, in.maker, in.number});
+        result.rows = step.rowsAffected();
+    });
+}
+
+Notice meterDeletionRefusal(const QString& state) {
+    if (state == QStringLiteral("在用") || state == QStringLiteral("待回") || state == QStringLiteral("作废"))
+        return info(QStringLiteral("提示"), QStringLiteral("水表正在使用,不可以删除!"));
+    return {};
+}
+
+Result deleteMeter(Connection& connection, const QString& number) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("delete from E_水表信息 where 水表编号 = ?"), {number});
+        result.rows = step.rowsAffected();
+    });
+}
+
+bool meterSearchList(const Dialect& dialect, const MeterSearch& search, ListQuery* list, Notice* refusal) {
+    if (search.key.isEmpty()) {
+        *refusal = info(QStringLiteral("查找提示"), QStringLiteral("请选择你要查找的范围."));
+        return false;
+    }
+    // The key becomes a column name: only the register's own columns may.
+    if (!meterSearchKeys().contains(search.key)) {
+        *refusal = info(QStringLiteral("查找提示"), QStringLiteral("请选择你要查找的范围."));
+        return false;
+    }
+    ListQuery q = meterList();
+    if (search.fuzzy) {
+        // Numbers are matched by their text, as the original's like did.
+        q.sql = QStringLiteral("select * from E_水表信息 where %1 like ? order by 水表编号").arg(dialect.castToText(search.key));
+        q.params = {QLatin1Char('%') + search.value + QLatin1Char('%')};
+    } else {
+        q.sql = QStringLiteral("select * from E_水表信息 where %1 = ? order by 水表编号").arg(search.key);
+        q.params = {search.value};
+    }
+    *list = q;
+    return true;
+}
+
+}  // namespace quorvel::datb

@@ -1,0 +1,45 @@
+#pragma once
+// The meter register (E_水表信息).
+#include <QStringList>
+
+#include "datb_common.h"
+
+namespace quorvel::datb {
+
+// The states the meter dialog offers, in the order its radio buttons are tested.
+QStringList meterDialogStates();
+
+struct MeterInput {
+    QString number;          // 水表编号
+    QString model;           // 规格型号
+    QString initialReading;  // 初始示数
+    QString digits;          // 示数位数
+    QString repairer;        // 检修人员
+    QString initialDate;     // 初始日期
+    QString lastCalibration; // 最近校验
+    QString period;          // 校验周期
+    QString maker;           // 生产厂家
+    QString state;           // 水表状态
+};
+
+ListQuery meterList();
+// Columns a search may use: the register's columns as the grid shows them.
+QStringList meterSearchKeys();
+
+// Adds a meter (refuses a missing value and an existing number); 最大示数 is always 99999.
+Result addMeter(Connection& connection, const MeterInput& input);
+// Rewrites every column but the number and 最大示数 of the meter `input.number`.
+Result modifyMeter(Connection& connection, const MeterInput& input);
+// The refusal for deleting a meter in `state`, empty when it may be deleted.
+Notice meterDeletionRefusal(const QString& state);
+Result deleteMeter(Connection& connection, const QString& number);
+
+struct MeterSearch {
+    QString key;    // one of meterSearchKeys()
+    QString value;
+    bool fuzzy = false;
+};
+// The list of a search, or a refusal (no key, or a key that is no column of the register).
+bool meterSearchList(const Dialect& dialect, const MeterSearch& search, ListQuery* list, Notice* refusal);
+
+}  // namespace quorvel::datb

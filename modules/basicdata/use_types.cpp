@@ -1,0 +1,63 @@
+#include "use_types.h"
+
+namespace quorvel::datb {
+
+namespace {
+
+const char* const kAddCaption = "添加提示";
+
+}  // namespace
+
+ListQuery useTypeList() {
+    return {QStringLiteral("select * from B_用水性质 order by 用水性质"), {}, QStringLiteral("B_用水性质")};
+}
+
+Result addUseType(Connection& connection, const UseTypeInput& in) {
+    const QString caption = QString::fromUtf8(kAddCaption);
+    if (in.name.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入用水性质名称,请输入用水性质")));
+    if (in.price.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入用水单价,请输入用水单价")));
+    if (in.sewage.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入排污水费,请输入排污水费")));
+    if (in.resourceFee.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入水资源费,请输入水资源费")));
+    return runUnit(connection, [&](Step& step, Result& result) {
+        if (step.exec(QStringLiteral("select id from B_用水性质 where 用水性质 = ?"), {in.name}).next()) {
+            result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("该用水性质已经设置,请重新设置!")));
+            return;
+        }
+        step.exec(QStringLiteral("insert into B_用水性质(用水性质,水费单价,排污水费,水资源费) values(?,?,?,?)"),
+                  {in.name, numberValue(in.price, QStringLiteral("水费单价")),
+                   numberValue(in.sewage, QStringLiteral("排污水费")),
+                   numberValue(in.resourceFee, QStringLiteral("水资源费"))});
+        result.rows = step.rowsAffected();
+    });
+}
+
+Result modifyUseType(Connection& connection, const QString& oldName, const UseTypeInput& in) {
+    const QString caption = QString::fromUtf8(kAddCaption);
+    if (in.name.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入新用水性质名称,请输入用水性质")));
+    if (in.price.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入用水单价,请输入用水单价")));
+    if (in.sewage.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入排污水费,请输入排污水费")));
+    return runUnit(connection, [&](Step& step, Result& result) {
+        if (in.name != oldName) {
+            step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ? where 用水性质 = ?"), {in.name, oldName});
+            result.rows += step.rowsAffected();
+        }
+        step.exec(QStringLiteral("update I_容量水费 set 用水性质 = ? where 用水性质 = ?"), {in.name, oldName});
+        result.rows += step.rowsAffected();
+        // The values are converted here, after the renames, so a fee the column refuses undoes them.
+        step.exec(QStringLiteral("update B_用水性质 set 用水性质 = ?, 排污水费 = ?, 水费单价 = ?, 水资源费 = ? "
+                                 "where 用水性质 = ?"),
+                  {in.name, numberValue(in.sewage, QStringLiteral("排污水费")),
+                   numberValue(in.price, QStringLiteral("水费单价")),
+                   numberValue(in.resourceFee, QStringLiteral("水资源费")), oldName});
+        result.rows += step.rowsAffected();
+    });
+}
+
+Result deleteUseType(Connection& connection, const QString& name) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("delete from B_用水性质 where 用水性质 = ?"), {name});
+        result.rows = step.rowsAffected();
+    });
+}
+
+}  // namespace quorvel::datb

@@ -1,0 +1,23 @@
+#pragma once
+// Water-use types and their prices (B_用水性质).
+#include "datb_common.h"
+
+namespace quorvel::datb {
+
+struct UseTypeInput {
+    QString name;           // 用水性质
+    QString price;          // 水费单价
+    QString sewage;         // 排污水费
+    QString resourceFee;    // 水资源费
+};
+
+ListQuery useTypeList();
+
+// Adds a type; refuses an empty box and an existing name.
+Result addUseType(Connection& connection, const UseTypeInput& input);
+// Rewrites the prices of `oldName` and renames it, carrying the new name into the customers (only when
+// it changes) and the capacity fees. The water-resource fee is not checked before the writes.
+Result modifyUseType(Connection& connection, const QString& oldName, const UseTypeInput& input);
+Result deleteUseType(Connection& connection, const QString& name);
+
+}  // namespace quorvel::datb

@@ -1,0 +1,156 @@
+// Employees and rights: adding, modifying (password kept or replaced), deleting, and the rights taking effect.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "datb_fixture.h"
+#include "employees.h"
+#include "quorvel/passwords.h"
+
+namespace quorvel::test {
+namespace {
+
+class DatbEmployees : public DatbTest {
+protected:
+    QString stored(const QString& name, const QString& column) {
+        return scalar(QStringLiteral("select %1 from A_职工信息 where 职工姓名 = ?").arg(column), {name}).toString();
+    }
+};
+
+TEST_P(DatbEmployees, AddedEmployeeGetsTickedRightsAndHashedPasswordAndIsThenRefusedEverywhere) {
+    auto w = openWindow();
+    w->bsSkinButton7->click();
+    EXPECT_EQ(logRows(QStringLiteral("进入基础数据员工信息模块")), 1);
+    w->sButE1->click();
+    EXPECT_EQ(w->sPanFrmEA->title(), QStringLiteral("添加员工信息"));
+    EXPECT_EQ(w->sEditEA4->echoMode(), QLineEdit::Password);
+    w->sEditEA1->setText(QStringLiteral(" 002 "));
+    w->sEditEA2->setText(QStringLiteral("李四"));
+    w->sEditEA4->setText(QStringLiteral("secret"));
+    w->sCheckBoxEA[4]->setChecked(true);  // 开票人员
+    w->sCheckBoxEA[7]->setChecked(true);  // 财务查询
+    w->sButEA2->click();
+    EXPECT_TRUE(messages().empty());
+
+    for (int i = 0; i < 9; ++i) {
+        const QString column = QString::fromUtf8(datb::kRightColumns[i]);
+        const bool granted = column == QStringLiteral("开票人员") || column == QStringLiteral("财务查询");
+        EXPECT_EQ(stored(QStringLiteral("李四"), column), granted ? QStringLiteral("1") : QStringLiteral("0"))
+            << column.toStdString();
+    }
+    EXPECT_EQ(stored(QStringLiteral("李四"), QStringLiteral("职工工号")), QStringLiteral("002"));
+    const QString hash = stored(QStringLiteral("李四"), QStringLiteral("操作密码"));
+    EXPECT_TRUE(isPasswordHash(hash));
+    EXPECT_EQ(checkPassword(QStringLiteral("secret"), hash), PasswordCheck::Match);
+    // The list shows neither the password nor the surrogate key.
+    EXPECT_LT(w->DataSource1->columnOf(QStringLiteral("操作密码")), 0);
+    EXPECT_TRUE(w->sDBGridE->isColumnHidden(w->DataSource1->idColumn()));
+    EXPECT_EQ(w->sDBGridE->property("displayWidth").toInt(), 10);
+    EXPECT_EQ(w->DataSource1->rowCount(), 2);
+
+    // Logged in as 李四, the window refuses every function and logs nothing more.
+    const int logs = count(QStringLiteral("select count(*) from V_系统日志"));
+    auto li = openWindow(QStringLiteral("002"));
+    EXPECT_EQ(li->RightFlags[static_cast<int>(Right::Invoicer)], 1);
+    EXPECT_EQ(li->RightFlags[static_cast<int>(Right::FinanceQuery)], 1);
+    for (QPushButton* b : {li->bsSkinButton9, li->bsSkinButton7, li->bsSkinButton10, li->bsSkinButton17}) {
+        messages().clear();
+        b->click();
+        ASSERT_EQ(messages().messages.size(), 1u);
+        EXPECT_EQ(messages().last().text, QStringLiteral("你不是系统管理员,没有操作权限！"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from V_系统日志")), logs);
+}
+
+TEST_P(DatbEmployees, AddingAnExistingNameIsRefusedAndTheDialogKeepsItsValues) {
+    auto w = openWindow();
+    w->bsSkinButton7->click();
+    w->sButE1->click();
+    w->sEditEA1->setText(QStringLiteral("009"));
+    w->sEditEA2->setText(QStringLiteral("张三"));
+    w->sButEA2->click();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().last().text, QStringLiteral("职员的信息你已经设置,请重新设置员工的信息!"));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("客户申请提示提示"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息")), 1);
+    EXPECT_EQ(w->sEditEA1->text(), QStringLiteral("009"));
+    EXPECT_TRUE(w->sPanFrmEA->isVisibleTo(w.get()));
+
+    // A repeated employee number with another name is accepted.
+    w->sEditEA2->setText(QStringLiteral("王五"));
+    w->sEditEA1->setText(QStringLiteral("001"));
+    messages().clear();
+    w->sButEA2->click();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 职工工号 = '001'")), 2);
+}
+
+TEST_P(DatbEmployees, ModifyingKeepsOrReplacesThePasswordAndTouchesEveryRowOfTheName) {
+    addEmployee(QStringLiteral("003"), QStringLiteral("王五"));
+    addEmployee(QStringLiteral("004"), QStringLiteral("王五"));
+    const QString before = stored(QStringLiteral("王五"), QStringLiteral("操作密码"));
+    auto w = openWindow();
+    w->bsSkinButton7->click();
+    ASSERT_TRUE(selectRow(w->sDBGridE, QStringLiteral("职工工号"), QStringLiteral("003")));
+    w->sButE2->click();
+    EXPECT_EQ(w->sPanFrmEA->title(), QStringLiteral("修改员工信息"));
+    EXPECT_EQ(w->sButEA2->text(), QStringLiteral("修改"));
+    EXPECT_EQ(w->sEditEA2->text(), QStringLiteral("王五"));
+    EXPECT_TRUE(w->sEditEA4->text().isEmpty());
+    w->sEditEA3->setText(QStringLiteral("5550001"));
+    w->sCheckBoxEA[3]->setChecked(true);  // 抄表人员
+    w->sButEA2->click();
+    EXPECT_FALSE(w->sPanFrmEA->isVisibleTo(w.get()));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 联系电话 = '5550001' and 抄表人员 = 1 "
+                                   "and 职工工号 = '003'")),
+              2);
+    EXPECT_EQ(stored(QStringLiteral("王五"), QStringLiteral("操作密码")), before);
+
+    datb::EmployeeInput in{QStringLiteral("003"), QStringLiteral("王五"), QString(), QStringLiteral("new"), QString(), {}};
+    const datb::Result r = datb::modifyEmployee(conn(), in);
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(checkPassword(QStringLiteral("new"), stored(QStringLiteral("王五"), QStringLiteral("操作密码"))),
+              PasswordCheck::Match);
+
+    // A name no row has changes nothing.
+    in.name = QStringLiteral("无此人");
+    EXPECT_EQ(datb::modifyEmployee(conn(), in).rows, 0);
+}
+
+TEST_P(DatbEmployees, DeletingAsksAndRemovesEveryRowOfTheNameEvenOnesOwn) {
+    auto w = openWindow();
+    w->bsSkinButton7->click();
+    ASSERT_TRUE(selectRow(w->sDBGridE, QStringLiteral("职工姓名"), QStringLiteral("张三")));
+    messages().answerNext(false);
+    w->sButE3->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("数据删除不可回复,你确实要删除员工:[张三]的信息吗?"));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("员工删除提示"));
+    EXPECT_EQ(messages().last().icon, MsgIcon::None);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息")), 1);
+    messages().answerNext(true);
+    w->sButE3->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息")), 0);
+    EXPECT_EQ(w->DataSource1->rowCount(), 0);
+}
+
+TEST_P(DatbEmployees, TheGridWritesAnEditedCellToItsRow) {
+    addEmployee(QStringLiteral("003"), QStringLiteral("王五"));
+    auto w = openWindow();
+    w->bsSkinButton7->click();
+    ASSERT_TRUE(selectRow(w->sDBGridE, QStringLiteral("职工姓名"), QStringLiteral("王五")));
+    const int row = w->sDBGridE->currentIndex().row();
+    const QModelIndex cell = w->DataSource1->index(row, w->DataSource1->columnOf(QStringLiteral("家庭住址")));
+    EXPECT_TRUE(w->DataSource1->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_TRUE(w->DataSource1->setData(cell, QStringLiteral("东街1号")));
+    EXPECT_EQ(stored(QStringLiteral("王五"), QStringLiteral("家庭住址")), QStringLiteral("东街1号"));
+    EXPECT_EQ(stored(QStringLiteral("张三"), QStringLiteral("家庭住址")), QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->DataSource1->text(row, QStringLiteral("家庭住址")), QStringLiteral("东街1号"));
+}
+
+QUORVEL_DB_TEST(DatbEmployees);
+
+}  // namespace
+}  // namespace quorvel::test

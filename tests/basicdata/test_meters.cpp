@@ -1,0 +1,181 @@
+// Meter models and the meter register.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "datb_fixture.h"
+#include "meter_models.h"
+#include "meters.h"
+
+namespace quorvel::test {
+namespace {
+
+class DatbMeters : public DatbTest {
+protected:
+    void SetUp() override {
+        DatbTest::SetUp();
+        if (HasFatalFailure()) return;
+        addEmployee(QStringLiteral("005"), QStringLiteral("赵六"), QStringLiteral("001000000"));  // 检修人员
+        sql(QStringLiteral("insert into E_水表型号(水表型号) values('C20'),('C15')"));
+        sql(QStringLiteral("insert into I_容量水费(用水性质,水表型号,容量水费) values('居民','C20',5)"));
+        addMeterRow(QStringLiteral("M001"), QStringLiteral("C20"), QStringLiteral("在用"));
+        addMeterRow(QStringLiteral("M002"), QStringLiteral("C20"), QStringLiteral("正品"));
+        addMeterRow(QStringLiteral("M103"), QStringLiteral("C15"), QStringLiteral("待校"));
+    }
+    void addMeterRow(const QString& number, const QString& model, const QString& state) {
+        sql(QStringLiteral("insert into E_水表信息(水表编号,规格型号,水表状态,最大示数) values(?,?,?,99999)"),
+            {number, model, state});
+    }
+    int meters(const QString& where = QStringLiteral("1=1"), const QVariantList& params = {}) {
+        return count(QStringLiteral("select count(*) from E_水表信息 where ") + where, params);
+    }
+    void fillMeterDialog(TFRM_DATB& w, const QString& number) {
+        w.sEditHA1->setText(number);
+        w.sCmbBoxHA1->setEditText(QStringLiteral("C15"));
+        w.sEditHA2->setText(QStringLiteral("0"));
+        w.sEditHA3->setText(QStringLiteral("4"));
+        w.sCmbBoxHA2->setEditText(QStringLiteral("赵六"));
+        w.sEditHA4->setText(QStringLiteral("2024-01-05"));
+        w.sEditHA5->setText(QStringLiteral("2024-01-05"));
+        w.sEditHA6->setText(QStringLiteral("12"));
+        w.sEditHA7->setText(QStringLiteral("宁波水表"));
+    }
+};
+
+TEST_P(DatbMeters, ModelRenameReachesTheMetersButNotTheCapacityFees) {
+    auto w = openWindow();
+    w->bsSkinButton17->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from V_系统日志")), 0);
+    ASSERT_TRUE(selectRow(w->sDBGridJ, QStringLiteral("水表型号"), QStringLiteral("C20")));
+    w->sButJ2->click();
+    EXPECT_EQ(w->sEdit_JA->toolTip(), QStringLiteral("C20"));
+    w->sEdit_JA->setText(QStringLiteral(" C25 "));
+    w->sBut_JA1->click();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(meters(QStringLiteral("规格型号 = 'C25'")), 2);
+    EXPECT_EQ(meters(QStringLiteral("规格型号 = 'C20'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from I_容量水费 where 水表型号 = 'C20'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表型号 where 水表型号 = 'C25'")), 1);
+
+    // Adding: a repeated name and an empty name are refused.
+    w->sButJ1->click();
+    w->sEdit_JA->setText(QStringLiteral("C15"));
+    w->sBut_JA1->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你输入的水表型号已经存在,请重新输入水表型号!"));
+    w->sEdit_JA->setText(QStringLiteral("  "));
+    w->sBut_JA1->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("水表型号没有输入，请输入再添加!"));
+    w->sEdit_JA->setText(QStringLiteral(" C40"));
+    w->sBut_JA1->click();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表型号 where 水表型号 = 'C40'")), 1);
+    EXPECT_TRUE(w->sEdit_JA->text().isEmpty());
+}
+
+TEST_P(DatbMeters, AddingRefusesAnExistingNumberAndStoresTheTopReading) {
+    auto w = openWindow();
+    w->bsSkinButton11->click();
+    EXPECT_EQ(logRows(QStringLiteral("进入基础数据水表管理模块")), 1);
+    EXPECT_EQ(w->sCmbBoxHA2->count(), 1);
+    EXPECT_EQ(w->sCmbBoxHA2->itemText(0), QStringLiteral("赵六"));
+    EXPECT_EQ(w->sCmbBoxHA1->count(), 2);
+    w->sButH1->click();
+    EXPECT_EQ(w->sPanFrmHA->title(), QStringLiteral("添加水表"));
+    fillMeterDialog(*w, QStringLiteral("M001"));
+    w->sButHA2->click();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().last().text, QStringLiteral("你输入的水表已经存在,请重新输入水表编号!"));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(meters(), 3);
+
+    messages().clear();
+    w->sEditHA1->setText(QStringLiteral("M200"));
+    w->sButHA2->click();
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M200' and 最大示数 = 99999 and 示数位数 = 4 and 水表状态 = '正品'")), 1);
+    // The dialog stays for the next meter: boxes empty, repair employee and state kept.
+    EXPECT_TRUE(w->sEditHA1->text().isEmpty());
+    EXPECT_TRUE(w->sEditHA7->text().isEmpty());
+    EXPECT_EQ(w->sCmbBoxHA2->currentText(), QStringLiteral("赵六"));
+    EXPECT_TRUE(w->sCheckBoxHA[1]->isChecked());
+
+    w->sEditHA1->setText(QStringLiteral("M201"));
+    w->sButHA2->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("水表的有关信息你设置不全,请检查设置!"));
+}
+
+TEST_P(DatbMeters, ModifyingWritesTheTickedStateAndKeepsTheNumber) {
+    auto w = openWindow();
+    w->bsSkinButton11->click();
+    ASSERT_TRUE(selectRow(w->sDBGridH, QStringLiteral("水表编号"), QStringLiteral("M103")));
+    w->sButH2->click();
+    EXPECT_FALSE(w->sEditHA1->isEnabled());
+    EXPECT_TRUE(w->sCheckBoxHA[2]->isChecked());  // 待校
+    fillMeterDialog(*w, QStringLiteral("M103"));
+    w->sCheckBoxHA[4]->setChecked(true);  // 作废
+    w->sButHA2->click();
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M103' and 水表状态 = '作废' and 生产厂家 = '宁波水表'")), 1);
+    w->sButH1->click();
+    EXPECT_TRUE(w->sEditHA1->isEnabled());
+}
+
+TEST_P(DatbMeters, DeletingAMeterInUseIsRefused) {
+    auto w = openWindow();
+    w->bsSkinButton11->click();
+    ASSERT_TRUE(selectRow(w->sDBGridH, QStringLiteral("水表编号"), QStringLiteral("M001")));
+    w->sButH3->click();
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().text, QStringLiteral("水表正在使用,不可以删除!"));
+    EXPECT_EQ(meters(), 3);
+
+    ASSERT_TRUE(selectRow(w->sDBGridH, QStringLiteral("水表编号"), QStringLiteral("M002")));
+    w->sButH3->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("数据删除不可回复,你确实要删除水表:[M002]的信息吗?"));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("删除提示"));
+    EXPECT_EQ(meters(), 2);
+    EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M002'")), 0);
+
+    for (const QString& state : {QStringLiteral("待回"), QStringLiteral("作废")})
+        EXPECT_FALSE(datb::meterDeletionRefusal(state).empty());
+    EXPECT_TRUE(datb::meterDeletionRefusal(QStringLiteral("待装")).empty());
+}
+
+TEST_P(DatbMeters, SearchIsExactOrFuzzyOnAnOfferedColumn) {
+    auto w = openWindow();
+    w->bsSkinButton11->click();
+    w->sButH4->click();
+    EXPECT_EQ(w->sCmbBoxHB1->findText(QStringLiteral("id")), -1);
+    EXPECT_GE(w->sCmbBoxHB1->findText(QStringLiteral("水表状态")), 0);
+    w->sButHB2->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("请选择你要查找的范围."));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("查找提示"));
+
+    w->sCmbBoxHB1->setCurrentIndex(w->sCmbBoxHB1->findText(QStringLiteral("水表编号")));
+    w->sEditHB1->setText(QStringLiteral("M00"));
+    w->sButHB2->click();
+    EXPECT_EQ(w->DataSource1->rowCount(), 0);
+    w->sButH4->click();
+    w->sCmbBoxHB1->setCurrentIndex(w->sCmbBoxHB1->findText(QStringLiteral("水表编号")));
+    w->sEditHB1->setText(QStringLiteral("M00"));
+    w->sCheckBoxHB2->setChecked(true);
+    w->sButHB2->click();
+    EXPECT_EQ(w->DataSource1->rowCount(), 2);
+
+    // A key that is no column of the register never reaches the statement.
+    datb::ListQuery list;
+    datb::Notice refusal;
+    EXPECT_FALSE(datb::meterSearchList(conn().dialect(), {QStringLiteral("1=1 or 水表编号"), QString(), false}, &list,
+                                       &refusal));
+    // Fuzzy on a number column matches its text.
+    ASSERT_TRUE(datb::meterSearchList(conn().dialect(), {QStringLiteral("最大示数"), QStringLiteral("999"), true}, &list,
+                                      &refusal));
+    int rows = 0;
+    for (QSqlQuery q = conn().exec(list.sql, list.params); q.next();) ++rows;
+    EXPECT_EQ(rows, 3);
+}
+
+QUORVEL_DB_TEST(DatbMeters);
+
+}  // namespace
+}  // namespace quorvel::test
