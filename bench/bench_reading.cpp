@@ -1,13 +1,17 @@
-// Reading on the embedded backend: generating a plan over a 100,000-customer plant (time per customer).
+// Reading on the embedded backend, over a 100,000-customer plant: generating a plan (time per customer)
+// and storing 100,000 readings with their charges one by one through the business unit the window calls
+// (time per reading).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "demo.h"
 #include "plans.h"
+#include "readings.h"
 #include "provision.h"
 #include "quorvel/connection.h"
 
@@ -74,6 +78,54 @@ void BM_GeneratePlan(benchmark::State& state) {
         benchmark::Counter(double(rows), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GeneratePlan)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_StoreReadings(benchmark::State& state) {
+    Plant& p = plant();
+    const QString plan = QStringLiteral("2011N1_2011N2");
+    struct Row {
+        QString customer, master;
+        long long previous, subsidy;
+    };
+    std::vector<Row> rows;
+    {
+        quorvel::reading::GenerationInput in;
+        in.name = plan;
+        in.startMonth = QStringLiteral("1");
+        in.endMonth = QStringLiteral("2");
+        in.date = QStringLiteral("2011-02-05");
+        in.masters = p.masters;
+        const quorvel::reading::Outcome out = quorvel::reading::generatePlan(p.conn, in);
+        if (!out.written) {
+            state.SkipWithError(qPrintable(out.error + out.message));
+            return;
+        }
+        QSqlQuery q = p.conn.exec(QStringLiteral("select 用户编号, 所属总表, 上期示数, 贴补水量 from CB_%1_A").arg(plan));
+        while (q.next())
+            rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+    }
+    long long stored = 0;
+    for (auto _ : state) {
+        for (const Row& r : rows) {
+            quorvel::reading::CustomerReading in;
+            in.plan = plan;
+            in.master = r.master;
+            in.customer = r.customer;
+            in.previous = r.previous;
+            in.current = r.previous + 17;
+            in.readingText = QString::number(in.current);
+            in.subsidy = r.subsidy;
+            if (!quorvel::reading::storeCustomerReading(p.conn, in).outcome.written) {
+                state.SkipWithError("reading not stored");
+                return;
+            }
+            ++stored;
+        }
+    }
+    state.counters["readings"] = benchmark::Counter(double(rows.size()));
+    state.counters["per_reading"] =
+        benchmark::Counter(double(stored), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StoreReadings)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

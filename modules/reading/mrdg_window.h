@@ -40,8 +40,39 @@ public:
     void sButC2Click();
     void bsSkinSpeedButton4Click();
 
-    // Customer reading panel: export of the reading grid.
+    // Customer reading panel.
+    void bsSkinButton5Click();
+    void sButD1Click();
+    void sCmbBoxDA1Change();
+    void sButDA2Click();
+    void sButDA1Click() { sButCA1Click(); }
+    void sButD3Click() { openView(QStringLiteral("未录用户")); }
+    void sButD4Click() { openView(QStringLiteral("已录用户")); }
+    void sCmbBoxDB1Change();
+    void sButDB2Click();
     void sButD2Click();
+    // The grid's key filter; returns true when the key changed or triggered something.
+    bool sGrid_MKeyPress(int key, const QString& text);
+    // The selection is about to leave the cell (column, row).
+    void sGrid_MSelectCell(int column, int row);
+    void ComputeCustomerCharges(bool locked, int next, int column);
+
+    // Release for invoicing (its tool-bar button stays hidden).
+    void sButD5Click();
+    void sCmbBoxDF1Change();
+    void bsSkinButton7Click();
+
+    // Master reading panel.
+    void bsSkinButton6Click();
+    void sButE1Click();
+    void sBut_EA2Click();
+    void sButE2Click() { masterList(true); }
+    void sButE3Click() { masterList(false); }
+    void sButE4Click();
+    bool sGrid_EKeyPress(int key, const QString& text);
+    void RecordMasterReading(int row);
+
+    bool MasterLocked = false;
 
     QGroupBox* sPanFrmC = nullptr;
     QTableView* sDBGridC = nullptr;
@@ -60,10 +91,44 @@ public:
 
     QGroupBox* sPanFrmD = nullptr;
     quorvel::reading::StringGrid* sGrid_M = nullptr;
+    QPushButton* sButD5 = nullptr;
+    QLabel* sLab_DJH = nullptr;
+    QLabel* sLab_DZB = nullptr;
+    QLabel* sLab_DSSZB = nullptr;
+    QGroupBox* sPanFrmDA = nullptr;
+    QComboBox* sCmbBoxDA1 = nullptr;
+    QComboBox* sCmbBoxDA2 = nullptr;
+    QComboBox* sCmbBoxDA3 = nullptr;
+    QGroupBox* sPanFrmDB = nullptr;
+    QComboBox* sCmbBoxDB1 = nullptr;
+    QComboBox* sCmbBoxDB2 = nullptr;
+    QComboBox* sCmbBoxDB3 = nullptr;
+    QGroupBox* sPanFrmDF = nullptr;
+    QComboBox* sCmbBoxDF1 = nullptr;
+    QComboBox* sCmbBoxDF2 = nullptr;
+
+    QGroupBox* sPanFrmE = nullptr;
+    quorvel::reading::StringGrid* sGrid_E = nullptr;
+    QGroupBox* sPanFrm_EA = nullptr;
+    QComboBox* sCmbBoxE1 = nullptr;
 
 private:
     void buildPlanPanel();
     void buildReadingPanel();
+    void buildMasterPanel();
+    void openView(const QString& caption);
+    void masterList(bool read);
+    void setReadingLabels(const QString& plan, const QString& master, const QString& book);
+    // Loads the reading grid; `extra` narrows the rows (the views). Returns false on a database error.
+    bool loadReadingGrid(const QString& plan, const QString& master, const QString& book, const QString& extra);
+    void paintReadingGrid();
+    void paintMasterGrid();
+    // Fills a combo box with signals blocked.
+    void fillBox(QComboBox* box, const QStringList& items);
+    QStringList openPlans();
+    // 抄表范围 split at ";" (blank pieces dropped) and the plan's 加锁总表, trimmed.
+    bool planRange(const QString& plan, QStringList* masters, QString* locks);
+    bool moving_ = false;  // a selection made by the window itself, not by the user
     // The list query with every column 10 characters wide.
     bool refillPlanList(const QString& sql);
     void setDisplayWidths(QTableView* view, int chars);

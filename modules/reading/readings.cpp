@@ -1,0 +1,235 @@
+#include "readings.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include "lock_list.h"
+#include "plan_tables.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::reading {
+
+namespace {
+
+QString tr8(const char* text) { return QString::fromUtf8(text); }
+
+long long whole(const QVariant& value) { return Decimal::fromVariant(value).rounded(0).toLongLong(); }
+
+Outcome invalidPlan(const QString& plan) { return Outcome::failed(tr8("计划名称[") + plan + tr8("]不能用作表名")); }
+
+}  // namespace
+
+ChargeItems computeCharges(long long previous, long long current, long long subsidy, bool rollover,
+                           const ChargeRates& r) {
+    const Decimal months(planMonths(r.startMonth, r.endMonth));
+    ChargeItems out;
+    out.volume = rollover ? r.maxReading + current - previous : current - previous;
+    const Decimal v(out.volume);
+    const Decimal s(subsidy);
+    out.water = (v * r.price).rounded(2);
+    out.capacity = (r.capacityFee * months).rounded(2);
+    out.resource = (r.resourceRate * (v + s)).rounded(2);
+    out.minimum = (Decimal(r.minimum) * r.price * months).rounded(2);
+    out.sewage = (months * r.price * r.sewageRate).rounded(2);
+    out.subsidy = (s * r.price).rounded(2);
+    return out;
+}
+
+QString customerRolloverQuestion(const QString& customerName) {
+    return tr8("用户[") + customerName + tr8("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！");
+}
+
+QString lockedMasterText() { return tr8("该总表已经提交出票,该总表不可做任何数据改动！"); }
+
+CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& in) {
+    CustomerReadingResult result;
+    if (!isValidPlanName(in.plan)) {
+        result.outcome = invalidPlan(in.plan);
+        return result;
+    }
+    const QString table = customerTable(in.plan);
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& s) {
+            // The list is re-read here: a release from another desk counts at once.
+            if (isLocked(s, in.plan, LockList::Released, in.master)) {
+                result.outcome = Outcome::refused(lockedMasterText());
+                return;
+            }
+            QSqlQuery q = s.exec(
+                QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, "
+                               "E.最大示数 "
+                               "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
+                               "join B_用水性质 D on A.用水性质 = D.用水性质 "
+                               "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
+                               "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 "
+                               "where A.用户编号 = ?")
+                    .arg(table),
+                {in.customer});
+            ChargeRates rates;
+            if (q.next()) {
+                rates.price = Decimal::fromVariant(q.value(0));
+                rates.minimum = whole(q.value(1));
+                rates.capacityFee = Decimal::fromVariant(q.value(2));
+                rates.sewageRate = Decimal::fromVariant(q.value(3));
+                rates.resourceRate = Decimal::fromVariant(q.value(4));
+                rates.startMonth = int(whole(q.value(5)));
+                rates.endMonth = int(whole(q.value(6)));
+                rates.maxReading = whole(q.value(7));
+            }
+            result.items = computeCharges(in.previous, in.current, in.subsidy, in.rollover, rates);
+            const ChargeItems& it = result.items;
+            s.exec(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
+                                  "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
+                       .arg(table),
+                   {in.readingText, qlonglong(it.volume), it.water.toVariant(2), it.subsidy.toVariant(2),
+                    it.capacity.toVariant(2), it.resource.toVariant(2), it.minimum.toVariant(2),
+                    it.sewage.toVariant(2), in.customer});
+            result.outcome.written = true;
+        },
+        &error);
+    if (!ok) result.outcome = Outcome::failed(error);
+    return result;
+}
+
+QString masterRolloverQuestion(const QString& masterName) {
+    return tr8("总表[") + masterName + tr8("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！");
+}
+
+Outcome storeMasterReading(Connection& connection, const MasterReading& in, long long* supplyOut) {
+    if (!isValidPlanName(in.plan)) return invalidPlan(in.plan);
+    const QString table = masterTable(in.plan);
+    Outcome out;
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& s) {
+            long long largest = 0;
+            if (in.rollover)
+                largest = whole(s.scalar(QStringLiteral("select 最大示数 from E_水表信息 where 水表编号 = ?"), {in.meter}));
+            const long long supply = largest + in.current - in.previous + in.subsidy;
+            if (supplyOut) *supplyOut = supply;
+            s.exec(QStringLiteral("update %1 set 本期示数 = ?, 供水总量 = ? where 总表名称 = ?").arg(table),
+                   {in.readingText, qlonglong(supply), in.master});
+            // No supply, no loss: the loss keeps what it was.
+            if (supply == 0) {
+                out.written = true;
+                return;
+            }
+            QSqlQuery q = s.exec(QStringLiteral("select distinct 实收水量 from %1 where 总表名称 = ?").arg(table), {in.master});
+            QList<QVariant> billed;
+            while (q.next()) billed << q.value(0);
+            for (const QVariant& b : billed) {
+                if (b.isNull()) {
+                    s.exec(QStringLiteral("update %1 set 本期水损 = NULL where 总表名称 = ? and 实收水量 is null").arg(table),
+                           {in.master});
+                    continue;
+                }
+                const long long received = whole(b);
+                const Decimal loss = (Decimal(supply - received) * Decimal(100) / Decimal(supply)).rounded(2);
+                s.exec(QStringLiteral("update %1 set 本期水损 = ? where 总表名称 = ? and 实收水量 = ?").arg(table),
+                       {loss.toVariant(2), in.master, qlonglong(received)});
+            }
+            out.written = true;
+        },
+        &error);
+    if (!ok) return Outcome::failed(error);
+    return out;
+}
+
+QString masterListSql(const QString& plan) {
+    return QStringLiteral("select 水表编号,总表名称,总表别名,上期示数,本期示数,贴补水量,供水总量,实收水量,收费水量,水费金额,"
+                          "收费户数,容量水费,本期水损 from %1 order by 总表名称")
+        .arg(masterTable(plan));
+}
+
+Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
+    if (!isValidPlanName(plan)) return invalidPlan(plan);
+    const QString a = customerTable(plan);
+    const QString b = masterTable(plan);
+    const Dialect& d = connection.dialect();
+    Outcome out;
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& s) {
+            QSet<QString> columns;
+            {
+                QSqlQuery q = s.exec(QStringLiteral("select * from %1 where 1 = 0").arg(b));
+                const QSqlRecord rec = q.record();
+                for (int i = 0; i < rec.count(); ++i) columns << rec.fieldName(i);
+            }
+            // Types renamed or added after generation have no columns in this plan.
+            QStringList types;  // as read, for matching the registers
+            QSqlQuery tq = s.exec(QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
+            while (tq.next()) {
+                const QString raw = tq.value(0).toString();
+                const QString name = trimBlanks(raw);
+                if (columns.contains(name) && columns.contains(name + tr8("水费"))) types << raw;
+            }
+
+            s.exec(QStringLiteral("update %1 set 贴补水量 = D.贴补水量 from D_总表信息 D where %1.总表名称 = D.总表名称 "
+                                  "and %1.总表别名 = D.总表别名 and D.是否核减 = 1")
+                       .arg(b));
+            s.exec(QStringLiteral("update %1 set 收费水量 = X.v from (select 所属总表, sum(抄表水量) as v from %2 "
+                                  "where 抄表水量 > 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
+                       .arg(b, a));
+            QStringList volumes, charges;
+            for (const QString& raw : types) {
+                const QString u = d.quote(trimBlanks(raw));
+                const QString uf = d.quote(trimBlanks(raw) + tr8("水费"));
+                volumes << u;
+                charges << uf;
+                s.exec(QStringLiteral("update %1 set %2 = 0, %3 = 0").arg(b, u, uf));
+                s.exec(QStringLiteral("update %1 set %2 = X.v from (select %3.所属总表, sum(%3.抄表水量) as v from %3 "
+                                      "join G_抄表信息 G on %3.用户编号 = G.用户编号 "
+                                      "where %3.抄表水量 > 0 and G.用水性质 = ? group by %3.所属总表) X "
+                                      "where %1.总表名称 = X.所属总表")
+                           .arg(b, u, a),
+                       {raw});
+                s.exec(QStringLiteral("update %1 set %3 = round(%2 * T.水费单价, 2) from B_用水性质 T where T.用水性质 = ?")
+                           .arg(b, u, uf),
+                       {raw});
+            }
+            volumes << QStringLiteral("0");
+            charges << QStringLiteral("0");
+            s.exec(QStringLiteral("update %1 set 实收水量 = %2").arg(b, volumes.join(QStringLiteral(" + "))));
+            s.exec(QStringLiteral("update %1 set 户贴补水 = X.v from (select 所属总表, sum(贴补水量) as v from %2 "
+                                  "where 抄表水量 > 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
+                       .arg(b, a));
+            s.exec(QStringLiteral("update %1 set 收费户数 = X.v from (select 所属总表, count(本期示数) as v from %2 "
+                                  "where 抄表水量 >= 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
+                       .arg(b, a));
+            s.exec(QStringLiteral("update %1 set 容量水费 = X.v from (select 所属总表, round(sum(容量水费), 2) as v from %2 "
+                                  "where 抄表水量 >= 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
+                       .arg(b, a));
+            s.exec(QStringLiteral("update %1 set 排污水费 = X.v from (select 所属总表, round(sum(排污水费), 2) as v from %2 "
+                                  "where 抄表水量 > 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
+                       .arg(b, a));
+            s.exec(QStringLiteral("update %1 set 水费金额 = round(%2, 2)").arg(b, charges.join(QStringLiteral(" + "))));
+            s.exec(QStringLiteral("update %1 set 实收金额 = round(水费金额 + 容量水费 + 排污水费, 2)").arg(b));
+            out.written = true;
+        },
+        &error);
+    if (!ok) return Outcome::failed(error);
+    return out;
+}
+
+Outcome releaseMaster(Connection& connection, const QString& plan, const QString& master) {
+    Outcome out;
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& s) {
+            if (!appendLock(s, trimBlanks(plan), LockList::Released, master)) {
+                out = Outcome::refused(tr8("该总表已经提交出票"));
+                return;
+            }
+            out.written = true;
+        },
+        &error);
+    if (!ok) return Outcome::failed(error);
+    return out;
+}
+
+}  // namespace quorvel::reading

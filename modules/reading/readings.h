@@ -1,0 +1,95 @@
+#pragma once
+// Readings of a plan: a customer's reading with its charge items, a master meter's reading with supply
+// and loss, the per-master statistics and the release of a master meter for invoicing. Each step is
+// one transaction; money is exact and stored rounded half away from zero to two places.
+#include <QString>
+
+#include "outcome.h"
+#include "quorvel/decimal.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::reading {
+
+// What the charge computation reads from the registers for one customer (all 0 when the customer has
+// no capacity-fee row for its use type and meter model).
+struct ChargeRates {
+    Decimal price;         // 水费单价
+    long long minimum = 0; // 最小需量
+    Decimal capacityFee;   // 容量水费 a month
+    Decimal sewageRate;    // 排污水费
+    Decimal resourceRate;  // 水资源费
+    int startMonth = 0;    // 始抄表时
+    int endMonth = 0;      // 终抄表时
+    long long maxReading = 0;  // 最大示数
+};
+
+struct ChargeItems {
+    long long volume = 0;  // 抄表水量
+    Decimal water;         // 抄表水费
+    Decimal subsidy;       // 贴补水费
+    Decimal capacity;      // 容量水费
+    Decimal resource;      // 水资源费
+    Decimal minimum;       // 最小需量
+    Decimal sewage;        // 排污水费
+};
+
+// The volume and the six items, each rounded to two places. `rollover`: the meter ran over its largest
+// reading (volume = largest + current − previous).
+ChargeItems computeCharges(long long previous, long long current, long long subsidy, bool rollover,
+                           const ChargeRates& rates);
+
+// Text of the rollover question for a customer's reading.
+QString customerRolloverQuestion(const QString& customerName);
+QString lockedMasterText();
+
+struct CustomerReading {
+    QString plan;
+    QString master;     // 所属总表 of the row; a master meter released for invoicing takes no reading
+    QString customer;   // 用户编号
+    QString readingText;  // 本期示数 as typed, trimmed
+    long long previous = 0;
+    long long current = 0;
+    long long subsidy = 0;
+    bool rollover = false;
+};
+
+struct CustomerReadingResult {
+    Outcome outcome;
+    ChargeItems items;
+};
+
+// Reads the rates, computes and stores the reading and the items of the customer's row.
+CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& reading);
+
+QString masterRolloverQuestion(const QString& masterName);
+
+struct MasterReading {
+    QString plan;
+    QString master;  // 总表名称
+    QString meter;   // 水表编号 (for the largest reading after a rollover)
+    QString readingText;
+    long long previous = 0;
+    long long current = 0;
+    long long subsidy = 0;
+    bool rollover = false;
+};
+
+// Stores the reading and the supply on every master row of the name, then the loss where the supply is
+// not 0. Returns the supply in `supply`.
+Outcome storeMasterReading(Connection& connection, const MasterReading& reading, long long* supply = nullptr);
+
+// The master list of the master reading panel.
+QString masterListSql(const QString& plan);
+
+// Per master meter: charged volume, per-type volumes and charges, billed volume, customers' subsidy,
+// customers read, capacity fee, sewage charge and totals. A use type without columns in the plan's
+// master table is left out.
+Outcome computeMasterStatistics(Connection& connection, const QString& plan);
+
+// Appends the master meter to the plan's 加锁总表.
+Outcome releaseMaster(Connection& connection, const QString& plan, const QString& master);
+
+}  // namespace quorvel::reading

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "readings.h"
+#include "reading_fixture.h"
+
+using namespace quorvel;
+using namespace quorvel::reading;
+using quorvel::test::kPlan;
+using quorvel::test::kTableA;
+using quorvel::test::kTableB;
+
+namespace {
+std::string s(const QString& text) { return text.toStdString(); }
+std::string money(const Decimal& d) { return d.toString(2).toStdString(); }
+Decimal dec(const char* text) { return *Decimal::parse(QString::fromLatin1(text)); }
+}  // namespace
+
+TEST(ChargeItems, RoundHalfAwayFromZeroToTwoPlaces) {
+    struct Case {
+        const char* price;
+        const char* sewageRate;
+        int startMonth, endMonth;
+        const char* sewage;
+    };
+    const Case cases[] = {
+        {"1.1", "0.75", 3, 3, "0.83"},   // 0.825
+        {"1.15", "0.5", 1, 3, "1.73"},   // 3 × 1.15 × 0.5 = 1.725
+        {"1.15", "0.5", 12, 1, "1.15"},  // two months
+        {"2.5", "0.8", 1, 12, "24.00"},
+        {"0.335", "1", 3, 3, "0.34"},    // 0.335
+        {"0.3349", "1", 3, 3, "0.33"},
+    };
+    for (const Case& c : cases) {
+        ChargeRates r;
+        r.price = dec(c.price);
+        r.sewageRate = dec(c.sewageRate);
+        r.startMonth = c.startMonth;
+        r.endMonth = c.endMonth;
+        EXPECT_EQ(money(computeCharges(0, 0, 0, false, r).sewage), c.sewage) << c.price << " " << c.sewageRate;
+    }
+    ChargeRates r;
+    r.price = dec("0.275");
+    EXPECT_EQ(money(computeCharges(0, 3, 0, false, r).water), "0.83");  // 0.825
+    r.price = dec("0.575");
+    EXPECT_EQ(money(computeCharges(0, 3, 0, false, r).water), "1.73");  // 1.725
+}
+
+TEST(ChargeItems, VolumeAndMonths) {
+    ChargeRates r;
+    r.price = dec("2.5");
+    r.capacityFee = dec("3");
+    r.resourceRate = dec("0.2");
+    r.minimum = 5;
+    r.sewageRate = dec("0.8");
+    r.startMonth = 3;
+    r.endMonth = 4;
+    const ChargeItems a = computeCharges(120, 135, 0, false, r);
+    EXPECT_EQ(a.volume, 15);
+    EXPECT_EQ(money(a.water), "37.50");
+    EXPECT_EQ(money(a.capacity), "6.00");
+    EXPECT_EQ(money(a.resource), "3.00");
+    EXPECT_EQ(money(a.minimum), "25.00");
+    EXPECT_EQ(money(a.sewage), "4.00");
+    EXPECT_EQ(money(a.subsidy), "0.00");
+    r.maxReading = 99999;
+    EXPECT_EQ(computeCharges(99990, 5, 0, true, r).volume, 14);
+    // No rates at all: the volume stands, every item is 0.
+    const ChargeItems none = computeCharges(120, 135, 10, false, ChargeRates{});
+    EXPECT_EQ(none.volume, 15);
+    for (const Decimal& d : {none.water, none.subsidy, none.capacity, none.resource, none.minimum, none.sewage})
+        EXPECT_TRUE(d.isZero());
+}
+
+class CustomerReadings : public test::ReadingTest {
+protected:
+    void SetUp() override {
+        ReadingTest::SetUp();
+        if (HasFatalFailure()) return;
+        generate();
+    }
+    CustomerReading reading(long long previous, long long current, long long subsidy) {
+        CustomerReading in;
+        in.plan = kPlan;
+        in.master = QStringLiteral("M1");
+        in.customer = QStringLiteral("100001");
+        in.readingText = QString::number(current);
+        in.previous = previous;
+        in.current = current;
+        in.subsidy = subsidy;
+        return in;
+    }
+    QSqlQuery row() {
+        QSqlQuery q = sql(QStringLiteral("select 本期示数,抄表水量,抄表水费,贴补水费,容量水费,水资源费,最小需量,排污水费 "
+                                         "from %1 where 用户编号 = '100001'")
+                              .arg(kTableA));
+        EXPECT_TRUE(q.next());
+        return q;
+    }
+};
+
+TEST_P(CustomerReadings, StoresTheVolumeAndTheChargeItems) {
+    const CustomerReadingResult result = storeCustomerReading(conn(), reading(120, 135, 10));
+    ASSERT_TRUE(result.outcome.written) << s(result.outcome.error);
+    QSqlQuery q = row();
+    EXPECT_EQ(q.value(0).toInt(), 135);
+    EXPECT_EQ(q.value(1).toInt(), 15);
+    const char* expected[] = {"37.50", "25.00", "6.00", "5.00", "25.00", "4.00"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(money(Decimal::fromVariant(q.value(2 + i))), expected[i]) << i;
+    EXPECT_EQ(money(result.items.water), "37.50");
+
+    // The same reading again rewrites the same values.
+    ASSERT_TRUE(storeCustomerReading(conn(), reading(120, 135, 10)).outcome.written);
+    EXPECT_EQ(money(amount(QStringLiteral("select sum(抄表水费) from %1").arg(kTableA))), "37.50");
+}
+
+TEST_P(CustomerReadings, RolloverAddsTheLargestReading) {
+    CustomerReading in = reading(99990, 5, 0);
+    in.rollover = true;
+    ASSERT_TRUE(storeCustomerReading(conn(), in).outcome.written);
+    EXPECT_EQ(row().value(1).toInt(), 14);
+}
+
+TEST_P(CustomerReadings, NoCapacityFeeRowGivesZeroItems) {
+    sql(QStringLiteral("delete from I_容量水费 where 用水性质 = 'A居民'"));
+    ASSERT_TRUE(storeCustomerReading(conn(), reading(120, 135, 10)).outcome.written);
+    QSqlQuery q = row();
+    EXPECT_EQ(q.value(1).toInt(), 15);
+    for (int i = 2; i < 8; ++i) EXPECT_TRUE(Decimal::fromVariant(q.value(i)).isZero()) << i;
+}
+
+TEST_P(CustomerReadings, AReleasedMasterMeterTakesNoReading) {
+    sql(QStringLiteral("update J_抄表计划 set 加锁总表 = 'M12&'"));
+    EXPECT_TRUE(storeCustomerReading(conn(), reading(120, 135, 10)).outcome.written);
+    sql(QStringLiteral("update %1 set 本期示数 = NULL").arg(kTableA));
+    sql(QStringLiteral("update J_抄表计划 set 加锁总表 = 'M12&M1&'"));
+    const CustomerReadingResult locked = storeCustomerReading(conn(), reading(120, 136, 10));
+    EXPECT_FALSE(locked.outcome.written);
+    EXPECT_EQ(s(locked.outcome.message), "该总表已经提交出票,该总表不可做任何数据改动！");
+    EXPECT_TRUE(row().value(0).isNull());
+}
+
+class MasterReadings : public test::ReadingTest {
+protected:
+    void SetUp() override {
+        ReadingTest::SetUp();
+        if (HasFatalFailure()) return;
+        generate();
+    }
+    MasterReading reading(long long previous, long long current, long long subsidy, bool rollover = false) {
+        MasterReading in;
+        in.plan = kPlan;
+        in.master = QStringLiteral("M1");
+        in.meter = QStringLiteral("Z001");
+        in.readingText = QString::number(current);
+        in.previous = previous;
+        in.current = current;
+        in.subsidy = subsidy;
+        in.rollover = rollover;
+        return in;
+    }
+};
+
+TEST_P(MasterReadings, StoresSupplyAndLoss) {
+    sql(QStringLiteral("update %1 set 实收水量 = 200").arg(kTableB));
+    long long supply = 0;
+    ASSERT_TRUE(storeMasterReading(conn(), reading(1000, 1200, 50), &supply).written);
+    EXPECT_EQ(supply, 250);
+    QSqlQuery q = sql(QStringLiteral("select 本期示数,供水总量,本期水损 from %1").arg(kTableB));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1200);
+    EXPECT_EQ(q.value(1).toInt(), 250);
+    EXPECT_EQ(money(Decimal::fromVariant(q.value(2))), "20.00");
+
+    // 1/3 of the supply lost: rounded to two places.
+    sql(QStringLiteral("update %1 set 实收水量 = 2").arg(kTableB));
+    ASSERT_TRUE(storeMasterReading(conn(), reading(0, 3, 0)).written);
+    EXPECT_EQ(money(amount(QStringLiteral("select 本期水损 from %1").arg(kTableB))), "33.33");
+}
+
+TEST_P(MasterReadings, RolloverAndZeroSupply) {
+    long long supply = 0;
+    ASSERT_TRUE(storeMasterReading(conn(), reading(99990, 30, 0, true), &supply).written);
+    EXPECT_EQ(supply, 39);
+    EXPECT_EQ(scalar(QStringLiteral("select 供水总量 from %1").arg(kTableB)).toInt(), 39);
+
+    sql(QStringLiteral("update %1 set 本期水损 = 12.5").arg(kTableB));
+    ASSERT_TRUE(storeMasterReading(conn(), reading(1000, 1000, 0), &supply).written);
+    EXPECT_EQ(supply, 0);
+    EXPECT_EQ(scalar(QStringLiteral("select 本期示数 from %1").arg(kTableB)).toInt(), 1000);
+    EXPECT_EQ(money(amount(QStringLiteral("select 本期水损 from %1").arg(kTableB))), "12.50");
+}
+
+class MasterStatistics : public test::ReadingTest {
+protected:
+    void SetUp() override {
+        ReadingTest::SetUp();
+        if (HasFatalFailure()) return;
+        // A second customer of M1, of the other use type; and a third read with no volume.
+        sql(QStringLiteral("insert into E_水表信息 (水表编号,规格型号,水表状态,最大示数) values "
+                           "('S004','LXS-20','在用',99999), ('S005','LXS-15','在用',99999)"));
+        sql(QStringLiteral("insert into H_用户信息 (用户编号,户主姓名) values ('100004','李一'), ('100005','李二')"));
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号,水表编号,用水性质,最小需量,总表名称,所属账本,本组序号,用户状态) "
+                           "values ('100004','S004','B商业',0,'M1','2',1,'正常'), ('100005','S005','A居民',0,'M1','2',2,'正常')"));
+        sql(QStringLiteral("insert into K_水表示数 (用户编号,水表编号,水表示数,累积欠费,贴补水量,贴补核减) values "
+                           "('100004','S004',0,0,0,1), ('100005','S005',40,0,0,1)"));
+        generate();
+        read(QStringLiteral("100001"), 120, 135, 10);
+        read(QStringLiteral("100004"), 0, 8, 0);
+        read(QStringLiteral("100005"), 40, 40, 0);
+    }
+    void read(const QString& customer, long long previous, long long current, long long subsidy) {
+        CustomerReading in;
+        in.plan = kPlan;
+        in.master = QStringLiteral("M1");
+        in.customer = customer;
+        in.readingText = QString::number(current);
+        in.previous = previous;
+        in.current = current;
+        in.subsidy = subsidy;
+        ASSERT_TRUE(storeCustomerReading(conn(), in).outcome.written);
+    }
+    QSqlQuery masterRow() {
+        QSqlQuery q = sql(QStringLiteral("select * from %1 where 总表名称 = 'M1'").arg(kTableB));
+        EXPECT_TRUE(q.next());
+        return q;
+    }
+};
+
+TEST_P(MasterStatistics, SumsPerMasterAndUseType) {
+    const Outcome out = computeMasterStatistics(conn(), kPlan);
+    ASSERT_TRUE(out.written) << s(out.error);
+    QSqlQuery b = masterRow();
+    const auto whole = [&](const char* c) { return b.value(QString::fromUtf8(c)).toInt(); };
+    const auto cash = [&](const char* c) { return money(Decimal::fromVariant(b.value(QString::fromUtf8(c)))); };
+    EXPECT_EQ(whole("A居民"), 15);
+    EXPECT_EQ(cash("A居民水费"), "37.50");
+    EXPECT_EQ(whole("B商业"), 8);
+    EXPECT_EQ(cash("B商业水费"), "32.00");
+    EXPECT_EQ(whole("实收水量"), 23);
+    EXPECT_EQ(whole("收费水量"), 23);
+    EXPECT_EQ(whole("户贴补水"), 10);
+    EXPECT_EQ(whole("收费户数"), 3);  // the reading without volume counts here
+    EXPECT_EQ(whole("贴补水量"), 50);
+    // Capacity: 3×2 + 5×2 + 3×2 (volume 0 counts); sewage: 2.5×0.8×2 + 4×1×2 (volume 0 does not).
+    EXPECT_EQ(cash("容量水费"), "22.00");
+    EXPECT_EQ(cash("排污水费"), "12.00");
+    EXPECT_EQ(cash("水费金额"), "69.50");
+    EXPECT_EQ(cash("实收金额"), "103.50");
+    EXPECT_TRUE(b.value(QStringLiteral("供水总量")).toInt() == 0);
+    EXPECT_TRUE(b.value(QStringLiteral("水资源费")).isNull());
+
+    // Repeating the step gives the same figures.
+    ASSERT_TRUE(computeMasterStatistics(conn(), kPlan).written);
+    EXPECT_EQ(money(Decimal::fromVariant(masterRow().value(QStringLiteral("实收金额")))), "103.50");
+}
+
+TEST_P(MasterStatistics, ATypeWithoutColumnsInThePlanIsLeftOut) {
+    sql(QStringLiteral("update B_用水性质 set 用水性质 = 'C商业' where 用水性质 = 'B商业'"));
+    sql(QStringLiteral("update G_抄表信息 set 用水性质 = 'C商业' where 用水性质 = 'B商业'"));
+    sql(QStringLiteral("update D_总表信息 set 是否核减 = 0"));
+    const Outcome out = computeMasterStatistics(conn(), kPlan);
+    ASSERT_TRUE(out.written) << s(out.error);
+    QSqlQuery b = masterRow();
+    EXPECT_EQ(b.value(QStringLiteral("A居民")).toInt(), 15);
+    EXPECT_EQ(b.value(QStringLiteral("B商业")).toInt(), 0);
+    EXPECT_EQ(b.value(QStringLiteral("实收水量")).toInt(), 15);
+    EXPECT_EQ(money(Decimal::fromVariant(b.value(QStringLiteral("水费金额")))), "37.50");
+    // 是否核减 0: the master meter keeps the subsidy it got at generation.
+    EXPECT_EQ(b.value(QStringLiteral("贴补水量")).toInt(), 50);
+}
+
+TEST_P(MasterStatistics, ReleaseAppendsWholeEntries) {
+    EXPECT_TRUE(releaseMaster(conn(), kPlan, QStringLiteral("M1")).written);
+    EXPECT_EQ(text(QStringLiteral("select 加锁总表 from J_抄表计划")), QStringLiteral("M1&"));
+    EXPECT_TRUE(releaseMaster(conn(), kPlan, QStringLiteral("M2")).written);
+    EXPECT_EQ(text(QStringLiteral("select 加锁总表 from J_抄表计划")), QStringLiteral("M1&M2&"));
+    const Outcome again = releaseMaster(conn(), kPlan, QStringLiteral("M1"));
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(s(again.message), "该总表已经提交出票");
+    sql(QStringLiteral("update J_抄表计划 set 加锁总表 = 'M10&'"));
+    EXPECT_TRUE(releaseMaster(conn(), kPlan, QStringLiteral("M1")).written);
+    EXPECT_EQ(text(QStringLiteral("select 加锁总表 from J_抄表计划")), QStringLiteral("M10&M1&"));
+}
+
+QUORVEL_DB_TEST(CustomerReadings);
+QUORVEL_DB_TEST(MasterReadings);
+QUORVEL_DB_TEST(MasterStatistics);
