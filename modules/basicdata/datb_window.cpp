@@ -73,16 +73,24 @@ TFRM_DATB::TFRM_DATB(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildCapacityFees();
     buildMeterModels();
     buildMeters();
+    buildCustomers();
+    buildMaterials();
+    buildMasterMeters();
+    buildChargeModes();
+    buildFeeSettings();
 
     connect(bsSkinButton7, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton7Click);
     connect(bsSkinButton10, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton10Click);
     connect(bsSkinButton9, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton9Click);
     connect(bsSkinButton17, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton17Click);
     connect(bsSkinButton11, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton11Click);
-    // Panels still to come: the checks already apply.
-    for (QPushButton* b : {bsSkinButton3, bsSkinButton6, bsSkinButton12, bsSkinButton13, bsSkinButton14, bsSkinButton15,
-                           bsSkinButton16})
-        connect(b, &QPushButton::clicked, this, [this] { mayRunFunction(); });
+    connect(bsSkinButton3, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton3Click);
+    connect(bsSkinButton6, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton6Click);
+    connect(bsSkinButton12, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton12Click);
+    connect(bsSkinButton13, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton13Click);
+    connect(bsSkinButton14, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton14Click);
+    connect(bsSkinButton15, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton15Click);
+    connect(bsSkinButton16, &QPushButton::clicked, this, &TFRM_DATB::bsSkinButton16Click);
 }
 
 bool TFRM_DATB::numericKeyAllowed(const QString& typed)

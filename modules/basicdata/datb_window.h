@@ -8,6 +8,9 @@
 #include "module_window.h"
 
 class QCalendarWidget;
+class QDateEdit;
+class QTabWidget;
+class QWidget;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -99,7 +102,81 @@ public:
     QRadioButton *sCheckBoxHB1 = nullptr, *sCheckBoxHB2 = nullptr;
     QPushButton *sButHB1 = nullptr, *sButHB2 = nullptr;
 
+    // Customers and their reading order.
+    QGroupBox* sPanFrmC = nullptr;
+    QTableView* sDBGridC = nullptr;
+    QPushButton *sButC1 = nullptr, *sButC2 = nullptr, *sButC3 = nullptr;
+    QGroupBox* sPanFrmCA = nullptr;
+    QComboBox *sCmbBoxCA1 = nullptr, *sCmbBoxCA2 = nullptr;
+    QTabWidget* sPageControlCA1 = nullptr;
+    QLineEdit *sEditCA1 = nullptr, *sEditCA2 = nullptr, *sEditCA3 = nullptr, *sEditCA4 = nullptr, *sEditCA5 = nullptr;
+    QPushButton *sButCA1 = nullptr, *sButCA2 = nullptr;
+    QGroupBox* sPanFrmCB = nullptr;
+    QLineEdit *sEditCB1 = nullptr, *sEditCB2 = nullptr, *sEditCB3 = nullptr, *sEditCB4 = nullptr, *sEditCB5 = nullptr,
+              *sEditCB6 = nullptr, *sEditCB7 = nullptr;
+    QComboBox *sCmbBoxCB1 = nullptr, *sCmbBoxCB2 = nullptr;
+    QPushButton *sButCB1 = nullptr, *sButCB2 = nullptr;
+    QGroupBox* sPanFrmCC = nullptr;
+    QLineEdit *sEditCC1 = nullptr, *sEditCC2 = nullptr, *sEditCC3 = nullptr, *sEditCC4 = nullptr, *sEditCC5 = nullptr;
+    QPushButton *sButCC1 = nullptr, *sButCC2 = nullptr;
+
+    // Materials.
+    QGroupBox* sPanFrmD = nullptr;
+    QTableView* sDBGridD = nullptr;
+    QPushButton *bsSkinSpeedButton2 = nullptr, *bsSkinSpeedButton3 = nullptr, *bsSkinSpeedButton4 = nullptr;
+    QGroupBox* sPanFrmDA = nullptr;
+    QLineEdit *sEditDA1 = nullptr, *sEditDA2 = nullptr, *sEditDA3 = nullptr;
+    QPushButton *sButDA1 = nullptr, *sButDA2 = nullptr;
+    QGroupBox* sPanFrmDB = nullptr;
+    QLineEdit *sEditDB1 = nullptr, *sEditDB2 = nullptr;
+    QPushButton *sButDB1 = nullptr, *sButDB2 = nullptr;
+
+    // Master meters.
+    QGroupBox* sPanFrmI = nullptr;
+    QTableView* sDBGridI = nullptr;
+    QPushButton *sButI1 = nullptr, *sButI2 = nullptr, *sButI3 = nullptr;
+    QGroupBox* sPanFrmIA = nullptr;
+    QComboBox *sCmbBoxIA1 = nullptr, *sCmbBoxIA2 = nullptr;
+    QLineEdit *sEditIA1 = nullptr, *sEditIA2 = nullptr, *sEditIA4 = nullptr, *sEditIA5 = nullptr, *sEditIA6 = nullptr,
+              *sEditIA7 = nullptr, *sEditIA8 = nullptr, *sEditIA9 = nullptr, *sEditIA10 = nullptr, *sEditIA11 = nullptr,
+              *sEditIA12 = nullptr, *sEditIA13 = nullptr, *sEditIA14 = nullptr, *sEditIA15 = nullptr;
+    QCheckBox *sCheckBoxIA3 = nullptr, *sCheckBoxIA4 = nullptr, *sCheckBoxIA5 = nullptr;
+    QRadioButton *sCheckBoxIA1 = nullptr, *sCheckBoxIA2 = nullptr;
+    QPushButton *sButIA1 = nullptr, *sButIA2 = nullptr;
+
+    // Charge modes.
+    QGroupBox* sPanFrmK = nullptr;
+    QTableView* sDBGridK = nullptr;
+    QPushButton *sBut_K1 = nullptr, *sBut_K2 = nullptr;
+    QGroupBox* sPanFrm_KA = nullptr;
+    QComboBox* sCmbBox_KA1 = nullptr;
+    QLineEdit* sEdit_KA1 = nullptr;
+    QRadioButton *sRad_KA1 = nullptr, *sRad_KA2 = nullptr;
+    QPushButton *sBut_KA1 = nullptr, *sBut_KA2 = nullptr;
+    QGroupBox* sPanFrm_KB = nullptr;
+    QComboBox* sCmbBox_KB1 = nullptr;
+    QPushButton *sBut_KB1 = nullptr, *sBut_KB2 = nullptr;
+
+    // Fee settings.
+    QGroupBox* sPanFrmL = nullptr;
+    QGroupBox *sPan_L = nullptr, *sPan_LB = nullptr, *sPan_LC = nullptr;
+    QLineEdit* sEdit_LA = nullptr;
+    QDateEdit* sDateEdit_LA = nullptr;
+    QCheckBox* sRadCheck_LA = nullptr;
+    QPushButton *sBut_LA1 = nullptr, *sBut_LA2 = nullptr;
+    QLineEdit* sEdit_LB = nullptr;
+    QPushButton* sBut_BA = nullptr;
+    QLineEdit *sEdit_LC1 = nullptr, *sEdit_LC2 = nullptr;
+    QPushButton *sButM1 = nullptr, *sButM2 = nullptr;
+
     // Function buttons.
+    void bsSkinButton3Click();
+    void bsSkinButton6Click();
+    void bsSkinButton12Click();
+    void bsSkinButton13Click();
+    void bsSkinButton14Click();
+    void bsSkinButton15Click();
+    void bsSkinButton16Click();
     void bsSkinButton7Click();
     void bsSkinButton10Click();
     void bsSkinButton9Click();
@@ -135,6 +212,36 @@ public:
     void sButHA2Click();
     void sButHB2Click();
     void sMCalendarHADblClick(const QDate& date);
+
+    // Customers.
+    void sButC1Click();
+    void sButC2Click();
+    void sButC3Click();
+    void sDBGridCDblClick();
+    void sButCA2Click();
+    void sButCB2Click();
+    void sButCC2Click();
+    // Materials.
+    void bsSkinSpeedButton2Click();
+    void bsSkinSpeedButton3Click();
+    void bsSkinSpeedButton4Click();
+    void sButDA2Click();
+    void sButDB2Click();
+    // Master meters.
+    void sButI1Click();
+    void sButI2Click();
+    void sButI3Click();
+    void sButIA2Click();
+    // Charge modes.
+    void sBut_K1Click();
+    void sBut_K2Click();
+    void sBut_KA1Click();
+    void sBut_KB1Click();
+    // Fee settings.
+    void sBut_LA1Click();
+    void sBut_LA2Click();
+    void sBut_BAClick();
+    void sButM2Click();
 
     // Closes CurrentSubPanel (every dialog's "关闭").
     void closeSubPanel();
@@ -177,6 +284,14 @@ private:
     void buildCapacityFees();
     void buildMeterModels();
     void buildMeters();
+    void buildCustomers();
+    void buildMaterials();
+    void buildMasterMeters();
+    void buildChargeModes();
+    void buildFeeSettings();
+    void openSettings(QGroupBox* shown, const QString& status, const QString& caption);
+
+    QString loadedMaterialSpec_;  // the specification of the row the material dialog was filled from
 
     QList<QLineEdit*> numericBoxes_;
     QPointer<QLineEdit> dateTarget_;  // the date box the calendar writes into

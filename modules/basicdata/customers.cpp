@@ -1,0 +1,93 @@
+#include "customers.h"
+
+#include <QSqlQuery>
+
+namespace quorvel::datb {
+
+namespace {
+
+const char* const kCustomerColumns =
+    "select H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, H_用户信息.家庭住址, "
+    "G_抄表信息.水表编号, G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.最小需量, G_抄表信息.总表名称, "
+    "G_抄表信息.所属账本, G_抄表信息.本组序号 from H_用户信息, G_抄表信息 where H_用户信息.用户编号 = G_抄表信息.用户编号 ";
+const char* const kCustomerOrder = " order by G_抄表信息.总表名称, G_抄表信息.所属账本, G_抄表信息.本组序号";
+
+ListQuery customerList(const QString& condition, const QVariantList& params, bool ordered = true) {
+    return {QString::fromUtf8(kCustomerColumns) + condition + (ordered ? QString::fromUtf8(kCustomerOrder) : QString()),
+            params,
+            {}};
+}
+
+}  // namespace
+
+ListQuery emptyCustomerList() { return customerList(QStringLiteral("and G_抄表信息.用户编号 is null"), {}); }
+
+ListQuery customerListFor(const QString& number) {
+    return customerList(QStringLiteral("and G_抄表信息.用户编号 = ?"), {number}, false);
+}
+
+bool customerSearchList(const CustomerSearch& s, ListQuery* list, Notice* refusal) {
+    if (s.master.isEmpty()) {
+        *refusal = info(QStringLiteral("提示"), QStringLiteral("你没有选中要查看数据所属的总表"));
+        return false;
+    }
+    QString condition = QStringLiteral("and G_抄表信息.总表名称 = ? ");
+    QVariantList params{s.master};
+    if (!s.book.isEmpty()) {
+        condition += QStringLiteral("and G_抄表信息.所属账本 = ? ");
+        params << s.book;
+    }
+    if (!s.value.isEmpty()) {
+        static const char* const columns[] = {"G_抄表信息.用户编号", "H_用户信息.户主姓名", "H_用户信息.联系人",
+                                              "G_抄表信息.水表编号", "G_抄表信息.本组序号"};
+        condition += QStringLiteral("and %1 = ? ").arg(QString::fromUtf8(columns[static_cast<int>(s.page)]));
+        params << s.value;
+    }
+    *list = customerList(condition, params);
+    return true;
+}
+
+Result saveCustomer(Connection& connection, const CustomerInput& in) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("update H_用户信息 set 户主姓名 = ?, 联系人 = ?, 联系电话 = ?, 家庭住址 = ? where 用户编号 = ?"),
+                  {in.name, in.contact, in.phone, in.address, in.number});
+        result.rows = step.rowsAffected();
+        step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ?, 用户性质 = ?, 最小需量 = ?, 所属账本 = ? "
+                                 "where 用户编号 = ?"),
+                  {in.useType, in.kind, optionalNumberValue(in.minimum, QStringLiteral("最小需量")), in.book, in.number});
+        result.rows += step.rowsAffected();
+        result.notice = info(QStringLiteral("提示"), QStringLiteral("数据成功修改"));
+    });
+}
+
+Result renumberCustomer(Connection& connection, const QString& number, const QString& master,
+                        const QString& newPosition) {
+    if (newPosition.isEmpty()) return refusal(info(QStringLiteral("提示"), QStringLiteral("请输入新的序号")));
+    bool whole = false;
+    const long long n = newPosition.toLongLong(&whole);
+    if (!whole) {
+        Result r;
+        r.error = QStringLiteral("'%1' is not a valid integer value").arg(newPosition);
+        return r;
+    }
+    // Just before the customer that held position n: the text of n - 1 followed by ".5".
+    const QString provisional = QString::number(n - 1) + QStringLiteral(".5");
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ?"),
+                  {numberValue(provisional, QStringLiteral("本组序号")), number});
+        // The new order is read inside the step and written back in place: no table is shared between desks.
+        // Empty positions come first, as they did in the original.
+        QSqlQuery q = step.exec(QStringLiteral("select 用户编号 from G_抄表信息 where 总表名称 = ? "
+                                               "order by case when 本组序号 is null then 0 else 1 end, 本组序号"),
+                                {master});
+        QStringList order;
+        while (q.next()) order << q.value(0).toString();
+        q.finish();
+        for (int i = 0; i < order.size(); ++i) {
+            step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ?"), {i + 1, order[i]});
+            result.rows += step.rowsAffected();
+        }
+    });
+}
+
+}  // namespace quorvel::datb

@@ -1,0 +1,100 @@
+#include "master_meters.h"
+
+namespace quorvel::datb {
+
+namespace {
+
+bool incomplete(const MasterMeterInput& in) {
+    for (const QString* v : {&in.meter, &in.name, &in.alias, &in.manager, &in.location, &in.perCustomer, &in.capacity,
+                             &in.loss, &in.lossReward, &in.lossPenalty, &in.chargeShare, &in.plantShare})
+        if (v->isEmpty()) return true;
+    return false;
+}
+
+// The seventeen values after the alias, in the order of the columns below.
+QVariantList figures(const MasterMeterInput& in) {
+    return {numberValue(in.perCustomer, QStringLiteral("户头定额")),
+            numberValue(in.capacity, QStringLiteral("容量定额")),
+            optionalNumberValue(in.sewage, QStringLiteral("排污定额")),
+            numberValue(in.loss, QStringLiteral("水损定额")),
+            numberValue(in.lossReward, QStringLiteral("水损奖")),
+            numberValue(in.lossPenalty, QStringLiteral("水损罚")),
+            numberValue(in.chargeShare, QStringLiteral("收费分配率")),
+            numberValue(in.plantShare, QStringLiteral("水厂提留率")),
+            in.kind,
+            optionalNumberValue(in.collectiveLoss, QStringLiteral("集体用户损耗率")),
+            optionalNumberValue(in.collectiveReader, QStringLiteral("水工集体用户")),
+            in.averagePrice ? 1 : 0,
+            optionalNumberValue(in.resourceShare, QStringLiteral("水资源费分配"))};
+}
+
+void meterInUse(Step& step, const QString& meter) {
+    step.exec(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = ?"), {meter});
+}
+
+}  // namespace
+
+ListQuery masterMeterList() {
+    return {QStringLiteral("select * from D_总表信息 order by 总表名称"), {}, QStringLiteral("D_总表信息")};
+}
+
+ListQuery masterMeterAliasList(const QString& alias) {
+    return {QStringLiteral("select * from D_总表信息 where 总表别名 = ? order by 总表名称"), {alias},
+            QStringLiteral("D_总表信息")};
+}
+
+Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {
+    if (incomplete(in))
+        return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
+    return runUnit(connection, [&](Step& step, Result& result) {
+        if (step.exec(QStringLiteral("select id from D_总表信息 where 总表别名 = ?"), {in.alias}).next()) {
+            result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("水表别名已经存在,请重新设置水表别名!")));
+            return;
+        }
+        QVariantList values{in.meter, in.name, in.alias, in.manager, in.location};
+        values += figures(in);
+        step.exec(QStringLiteral("insert into D_总表信息(水表编号,总表名称,总表别名,管理人员,总表位置,户头定额,容量定额,"
+                                 "排污定额,水损定额,水损奖,水损罚,收费分配率,水厂提留率,总表性质,集体用户损耗率,"
+                                 "水工集体用户,水价结算,水资源费分配) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                  values);
+        result.rows = step.rowsAffected();
+        meterInUse(step, in.meter);
+        result.rows += step.rowsAffected();
+    });
+}
+
+Result modifyMasterMeter(Connection& connection, const MasterMeterInput& in) {
+    if (incomplete(in))
+        return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
+    return runUnit(connection, [&](Step& step, Result& result) {
+        meterInUse(step, in.meter);
+        result.rows = step.rowsAffected();
+        QVariantList values{in.meter, in.name, in.manager, in.location};
+        values += figures(in);
+        values << in.alias;
+        step.exec(QStringLiteral("update D_总表信息 set 水表编号 = ?, 总表名称 = ?, 管理人员 = ?, 总表位置 = ?, 户头定额 = ?, "
+                                 "容量定额 = ?, 排污定额 = ?, 水损定额 = ?, 水损奖 = ?, 水损罚 = ?, 收费分配率 = ?, "
+                                 "水厂提留率 = ?, 总表性质 = ?, 集体用户损耗率 = ?, 水工集体用户 = ?, 水价结算 = ?, "
+                                 "水资源费分配 = ? where 总表别名 = ?"),
+                  values);
+        result.rows += step.rowsAffected();
+    });
+}
+
+Result deleteMasterMeter(Connection& connection, const QString& name, const QString& meter) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        if (step.scalar(QStringLiteral("select count(*) from G_抄表信息 where 总表名称 = ?"), {name}).toInt() > 0) {
+            result.refuse(info(QStringLiteral("提示"), QStringLiteral("该总表下有用户,不可删除!")));
+            return;
+        }
+        step.exec(QStringLiteral("delete from D_总表信息 where 总表名称 = ?"), {name});
+        result.rows = step.rowsAffected();
+        step.exec(QStringLiteral("delete from N_总表示数 where 总表名称 = ?"), {name});
+        result.rows += step.rowsAffected();
+        step.exec(QStringLiteral("update E_水表信息 set 水表状态 = '待校' where 水表编号 = ?"), {meter});
+        result.rows += step.rowsAffected();
+        result.notice = info(QStringLiteral("提示"), QStringLiteral("总表成功删除!"));
+    });
+}
+
+}  // namespace quorvel::datb

@@ -1,0 +1,45 @@
+#include "materials.h"
+
+namespace quorvel::datb {
+
+ListQuery materialList() {
+    return {QStringLiteral("select * from C_材料设置 order by 材料"), {}, QStringLiteral("C_材料设置")};
+}
+
+Result addMaterial(Connection& connection, const QString& name, const QString& spec, const QString& price) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        if (step.exec(QStringLiteral("select id from C_材料设置 where 材料 = ? and 规格 = ?"), {name, spec}).next()) {
+            result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("你输入的材料已经存在,请重新输入!")));
+            return;
+        }
+        step.exec(QStringLiteral("insert into C_材料设置(材料, 规格, 单价) values(?, ?, ?)"),
+                  {name, spec, optionalNumberValue(price, QStringLiteral("单价"))});
+        result.rows = step.rowsAffected();
+    });
+}
+
+Result modifyMaterial(Connection& connection, const QString& name, const QString& loadedSpec, const QString& spec,
+                      const QString& price) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("update C_材料设置 set 单价 = ?, 规格 = ? where 材料 = ? and 规格 = ?"),
+                  {optionalNumberValue(price, QStringLiteral("单价")), spec, name, loadedSpec});
+        result.rows = step.rowsAffected();
+    });
+}
+
+Notice materialDeletionRefusal(const QString& name, const QString& spec) {
+    if (name.isEmpty() || spec.isEmpty())
+        return info(QStringLiteral("提示"), QStringLiteral("你没有输入材料名称或规格,请输入材料名称或规格!"));
+    return {};
+}
+
+Result deleteMaterial(Connection& connection, const QString& name, const QString& spec) {
+    const Notice refused = materialDeletionRefusal(name, spec);
+    if (!refused.empty()) return refusal(refused);
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(QStringLiteral("delete from C_材料设置 where 材料 = ? and 规格 = ?"), {name, spec});
+        result.rows = step.rowsAffected();
+    });
+}
+
+}  // namespace quorvel::datb

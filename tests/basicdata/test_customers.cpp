@@ -1,0 +1,148 @@
+// The customer register: search, change of data, and renumbering of a master meter's reading order.
+#include <QSqlQuery>
+#include <QTabWidget>
+
+#include "customers.h"
+#include "datb_fixture.h"
+
+namespace quorvel::test {
+namespace {
+
+class DatbCustomers : public DatbTest {
+protected:
+    void SetUp() override {
+        DatbTest::SetUp();
+        if (HasFatalFailure()) return;
+        sql(QStringLiteral("insert into D_总表信息(总表名称,总表别名) values('北区','BQ'),('南区','NQ')"));
+        const char* names = "ABCDE";
+        for (int i = 0; i < 5; ++i)
+            addCustomer(QStringLiteral("10000%1").arg(i + 1), QString(QLatin1Char(names[i])), QStringLiteral("北区"),
+                        i < 3 ? QStringLiteral("1") : QStringLiteral("2"), i + 1);
+        addCustomer(QStringLiteral("200001"), QStringLiteral("F"), QStringLiteral("南区"), QStringLiteral("1"), 1);
+    }
+    void addCustomer(const QString& no, const QString& name, const QString& master, const QString& book, int pos) {
+        sql(QStringLiteral("insert into H_用户信息(用户编号,户主姓名) values(?,?)"), {no, name});
+        sql(QStringLiteral("insert into G_抄表信息(用户编号,总表名称,所属账本,本组序号,最小需量) values(?,?,?,?,?)"),
+            {no, master, book, pos, 5});
+    }
+    // Names of the master meter's customers in position order, with their positions.
+    QString order(const QString& master = QStringLiteral("北区")) {
+        QSqlQuery q = sql(QStringLiteral("select h.户主姓名, g.本组序号 from G_抄表信息 g, H_用户信息 h "
+                                         "where g.用户编号 = h.用户编号 and g.总表名称 = ? order by g.本组序号"),
+                          {master});
+        QStringList out;
+        while (q.next()) out << q.value(0).toString() + QString::number(q.value(1).toDouble());
+        return out.join(QLatin1Char(' '));
+    }
+    QString numberOf(const QString& name) {
+        return scalar(QStringLiteral("select 用户编号 from H_用户信息 where 户主姓名 = ?"), {name}).toString();
+    }
+};
+
+TEST_P(DatbCustomers, MovingBToFourRenumbersTheMasterMeterAndLeavesNoScratchTable) {
+    auto w = openWindow();
+    w->bsSkinButton3->click();
+    EXPECT_EQ(logRows(QStringLiteral("进入基础数据用户信息模块")), 1);
+    EXPECT_EQ(w->DataSource1->rowCount(), 0);
+    w->sButC1->click();
+    w->sCmbBoxCA1->setCurrentIndex(w->sCmbBoxCA1->findText(QStringLiteral("北区")));
+    w->sButCA2->click();
+    ASSERT_EQ(w->DataSource1->rowCount(), 5);
+    ASSERT_TRUE(selectRow(w->sDBGridC, QStringLiteral("户主姓名"), QStringLiteral("B")));
+    w->sButC3->click();
+    EXPECT_EQ(w->sEditCC3->text(), QStringLiteral("北区"));
+    w->sEditCC5->setText(QStringLiteral("4"));
+    w->sButCC2->click();
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(order(), QStringLiteral("A1 C2 B3 D4 E5"));
+    EXPECT_EQ(order(QStringLiteral("南区")), QStringLiteral("F1"));
+    ASSERT_EQ(w->DataSource1->rowCount(), 1);
+    EXPECT_EQ(w->DataSource1->text(0, QStringLiteral("户主姓名")), QStringLiteral("B"));
+
+    QStringList tables;
+    for (QSqlQuery q = sql(conn().dialect().listTablesSql()); q.next();) tables << q.value(0).toString().toLower();
+    EXPECT_FALSE(tables.contains(QStringLiteral("modifiedid")));
+}
+
+TEST_P(DatbCustomers, RenumberingFollowsTheProvisionalPositionRule) {
+    struct Case {
+        QString who;
+        QString to;
+        QString result;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("D"), QStringLiteral("2"), QStringLiteral("A1 D2 B3 C4 E5")},
+        {QStringLiteral("C"), QStringLiteral("99"), QStringLiteral("A1 D2 B3 E4 C5")},
+        {QStringLiteral("E"), QStringLiteral("0"), QStringLiteral("E1 A2 D3 B4 C5")},
+        {QStringLiteral("B"), QStringLiteral("4"), QStringLiteral("E1 A2 D3 B4 C5")},  // its own place: unchanged
+    };
+    for (const Case& c : cases) {
+        const datb::Result r = datb::renumberCustomer(conn(), numberOf(c.who), QStringLiteral("北区"), c.to);
+        ASSERT_TRUE(r.done) << r.error.toStdString();
+        EXPECT_EQ(order(), c.result) << c.who.toStdString() << " to " << c.to.toStdString();
+    }
+    for (const QString& bad : {QStringLiteral("2.5"), QStringLiteral("3:"), QStringLiteral(";")}) {
+        const datb::Result r = datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), bad);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(order(), QStringLiteral("E1 A2 D3 B4 C5"));
+    }
+    EXPECT_EQ(datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), QString()).notice.text,
+              QStringLiteral("请输入新的序号"));
+}
+
+TEST_P(DatbCustomers, SearchNeedsAMasterMeterAndUsesOnlyTheShownPage) {
+    auto w = openWindow();
+    w->bsSkinButton3->click();
+    w->sButC2->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你还没有把要修改的用户提取出来,请先查找确认要修改的用户!"));
+    w->sButC1->click();
+    w->sButCA2->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你没有选中要查看数据所属的总表"));
+    w->sCmbBoxCA1->setCurrentIndex(w->sCmbBoxCA1->findText(QStringLiteral("北区")));
+    w->sCmbBoxCA2->setCurrentIndex(w->sCmbBoxCA2->findText(QStringLiteral("2")));
+    w->sEditCA1->setText(QStringLiteral("100001"));  // another page: ignored
+    w->sButCA2->click();
+    EXPECT_EQ(w->DataSource1->rowCount(), 2);
+    EXPECT_EQ(w->sDBGridC->property("displayWidth").toInt(), 10);
+
+    w->sButC1->click();
+    w->sCmbBoxCA1->setCurrentIndex(w->sCmbBoxCA1->findText(QStringLiteral("北区")));
+    w->sPageControlCA1->setCurrentIndex(4);  // 本组序号
+    w->sEditCA5->setText(QStringLiteral("4"));
+    w->sButCA2->click();
+    ASSERT_EQ(w->DataSource1->rowCount(), 1);
+    EXPECT_EQ(w->DataSource1->text(0, QStringLiteral("户主姓名")), QStringLiteral("D"));
+}
+
+TEST_P(DatbCustomers, SavingAskFirstThenWritesBothTablesAndReportsSuccess) {
+    auto w = openWindow();
+    w->bsSkinButton3->click();
+    w->sButC1->click();
+    w->sCmbBoxCA1->setCurrentIndex(w->sCmbBoxCA1->findText(QStringLiteral("南区")));
+    w->sButCA2->click();
+    w->sDBGridC->doubleClicked(w->sDBGridC->currentIndex());  // acts as 信息修改 after a search
+    ASSERT_TRUE(w->sPanFrmCB->isVisibleTo(w.get()));
+    EXPECT_EQ(w->sEditCB1->text(), QStringLiteral("200001"));
+    w->sEditCB2->setText(QStringLiteral("F新"));
+    w->sCmbBoxCB2->setEditText(QStringLiteral("商业"));
+    w->sEditCB5->setText(QStringLiteral("8"));
+    w->sButCB2->click();
+    ASSERT_EQ(messages().messages.size(), 2u);
+    EXPECT_EQ(messages().messages[0].text, QStringLiteral("你确实要保存该用户的信息吗?"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("数据成功修改"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from H_用户信息 where 户主姓名 = 'F新'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from G_抄表信息 where 用水性质 = '商业' and 最小需量 = 8 "
+                                   "and 总表名称 = '南区' and 本组序号 = 1")),
+              1);
+    EXPECT_EQ(w->DataSource1->rowCount(), 1);
+
+    // A number that no row has still reports success.
+    const datb::Result r = datb::saveCustomer(conn(), {QStringLiteral("999999")});
+    EXPECT_EQ(r.rows, 0);
+    EXPECT_EQ(r.notice.text, QStringLiteral("数据成功修改"));
+}
+
+QUORVEL_DB_TEST(DatbCustomers);
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,77 @@
+// Materials: unique pairs of name and specification.
+#include "datb_fixture.h"
+#include "materials.h"
+#include "quorvel/decimal.h"
+
+namespace quorvel::test {
+namespace {
+
+class DatbMaterials : public DatbTest {
+protected:
+    int pairs(const QString& where) { return count(QStringLiteral("select count(*) from C_材料设置 where ") + where); }
+};
+
+TEST_P(DatbMaterials, AddingKeepsPairsUniqueAndWidensTheList) {
+    auto w = openWindow();
+    w->bsSkinButton6->click();
+    EXPECT_EQ(logRows(QStringLiteral("进入基础数据材料信息模块")), 1);
+    EXPECT_EQ(w->statusText(2), QStringLiteral("工作模块:材料信息"));
+    w->bsSkinSpeedButton2->click();
+    for (const QString& spec : {QStringLiteral("DN15"), QStringLiteral("DN20")}) {
+        w->sEditDA1->setText(QStringLiteral("钢管"));
+        w->sEditDA2->setText(spec);
+        w->sEditDA3->setText(QStringLiteral("12.5"));
+        w->sButDA2->click();
+    }
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(pairs(QStringLiteral("材料 = '钢管'")), 2);
+    EXPECT_EQ(w->sDBGridD->property("displayWidth").toInt(), 15);
+    w->sEditDA1->setText(QStringLiteral("钢管"));
+    w->sEditDA2->setText(QStringLiteral("DN15"));
+    w->sButDA2->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你输入的材料已经存在,请重新输入!"));
+    EXPECT_TRUE(w->sEditDA1->text().isEmpty());
+    EXPECT_EQ(pairs(QStringLiteral("1=1")), 2);
+}
+
+TEST_P(DatbMaterials, ModifyingChangesOnlyTheRowThatWasLoaded) {
+    sql(QStringLiteral("insert into C_材料设置(材料,规格,单价) values('钢管','DN15',10),('钢管','DN20',12)"));
+    auto w = openWindow();
+    w->bsSkinButton6->click();
+    ASSERT_TRUE(selectRow(w->sDBGridD, QStringLiteral("规格"), QStringLiteral("DN20")));
+    w->bsSkinSpeedButton3->click();
+    EXPECT_EQ(w->sPanFrmDA->title(), QStringLiteral(" 修改材料"));
+    EXPECT_TRUE(w->sEditDA1->isReadOnly());
+    w->sEditDA2->setText(QStringLiteral("DN25"));
+    w->sEditDA3->setText(QStringLiteral("15"));
+    w->sButDA2->click();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(pairs(QStringLiteral("规格 = 'DN15' and 单价 = 10")), 1);
+    EXPECT_EQ(pairs(QStringLiteral("规格 = 'DN25' and 单价 = 15")), 1);
+    EXPECT_EQ(w->sDBGridD->property("displayWidth").toInt(), 10);
+}
+
+TEST_P(DatbMaterials, DeletingNeedsBothValuesAndDeletesThePairTyped) {
+    sql(QStringLiteral("insert into C_材料设置(材料,规格,单价) values('钢管','DN15',10),('阀门','DN15',30)"));
+    auto w = openWindow();
+    w->bsSkinButton6->click();
+    ASSERT_TRUE(selectRow(w->sDBGridD, QStringLiteral("材料"), QStringLiteral("钢管")));
+    w->bsSkinSpeedButton4->click();
+    EXPECT_EQ(w->sEditDB1->text(), QStringLiteral("钢管"));
+    w->sEditDB2->clear();
+    w->sButDB2->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你没有输入材料名称或规格,请输入材料名称或规格!"));
+    EXPECT_TRUE(w->sPanFrmDB->isVisibleTo(w.get()));
+    w->sEditDB1->setText(QStringLiteral("阀门"));
+    w->sEditDB2->setText(QStringLiteral("DN15"));
+    w->sButDB2->click();
+    EXPECT_EQ(messages().last().caption, QStringLiteral("客户申请提示提示"));
+    EXPECT_EQ(pairs(QStringLiteral("材料 = '阀门'")), 0);
+    EXPECT_EQ(pairs(QStringLiteral("材料 = '钢管'")), 1);
+    EXPECT_FALSE(w->sPanFrmDB->isVisibleTo(w.get()));
+}
+
+QUORVEL_DB_TEST(DatbMaterials);
+
+}  // namespace
+}  // namespace quorvel::test
