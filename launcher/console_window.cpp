@@ -193,6 +193,7 @@ void TFRM_SOFTKZT::buildWindow()
     middleLayout->addStretch(1);
     LabDlWater = new QLabel(QStringLiteral("登录水厂：NULL"), middle);
     LabDlWater->setObjectName(QStringLiteral("LabDlWater"));
+    LabDlWater->setTextFormat(Qt::PlainText);  // a plant caption is shown as typed, never as markup
     LabDlWater->setAlignment(Qt::AlignCenter);
     LabDlWater->setFrameShape(QFrame::Box);
     LabDlWater->setStyleSheet(QStringLiteral("color: blue;"));
@@ -238,10 +239,13 @@ void TFRM_SOFTKZT::buildTray()
                 (this->*handler)();
         });
     };
+    // A line between every two items.
     item(QStringLiteral("用户登录"), &TFRM_SOFTKZT::userLoginClick);
+    bsSkinPopupMenu1->addSeparator();
     item(QStringLiteral("更改用户"), &TFRM_SOFTKZT::changeUserClick);
     bsSkinPopupMenu1->addSeparator();
     item(QStringLiteral("断开连接"), &TFRM_SOFTKZT::disconnectClick);
+    bsSkinPopupMenu1->addSeparator();
     item(QStringLiteral("服务器设置"), &TFRM_SOFTKZT::networkSettingsClick);
     bsSkinPopupMenu1->addSeparator();
     item(QStringLiteral("关于..."), &TFRM_SOFTKZT::aboutClick);

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -44,6 +45,13 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, bool masked = false)
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
     return edit;
+}
+
+// The focus went to another control of the dialog: a message box or a menu taking the focus, or another
+// window being activated, is no "exit" (otherwise the lookup's own message box would run it again).
+bool leavesWithinDialog(const QFocusEvent* event)
+{
+    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
 }
 
 bool isEnter(QEvent* event)
@@ -232,6 +240,9 @@ TFrm_GLDL::TFrm_GLDL(Connection& connection, LoginState& state, QLabel* userLabe
     bsSkinSpeedButton1->setGeometry(185, 222, 80, 28);
     bsSkinSpeedButton2 = makeButton(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("取消"));
     bsSkinSpeedButton2->setGeometry(275, 222, 80, 28);
+    // Speed buttons take no focus: pressing one does not leave the number box.
+    bsSkinSpeedButton1->setFocusPolicy(Qt::NoFocus);
+    bsSkinSpeedButton2->setFocusPolicy(Qt::NoFocus);
     setTabOrder(sEditA, sEditB);
     setTabOrder(sEditB, sEditC);
     setTabOrder(sEditC, sCmbBoxA);
@@ -262,7 +273,7 @@ void TFrm_GLDL::showEvent(QShowEvent* event)
 bool TFrm_GLDL::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == sEditA) {
-        if (event->type() == QEvent::FocusOut)
+        if (event->type() == QEvent::FocusOut && leavesWithinDialog(static_cast<QFocusEvent*>(event)))
             sEditAExit();
         else if (isEnter(event)) {
             sEditC->setFocus();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSystemTrayIcon>
@@ -130,12 +131,15 @@ TEST_P(ConsoleTest, StartsLoggedOutWithDateWeekdayAndEightButtons)
         EXPECT_NE(console->findChild<QLabel*>(QStringLiteral("Lab_But_") + QLatin1String(code)), nullptr) << code;
         EXPECT_NE(console->findChild<QLabel*>(QStringLiteral("Img_But_") + QLatin1String(code)), nullptr) << code;
     }
+    // The tray menu: the six items with a line between every two.
     QStringList items;
     for (QAction* a : console->bsSkinPopupMenu1->actions())
-        if (!a->isSeparator())
-            items << a->text();
-    EXPECT_EQ(items, (QStringList{QStringLiteral("用户登录"), QStringLiteral("更改用户"), QStringLiteral("断开连接"),
-                                  QStringLiteral("服务器设置"), QStringLiteral("关于..."), QStringLiteral("退出系统")}));
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("用户登录"), QStringLiteral("-"), QStringLiteral("更改用户"),
+                                  QStringLiteral("-"), QStringLiteral("断开连接"), QStringLiteral("-"),
+                                  QStringLiteral("服务器设置"), QStringLiteral("-"), QStringLiteral("关于..."),
+                                  QStringLiteral("-"), QStringLiteral("退出系统")}));
+    EXPECT_EQ(console->LabDlWater->textFormat(), Qt::PlainText);
     EXPECT_FALSE(console->loginState().loggedIn(console->connection()));
 }
 
@@ -323,6 +327,47 @@ TEST_P(ConsoleTest, LoginDialogRefusals)
     expectLast("用户登录提示", QStringLiteral("请检查网络连接收否正确，或者选择登陆水厂"));
     EXPECT_TRUE(d->sEditA->text().isEmpty());
     EXPECT_TRUE(d->sEditC->text().isEmpty());
+}
+
+TEST_P(ConsoleTest, OnlyMovingToAnotherControlLeavesTheNumberBox)
+{
+    auto d = loginDialogOnCentral();
+    d->sCmbBoxA->setCurrentIndex(0);
+    d->sEditA->setText(QStringLiteral("9999"));
+    // A message box, a menu or another window taking the focus is no exit.
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(d->sEditA, &out);
+        EXPECT_TRUE(messages().empty()) << reason;
+    }
+    EXPECT_EQ(d->sEditA->text(), QStringLiteral("9999"));
+    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(d->sEditA, &tab);
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().text, QStringLiteral("你输入的该职工工号不存在！重新输入职工工号 "));
+}
+
+TEST_P(ConsoleTest, PressingCancelDoesNotLeaveTheNumberBox)
+{
+    auto d = loginDialogOnCentral();
+    d->sCmbBoxA->setCurrentIndex(0);
+    d->show();
+    d->activateWindow();
+    QApplication::processEvents();
+    d->sEditA->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(d->sEditA->hasFocus());
+    d->sEditA->setText(QStringLiteral("9999"));
+    const QPoint middle = d->bsSkinSpeedButton2->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, middle, d->bsSkinSpeedButton2->mapToGlobal(middle), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, d->bsSkinSpeedButton2->mapToGlobal(middle),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(d->bsSkinSpeedButton2, &press);
+    QApplication::sendEvent(d->bsSkinSpeedButton2, &release);
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(console->LabDlWater->text(), QStringLiteral("登录水厂：NULL"));
+    EXPECT_FALSE(d->isVisible());
 }
 
 TEST_P(ConsoleTest, ChoosingAPlantThatCannotOpenClosesTheDialog)
