@@ -7,16 +7,8 @@ quorvel::FrameLayout frameLayout()
     quorvel::FrameLayout layout;
     layout.windowName = QStringLiteral("TFrm_BUSM");
     layout.caption = QStringLiteral("Quorvel---业务管理");
-    layout.reloginButton = QStringLiteral("bsSkinButton2");
-    layout.disconnectButton = QStringLiteral("bsSkinButton3");
     layout.aboutButton = QStringLiteral("bsSkinButton13");
     layout.closeButton = QStringLiteral("bsSkinButton14");
-    layout.changeUserButton = QStringLiteral("bsSkinButton1");
-    layout.loginPanel = QStringLiteral("sPanFrmA");
-    layout.loginButton = QStringLiteral("sButA1");
-    layout.loginCancelButton = QStringLiteral("sBuA2");
-    layout.aboutPanel = QStringLiteral("sPanFrmB");
-    layout.aboutOkButton = QStringLiteral("sButB1");
     layout.listQuery = QStringLiteral("MyAdoQuery");
     layout.workQuery = QStringLiteral("HtQuery");
     return layout;
