@@ -1,12 +1,10 @@
 #include "settlement.h"
 
-#include <QSqlError>
 #include <functional>
 #include <optional>
 #include <QSqlQuery>
 #include <QVariant>
 #include <stdexcept>
-#include <vector>
 
 #include "late_fee.h"
 #include "lock_list.h"
@@ -57,78 +55,37 @@ Outcome runSettlementStep(Connection& connection, const std::function<Outcome(St
     return result;
 }
 
-// The bill of one row as read for the amounts.
-struct Bill {
-    QVariant customer;  // 用户编号
-    QString mode;       // 收费方式
-    std::optional<Decimal> sum;
-};
+// The bill's sum; NULL when any item is NULL, which leaves the fee and the amounts NULL too.
+const QString kSum = QStringLiteral("(抄表水费 + 贴补水费 + 容量水费 + 水资源费 + 最小需量 + 排污水费 + 上期欠费)");
 
-const QString kItems = QStringLiteral("抄表水费, 贴补水费, 容量水费, 水资源费, 最小需量, 排污水费, 上期欠费");
-constexpr int kItemCount = 7;
-
-// Reads the bills of the rows matched by `where` once, before any of them is written.
-std::vector<Bill> readBills(Step& step, const QString& table, const QString& where, const QVariantList& params)
+// The late fee and the amounts that follow, on every row matched by `where` at once (a master meter can
+// have thousands of customers). A sum of 0 or less gets no fee; with a factor the fee is raised to 1
+// and then cut to half the sum, on the rows of `limitedMode` only when it is given.
+void writeAmounts(Step& step, const QString& table, const Decimal& factor, const QString& where,
+                  const QVariantList& params, const QString& limitedMode = QString())
 {
-    QSqlQuery rows = step.exec(
-        QStringLiteral("select 用户编号, 收费方式, %1 from %2 where %3").arg(kItems, table, where), params);
-    std::vector<Bill> bills;
-    while (rows.next()) {
-        Bill bill;
-        bill.customer = rows.value(0);
-        bill.mode = trimBlanks(rows.value(1).toString());
-        Decimal sum;
-        bool complete = true;
-        for (int i = 0; i < kItemCount; ++i) {
-            const QVariant item = rows.value(2 + i);
-            if (item.isNull()) {
-                complete = false;
-                break;
-            }
-            sum += Decimal::fromVariant(item, 2).rounded(2);
-        }
-        if (complete)
-            bill.sum = sum.rounded(2);
-        bills.push_back(std::move(bill));
+    // In each statement T is the table, S the sum and W the rows' condition.
+    const auto run = [&](QString sql, QVariantList first) {
+        sql.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{W}"), where);
+        first << params;
+        step.exec(sql, first);
+    };
+    run(QStringLiteral("update {T} set 滞纳金 = case when {S} > 0 then round({S} * ?, 2) when {S} <= 0 then 0 end "
+                       "where {W}"),
+        {factor.toVariant(factor.scale())});
+    if (!factor.isZero()) {
+        const QString mode = limitedMode.isEmpty() ? QString() : QStringLiteral(" and 收费方式 = ?");
+        const QVariantList modeParam = limitedMode.isEmpty() ? QVariantList() : QVariantList{limitedMode};
+        run(QStringLiteral("update {T} set 滞纳金 = 1 where 滞纳金 < 1 and {S} > 0") + mode + QStringLiteral(" and {W}"),
+            modeParam);
+        // 2.0: SQLite divides whole numbers as integers.
+        run(QStringLiteral("update {T} set 滞纳金 = round({S} / 2.0, 2) where 滞纳金 > {S} / 2.0 and {S} > 0") + mode +
+                QStringLiteral(" and {W}"),
+            modeParam);
     }
-    return bills;
-}
-
-QVariant money(const std::optional<Decimal>& value, int scale)
-{
-    return value ? value->toVariant(scale) : QVariant();
-}
-
-// Writes the late fee and the amounts of each bill with one prepared statement. `where` restricts the
-// row beyond its customer number and takes `params` after it.
-void writeAmounts(Step& step, const QString& table, const std::vector<Bill>& bills, const Decimal& factor,
-                  const std::function<bool(const Bill&)>& limits, const QString& where, const QVariantList& params)
-{
-    QSqlQuery update(step.database());
-    const QString sql = QStringLiteral(
-                            "update %1 set 滞纳金 = ?, 本期金额 = ?, 开票金额 = ?, 累积欠费 = ?, 应收金额 = ? "
-                            "where 用户编号 = ? and %2")
-                            .arg(table, where);
-    if (!update.prepare(sql))
-        throw DbError(update.lastError().text());
-    for (const Bill& bill : bills) {
-        std::optional<Decimal> fee;
-        std::optional<BillAmounts> amounts;
-        if (bill.sum) {
-            fee = lateFee(*bill.sum, factor, limits(bill));
-            amounts = billAmounts(*bill.sum, *fee);
-        }
-        update.addBindValue(money(fee, 2));
-        update.addBindValue(amounts ? amounts->periodAmount.toVariant(2) : QVariant());
-        update.addBindValue(amounts ? amounts->invoiceAmount.toVariant(0) : QVariant());
-        update.addBindValue(amounts ? amounts->carried.toVariant(2) : QVariant());
-        update.addBindValue(amounts ? amounts->invoiceAmount.toVariant(2) : QVariant());
-        update.addBindValue(bill.customer);
-        for (const QVariant& p : params)
-            update.addBindValue(p);
-        if (!update.exec())
-            throw DbError(update.lastError().text());
-    }
+    run(QStringLiteral("update {T} set 本期金额 = round({S} + 滞纳金, 2) where {W}"), {});
+    run(QStringLiteral("update {T} set 开票金额 = round(本期金额, 0), 应收金额 = round(本期金额, 0) where {W}"), {});
+    run(QStringLiteral("update {T} set 累积欠费 = round(本期金额 - 开票金额, 2) where {W}"), {});
 }
 
 // The minimum rule: one of metered charge and minimum for "基数*用水单价" (a tie keeps the metered
@@ -246,8 +203,7 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
         const QString open = QStringLiteral("所属总表 = ? and (票据状态 is null or 票据状态 <> ?)");
         const QVariantList openParams{master, kPrinted};
         applyMinimumRule(step, table, open, openParams);
-        const std::vector<Bill> bills = readBills(step, table, open, openParams);
-        writeAmounts(step, table, bills, factor, [](const Bill&) { return true; }, open, openParams);
+        writeAmounts(step, table, factor, open, openParams);
         QVariantList p{dateText(today), kUnallocated};
         p << openParams;
         step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3")
@@ -287,10 +243,8 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
         step.exec(QStringLiteral("update %1 set 本期示数 = ? where %2").arg(table, mine),
                   {value->toVariant(0), customer});
         applyMinimumRule(step, table, mine, mineParams);
-        const std::vector<Bill> bills = readBills(step, table, mine, mineParams);
         // Only this mode has the limits here; the others keep S * factor as it comes.
-        writeAmounts(step, table, bills, factor, [](const Bill& b) { return b.mode == kByBaseAndVolume; },
-                     QStringLiteral("1 = 1"), {});
+        writeAmounts(step, table, factor, mine, mineParams, kByBaseAndVolume);
         step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3")
                       .arg(table, balanceAssignment(table), mine),
                   {dateText(today), kUnallocated, customer});
@@ -312,8 +266,7 @@ Outcome settleLateFees(Connection& connection, const QString& plan, const QStrin
         // Settled and not printed; unsettled rows wait for settlement.
         const QString settled = QStringLiteral("所属总表 = ? and 票据状态 in (?, ?)");
         const QVariantList settledParams{master, kUnallocated, kUnprinted};
-        const std::vector<Bill> bills = readBills(step, table, settled, settledParams);
-        writeAmounts(step, table, bills, factor, [](const Bill&) { return true; }, settled, settledParams);
+        writeAmounts(step, table, factor, settled, settledParams);
         step.exec(QStringLiteral("update %1 set %2 where %3").arg(table, balanceAssignment(table), settled),
                   settledParams);
         return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的总表[") + master +

@@ -110,6 +110,7 @@ TEST_P(Settlement, LimitsRoundingAndChargeModesInTheDatabase)
     addRow("f", "M1", 6, kByVolume, unknown);               // a NULL item leaves the amounts NULL
     addRow("g", "M1", 7, kByVolume, sum("-3.00"));          // a credit gets no late fee
     addRow("p", "M1", 8, kByVolume, sum("10.00"), 135, QStringLiteral("已打印"));
+    addRow("w", "M1", 9, kByVolume, sum("1.00"));           // a whole sum: half of it is 0.50, not 0
     addRow("x", "M12", 1, kByVolume, sum("10.00"));
 
     ASSERT_TRUE(settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday).done());
@@ -132,6 +133,9 @@ TEST_P(Settlement, LimitsRoundingAndChargeModesInTheDatabase)
     EXPECT_EQ(text("f", "票据状态"), "未分配");
     EXPECT_EQ(money("g", "滞纳金"), "0.00");
     EXPECT_EQ(money("g", "开票金额", 0), "-3");
+    EXPECT_EQ(money("w", "滞纳金"), "0.50");
+    EXPECT_EQ(money("w", "开票金额", 0), "2");
+    EXPECT_EQ(money("w", "累积欠费"), "-0.50");
     // Printed at the counter before settlement, and another master meter: untouched.
     EXPECT_EQ(money("p", "滞纳金"), "NULL");
     EXPECT_EQ(text("p", "票据状态"), "已打印");
