@@ -483,7 +483,9 @@ void TFrm_MRDG::sButC2Click() {
     if (!currentPlan(&name, &state)) return;
     if (!Messages::ask(kHint, QStringLiteral("数据删除不可逆转,你确实要抄表计划[") + name + QStringLiteral("]吗?"))) return;
     const Outcome out = deletePlan(*SharedConnection, name);
-    refillPlanList(planListSql());
+    // After a deletion the list shows the state twice, as after a generation.
+    refillPlanList(QStringLiteral("select 计划名称,抄表日期,抄表范围,时间跨度,抄表月数,计划状态,计划状态 from J_抄表计划 "
+                                  "order by 计划状态,抄表日期"));
     out.show();
 }
 
@@ -719,7 +721,8 @@ void TFrm_MRDG::sButDB2Click() {
 }
 
 bool TFrm_MRDG::sGrid_MKeyPress(int key, const QString& text) {
-    if (sGrid_M->col() != 6 || MasterLocked) return false;
+    // Row 0 holds the titles: no key reaches it.
+    if (sGrid_M->col() != 6 || sGrid_M->row() < 1 || MasterLocked) return false;
     if (isEnter(key)) {
         ComputeCustomerCharges(MasterLocked, sGrid_M->row() + 1, 6);
         return true;
@@ -927,7 +930,7 @@ void TFrm_MRDG::sButE4Click() {
 
 bool TFrm_MRDG::sGrid_EKeyPress(int key, const QString& text) {
     // Only the full list (thirteen columns) takes readings; the two short lists take no keys.
-    if (sGrid_E->colCount() != 14 || sGrid_E->col() != 5) return false;
+    if (sGrid_E->colCount() != 14 || sGrid_E->col() != 5 || sGrid_E->row() < 1) return false;
     if (isEnter(key)) {
         RecordMasterReading(sGrid_E->row());
         return true;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <vector>
@@ -86,9 +87,18 @@ int widthForLabel(const QString& label) {
     return 58;
 }
 
-// Numbers from the database as text, with "." whatever the locale.
-QString valueText(const QVariant& value) {
+// Numbers from the database as text, with "." whatever the locale and without trailing zeros, so that
+// both backends show 37.5 and 0 (PostgreSQL hands numeric columns over as "37.50" and "0.00").
+QString valueText(const QVariant& value, int fieldType) {
     if (value.isNull()) return QString();
+    if (fieldType == QMetaType::Double && value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+            if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+        }
+        return text;
+    }
     if (value.typeId() == QMetaType::Double) {
         QString text = QString::number(value.toDouble(), 'f', 4);
         if (text.contains(QLatin1Char('.'))) {
@@ -105,10 +115,12 @@ QString valueText(const QVariant& value) {
 void FillStringGridFromQuery(QSqlQuery& query, StringGrid* grid) {
     const QSqlRecord record = query.record();
     const int f = record.count();
+    std::vector<int> types;
+    for (int i = 0; i < f; ++i) types.push_back(record.field(i).metaType().id());
     std::vector<QStringList> rows;
     while (query.next()) {
         QStringList row;
-        for (int i = 0; i < f; ++i) row << valueText(query.value(i));
+        for (int i = 0; i < f; ++i) row << valueText(query.value(i), types[i]);
         rows.push_back(std::move(row));
     }
     const int n = int(rows.size());

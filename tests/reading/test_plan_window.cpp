@@ -147,6 +147,7 @@ TEST_P(PlanWindow, DeletionAsksFirstAndAnEmptyListDoesNothing) {
     EXPECT_EQ(messages().messages.size(), 1u);
     EXPECT_FALSE(tableExists(test::kTableA));
     EXPECT_EQ(window->listQuery()->rowCount(), 0);
+    EXPECT_EQ(window->listQuery()->columnCount(), 7);  // the state twice
 }
 
 TEST_P(PlanWindow, PlanPanelNeedsAConnection) {

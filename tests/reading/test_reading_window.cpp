@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 
 #include "mrdg_window.h"
 #include "reading_fixture.h"
@@ -200,6 +201,39 @@ TEST_P(ReadingWindow, MasterPanelRunsStatisticsAndTakesReadings) {
     EXPECT_FALSE(window->sGrid_EKeyPress(0, QStringLiteral("1")));
     window->sButE3Click();
     EXPECT_TRUE(g->cell(1, 1).isEmpty());
+}
+
+TEST_P(ReadingWindow, TitleRowsTakeNoKeys) {
+    load();
+    StringGrid* g = window->sGrid_M;
+    g->selectCell(6, 0);
+    EXPECT_FALSE(window->sGrid_MKeyPress(0, QStringLiteral("5")));
+    EXPECT_FALSE(window->sGrid_MKeyPress(Qt::Key_Backspace, QString()));
+    EXPECT_FALSE(window->sGrid_MKeyPress(Qt::Key_Return, QStringLiteral("\r")));
+    EXPECT_EQ(g->cell(6, 0), QStringLiteral("本期示数"));
+    EXPECT_TRUE(messages().empty()) << s(messages().texts().join(QLatin1Char('|')));
+
+    window->bsSkinButton6Click();
+    window->sCmbBoxE1->setEditText(kPlan);
+    window->sBut_EA2Click();
+    window->sGrid_E->selectCell(5, 0);
+    EXPECT_FALSE(window->sGrid_EKeyPress(Qt::Key_Backspace, QString()));
+    EXPECT_EQ(window->sGrid_E->cell(5, 0), QStringLiteral("本期示数"));
+}
+
+TEST_P(ReadingWindow, NumbersShowWithoutTrailingZerosOnEveryBackend) {
+    // 水费单价 2.50, 上期欠费 0.30, 滞纳金 0 and 本期水损 0 in the master list.
+    QSqlQuery q = conn().exec(
+        QStringLiteral("select 水费单价,上期欠费,滞纳金 from %1 where 用户编号='100001'").arg(kTableA));
+    FillStringGridFromQuery(q, window->sGrid_M);
+    EXPECT_EQ(window->sGrid_M->cell(1, 1), QStringLiteral("2.5"));
+    EXPECT_EQ(window->sGrid_M->cell(2, 1), QStringLiteral("0.3"));
+    EXPECT_EQ(window->sGrid_M->cell(3, 1), QStringLiteral("0"));
+
+    window->bsSkinButton6Click();
+    window->sCmbBoxE1->setEditText(kPlan);
+    window->sBut_EA2Click();
+    EXPECT_EQ(window->sGrid_E->cell(13, 1), QStringLiteral("0"));  // drawn as nothing
 }
 
 QUORVEL_DB_TEST(ReadingWindow);
