@@ -129,8 +129,9 @@ void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, c
 void dropPlanTables(Step& step, const QString& plan) {
     const QString a = customerTable(plan);
     const QString b = masterTable(plan);
-    step.exec(QStringLiteral("drop table ") + a);
-    step.exec(QStringLiteral("drop table ") + b);
+    // A table already gone must not keep the plan row from being deleted.
+    step.exec(QStringLiteral("drop table if exists ") + a);
+    step.exec(QStringLiteral("drop table if exists ") + b);
 }
 
 }  // namespace quorvel::reading

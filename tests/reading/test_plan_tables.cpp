@@ -82,8 +82,8 @@ TEST_P(PlanTablesTest, CreatesBothTablesInOrderAndDropsThem) {
     ASSERT_TRUE(conn().runStep([&](Step& s) { dropPlanTables(s, plan); }));
     QString error;
     EXPECT_FALSE(conn().runStep([&](Step& s) { s.exec(QStringLiteral("select * from CB_2009N12_2010N1_A")); }, &error));
-    // A table already gone fails the step and nothing else is dropped.
-    EXPECT_FALSE(conn().runStep([&](Step& s) { dropPlanTables(s, plan); }));
+    // Dropping again finds nothing to drop and does not fail.
+    EXPECT_TRUE(conn().runStep([&](Step& s) { dropPlanTables(s, plan); }));
 }
 
 TEST_P(PlanTablesTest, AppendingALockRereadsTheList) {

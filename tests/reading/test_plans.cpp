@@ -274,11 +274,12 @@ TEST_P(PlanSubmission, DeletionDropsThePlanAndItsTablesOnly) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from K_水表示数 where 抄表计划 = ?"), {kPlan}).toInt(), carried);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
 
-    // Tables gone already: the step fails and the plan row stays.
+    // One table gone already: the plan and what is left of it still go.
     sql(QStringLiteral("drop table CB_2010N2_2010N3_B"));
-    EXPECT_FALSE(deletePlan(conn(), QStringLiteral("2010N2_2010N3")).error.isEmpty());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 1);
-    EXPECT_TRUE(tableExists(QStringLiteral("CB_2010N2_2010N3_A")));
+    const Outcome broken = deletePlan(conn(), QStringLiteral("2010N2_2010N3"));
+    EXPECT_TRUE(broken.error.isEmpty()) << s(broken.error);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
+    EXPECT_FALSE(tableExists(QStringLiteral("CB_2010N2_2010N3_A")));
 }
 
 QUORVEL_DB_TEST(PlanGeneration);
