@@ -5,7 +5,7 @@ namespace quorvel::datb {
 namespace {
 
 QVariant feeValue(const QString& fee) {
-    return numberValue(fee.isEmpty() ? QStringLiteral("0") : fee, QStringLiteral("容量水费"));
+    return numberValue(fee.isEmpty() ? QStringLiteral("0") : fee, QStringLiteral("容量水费"), kMoneyScale);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "customers.h"
 
-#include <QSqlQuery>
-
 namespace quorvel::datb {
 
 namespace {
@@ -22,8 +20,8 @@ ListQuery customerList(const QString& condition, const QVariantList& params, boo
 
 ListQuery emptyCustomerList() { return customerList(QStringLiteral("and G_抄表信息.用户编号 is null"), {}); }
 
-ListQuery customerListFor(const QString& number) {
-    return customerList(QStringLiteral("and G_抄表信息.用户编号 = ?"), {number}, false);
+ListQuery customerListFor(const QString& number, bool ordered) {
+    return customerList(QStringLiteral("and G_抄表信息.用户编号 = ?"), {number}, ordered);
 }
 
 bool customerSearchList(const CustomerSearch& s, ListQuery* list, Notice* refusal) {
@@ -54,7 +52,7 @@ Result saveCustomer(Connection& connection, const CustomerInput& in) {
         result.rows = step.rowsAffected();
         step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ?, 用户性质 = ?, 最小需量 = ?, 所属账本 = ? "
                                  "where 用户编号 = ?"),
-                  {in.useType, in.kind, optionalNumberValue(in.minimum, QStringLiteral("最小需量")), in.book, in.number});
+                  {in.useType, in.kind, optionalNumberValue(in.minimum, QStringLiteral("最小需量"), kWholeScale), in.book, in.number});
         result.rows += step.rowsAffected();
         result.notice = info(QStringLiteral("提示"), QStringLiteral("数据成功修改"));
     });
@@ -75,18 +73,14 @@ Result renumberCustomer(Connection& connection, const QString& number, const QSt
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ?"),
                   {numberValue(provisional, QStringLiteral("本组序号")), number});
-        // The new order is read inside the step and written back in place: no table is shared between desks.
-        // Empty positions come first, as they did in the original.
-        QSqlQuery q = step.exec(QStringLiteral("select 用户编号 from G_抄表信息 where 总表名称 = ? "
-                                               "order by case when 本组序号 is null then 0 else 1 end, 本组序号"),
-                                {master});
-        QStringList order;
-        while (q.next()) order << q.value(0).toString();
-        q.finish();
-        for (int i = 0; i < order.size(); ++i) {
-            step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ?"), {i + 1, order[i]});
-            result.rows += step.rowsAffected();
-        }
+        // One statement numbers the whole master meter in the new order, inside the step: no scratch table
+        // is shared between desks. Empty positions come first.
+        step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = R.新序号 from "
+                                 "(select 用户编号, row_number() over (order by case when 本组序号 is null then 0 else 1 "
+                                 "end, 本组序号) as 新序号 from G_抄表信息 where 总表名称 = ?) R "
+                                 "where G_抄表信息.用户编号 = R.用户编号"),
+                  {master});
+        result.rows = step.rowsAffected();
     });
 }
 

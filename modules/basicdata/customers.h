@@ -9,8 +9,8 @@ namespace quorvel::datb {
 
 // The customer list that never returns a row (it gives the grid its twelve columns).
 ListQuery emptyCustomerList();
-// The one customer `number`, unordered (after a renumbering) or ordered.
-ListQuery customerListFor(const QString& number);
+// The one customer `number`: ordered as every customer list after a save, unordered after a renumbering.
+ListQuery customerListFor(const QString& number, bool ordered = true);
 
 // The pages of the search dialog, in page order.
 enum class CustomerPage { Number = 0, Name, Contact, Meter, Position };

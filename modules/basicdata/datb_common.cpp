@@ -36,15 +36,15 @@ bool exists(Connection& connection, const QString& sql, const QVariantList& para
     return q.next();
 }
 
-QVariant numberValue(const QString& text, const QString& column) {
+QVariant numberValue(const QString& text, const QString& column, int scale) {
     const std::optional<Decimal> value = Decimal::parse(text);
     if (!value) throw DbError(QStringLiteral("列[%1]不能接受数值[%2]").arg(column, text));
-    return value->toString();
+    return scale < 0 ? value->toString() : value->toString(scale);
 }
 
-QVariant optionalNumberValue(const QString& text, const QString& column) {
+QVariant optionalNumberValue(const QString& text, const QString& column, int scale) {
     if (text.isEmpty()) return QVariant();
-    return numberValue(text, column);
+    return numberValue(text, column, scale);
 }
 
 QStringList staffWithRight(Connection& connection, const QString& rightColumn) {

@@ -55,10 +55,17 @@ Result runUnit(Connection& connection, const std::function<void(Step&, Result&)>
 bool exists(Connection& connection, const QString& sql, const QVariantList& params);
 
 // A typed number for a numeric column: the number as exact text. Text that is no number is refused as
-// the column would refuse it, so both backends fail the same way.
-QVariant numberValue(const QString& text, const QString& column);
+// the column would refuse it, so both backends fail the same way. With `scale` given, the value is
+// rounded half away from zero to the column's places, as the server does; SQLite would keep every
+// place typed.
+QVariant numberValue(const QString& text, const QString& column, int scale = -1);
 // The same, but empty text stores nothing (NULL).
-QVariant optionalNumberValue(const QString& text, const QString& column);
+QVariant optionalNumberValue(const QString& text, const QString& column, int scale = -1);
+
+// Places of the numeric columns that basic data writes.
+inline constexpr int kMoneyScale = 2;   // prices, fees, amounts
+inline constexpr int kRateScale = 4;    // rates, shares and quotas
+inline constexpr int kWholeScale = 0;   // readings and quantities
 
 // The employee names whose right column holds 1, trimmed, in table order (staff pick lists).
 QStringList staffWithRight(Connection& connection, const QString& rightColumn);

@@ -112,7 +112,8 @@ bool TFRM_DATB::eventFilter(QObject* watched, QEvent* event)
         for (QLineEdit* box : numericBoxes_) {
             if (watched != box) continue;
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Backspace) break;
+            // Tab moves the focus before the box sees a character; it is no key of the box's own.
+            if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) break;
             if (!numericKeyAllowed(key->text())) return true;
         }
     }

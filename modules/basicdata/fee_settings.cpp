@@ -31,7 +31,7 @@ LateFeeSetting readLateFee(Connection& connection) {
 Result saveLateFee(Connection& connection, const LateFeeSetting& s) {
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update T_滞纳设置 set 收取标准 = ?, 收取日期 = ?, 收取与否 = ?"),
-                  {numberValue(s.rate, QStringLiteral("收取标准")), s.startDate, s.charged ? 1 : 0});
+                  {numberValue(s.rate, QStringLiteral("收取标准"), 6), s.startDate, s.charged ? 1 : 0});
         result.rows = step.rowsAffected();
     });
 }
@@ -43,7 +43,7 @@ QString readOpeningFee(Connection& connection) {
 
 Result saveOpeningFee(Connection& connection, const QString& fee) {
     return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("update T_开户费用 set 开户费用 = ?"), {numberValue(fee, QStringLiteral("开户费用"))});
+        step.exec(QStringLiteral("update T_开户费用 set 开户费用 = ?"), {numberValue(fee, QStringLiteral("开户费用"), kMoneyScale)});
         result.rows = step.rowsAffected();
     });
 }
@@ -53,7 +53,7 @@ Result changeMinimumQuantity(Connection& connection, const QString& oldValue, co
         return refusal(info(QStringLiteral("提示"), QStringLiteral("输入原最小需量或者新最小需量！")));
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update G_抄表信息 set 最小需量 = ? where 最小需量 = ?"),
-                  {numberValue(newValue, QStringLiteral("最小需量")), numberValue(oldValue, QStringLiteral("最小需量"))});
+                  {numberValue(newValue, QStringLiteral("最小需量"), kWholeScale), numberValue(oldValue, QStringLiteral("最小需量"))});
         result.rows = step.rowsAffected();
     });
 }

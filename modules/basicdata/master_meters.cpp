@@ -13,19 +13,19 @@ bool incomplete(const MasterMeterInput& in) {
 
 // The seventeen values after the alias, in the order of the columns below.
 QVariantList figures(const MasterMeterInput& in) {
-    return {numberValue(in.perCustomer, QStringLiteral("户头定额")),
-            numberValue(in.capacity, QStringLiteral("容量定额")),
-            optionalNumberValue(in.sewage, QStringLiteral("排污定额")),
-            numberValue(in.loss, QStringLiteral("水损定额")),
-            numberValue(in.lossReward, QStringLiteral("水损奖")),
-            numberValue(in.lossPenalty, QStringLiteral("水损罚")),
-            numberValue(in.chargeShare, QStringLiteral("收费分配率")),
-            numberValue(in.plantShare, QStringLiteral("水厂提留率")),
+    return {numberValue(in.perCustomer, QStringLiteral("户头定额"), kRateScale),
+            numberValue(in.capacity, QStringLiteral("容量定额"), kRateScale),
+            optionalNumberValue(in.sewage, QStringLiteral("排污定额"), kRateScale),
+            numberValue(in.loss, QStringLiteral("水损定额"), kRateScale),
+            numberValue(in.lossReward, QStringLiteral("水损奖"), kRateScale),
+            numberValue(in.lossPenalty, QStringLiteral("水损罚"), kRateScale),
+            numberValue(in.chargeShare, QStringLiteral("收费分配率"), kRateScale),
+            numberValue(in.plantShare, QStringLiteral("水厂提留率"), kRateScale),
             in.kind,
-            optionalNumberValue(in.collectiveLoss, QStringLiteral("集体用户损耗率")),
-            optionalNumberValue(in.collectiveReader, QStringLiteral("水工集体用户")),
+            optionalNumberValue(in.collectiveLoss, QStringLiteral("集体用户损耗率"), kRateScale),
+            optionalNumberValue(in.collectiveReader, QStringLiteral("水工集体用户"), kRateScale),
             in.averagePrice ? 1 : 0,
-            optionalNumberValue(in.resourceShare, QStringLiteral("水资源费分配"))};
+            optionalNumberValue(in.resourceShare, QStringLiteral("水资源费分配"), kRateScale)};
 }
 
 void meterInUse(Step& step, const QString& meter) {

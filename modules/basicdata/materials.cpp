@@ -13,7 +13,7 @@ Result addMaterial(Connection& connection, const QString& name, const QString& s
             return;
         }
         step.exec(QStringLiteral("insert into C_材料设置(材料, 规格, 单价) values(?, ?, ?)"),
-                  {name, spec, optionalNumberValue(price, QStringLiteral("单价"))});
+                  {name, spec, optionalNumberValue(price, QStringLiteral("单价"), kMoneyScale)});
         result.rows = step.rowsAffected();
     });
 }
@@ -22,7 +22,7 @@ Result modifyMaterial(Connection& connection, const QString& name, const QString
                       const QString& price) {
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update C_材料设置 set 单价 = ?, 规格 = ? where 材料 = ? and 规格 = ?"),
-                  {optionalNumberValue(price, QStringLiteral("单价")), spec, name, loadedSpec});
+                  {optionalNumberValue(price, QStringLiteral("单价"), kMoneyScale), spec, name, loadedSpec});
         result.rows = step.rowsAffected();
     });
 }

@@ -39,9 +39,9 @@ Result addMeter(Connection& connection, const MeterInput& in) {
         }
         step.exec(QStringLiteral("insert into E_水表信息(水表编号,规格型号,初始示数,示数位数,检修人员,初始日期,最近校验,"
                                  "校验周期,水表状态,生产厂家,最大示数) values(?,?,?,?,?,?,?,?,?,?,?)"),
-                  {in.number, in.model, numberValue(in.initialReading, QStringLiteral("初始示数")),
+                  {in.number, in.model, numberValue(in.initialReading, QStringLiteral("初始示数"), kWholeScale),
                    numberValue(in.digits, QStringLiteral("示数位数")), in.repairer, in.initialDate, in.lastCalibration,
-                   numberValue(in.period, QStringLiteral("校验周期")), in.state, in.maker, 99999});
+                   numberValue(in.period, QStringLiteral("校验周期"), 2), in.state, in.maker, 99999});
         result.rows = step.rowsAffected();
     });
 }
@@ -51,9 +51,9 @@ Result modifyMeter(Connection& connection, const MeterInput& in) {
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update E_水表信息 set 规格型号 = ?, 初始示数 = ?, 示数位数 = ?, 检修人员 = ?, 初始日期 = ?, "
                                  "最近校验 = ?, 校验周期 = ?, 水表状态 = ?, 生产厂家 = ? where 水表编号 = ?"),
-                  {in.model, numberValue(in.initialReading, QStringLiteral("初始示数")),
+                  {in.model, numberValue(in.initialReading, QStringLiteral("初始示数"), kWholeScale),
                    numberValue(in.digits, QStringLiteral("示数位数")), in.repairer, in.initialDate, in.lastCalibration,
-                   numberValue(in.period, QStringLiteral("校验周期")), in.state, in.maker, in.number});
+                   numberValue(in.period, QStringLiteral("校验周期"), 2), in.state, in.maker, in.number});
         result.rows = step.rowsAffected();
     });
 }

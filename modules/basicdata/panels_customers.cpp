@@ -221,7 +221,7 @@ void TFRM_DATB::sButCC2Click()
     const Result r = renumberCustomer(*SharedConnection, number, trimBlanks(sEditCC3->text()),
                                       trimBlanks(sEditCC5->text()));
     if (!r.done) return report(r);
-    showList(sDBGridC, customerListFor(number));
+    showList(sDBGridC, customerListFor(number, false));
     closeSubPanel();
 }
 

@@ -24,9 +24,9 @@ Result addUseType(Connection& connection, const UseTypeInput& in) {
             return;
         }
         step.exec(QStringLiteral("insert into B_用水性质(用水性质,水费单价,排污水费,水资源费) values(?,?,?,?)"),
-                  {in.name, numberValue(in.price, QStringLiteral("水费单价")),
-                   numberValue(in.sewage, QStringLiteral("排污水费")),
-                   numberValue(in.resourceFee, QStringLiteral("水资源费"))});
+                  {in.name, numberValue(in.price, QStringLiteral("水费单价"), kMoneyScale),
+                   numberValue(in.sewage, QStringLiteral("排污水费"), kRateScale),
+                   numberValue(in.resourceFee, QStringLiteral("水资源费"), kRateScale)});
         result.rows = step.rowsAffected();
     });
 }
@@ -46,9 +46,9 @@ Result modifyUseType(Connection& connection, const QString& oldName, const UseTy
         // The values are converted here, after the renames, so a fee the column refuses undoes them.
         step.exec(QStringLiteral("update B_用水性质 set 用水性质 = ?, 排污水费 = ?, 水费单价 = ?, 水资源费 = ? "
                                  "where 用水性质 = ?"),
-                  {in.name, numberValue(in.sewage, QStringLiteral("排污水费")),
-                   numberValue(in.price, QStringLiteral("水费单价")),
-                   numberValue(in.resourceFee, QStringLiteral("水资源费")), oldName});
+                  {in.name, numberValue(in.sewage, QStringLiteral("排污水费"), kRateScale),
+                   numberValue(in.price, QStringLiteral("水费单价"), kMoneyScale),
+                   numberValue(in.resourceFee, QStringLiteral("水资源费"), kRateScale), oldName});
         result.rows += step.rowsAffected();
     });
 }

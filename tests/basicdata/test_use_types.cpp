@@ -54,6 +54,26 @@ TEST_P(DatbUseTypes, RenameCarriesTheNameIntoCustomersAndCapacityFeesOnly) {
     EXPECT_FALSE(w->sPanFrmGB->isVisibleTo(w.get()));
 }
 
+TEST_P(DatbUseTypes, PricesAreStoredRoundedToTheColumnsPlacesOnEveryBackend) {
+    auto w = openWindow();
+    w->bsSkinButton10->click();
+    w->sButG1->click();
+    w->sEditGA1->setText(QStringLiteral("商业"));
+    w->sEditGA2->setText(QStringLiteral("2.805"));
+    w->sEditGA3->setText(QStringLiteral("0.12345"));
+    w->sEditGA4->setText(QStringLiteral("-0.00005"));
+    w->sButGA2->click();
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    auto stored = [&](const char* column) {
+        return Decimal::fromVariant(
+                   scalar(QStringLiteral("select %1 from B_用水性质 where 用水性质 = '商业'").arg(QString::fromUtf8(column))), 8)
+            .toString();
+    };
+    EXPECT_EQ(stored("水费单价"), QStringLiteral("2.81"));
+    EXPECT_EQ(stored("排污水费"), QStringLiteral("0.1235"));
+    EXPECT_EQ(stored("水资源费"), QStringLiteral("-0.0001"));
+}
+
 TEST_P(DatbUseTypes, RenameWithAnEmptyResourceFeeChangesNoTable) {
     auto w = openWindow();
     renameInWindow(*w, QString());

@@ -1,4 +1,5 @@
 // The basic-data window: who may open its panels, what opening writes, the numeric key filter.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,6 +94,20 @@ TEST_P(DatbWindow, NumericKeyFilterLetsDigitsPointColonAndSemicolonThrough) {
     EXPECT_EQ(box->text(), QStringLiteral("7:;"));
     EXPECT_TRUE(TFRM_DATB::numericKeyAllowed(QString(QChar(8))));
     EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("bsSkinButton4"))->isEnabled() == false);
+}
+
+TEST_P(DatbWindow, TabLeavesANumericBox) {
+    auto w = openWindow();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    w->bsSkinButton10->click();
+    w->sButG2->click();
+    ASSERT_TRUE(w->sEditGB5->isVisible());
+    w->sEditGB5->setFocus();
+    ASSERT_TRUE(w->sEditGB5->hasFocus());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QCoreApplication::sendEvent(w->sEditGB5, &tab);
+    EXPECT_FALSE(w->sEditGB5->hasFocus());
 }
 
 QUORVEL_DB_TEST(DatbWindow);
