@@ -11,9 +11,8 @@ void ListModel::open(Connection* connection, const ListQuery& list) {
     connection_ = connection;
     list_ = list;
     if (!connection_) throw DbError(QStringLiteral("连接没有打开"));
+    // Rows arrive as the grid scrolls: the meter register of a large plant is long.
     connection_->setModelQuery(this, list.sql, list.params);
-    // The lists are short; holding no open cursor keeps later steps free to write.
-    while (canFetchMore()) fetchMore();
 }
 
 void ListModel::reopen() { open(connection_, list_); }
