@@ -90,6 +90,24 @@ bool dropDatabase(const ConnectionParams& params, QString* error) {
         }
         return true;
     }
+    // Our own sessions on the database would block a plain drop, so end them first. A forced drop is no
+    // way out: it refuses when an autovacuum worker happens to be busy in the fresh database, while the
+    // plain drop stops such a worker itself.
+    {
+        ConnectionParams maintenance = params;
+        maintenance.catalogue = QStringLiteral("postgres");
+        Connection conn;
+        if (conn.open(maintenance, error)) {
+            try {
+                conn.exec(QStringLiteral("select pg_terminate_backend(pid, 5000) from pg_stat_activity "
+                                         "where datname = ? and usename = current_user and pid <> pg_backend_pid()"),
+                          {params.catalogue});
+            } catch (const DbError&) {
+                // The drop below reports what stays in the way.
+            }
+        }
+        conn.close();
+    }
     return Connection::execOnServer(params, Dialect::forBackend(Backend::Postgres).dropDatabaseSql(params.catalogue),
                                     error);
 }

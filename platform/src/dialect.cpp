@@ -53,9 +53,10 @@ public:
         return expr + QStringLiteral(" ilike ") + pattern;
     }
     QString castToText(const QString& expr) const override { return QStringLiteral("cast(%1 as varchar)").arg(expr); }
-    QString dropDatabaseSql(const QString& name) const override {
-        // Sessions still open on the database would block the drop.
-        return Dialect::dropDatabaseSql(name) + QStringLiteral(" with (force)");
+    QString createDatabaseSql(const QString& name) const override {
+        // Always UTF-8: a cluster made under the C locale defaults to SQL_ASCII, where varchar(16) counts bytes
+        // and refuses a name of six Chinese characters. template0 is the template that may change encoding.
+        return Dialect::createDatabaseSql(name) + QStringLiteral(" encoding 'UTF8' template template0");
     }
 };
 

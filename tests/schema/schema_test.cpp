@@ -3,6 +3,7 @@
 
 #include "db_fixture.h"
 #include "demo.h"
+#include "provision.h"
 #include "quorvel/decimal.h"
 #include "quorvel/texts.h"
 #include "schema.h"
@@ -336,6 +337,40 @@ TEST_P(SchemaTest, DemoHonoursMasterMeterCount) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from D_总表信息 where 总表性质 = '水井总表'")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(distinct 总表名称) from D_总表信息")).toInt(), 12);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息")).toInt(), 50);
+}
+
+// What generation copies into the varchar(16) columns of the per-plan tables holds 16 characters, Chinese
+// ones included, whatever encoding the server's cluster was made with.
+TEST_P(SchemaTest, SixteenChineseCharactersFitTheNameColumns) {
+    const QString name = QStringLiteral("东西南北前后上下大小湖山河桥庄岗");
+    ASSERT_EQ(name.size(), 16);
+    if (backend() == Backend::Postgres) {
+        EXPECT_EQ(scalar(QStringLiteral("select pg_encoding_to_char(encoding) from pg_database where datname = "
+                                        "current_database()"))
+                      .toString(),
+                  QStringLiteral("UTF8"));
+    }
+    const std::pair<const char*, const char*> columns[] = {
+        {"H_用户信息", "户主姓名"}, {"D_总表信息", "总表名称"}, {"A_职工信息", "职工姓名"}, {"B_用水性质", "用水性质"}};
+    for (const auto& [table, column] : columns) {
+        SCOPED_TRACE(column);
+        const QString t = QString::fromUtf8(table), c = QString::fromUtf8(column);
+        ASSERT_TRUE(conn().runStep([&](Step& step) {
+            step.exec(QStringLiteral("insert into %1 (%2) values (?)").arg(t, c), {name});
+        }));
+        EXPECT_EQ(scalar(QStringLiteral("select %1 from %2").arg(c, t)).toString(), name);
+    }
+}
+
+// A database is dropped even while sessions of our own are still open on it.
+TEST_P(SchemaTest, DropEndsOurOwnSessions) {
+    const ConnectionParams params = paramsFor(createExtraPlant());
+    Connection other;
+    QString error;
+    ASSERT_TRUE(other.open(params, &error)) << error.toStdString();
+    EXPECT_TRUE(admin::dropDatabase(params, &error)) << error.toStdString();
+    other.close();
+    EXPECT_FALSE(admin::databaseExists(params));
 }
 
 QUORVEL_DB_TEST(SchemaTest);

@@ -2,7 +2,10 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <cerrno>
+#include <csignal>
 
 #include "provision.h"
 #include "quorvel/settings.h"
@@ -30,6 +33,38 @@ bool pgServer(PgServer* out) {
 QString uniquePrefix() {
     static QAtomicInteger<int> counter;
     return QStringLiteral("qt%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// A test process that crashed or was killed leaves its databases behind. On a server of this machine,
+// the databases of processes that are gone are dropped before the first test makes its own.
+void dropLeftoversOfDeadProcesses(const PgServer& pg) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const QString host = pg.server.section(QLatin1Char(':'), 0, 0);
+    if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost") && !host.startsWith(QLatin1Char('/')))
+        return;
+    QStringList names;
+    {
+        Connection server;
+        if (!server.open({pg.server, pg.user, pg.password, QStringLiteral("postgres")})) return;
+        try {
+            QSqlQuery q = server.exec(QStringLiteral("select datname from pg_database where datname like 'qt%'"));
+            while (q.next()) names << q.value(0).toString();
+        } catch (const DbError&) {
+        }
+        server.close();
+    }
+    static const QRegularExpression ours(QStringLiteral("^qt(\\d+)_\\d+_[a-z0-9]+$"));
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = ours.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid == QCoreApplication::applicationPid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QString ignored;
+        admin::dropDatabase({pg.server, pg.user, pg.password, name}, &ignored);
+    }
 }
 
 }  // namespace
@@ -69,6 +104,10 @@ void DbTest::SetUp() {
     qputenv("QUORVEL_HOME", home_.toUtf8());
     ASSERT_TRUE(ensureSettingsFile());
 
+    if (backend() == Backend::Postgres) {
+        PgServer pg;
+        if (pgServer(&pg)) dropLeftoversOfDeadProcesses(pg);
+    }
     centralDb_ = backend() == Backend::Postgres ? createDatabase(QStringLiteral("central")) : QStringLiteral("kelmasys");
     if (backend() == Backend::Postgres) qputenv("QUORVEL_CENTRAL_DB", centralDb_.toUtf8());
     plantDb_ = createDatabase(QStringLiteral("plant"));
@@ -100,7 +139,8 @@ void DbTest::TearDown() {
     if (backend() == Backend::Postgres) {
         for (const QString& name : created_) {
             QString error;
-            admin::dropDatabase(paramsFor(name), &error);
+            EXPECT_TRUE(admin::dropDatabase(paramsFor(name), &error))
+                << "database " << name.toStdString() << " stays behind: " << error.toStdString();
         }
         qunsetenv("QUORVEL_CENTRAL_DB");
     }
