@@ -139,10 +139,14 @@ int cmdUpgrade(const QCommandLineParser& args) {
 int cmdDemo(const QCommandLineParser& args) {
 #ifdef QUORVEL_HAVE_DEMO
     demo::DemoOptions options;
-    if (args.isSet(QStringLiteral("customers"))) options.customers = args.value(QStringLiteral("customers")).toInt();
+    bool ok = true;
+    if (args.isSet(QStringLiteral("customers"))) options.customers = args.value(QStringLiteral("customers")).toInt(&ok);
+    if (!ok) return fail(QStringLiteral("--customers: 不是整数"));
     if (args.isSet(QStringLiteral("master-meters")))
-        options.masterMeters = args.value(QStringLiteral("master-meters")).toInt();
-    if (args.isSet(QStringLiteral("seed"))) options.seed = args.value(QStringLiteral("seed")).toUInt();
+        options.masterMeters = args.value(QStringLiteral("master-meters")).toInt(&ok);
+    if (!ok) return fail(QStringLiteral("--master-meters: 不是整数"));
+    if (args.isSet(QStringLiteral("seed"))) options.seed = args.value(QStringLiteral("seed")).toUInt(&ok);
+    if (!ok) return fail(QStringLiteral("--seed: 不是整数"));
     Connection conn;
     QString error;
     if (!conn.open(withCatalogue(serverParams(args), args.value(QStringLiteral("plant-db"))), &error) ||
