@@ -9,7 +9,12 @@ cmake --build build -j "$(nproc)"
 
 export QUORVEL_HOME="${QUORVEL_HOME:-$HOME/.config/quorvel}"
 bin=build/bin
-if [ ! -f "$QUORVEL_HOME/data/kelmasys.db" ]; then
+# First run: the settings file names no databases yet (once it does, they may be a server or another folder).
+server=""
+if [ -f "$QUORVEL_HOME/winnt.ini" ]; then
+  server=$(sed -n 's/^[[:space:]]*[Ii][Pp][Dd][Rr][Ee][Ss][Ss][[:space:]]*=//p' "$QUORVEL_HOME/winnt.ini" | head -n 1)
+fi
+if [ -z "$server" ] && [ ! -f "$QUORVEL_HOME/data/kelmasys.db" ]; then
   "$bin/quorvel-admin" init --home "$QUORVEL_HOME"
   "$bin/quorvel-admin" demo --home "$QUORVEL_HOME" --customers 200 || true
 fi
