@@ -185,10 +185,18 @@ bool Connection::runStep(const std::function<void(Step&)>& body, QString* error)
         return false;
     }
     QSqlDatabase db = database();
-    if (!db.transaction()) {
-        if (error) *error = errorText(db.lastError());
-        return false;
+    bool begun;
+    if (backend_ == Backend::Sqlite) {
+        // Desks sharing an embedded folder: take the write lock at the start (waiting up to the busy
+        // timeout) rather than failing when a step that began reading starts to write.
+        QSqlQuery begin(db);
+        begun = begin.exec(QStringLiteral("begin immediate"));
+        if (!begun && error) *error = errorText(begin.lastError());
+    } else {
+        begun = db.transaction();
+        if (!begun && error) *error = errorText(db.lastError());
     }
+    if (!begun) return false;
     try {
         Step step(db);
         body(step);
