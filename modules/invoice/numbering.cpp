@@ -1,0 +1,277 @@
+#include "numbering.h"
+
+#include <QSqlQuery>
+#include <optional>
+
+#include "lock_list.h"
+#include "plan_tables.h"
+#include "quorvel/connection.h"
+#include "quorvel/dialect.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::invoice {
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kWorkList = QStringLiteral("TEMTABLE");
+
+struct GroupCondition {
+    QString where;
+    QVariantList params;
+    QString fillOrder;
+};
+
+std::optional<qlonglong> integerOf(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = trimBlanks(text).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+Outcome notInteger(const QString& text)
+{
+    return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+GroupCondition conditionOf(const NumberingGroup& g)
+{
+    switch (g.mode) {
+    case NumberingMode::Ledger:
+        return {QStringLiteral("所属总表=? and 所属账本=?"), {trimBlanks(g.master), trimBlanks(g.book)},
+                QStringLiteral("本组序号,用户编号")};
+    case NumberingMode::Sequence:
+        return {QStringLiteral("所属总表=? and 所属账本=? and 本组序号 between ? and ?"),
+                {trimBlanks(g.master), trimBlanks(g.book), integerOf(g.first).value_or(0),
+                 integerOf(g.last).value_or(0)},
+                QStringLiteral("本组序号,用户编号")};
+    case NumberingMode::Manager:
+        break;
+    }
+    return {QStringLiteral("管理人员=?"), {trimBlanks(g.manager)}, QStringLiteral("所属总表,所属账本,本组序号,用户编号")};
+}
+
+// Rows whose number is not in the stock, or repeats a number given to an earlier row, from `fromId` on.
+QString missingFrom()
+{
+    return QStringLiteral(
+        "select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and ("
+        "not exists (select 1 from M_票据状态 m where m.票据编号=t.PJBH) or "
+        "exists (select 1 from TEMTABLE d where d.PJBH=t.PJBH and d.ID<t.ID)) order by t.ID");
+}
+
+// The ID of the first row missing a number, 0 when none is.
+int firstMissing(Step& step, int fromId)
+{
+    QSqlQuery q = step.exec(missingFrom(), {fromId});
+    return q.next() ? q.value(2).toInt() : 0;
+}
+
+void finish(Step& step, const QString& t)
+{
+    step.exec(QStringLiteral("update %1 set 票据编号=(select min(PJBH) from TEMTABLE where YHBH=%1.用户编号),"
+                             "票据状态='未打印' where 用户编号 in (select YHBH from TEMTABLE)")
+                  .arg(t));
+    step.exec(QStringLiteral("update M_票据状态 set 打印用户=(select min(YHBH) from TEMTABLE where "
+                             "PJBH=M_票据状态.票据编号),票据状态='已分配' where 票据编号 in (select PJBH from TEMTABLE)"));
+    step.exec(QStringLiteral("drop table TEMTABLE"));
+}
+
+ListQuery printList(const QString& plan, const QString& where, const QVariantList& params, const QString& order)
+{
+    if (!reading::isValidPlanName(plan))
+        return {};
+    return {printColumns() + QStringLiteral(" from %1 where %2 order by %3").arg(reading::customerTable(plan), where, order),
+            params};
+}
+
+}  // namespace
+
+QString modeMarker(NumberingMode mode)
+{
+    switch (mode) {
+    case NumberingMode::Ledger:
+        return QStringLiteral("PrtTjA");
+    case NumberingMode::Sequence:
+        return QStringLiteral("PrtTjB");
+    case NumberingMode::Manager:
+        break;
+    }
+    return QStringLiteral("PrtTjC");
+}
+
+QString printColumns()
+{
+    return QStringLiteral(
+        "select 用户编号,水表编号,用户姓名,所属总表,所属账本,本组序号,始抄表时,终抄表时,上期示数,本期示数,抄表水量,"
+        "水费单价,抄表水费,贴补水量,贴补水费,容量水费,水资源费,最小需量,排污水费,上期欠费,滞纳金,本期金额,"
+        "开票金额,累积欠费,管理人员,报修电话,收费人员,收费方式,时间跨度,制据日期,票据编号,票据状态,用户状态");
+}
+
+ListQuery planPrintList(const QString& plan)
+{
+    return printList(plan, QStringLiteral("票据状态<>'已打印'"), {}, QStringLiteral("所属总表,所属账本,本组序号"));
+}
+
+ListQuery groupPrintList(const NumberingGroup& group)
+{
+    const GroupCondition c = conditionOf(group);
+    const QString order = group.mode == NumberingMode::Manager ? QStringLiteral("所属总表,所属账本,本组序号")
+                                                                : QStringLiteral("本组序号");
+    return printList(trimBlanks(group.plan), c.where + QStringLiteral(" and 票据状态<>'已打印'"), c.params, order);
+}
+
+ListQuery printedList(const QString& plan)
+{
+    return printList(plan, QStringLiteral("票据状态='已打印'"), {}, QStringLiteral("所属总表,所属账本,本组序号"));
+}
+
+ListQuery unprintedList(const QString& plan)
+{
+    return printList(plan, QStringLiteral("票据状态='未打印'"), {}, QStringLiteral("所属总表,所属账本,本组序号"));
+}
+
+QString missingListSql()
+{
+    return missingFrom();
+}
+
+void dropWorkList(Connection& connection)
+{
+    connection.runStep([](Step& step) { step.exec(QStringLiteral("drop table if exists TEMTABLE")); });
+}
+
+NumberingResult startNumbering(Connection& connection, const NumberingGroup& group, const QString& firstNumber,
+                               NumberingState& state)
+{
+    const QString plan = trimBlanks(group.plan);
+    const QString master = trimBlanks(group.mode == NumberingMode::Manager ? QString() : group.master);
+    const QString book = trimBlanks(group.book);
+    const QString first = trimBlanks(firstNumber);
+    const QString lockText =
+        QStringLiteral("本期计划下的总表[") + master + QStringLiteral("]还没有进行水费预存结算不可出票!");
+    const QString incomplete = QStringLiteral("信息还没有设置完整!");
+    const QString noFirst = QStringLiteral("请输入打印的第一张票据编号!");
+
+    NumberingResult result;
+    int tag = 0;
+    result.outcome = runRefusable(
+        connection,
+        [&](Step& step) {
+            auto refuse = [](const QString& caption, const QString& text, int t = 0) {
+                throw Refusal(Outcome::refused(caption, text), t);
+            };
+            // Checks, in the order the clerk meets them.
+            if (group.mode != NumberingMode::Manager &&
+                !reading::isLocked(step, plan, reading::LockList::Settled, master))
+                refuse(QStringLiteral("提示!"), lockText);
+            switch (group.mode) {
+            case NumberingMode::Ledger:
+                if (master.isEmpty() || book.isEmpty())
+                    refuse(kTip, QStringLiteral("请选择总表或所属账本!"));
+                break;
+            case NumberingMode::Sequence: {
+                const QString s = trimBlanks(group.first), e = trimBlanks(group.last);
+                if (plan.isEmpty() || master.isEmpty() || book.isEmpty() || s.isEmpty() || e.isEmpty())
+                    refuse(kTip, incomplete);
+                const auto from = integerOf(s), to = integerOf(e);
+                if (!from)
+                    throw DbError(notInteger(s).text);
+                if (!to)
+                    throw DbError(notInteger(e).text);
+                if (*to < *from)
+                    refuse(kTip, QStringLiteral("要打印的最后一位用户的本组序号比要打印的第一位用户的本组序号大!"), 1);
+                break;
+            }
+            case NumberingMode::Manager:
+                if (plan.isEmpty() || trimBlanks(group.manager).isEmpty())
+                    refuse(kTip, incomplete);
+                break;
+            }
+            if (first.isEmpty())
+                refuse(kTip, noFirst);
+            const auto f = integerOf(first);
+            if (!f)
+                throw DbError(notInteger(first).text);
+            if (!reading::isValidPlanName(plan))
+                throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
+
+            const QString t = reading::customerTable(plan);
+            const GroupCondition c = conditionOf(group);
+            // Free the stock numbers the group held, then take the numbers off its rows.
+            step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL where 票据编号 in "
+                                     "(select 票据编号 from %1 where %2)")
+                          .arg(t, c.where),
+                      c.params);
+            step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2").arg(t, c.where), c.params);
+            // A numbering left waiting on this connection gives way to the new one.
+            step.exec(QStringLiteral("drop table if exists TEMTABLE"));
+            step.exec(connection.dialect().createTempTable(
+                kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null")));
+            step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
+            step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID) select 用户编号,row_number() over (order by %1) "
+                                     "from %2 where %3")
+                          .arg(c.fillOrder, t, c.where),
+                      c.params);
+            step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-1+cast(? as bigint)"), {*f});
+            const int gap = firstMissing(step, 1);
+            if (gap == 0) {
+                finish(step, t);
+                result.finished = true;
+            } else {
+                result.waiting = true;
+                state.waiting = true;
+                state.gapId = gap;
+                state.group = group;
+            }
+        },
+        &tag);
+    if (!result.outcome.done()) {
+        result.finished = result.waiting = false;
+        result.clearPositions = tag == 1;
+        return result;
+    }
+    if (result.finished)
+        state = NumberingState();
+    return result;
+}
+
+NumberingResult continueNumbering(Connection& connection, const QString& continuationNumber, NumberingState& state)
+{
+    NumberingResult result;
+    if (!state.waiting)
+        return result;
+    const auto n = integerOf(continuationNumber);
+    if (!n) {
+        result.outcome = notInteger(continuationNumber);
+        return result;
+    }
+    const QString plan = trimBlanks(state.group.plan);
+    if (!reading::isValidPlanName(plan)) {
+        result.outcome = Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
+        return result;
+    }
+    const int k = state.gapId;
+    int gap = 0;
+    result.outcome = runRefusable(connection, [&](Step& step) {
+        // The gap row and every row after it are numbered again from the typed number.
+        step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-?+cast(? as bigint) where ID>=?"), {k, *n, k});
+        gap = firstMissing(step, k);
+        if (gap == 0)
+            finish(step, reading::customerTable(plan));
+    });
+    if (!result.outcome.done())
+        return result;
+    if (gap == 0) {
+        result.finished = true;
+        state.waiting = false;
+    } else {
+        result.waiting = true;
+        state.gapId = gap;
+    }
+    return result;
+}
+
+}  // namespace quorvel::invoice

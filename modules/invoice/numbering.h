@@ -1,0 +1,77 @@
+#pragma once
+// Numbering a group of a plan's customers with consecutive invoice numbers from a typed first number.
+//
+// The work list lives in the temporary table TEMTABLE of the connection (YHBH customer, PJBH number, ID
+// place in the numbering order), so desks cannot collide. The numbering step frees the stock numbers the
+// group held, resets its rows ("未分配", number 0), fills and numbers the work list and looks for numbers
+// missing from the stock; with none missing it finishes in the same transaction. Otherwise it stops with
+// the missing-number list and waits for continuation numbers; each continuation renumbers from the first
+// missing row on, and the numbering finishes once every number exists.
+#include <QString>
+#include <QVariantList>
+
+#include "invm_outcome.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::invoice {
+
+enum class NumberingMode {
+    Ledger,    // 总表条件: master meter and book ("PrtTjA")
+    Sequence,  // 本组序号条件: master meter, book and position range ("PrtTjB")
+    Manager,   // 管理人员条件 ("PrtTjC")
+};
+QString modeMarker(NumberingMode mode);
+
+struct NumberingGroup {
+    NumberingMode mode = NumberingMode::Ledger;
+    QString plan;
+    QString master;
+    QString book;
+    QString first;  // positions (Sequence)
+    QString last;
+    QString manager;
+};
+
+struct NumberingState {
+    bool waiting = false;  // a number is missing: the continuation panel asks for another
+    int gapId = 0;         // ID of the first row whose number is missing
+    NumberingGroup group;
+};
+
+struct NumberingResult {
+    Outcome outcome;
+    bool finished = false;         // numbered: show printListSql(group)
+    bool waiting = false;          // show missingListSql() and ask for a continuation number
+    bool clearPositions = false;   // the reversed-range refusal empties both position boxes
+};
+
+// 确定 of the print conditions. `settledList` is not used: the lock is read inside the transaction.
+NumberingResult startNumbering(Connection& connection, const NumberingGroup& group, const QString& firstNumber,
+                               NumberingState& state);
+// 确定 of the continuation panel.
+NumberingResult continueNumbering(Connection& connection, const QString& continuationNumber, NumberingState& state);
+
+// Drops a work list left on the connection (opening the print panel).
+void dropWorkList(Connection& connection);
+
+// The missing-number list of the work list (YHBH, PJBH, ID), in numbering order.
+QString missingListSql();
+
+// The print list: the 33 columns of the plan's customer table.
+QString printColumns();
+struct ListQuery {
+    QString sql;
+    QVariantList params;
+};
+// The rows of a plan not yet printed whose state is set, by master meter, book and position.
+ListQuery planPrintList(const QString& plan);
+// The group's rows not yet printed, in printing order.
+ListQuery groupPrintList(const NumberingGroup& group);
+// The plan's printed / numbered and unprinted rows.
+ListQuery printedList(const QString& plan);
+ListQuery unprintedList(const QString& plan);
+
+}  // namespace quorvel::invoice

@@ -1,0 +1,269 @@
+#include "stock.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <optional>
+
+#include "plan_tables.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::invoice {
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kColumns = QStringLiteral("select 票据编号,票据状态,打印用户 from M_票据状态");
+
+std::optional<qlonglong> integerOf(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = trimBlanks(text).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+Outcome notInteger(const QString& text)
+{
+    return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+}  // namespace
+
+QString stockListSql(bool ordered)
+{
+    return kColumns + QStringLiteral(" where not(票据状态='作废')") +
+           (ordered ? QStringLiteral(" order by 票据编号") : QString());
+}
+
+QString fullStockListSql()
+{
+    return kColumns + QStringLiteral(" order by 票据编号");
+}
+
+QString statelessStockSql()
+{
+    return kColumns + QStringLiteral(" where 票据状态 is null");
+}
+
+QString stockByStateSql()
+{
+    return kColumns + QStringLiteral(" where 票据状态=? order by 票据编号");
+}
+
+QString freeOrAllocatedSql(bool ordered)
+{
+    return kColumns + QStringLiteral(" where 票据状态='未用' or 票据状态='未打印'") +
+           (ordered ? QStringLiteral(" order by 票据编号") : QString());
+}
+
+IntakeResult intakeTickets(Connection& connection, const QString& startText, const QString& endText)
+{
+    const QString startTrim = trimBlanks(startText);
+    const QString endTrim = trimBlanks(endText);
+    if (startTrim.isEmpty() || endTrim.isEmpty())
+        return {Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码或者终止号码!"))};
+    const auto start = integerOf(startTrim);
+    const auto end = integerOf(endTrim);
+    if (!start)
+        return {notInteger(startTrim)};
+    if (!end)
+        return {notInteger(endTrim)};
+    if (*end < *start)
+        return {Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新输入!"))};
+
+    bool overlap = false;
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& step) {
+            if (step.exec(QStringLiteral("select 票据编号 from M_票据状态 where 票据编号>=? and 票据编号<=?"),
+                          {*start, *end})
+                    .next()) {
+                overlap = true;
+                return;
+            }
+            // The whole range in one statement.
+            step.exec(QStringLiteral("with recursive n(x) as (select cast(? as bigint) union all "
+                                     "select x+1 from n where x<?) "
+                                     "insert into M_票据状态(票据编号,票据状态) select x,'未用' from n"),
+                      {*start, *end});
+        },
+        &error);
+    if (!ok)
+        return {Outcome::failed(error)};
+    if (overlap)
+        return {Outcome::refused(kTip, QStringLiteral("有部分票据已经入库,请重新设置入库票据号!")), true};
+    return {Outcome::ok()};
+}
+
+Outcome changeTicketState(Connection& connection, const QString& state, const QString& startText,
+                          const QString& endText)
+{
+    const QString newState = trimBlanks(state);
+    const QString startTrim = trimBlanks(startText);
+    const QString endTrim = trimBlanks(endText);
+    if (newState.isEmpty())
+        return Outcome::refused(kTip, QStringLiteral("你还没有选择票据状态!"));
+    if (endTrim.isEmpty() || startTrim.isEmpty())
+        return Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码或者终止号码!"));
+    const auto start = integerOf(startTrim);
+    const auto end = integerOf(endTrim);
+    if (!end)
+        return notInteger(endTrim);
+    if (!start)
+        return notInteger(startTrim);
+    if (*end < *start)
+        return Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& step) {
+            step.exec(QStringLiteral("update M_票据状态 set 票据状态=? where 票据编号>=? and 票据编号<=?"),
+                      {newState, *start, *end});
+            if (newState == QStringLiteral("未用"))
+                step.exec(QStringLiteral("update M_票据状态 set 打印用户=NULL where 票据编号>=? and 票据编号<=?"),
+                          {*start, *end});
+        },
+        &error);
+    return ok ? Outcome::ok() : Outcome::failed(error);
+}
+
+QStringList splitRange(const QString& range)
+{
+    QStringList masters;
+    QString rest = range;
+    qsizetype cut;
+    while ((cut = rest.indexOf(QLatin1Char(';'))) >= 0) {
+        const QString piece = rest.left(cut);
+        rest.remove(0, cut + 1);
+        if (!trimBlanks(piece).isEmpty())
+            masters << piece;
+    }
+    return masters;
+}
+
+AllocationResult allocateTickets(Connection& connection, const AllocationInput& in)
+{
+    const QString plan = trimBlanks(in.plan);
+    const QString master = trimBlanks(in.master);
+    const QString manager = trimBlanks(in.manager);
+    const QString first = trimBlanks(in.first);
+    const QString last = trimBlanks(in.last);
+    auto refused = [](const QString& text) { return AllocationResult{Outcome::refused(kTip, text)}; };
+
+    const QString missingPlanOrMaster = QStringLiteral("你还没有选择等待分配票号的计划或者要分配的总表名称!");
+    switch (in.mode) {
+    case AllocationMode::Plan:
+        if (plan.isEmpty())
+            return refused(missingPlanOrMaster);
+        break;
+    case AllocationMode::Master:
+        if (plan.isEmpty() || master.isEmpty())
+            return refused(missingPlanOrMaster);
+        break;
+    case AllocationMode::Range:
+        if (plan.isEmpty() || master.isEmpty() || first.isEmpty() || last.isEmpty())
+            return refused(QStringLiteral("还有一些条件你没有设置，请选择全了再提交!"));
+        break;
+    case AllocationMode::Manager:
+        if (plan.isEmpty() || manager.isEmpty())
+            return refused(QStringLiteral("你还没有选择等待分配票号的计划或者要分配的总表的管理员!"));
+        break;
+    }
+    if (!reading::isValidPlanName(plan))
+        return {Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan))};
+    const QString t = reading::customerTable(plan);
+    std::optional<qlonglong> from, to;
+    if (in.mode == AllocationMode::Range) {
+        from = integerOf(first);
+        to = integerOf(last);
+        if (!from)
+            return {notInteger(first)};
+        if (!to)
+            return {notInteger(last)};
+    }
+    const QString order = QStringLiteral(" order by 所属总表,所属账本,本组序号,用户编号");
+    const QString byManager =
+        QStringLiteral("所属总表 in (select 总表名称 from D_总表信息 where 管理人员=?)");
+
+    int tag = 0;
+    const Outcome outcome = runRefusable(
+            connection,
+            [&](Step& step) {
+                auto any = [&](const QString& where, const QVariantList& p) {
+                    return step.exec(QStringLiteral("select 用户编号 from %1 where %2").arg(t, where), p).next();
+                };
+                QString customersWhere;
+                QVariantList customersParams;
+                QString shortText = QStringLiteral("库存票据不足!");
+                switch (in.mode) {
+                case AllocationMode::Plan:
+                    if (any(QStringLiteral("制据日期 is null or not(票据编号 is null)"), {}))
+                        throw Refusal(Outcome::refused(kTip, QStringLiteral(
+                            "该计划下还有一些总表下的用户没有结算费用或者已经分配票据,不好按此功能分配票据!")));
+                    customersWhere = QStringLiteral("1=1");
+                    break;
+                case AllocationMode::Master:
+                    if (any(QStringLiteral("所属总表=? and 制据日期 is null"), {master}))
+                        throw Refusal(Outcome::refused(kTip, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
+                                              QStringLiteral("]数据还没有结算,不好分配打印!")));
+                    if (any(QStringLiteral("所属总表=? and 票据状态='未打印'"), {master}))
+                        throw Refusal(Outcome::refused(kTip, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
+                                              QStringLiteral("]已经分配票据!")));
+                    customersWhere = QStringLiteral("所属总表=?");
+                    customersParams = {master};
+                    break;
+                case AllocationMode::Range:
+                    if (any(QStringLiteral("所属总表=? and 本组序号>=? and 本组序号<=? and 票据状态='未打印'"),
+                            {master, *from, *to}))
+                        throw Refusal(Outcome::refused(kTip, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
+                                              QStringLiteral("]中的本组序号在[") + first + QStringLiteral("]---[") +
+                                              last + QStringLiteral("]的用户已经分配票据!")));
+                    customersWhere = QStringLiteral("所属总表=? and 本组序号>=? and 本组序号<=? and 票据状态='未分配'");
+                    customersParams = {master, *from, *to};
+                    shortText = QStringLiteral("库存票据不足，请加入票据!");
+                    break;
+                case AllocationMode::Manager:
+                    if (any(byManager + QStringLiteral(" and 票据状态='未打印'"), {manager}))
+                        throw Refusal(Outcome::refused(kTip, QStringLiteral("计划[") + plan + QStringLiteral("]下管理员[") + manager +
+                                              QStringLiteral("]管理下的一部分总表用户已经分配,不可以使用本功能分配票据!")));
+                    customersWhere = byManager + QStringLiteral(" and 票据状态='未分配'");
+                    customersParams = {manager};
+                    break;
+                }
+                QStringList customers;
+                QSqlQuery rows =
+                    step.exec(QStringLiteral("select 用户编号 from %1 where %2%3").arg(t, customersWhere, order),
+                              customersParams);
+                while (rows.next())
+                    customers << trimBlanks(rows.value(0).toString());
+                QList<QVariant> numbers;
+                QSqlQuery free = step.exec(
+                    QStringLiteral("select 票据编号 from M_票据状态 where 票据状态='未用' order by 票据编号"));
+                while (numbers.size() < customers.size() && free.next())
+                    numbers << free.value(0);
+                free.finish();
+                if (numbers.size() < customers.size()) {
+                    throw Refusal(Outcome::refused(kTip, shortText), 1);
+                }
+                // One prepared statement each, reused: every customer has a number of its own.
+                QSqlQuery row(step.database());
+                row.prepare(QStringLiteral("update %1 set 票据编号=?,票据状态='未打印' where 用户编号=?").arg(t));
+                QSqlQuery ticket(step.database());
+                ticket.prepare(QStringLiteral("update M_票据状态 set 打印用户=?,票据状态='未打印' where 票据编号=?"));
+                for (int i = 0; i < customers.size(); ++i) {
+                    row.bindValue(0, numbers[i]);
+                    row.bindValue(1, customers[i]);
+                    if (!row.exec())
+                        throw DbError(row.lastError().text());
+                    ticket.bindValue(0, customers[i]);
+                    ticket.bindValue(1, numbers[i]);
+                    if (!ticket.exec())
+                        throw DbError(ticket.lastError().text());
+                }
+            },
+            &tag);
+    return {outcome, tag == 1};
+}
+
+}  // namespace quorvel::invoice

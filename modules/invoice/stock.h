@@ -1,0 +1,63 @@
+#pragma once
+// The invoice stock M_票据状态: intake of a ticket range, state change by hand, lists by state, and the
+// allocation of free tickets to a plan's customers.
+#include <QString>
+#include <QVariantList>
+
+#include "invm_outcome.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::invoice {
+
+// The stock list: every ticket not void, by number (three columns: number, state, customer).
+QString stockListSql(bool ordered = true);
+// Every ticket, void ones included.
+QString fullStockListSql();
+// The tickets without a state.
+QString statelessStockSql();
+// The tickets in one state (one parameter), by number.
+QString stockByStateSql();
+// The free and allocated tickets ("未用" or "未打印"), by number.
+QString freeOrAllocatedSql(bool ordered = true);
+
+struct IntakeResult {
+    Outcome outcome;
+    bool overlap = false;  // some number of the range is in stock already: nothing written
+};
+// 新票入库: adds start … end as "未用" (one statement), unless a number of the range is already stored.
+IntakeResult intakeTickets(Connection& connection, const QString& startText, const QString& endText);
+
+// 修改: sets every stored number of the range to `state` (trimmed, as typed); "未用" also frees them.
+Outcome changeTicketState(Connection& connection, const QString& state, const QString& startText,
+                          const QString& endText);
+
+// 票据分配: the four ways of binding the lowest free tickets to customers.
+enum class AllocationMode {
+    Plan,      // 计划分配
+    Master,    // 总表分配
+    Range,     // 户号分配
+    Manager,   // 管理分配
+};
+struct AllocationInput {
+    AllocationMode mode = AllocationMode::Master;
+    QString plan;
+    QString master;
+    QString first;  // positions of 户号分配
+    QString last;
+    QString manager;
+};
+struct AllocationResult {
+    Outcome outcome;
+    bool shortOfTickets = false;  // refused for want of free tickets
+};
+// Checks, then binds in one transaction: the customers' rows get a number and "未打印", the tickets
+// "未打印" with the customer in 打印用户.
+AllocationResult allocateTickets(Connection& connection, const AllocationInput& input);
+
+// The master meters of a plan's reading range (the names before each ";", blank pieces left out).
+QStringList splitRange(const QString& range);
+
+}  // namespace quorvel::invoice

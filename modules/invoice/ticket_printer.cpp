@@ -1,0 +1,151 @@
+#include "ticket_printer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "quorvel/messages.h"
+#include "quorvel/settings.h"
+
+namespace quorvel::invoice {
+
+namespace {
+
+PrintTargetChooser& chooserSlot()
+{
+    static PrintTargetChooser chooser;
+    return chooser;
+}
+
+QString& preferredSlot()
+{
+    static QString name;
+    return name;
+}
+
+}  // namespace
+
+PrintTargetChooser setPrintTargetChooser(PrintTargetChooser chooser)
+{
+    PrintTargetChooser previous = std::move(chooserSlot());
+    chooserSlot() = std::move(chooser);
+    return previous;
+}
+
+void setPreferredPrinter(const QString& printerName)
+{
+    preferredSlot() = printerName;
+}
+
+QString preferredPrinter()
+{
+    return preferredSlot();
+}
+
+QString printsFolder()
+{
+    return QDir(quorvelHome()).filePath(QStringLiteral("prints"));
+}
+
+QString newPdfPath(const QString& jobName)
+{
+    QDir folder(printsFolder());
+    folder.mkpath(QStringLiteral("."));
+    const QString stem = jobName + QLatin1Char('-') +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString path = folder.filePath(stem + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
+    return path;
+}
+
+PrintTarget defaultPrintTarget(const QString& jobName)
+{
+    const QString preferred = preferredPrinter();
+    if (!preferred.isEmpty() && !QPrinterInfo::printerInfo(preferred).isNull())
+        return PrintTarget{preferred, QString()};
+    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+    if (!system.isNull())
+        return PrintTarget{system.printerName(), QString()};
+    return PrintTarget{QString(), newPdfPath(jobName)};
+}
+
+PrintJob::PrintJob(const QString& jobName, const QPageSize& pageSize, const QMarginsF& marginsMm,
+                   QPageLayout::Orientation orientation)
+    : jobName_(jobName), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    printer_->setDocName(jobName);
+    printer_->setFullPage(true);
+    printer_->setPageLayout(QPageLayout(pageSize, orientation, marginsMm, QPageLayout::Millimeter));
+}
+
+PrintJob::~PrintJob()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+bool PrintJob::begin()
+{
+    target_ = chooserSlot() ? chooserSlot()(jobName_) : defaultPrintTarget(jobName_);
+    if (target_.isPdf()) {
+        QDir().mkpath(QFileInfo(target_.pdfPath).absolutePath());
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(target_.pdfPath);
+    } else {
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+        printer_->setPrinterName(target_.printerName);
+    }
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(printer_.get())) {
+        error_ = target_.isPdf() ? QStringLiteral("无法写入文件：") + target_.pdfPath
+                                 : QStringLiteral("无法打开打印机：") + target_.printerName;
+        return false;
+    }
+    return true;
+}
+
+bool PrintJob::newPage()
+{
+    if (!painter_ || !painter_->isActive() || !printer_->newPage()) {
+        error_ = QStringLiteral("打印失败：") + jobName_;
+        return false;
+    }
+    return true;
+}
+
+bool PrintJob::finish()
+{
+    if (!painter_ || !painter_->isActive())
+        return false;
+    if (!painter_->end() || printer_->printerState() == QPrinter::Error) {
+        error_ = QStringLiteral("打印失败：") + jobName_;
+        return false;
+    }
+    return true;
+}
+
+QPainter& PrintJob::painter()
+{
+    return *painter_;
+}
+
+QPrinter& PrintJob::printer()
+{
+    return *printer_;
+}
+
+QString pdfNotice(const QString& where)
+{
+    return QStringLiteral("没有找到打印机，打印内容已保存为PDF文件：") + QDir::toNativeSeparators(where);
+}
+
+void tellPdfWritten(const QString& where)
+{
+    Messages::info(QStringLiteral("提示"), pdfNotice(where));
+}
+
+}  // namespace quorvel::invoice
