@@ -1,0 +1,146 @@
+#include "bill.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <functional>
+
+#include "late_fee.h"
+#include "plan_tables.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::counter {
+
+namespace {
+
+const char* const kItems[] = {"抄表水费", "贴补水费", "容量水费", "水资源费", "最小需量", "排污水费", "上期欠费"};
+
+Bill readBill(Step& step, const QString& table, const QString& plan, const QString& customer)
+{
+    Bill bill;
+    bill.plan = plan;
+    bill.customer = customer;
+    QSqlQuery row = step.exec(QStringLiteral("select * from %1 where 用户编号 = ?").arg(table), {customer});
+    bill.record = row.record();
+    if (!row.next())
+        return bill;
+    bill.found = true;
+    bill.record = row.record();
+    const QVariant amount = bill.record.value(QStringLiteral("开票金额"));
+    if (!amount.isNull())
+        bill.invoiceAmount = Decimal::fromVariant(amount, 0).rounded(0);
+    bill.state = bill.record.value(QStringLiteral("票据状态")).toString();
+    return bill;
+}
+
+// Recomputes the late fee and the amounts of the customer's row unless it is printed. A row with an
+// empty item gets empty amounts.
+void recompute(Step& step, const QString& table, const QString& customer, const Decimal& factor, bool limits,
+               const QString& dated)
+{
+    QStringList items;
+    for (const char* item : kItems)
+        items << QString::fromUtf8(item);
+    QSqlQuery row = step.exec(QStringLiteral("select %1, 票据状态 from %2 where 用户编号 = ?")
+                                  .arg(items.join(QStringLiteral(", ")), table),
+                              {customer});
+    if (!row.next() || row.value(items.size()).toString() == kPrinted)
+        return;
+    std::optional<Decimal> sum = Decimal();
+    for (int i = 0; i < items.size(); ++i) {
+        if (row.value(i).isNull())
+            sum.reset();
+        else if (sum)
+            *sum += Decimal::fromVariant(row.value(i), 2);
+    }
+    row.finish();
+
+    QVariant fee, period, invoice, carried;
+    if (sum) {
+        const Decimal lateFee = counterLateFee(*sum, factor, limits);
+        const finance::BillAmounts amounts = finance::billAmounts(*sum, lateFee);
+        fee = lateFee.toVariant(2);
+        period = amounts.periodAmount.toVariant(2);
+        invoice = amounts.invoiceAmount.toVariant(0);
+        carried = amounts.carried.toVariant(2);
+    }
+    // 应收金额 goes with 开票金额; 预存余额 is the balance the customer holds now (0 when none).
+    QString sql = QStringLiteral(
+        "update %1 set 滞纳金 = ?, 本期金额 = ?, 开票金额 = ?, 累积欠费 = ?, 应收金额 = ?, "
+        "预存余额 = coalesce((select max(e.预存金额) from E_预存水费 e where e.用户编号 = ?), 0)");
+    QVariantList params{fee, period, invoice, carried, invoice, customer};
+    if (!dated.isEmpty()) {
+        sql += QStringLiteral(", 制据日期 = ?");
+        params << dated;
+    }
+    sql += QStringLiteral(" where 用户编号 = ? and (票据状态 is null or 票据状态 <> ?)");
+    params << customer << kPrinted;
+    step.exec(sql.arg(table), params);
+}
+
+Bill loadBill(Connection& connection, const QString& plan, const QString& customer,
+              const std::function<Decimal(Step&)>& factorOf, bool limitsAlways, const QDate& dated)
+{
+    const QString table = reading::customerTable(plan);
+    Bill bill;
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& step) {
+            const Decimal factor = factorOf(step);
+            recompute(step, table, customer, factor, limitsAlways || !factor.isZero(),
+                      dated.isValid() ? dateText(dated) : QString());
+            bill = readBill(step, table, plan, customer);
+        },
+        &error);
+    if (!ok)
+        throw DbError(error);
+    return bill;
+}
+
+}  // namespace
+
+Decimal counterLateFee(const Decimal& sum, const Decimal& factor, bool limits)
+{
+    if (sum <= Decimal())
+        return Decimal().rounded(2);
+    if (!factor.isZero() || !limits)
+        return finance::lateFee(sum, factor, limits);
+    // A factor of 0 under the limits still gives the lowest fee, at most half the sum.
+    const Decimal half = (sum / Decimal(2)).rounded(2);
+    return half < Decimal(1) ? half : Decimal(1).rounded(2);
+}
+
+Bill loadCurrentBill(Connection& connection, const QString& plan, const QString& customer, const Decimal& factor,
+                     const QDate& today)
+{
+    return loadBill(
+        connection, plan, customer, [&](Step&) { return factor.isNegative() ? Decimal() : factor; }, false, today);
+}
+
+Bill loadEarlierBill(Connection& connection, const QString& plan, const QString& customer, const QString& lateSince,
+                     const QDate& today)
+{
+    const QDate since = parseDateText(trimBlanks(lateSince));
+    if (!since.isValid())
+        throw DbError(QStringLiteral("'%1' is not a valid date").arg(lateSince));
+    return loadBill(
+        connection, plan, customer,
+        [&](Step& step) {
+            // The rate only: the switch is not consulted for an earlier bill.
+            const Decimal rate =
+                Decimal::fromVariant(step.scalar(QStringLiteral("select 收取标准 from T_滞纳设置")), 6);
+            const Decimal factor = Decimal(finance::dateNumber(today) - finance::dateNumber(since)) * rate;
+            return factor.isNegative() ? Decimal() : factor;
+        },
+        true, QDate());
+}
+
+GridData unpaidBills(Connection& connection, const QString& customer)
+{
+    QSqlQuery rows =
+        connection.exec(QStringLiteral("select 用户编号, 未交计划, 滞纳时间 from S_E未交用户 where 用户编号 = ?"), {customer});
+    return gridFromQuery(rows);
+}
+
+}  // namespace quorvel::counter

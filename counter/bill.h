@@ -1,0 +1,51 @@
+#pragma once
+// The bill of one customer at the counter: its late fee and amounts recomputed when it is loaded, and
+// the values the invoice shows. No widgets.
+#include <QDate>
+#include <QSqlRecord>
+#include <QString>
+#include <optional>
+
+#include "charging.h"
+#include "quorvel/decimal.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::counter {
+
+inline const QString kPrinted = QStringLiteral("已打印");
+inline const QString kUnprinted = QStringLiteral("未打印");
+
+// The bill on display: which row it is and what its invoice shows.
+struct Bill {
+    QString plan;      // the plan table the row lives in
+    QString customer;  // 用户编号 the row was loaded by
+    bool found = false;
+    QString state;     // 票据状态 as stored
+    QSqlRecord record;  // the row as stored after the recomputation (empty when no row)
+    std::optional<Decimal> invoiceAmount;  // 开票金额; nothing when the row holds none
+    bool printed() const { return state == kPrinted; }
+};
+
+// The late fee of a bill whose charge items and arrears add up to `sum`: sum × factor, and with
+// `limits` raised to 1 and then cut to half the sum. A sum of 0 or less gets no fee.
+Decimal counterLateFee(const Decimal& sum, const Decimal& factor, bool limits);
+
+// A customer click: the bill of `plan` with the factor of the charging panel (limits only when it is not
+// 0), dated today. A row already "已打印" is shown as stored. Throws DbError (nothing written) and
+// std::invalid_argument for a plan name that cannot name a table.
+Bill loadCurrentBill(Connection& connection, const QString& plan, const QString& customer, const Decimal& factor,
+                     const QDate& today);
+
+// A history click: the earlier bill of `plan`, its factor from `lateSince` (the row's 滞纳时间) and
+// 收取标准 whatever the switch, the limits always, its date left alone. Throws DbError when the date does
+// not read or a statement fails (nothing written).
+Bill loadEarlierBill(Connection& connection, const QString& plan, const QString& customer, const QString& lateSince,
+                     const QDate& today);
+
+// The customer's rows of the unpaid list S_E未交用户. Throws DbError.
+GridData unpaidBills(Connection& connection, const QString& customer);
+
+}  // namespace quorvel::counter

@@ -1,0 +1,55 @@
+#pragma once
+// The counter's own connection and cashier login, without widgets.
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "module_window.h"
+#include "quorvel/passwords.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::counter {
+
+inline constexpr const char* kLoginCaption = "用户登录提示";
+
+// One row of the plant catalogue.
+struct Plant {
+    QString caption;  // sjk_Caption
+    QString database; // sjk_Name
+};
+
+// "系统登录": closes the connection, reads the settings file again and connects to the central catalogue.
+bool connectCentral(Connection& connection, QString* error = nullptr);
+
+// The catalogue ordered by caption. Throws DbError.
+std::vector<Plant> readCatalogue(Connection& connection);
+
+// The catalogue entry with this caption, if any.
+std::optional<Plant> findPlant(const std::vector<Plant>& catalogue, const QString& caption);
+
+// Reconnects the same connection to the plant's database (settings read again). An embedded database
+// is a file, so only a plain name may name one.
+bool connectPlant(Connection& connection, const Plant& plant, QString* error = nullptr);
+
+// The employee row the login reads.
+struct Cashier {
+    QVariant id;
+    QString number;          // 职工工号
+    QString name;            // 职工姓名
+    QString storedPassword;  // 操作密码, never shown
+    std::array<int, kRightCount> rights{};  // 申请人员 … 系统管理; empty reads 0
+};
+
+// The first row with this number in insertion order. Throws DbError.
+std::optional<Cashier> findCashier(Connection& connection, const QString& number);
+
+// The counter's comparison: the typed text untrimmed against the trimmed stored password. A match
+// against a plain-text password stores its hash in its place.
+PasswordCheck verifyCashierPassword(Connection& connection, const Cashier& cashier, const QString& typed);
+
+}  // namespace quorvel::counter

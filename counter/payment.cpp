@@ -1,0 +1,111 @@
+#include "payment.h"
+
+#include <QRegularExpression>
+#include <QVariant>
+
+#include "plan_tables.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::counter {
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+
+QString notANumber(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+
+}  // namespace
+
+PrintCheck checkPrint(const PrintRequest& request)
+{
+    PrintCheck check;
+    const auto refuse = [&](const char* text) {
+        check.outcome = Outcome::refused(kTip, QString::fromUtf8(text), MsgIcon::None);
+        return check;
+    };
+    if (request.state == kPrinted)
+        return refuse("该用户已经打印！");
+    if (request.invoiceText.isEmpty())
+        return refuse("你还没有输入票据编号，请你输入票据编号！");
+    if (request.receivedText.isEmpty())
+        return refuse("你还没有输入实际收取金额！，请你输入票据编号！");
+    const auto due = Decimal::parse(request.dueText);
+    if (!due || request.dueText.startsWith(QLatin1Char('.'))) {
+        check.outcome = Outcome::failed(notANumber(request.dueText));
+        return check;
+    }
+    const auto received = Decimal::parse(request.receivedText);
+    if (!received) {
+        check.outcome = Outcome::failed(notANumber(request.receivedText));
+        return check;
+    }
+    if (*due > *received)
+        return refuse("你输入的实收金额小于应收金额，请检查是否输入错误？");
+    // The invoice number is stored in a numeric column: blanks store nothing, anything else must be a
+    // whole number, or the payment could not be booked after the page was printed.
+    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    const QString invoice = trimBlanks(request.invoiceText);
+    if (!invoice.isEmpty() && !whole.match(invoice).hasMatch()) {
+        check.outcome = Outcome::failed(QStringLiteral("'%1' is not a valid invoice number").arg(invoice));
+        return check;
+    }
+    check.due = *due;
+    check.received = *received;
+    return check;
+}
+
+Outcome bookPayment(Connection& connection, const Booking& booking)
+{
+    if (!reading::isValidPlanName(booking.plan))
+        return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(booking.plan));
+    const QString table = reading::customerTable(booking.plan);
+    const QVariant change = (booking.received - booking.due).toVariant(2);
+    const QString today = dateText(booking.today);
+    const QString invoice = trimBlanks(booking.invoiceText);
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& step) {
+            // The change is added to what is stored now, whatever balance was on screen.
+            step.exec(QStringLiteral("update E_预存水费 set 预存金额 = round(coalesce(预存金额, 0) + ?, 2), 预存日期 = ?, "
+                                     "经办人员 = ? where 用户编号 = ?"),
+                      {change, today, booking.cashier, booking.customer});
+            if (step.rowsAffected() == 0)
+                step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
+                          {booking.customer, change, today, booking.cashier});
+            step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
+                      {booking.customer, change, today, booking.cashier});
+            step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? where 用户编号 = ?")
+                          .arg(table),
+                      {kPrinted, invoice.isEmpty() ? QVariant() : QVariant(invoice), today, booking.cashier,
+                       booking.customer});
+        },
+        &error);
+    return ok ? Outcome() : Outcome::failed(error);
+}
+
+Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,
+                        const QString& last)
+{
+    if (!reading::isValidPlanName(plan))
+        return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
+    bool firstOk = false, lastOk = false;
+    const long long from = first.toLongLong(&firstOk);
+    const long long to = last.toLongLong(&lastOk);
+    if (!firstOk || !lastOk)
+        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(firstOk ? last : first));
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& step) {
+            step.exec(QStringLiteral("update %1 set 票据状态 = ? where 所属总表 = ? and 本组序号 >= ? and 本组序号 <= ?")
+                          .arg(reading::customerTable(plan)),
+                      {kUnprinted, master, from, to});
+        },
+        &error);
+    return ok ? Outcome() : Outcome::failed(error);
+}
+
+}  // namespace quorvel::counter

@@ -1,0 +1,56 @@
+#pragma once
+// "打印" and the booking that follows a printed invoice: the checks before printing, and the payment
+// written in one transaction (prepaid balance, its log, the bill marked printed). No widgets.
+#include <QDate>
+#include <QString>
+#include <optional>
+
+#include "bill.h"
+#include "charging.h"
+#include "fncm_outcome.h"
+#include "quorvel/decimal.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::counter {
+
+using finance::Outcome;
+
+struct PrintRequest {
+    QString state;         // CurrentBillState
+    QString dueText;       // the amount label: 开票金额 + ".00"
+    QString invoiceText;   // "票据编号" as typed
+    QString receivedText;  // "实收金额" as typed
+};
+
+struct PrintCheck {
+    Outcome outcome;  // done: print; refused: the message; failed: the error box
+    Decimal due;
+    Decimal received;
+};
+// The checks of "打印" in their order.
+PrintCheck checkPrint(const PrintRequest& request);
+
+struct Booking {
+    QString plan;         // the plan of the bill that was printed
+    QString customer;     // its customer
+    QString invoiceText;  // "票据编号" as typed
+    Decimal due;
+    Decimal received;
+    QString cashier;      // OperatorName
+    QDate today;
+};
+
+// After the invoice went to the printer: the change (received − due) is added to the customer's
+// prepaid balance (a row is made when there is none) and logged, and the bill is marked "已打印" with
+// the invoice number, today and the cashier — all or nothing.
+Outcome bookPayment(Connection& connection, const Booking& booking);
+
+// 修改打印状态 → 确定: the rows of the master meter from position `first` to `last` become "未打印" again.
+// Positions that are not whole numbers fail with the conversion error; nothing is written.
+Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,
+                        const QString& last);
+
+}  // namespace quorvel::counter

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "charging.h"
+#include "counter_fixture.h"
+
+using namespace quorvel;
+using namespace quorvel::counter;
+using namespace quorvel::test;
+
+namespace {
+
+class CounterCharging : public CounterTest {};
+
+TEST_P(CounterCharging, OpenPlansLeaveOutFinishedAndUnstarted)
+{
+    makePlan(kOldPlan, QStringLiteral("完成"));
+    makePlan("2010N6_2010N7", QVariant());
+    makePlan("2010N8_2010N9", QString());
+    EXPECT_EQ(openPlans(conn()), QStringList{kPlan});
+}
+
+TEST_P(CounterCharging, FactorIsADifferenceOfDateNumbers)
+{
+    struct Case {
+        bool on;
+        const char* rate;
+        const char* start;
+        QDate today;
+        const char* factor;
+    };
+    const Case cases[] = {
+        {true, "0.001", "2009-12-31", QDate(2010, 1, 2), "8.871"},  // 20100102 − 20091231 = 8871
+        {true, "0.003", "2010-05-01", kToday, "0.057"},
+        {false, "0.003", "2010-05-01", kToday, "0"},
+        {true, "0.003", "2010-06-01", kToday, "0"},  // start still ahead: no fee
+    };
+    for (const Case& c : cases) {
+        setLateFee(c.on, QString::fromLatin1(c.rate), QString::fromLatin1(c.start));
+        const auto factor = chargingFactor(conn(), c.today);
+        ASSERT_TRUE(factor);
+        EXPECT_EQ(*factor, *Decimal::parse(QString::fromLatin1(c.factor))) << c.start;
+    }
+    sql(QStringLiteral("delete from T_滞纳设置"));
+    EXPECT_EQ(chargingFactor(conn(), kToday), Decimal());
+}
+
+TEST_P(CounterCharging, SearchIsAPrefixMatchOnTheChosenColumn)
+{
+    for (int position : {1, 2, 10, 19, 100, 21})
+        addRow(kTable, QStringLiteral("1000%1").arg(position, 2, 10, QLatin1Char('0')), position, metered("1"));
+
+    SearchOutcome found = searchCustomers(conn(), kPlan, "本组序号", "1");
+    ASSERT_TRUE(found.ok) << found.error.toStdString();
+    EXPECT_EQ(found.grid.headers, (QStringList{"用户编号", "用户姓名", "水表编号", "所属总表", "本组序号"}));
+    QStringList positions;
+    for (const QStringList& row : found.grid.rows)
+        positions << row[4];
+    EXPECT_EQ(positions, (QStringList{"1", "10", "19", "100"}));
+
+    found = searchCustomers(conn(), kPlan, "用户编号", "");
+    EXPECT_EQ(found.grid.rows.size(), 6);
+    found = searchCustomers(conn(), kPlan, "用户姓名", "户10002");
+    EXPECT_EQ(found.grid.rows.size(), 1);
+    found = searchCustomers(conn(), kPlan, "用户编号", "9");
+    ASSERT_TRUE(found.ok);
+    EXPECT_TRUE(found.grid.rows.isEmpty());
+
+    // A key the combo does not offer never reaches the database.
+    found = searchCustomers(conn(), kPlan, "1=1 or 用户编号", "");
+    EXPECT_FALSE(found.ok);
+    found = searchCustomers(conn(), "x; drop table A_职工信息", "用户编号", "");
+    EXPECT_FALSE(found.ok);
+}
+
+TEST_P(CounterCharging, MastersOfTheRangeAndDayTotals)
+{
+    EXPECT_EQ(planMasters(conn(), kPlan), (QStringList{"M1", "M2"}));
+    makePlan(kOldPlan, QStringLiteral("录入示数"), QStringLiteral("M1;M2"));
+    EXPECT_EQ(planMasters(conn(), kOldPlan), QStringList{"M1"});
+
+    DayTotals totals = dayTotals(conn(), kPlan, "王五", kToday);
+    EXPECT_EQ(totals.total, QString());
+    EXPECT_EQ(totals.count, "0");
+    EXPECT_EQ(totals.memoLines(), (QStringList{"今日收费总额:", "今日收费户数:0"}));
+
+    addRow(kTable, "100001", 1, metered("1"));
+    addRow(kTable, "100002", 2, metered("1"));
+    addRow(kTable, "100003", 3, metered("1"));
+    sql(QStringLiteral("update %1 set 开票金额 = 88, 制据日期 = '2010-05-20', 收费人员 = '王五'").arg(kTable));
+    sql(QStringLiteral("update %1 set 开票金额 = 12 where 用户编号 = '100002'").arg(kTable));
+    sql(QStringLiteral("update %1 set 收费人员 = '赵六' where 用户编号 = '100003'").arg(kTable));
+    totals = dayTotals(conn(), kPlan, "王五", kToday);
+    EXPECT_EQ(totals.memoLines(), (QStringList{"今日收费总额:100", "今日收费户数:2"}));
+}
+
+QUORVEL_DB_TEST(CounterCharging);
+
+}  // namespace
