@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include "counter_fixture.h"
+#include "halvex_window.h"
+#include "invoice_layout.h"
+#include "quorvel/passwords.h"
+#include "quorvel/settings.h"
+#include "ticket_printer.h"
+
+using namespace quorvel;
+using namespace quorvel::counter;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kPlant = QStringLiteral("一水厂");
+
+class CounterWindow : public CounterTest {
+protected:
+    void SetUp() override
+    {
+        CounterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Connection central;
+        QString error;
+        ASSERT_TRUE(central.open(paramsFor(centralDb()), &error)) << error.toStdString();
+        central.exec(QStringLiteral("insert into sysfilename (sjk_Caption, sjk_Name) values (?, ?)"), {kPlant, plantDb()});
+        central.close();
+        addCashier("007", "王五", "pw  ", 1, 0);
+        addCashier("008", "赵六", "pw", 0, 0);
+        // Every page goes to a PDF file in the prints folder.
+        previousChooser_ = invoice::setPrintTargetChooser(
+            [](const QString& job) { return invoice::PrintTarget{QString(), invoice::newPdfPath(job)}; });
+        window_ = std::make_unique<TFrm_INVM>();
+        window_->today = [] { return kToday; };
+        window_->previewInvoice = [this](const QImage& page) {
+            ++previews_;
+            EXPECT_FALSE(page.isNull());
+            return printFromPreview_;
+        };
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        invoice::setPrintTargetChooser(previousChooser_);
+        CounterTest::TearDown();
+    }
+
+    TFrm_INVM& w() { return *window_; }
+
+    void login(const QString& number, const QString& password)
+    {
+        w().bsSkinButton1Click();
+        w().sCmbBoxA1->setCurrentText(kPlant);
+        w().sEditA1->setText(number);
+        w().sEditA1Exit();
+        w().sEditA3->setText(password);
+        w().sButA1Click();
+    }
+
+    void openChargingOn(const QString& plan)
+    {
+        w().bsSkinButton6Click();
+        w().sCmbBox_EA->setCurrentIndex(w().sCmbBox_EA->findText(plan));
+    }
+
+    QString label(const char* code) { return w().previewLabels.value(QString::fromLatin1(code))->text(); }
+    QStringList prints() { return QDir(invoice::printsFolder()).entryList({"*.pdf"}, QDir::Files); }
+
+    std::unique_ptr<TFrm_INVM> window_;
+    invoice::PrintTargetChooser previousChooser_;
+    int previews_ = 0;
+    bool printFromPreview_ = true;
+};
+
+TEST_P(CounterWindow, StartsDisconnectedWithASettingsFile)
+{
+    EXPECT_EQ(w().windowTitle(), "Quorvel---大厅开票管理");
+    EXPECT_EQ(w().statusText(0), "连接信息：与服务器断开");
+    EXPECT_EQ(w().statusText(1), "当前用户:与服务器断开");
+    EXPECT_EQ(w().statusText(2), "工作模块:与服务器断开");
+    EXPECT_EQ(w().statusText(3), "工作区域:与服务器断开");
+    EXPECT_FALSE(w().MyAdoConnect.isOpen());
+    EXPECT_TRUE(QFileInfo::exists(settingsFilePath()));
+
+    w().bsSkinButton2Click();
+    EXPECT_EQ(messages().last().text, "你还没有登陆，请登录！");
+    EXPECT_EQ(messages().last().caption, "提示");
+    w().bsSkinButton6Click();
+    EXPECT_EQ(messages().last().text, "你还没有登陆，请先登陆！");
+}
+
+TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
+{
+    w().bsSkinButton1Click();
+    ASSERT_TRUE(w().MyAdoConnect.isOpen());
+    EXPECT_EQ(w().sCmbBoxA1->count(), 1);
+    EXPECT_EQ(w().sCmbBoxA1->itemText(0), kPlant);
+    EXPECT_EQ(w().statusText(2), "工作模块:系统登录");
+    EXPECT_TRUE(w().loginPanel->isVisibleTo(&w()));
+
+    // A partly typed name connects nowhere.
+    w().sCmbBoxA1->setCurrentText("一");
+    EXPECT_EQ(w().MyAdoConnect.catalogue(), centralDb());
+    w().sCmbBoxA1->setCurrentText(kPlant);
+    EXPECT_EQ(w().MyAdoConnect.catalogue(), plantDb());
+
+    w().sEditA1->setText("999");
+    w().sEditA1Exit();
+    EXPECT_EQ(messages().last().text, "你输入的该用户不存在！重新输入职工工号！");
+    EXPECT_EQ(messages().last().caption, "用户登录提示");
+    // Nobody is logged in with an empty password when the number is unknown.
+    w().sButA1Click();
+    EXPECT_EQ(messages().last().text, "你输入的密码不正确，请输入正确的用户密码！");
+    EXPECT_TRUE(w().OperatorName.isEmpty());
+
+    w().sEditA1->setText("007");
+    w().sEditA1Exit();
+    EXPECT_EQ(w().sEditA2->text(), "王五");
+    // The typed text is not trimmed; the stored one is.
+    w().sEditA3->setText("pw ");
+    w().sButA1Click();
+    EXPECT_EQ(messages().last().text, "你输入的密码不正确，请输入正确的用户密码！");
+    EXPECT_TRUE(w().sEditA3->text().isEmpty());
+    w().sEditA3->setText("pw");
+    messages().clear();
+    w().sButA1Click();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(w().OperatorName, "王五");
+    EXPECT_EQ(w().RightFlags[static_cast<int>(Right::Invoicer)], 1);
+    EXPECT_EQ(w().statusText(0), "连接信息：成功连接到服务器");
+    EXPECT_EQ(w().statusText(1), "用户信息：当前用户[王五]");
+    EXPECT_EQ(w().statusText(2), "工作模块:无任何操作");
+    EXPECT_EQ(w().statusText(3), "工作区域:一水厂");
+    EXPECT_FALSE(w().loginPanel->isVisibleTo(&w()));
+    // The plain-text password has become its hash, and still logs in.
+    const QString stored = scalar("select 操作密码 from A_职工信息 where 职工工号 = '007'").toString();
+    EXPECT_TRUE(isPasswordHash(stored));
+    EXPECT_EQ(checkPassword("pw", stored), PasswordCheck::Match);
+
+    w().bsSkinButton3Click();
+    EXPECT_FALSE(w().MyAdoConnect.isOpen());
+    EXPECT_EQ(w().statusText(0), "连接信息：NULL");
+    EXPECT_EQ(w().statusText(3), "工作区域:NULL");
+    EXPECT_EQ(w().OperatorName, "王五");
+}
+
+TEST_P(CounterWindow, SettingsAreWrittenToTheSettingsFile)
+{
+    const DatabaseSettings before = DatabaseSettings::load();
+    w().bsSkinButton7Click();
+    w().sEdit_BA->setText("dbuser");
+    w().sBut_BAClick();  // no password: nothing written, boxes kept
+    EXPECT_EQ(w().sEdit_BA->text(), "dbuser");
+    EXPECT_EQ(DatabaseSettings::load().user, before.user);
+    w().sEdit_BB->setText("secret");
+    w().sBut_BAClick();
+    EXPECT_EQ(DatabaseSettings::load().user, "dbuser");
+    EXPECT_EQ(DatabaseSettings::load().password, "secret");
+    EXPECT_TRUE(w().sEdit_BA->text().isEmpty());
+    w().sEdit_AA->setText("/nowhere");
+    w().sBut_AAClick();
+    EXPECT_EQ(DatabaseSettings::load().server, "/nowhere");
+}
+
+TEST_P(CounterWindow, ChargingNeedsTheInvoiceOrAdminRight)
+{
+    login("008", "pw");
+    ASSERT_EQ(w().OperatorName, "赵六");
+    w().bsSkinButton6Click();
+    EXPECT_EQ(messages().last().text, "你没有该功能的操作权限!");
+    EXPECT_FALSE(w().sPanFrmE->isVisibleTo(&w()));
+}
+
+TEST_P(CounterWindow, ChargePrintToPdfAndBook)
+{
+    addRow(kTable, "100001", 1, metered("87.50"));
+    addRow(kTable, "100002", 2, metered("10"));
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100001', 3)"));
+    login("007", "pw");
+    messages().clear();
+    w().bsSkinButton6Click();
+    ASSERT_TRUE(w().sPanFrmE->isVisibleTo(&w()));
+    EXPECT_EQ(w().sPanFrmE->title(), "票据打印");
+    EXPECT_EQ(w().LateFeeFactor, *Decimal::parse("0.057"));
+    EXPECT_EQ(w().sCmbBox_EA->count(), 1);
+    EXPECT_EQ(w().sGrid_EB->columnCount(), 6);
+
+    w().sButEA2Click();
+    EXPECT_EQ(messages().last().text, "请选择你要收费的计划！");
+    w().sCmbBox_EA->setCurrentIndex(0);
+    EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:\n今日收费户数:0");
+    EXPECT_EQ(w().sCmbBox_EC1->count(), 2);
+
+    w().sCmbBox_EC->setCurrentText("用户编号");
+    w().sEdit_ED->setText("10000");
+    w().sButEA2Click();
+    ASSERT_EQ(w().sGrid_EB->rowCount(), 2);
+    EXPECT_EQ(w().sGrid_EB->item(0, 1)->text(), "100001");
+
+    // 87.50 × 0.057 = 4.9875 → 4.99; 92.49 invoiced as 92.
+    w().sGrid_EBClick(0);
+    EXPECT_EQ(w().CurrentCustomerNo, "100001");
+    EXPECT_EQ(w().CurrentBillState, "未打印");
+    EXPECT_EQ(label("je"), "92.00");
+    EXPECT_EQ(label("g"), "贰");
+    EXPECT_EQ(label("s"), "玖");
+    EXPECT_EQ(label("b"), "￥");
+    EXPECT_EQ(label("zpr"), "王五");
+    EXPECT_EQ(label("sfr"), "张管");
+    EXPECT_EQ(label("zprq"), "2010-05-20");
+    EXPECT_EQ(w().sGrid_E->rowCount(), 1);
+
+    w().sButEB2Click();
+    EXPECT_EQ(messages().last().text, "你还没有输入票据编号，请你输入票据编号！");
+    w().sEdit_EE->setText("5001");
+    w().sEdit_EF->setText("91.99");
+    w().sButEB2Click();
+    EXPECT_EQ(messages().last().text, "你输入的实收金额小于应收金额，请检查是否输入错误？");
+    EXPECT_EQ(previews_, 0);
+
+    // Closing the preview without printing books nothing.
+    w().sEdit_EF->setText("100");
+    printFromPreview_ = false;
+    w().sButEB2Click();
+    EXPECT_EQ(previews_, 1);
+    EXPECT_TRUE(prints().isEmpty());
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
+
+    printFromPreview_ = true;
+    messages().clear();
+    w().sButEB2Click();
+    ASSERT_EQ(prints().size(), 1);
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().caption, "提示");
+    EXPECT_TRUE(messages().last().text.contains(prints().first())) << messages().last().text.toStdString();
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+    EXPECT_EQ(money(kTable, "100001", "票据编号", 0), "5001");
+    EXPECT_EQ(cell(kTable, "100001", "收费人员").toString(), "王五");
+    EXPECT_EQ(balance("100001"), "11.00");  // 3 + (100 − 92)
+    EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:92\n今日收费户数:1");
+    EXPECT_TRUE(w().sEdit_EE->text().isEmpty());
+    EXPECT_TRUE(w().sEdit_EF->text().isEmpty());
+    EXPECT_TRUE(w().sEdit_ED->text().isEmpty());
+
+    // The paid bill is not printed a second time, now or at the next click.
+    w().sEdit_EE->setText("5002");
+    w().sEdit_EF->setText("100");
+    w().sButEB2Click();
+    EXPECT_EQ(messages().last().text, "该用户已经打印！");
+    w().sGrid_EBClick(0);
+    EXPECT_EQ(messages().last().text, "该用户发票已经打印！");
+    EXPECT_EQ(prints().size(), 1);
+}
+
+TEST_P(CounterWindow, EarlierBillIsBookedOnItsOwnRow)
+{
+    makePlan(kOldPlan, QStringLiteral("完成"));
+    addRow(kOldTable, "100001", 1, metered("40"), QStringLiteral("未分配"));
+    addRow(kTable, "100001", 1, metered("10"));
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) values ('100001', ?, '2010-04-01')"), {kOldPlan});
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sEdit_ED->setText("100001");
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    ASSERT_EQ(w().sGrid_E->item(0, 2)->text(), kOldPlan);
+
+    // 40 × 0.357 = 14.28: 54.28 invoiced as 54.
+    w().sGrid_EClick(0);
+    EXPECT_EQ(label("je"), "54.00");
+    w().sEdit_EE->setText("6001");
+    w().sEdit_EF->setText("60");
+    w().sButEB2Click();
+    EXPECT_EQ(cell(kOldTable, "100001", "票据状态").toString(), "已打印");
+    EXPECT_EQ(money(kOldTable, "100001", "票据编号", 0), "6001");
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
+    EXPECT_EQ(balance("100001"), "6.00");
+    // The day totals are those of the plan chosen in the panel.
+    EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:\n今日收费户数:0");
+}
+
+TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)
+{
+    QImage picture(100, 60, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    invoice::InvoiceLayout layout;
+    layout.name = "标准票";
+    layout.picture = bytes;
+    layout.positions[invoice::fieldIndex("je")] = QPoint(40, 30);
+    ASSERT_TRUE(invoice::storeLayout(conn(), layout, "80", "120").done());
+    addRow(kTable, "100001", 1, metered("10"));
+
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sCmbBox_EB->setCurrentIndex(w().sCmbBox_EB->findText("标准票"));
+    EXPECT_EQ(w().Img_Pj->width(), invoice::mmToPixels(120));
+    EXPECT_EQ(w().Img_Pj->height(), invoice::mmToPixels(80));
+    QLabel* je = w().previewLabels.value("je");
+    EXPECT_TRUE(je->isVisibleTo(&w()));
+    EXPECT_EQ(je->pos(), QPoint(40, 30) + w().Img_Pj->pos());
+    EXPECT_FALSE(w().InvoicePicture.isNull());
+
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    w().sRadBox_EA->setChecked(true);
+    w().sEdit_EE->setText("7001");
+    w().sEdit_EF->setText("20");
+    w().sButEB2Click();
+    ASSERT_EQ(prints().size(), 1);
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+}
+
+QUORVEL_DB_TEST(CounterWindow);
+
+}  // namespace
