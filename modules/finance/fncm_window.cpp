@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "fncm_widgets.h"
 #include "grid_export.h"
 #include "lock_list.h"
 #include "plan_tables.h"
@@ -54,78 +55,32 @@ quorvel::FrameLayout frameLayout()
     return layout;
 }
 
-QPushButton* toolButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* box(QWidget* parent, const QString& name, bool readOnly)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
-QTableView* listGrid(QWidget* parent, const QString& name, QSqlQueryModel* model)
-{
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(name);
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    return grid;
-}
-
-// A dialog panel: a titled box with a grid of labelled boxes and a row of buttons.
-QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height)
-{
-    auto* panel = new QGroupBox(parent);
-    panel->setObjectName(name);
-    panel->resize(width, height);
-    panel->setAutoFillBackground(true);
-    panel->hide();
-    return panel;
-}
-
-// After every refill each column shows about ten characters.
-void setDisplayWidths(QTableView* grid)
-{
-    const int width = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 8;
-    const int columns = grid->model() ? grid->model()->columnCount() : 0;
-    for (int c = 0; c < columns; ++c)
-        grid->setColumnWidth(c, width);
-}
-
-// The list's current row; the first when none was chosen, as a data set stands on its first record.
-int currentRow(QTableView* grid)
-{
-    const QModelIndex current = grid->currentIndex();
-    if (current.isValid())
-        return current.row();
-    return grid->model() && grid->model()->rowCount() > 0 ? 0 : -1;
-}
-
 }  // namespace
 
 TFrm_FNCM::TFrm_FNCM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
 {
     auto* report = addFunctionButton(QStringLiteral("bsSkinButton6"), QStringLiteral("水费报表"));
-    addFunctionButton(QStringLiteral("bsSkinButton7"), QStringLiteral("水厂经营"));
-    addFunctionButton(QStringLiteral("bsSkinButton8"), QStringLiteral("总表收益"));
-    addFunctionButton(QStringLiteral("bsSkinButton9"), QStringLiteral("水工工资"));
+    auto* operations = addFunctionButton(QStringLiteral("bsSkinButton7"), QStringLiteral("水厂经营"));
+    auto* revenue = addFunctionButton(QStringLiteral("bsSkinButton8"), QStringLiteral("总表收益"));
+    auto* wages = addFunctionButton(QStringLiteral("bsSkinButton9"), QStringLiteral("水工工资"));
     auto* prepaid = addFunctionButton(QStringLiteral("bsSkinButton11"), QStringLiteral("预存水费"));
-    addFunctionButton(QStringLiteral("sButton_H"), QStringLiteral("收费统计"));
-    addFunctionButton(QStringLiteral("bsSkinButton16"), QStringLiteral("开户统计"));
+    auto* charges = addFunctionButton(QStringLiteral("sButton_H"), QStringLiteral("收费统计"));
+    auto* accounts = addFunctionButton(QStringLiteral("bsSkinButton16"), QStringLiteral("开户统计"));
     connect(report, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton6Click);
+    connect(operations, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton7Click);
+    connect(revenue, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton8Click);
+    connect(wages, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton9Click);
     connect(prepaid, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton11Click);
+    connect(charges, &QPushButton::clicked, this, &TFrm_FNCM::sButton_HClick);
+    connect(accounts, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton16Click);
 
     buildSettlementPanel();
     buildPrepaymentPanel();
+    buildOperationsPanel();
+    buildRevenuePanel();
+    buildWagePanel();
+    buildChargeStatisticsPanel();
+    buildAccountPanel();
     CurrentPanel = sPanFrmA;
     CurrentSubPanel = sPanFrm_GA;
 }

@@ -3,19 +3,25 @@
 
 #include "module_window.h"
 
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QMouseEvent;
 class QPushButton;
 class QRadioButton;
+class QStandardItemModel;
 class QTableView;
+class QTextEdit;
 
-// The finance window: settlement of a plan per master meter, re-settlement and prepayments.
+// The finance window: settlement of a plan per master meter, re-settlement, prepayments, the charge and
+// account-opening statistics and the plant-operations, revenue and wage reports.
 class TFrm_FNCM : public quorvel::ModuleWindow {
     Q_OBJECT
 public:
     explicit TFrm_FNCM(QWidget* parent = nullptr);
+    ~TFrm_FNCM() override;
 
     // 水费结算报表 (sPanFrmA).
     void bsSkinButton6Click();
@@ -38,6 +44,44 @@ public:
     void sDBGrid_GDblClick();
     void sBut_GB1Click();  // top-up 确定
     void sBut_GA2Click();  // closes CurrentSubPanel
+
+    // 水厂经营 (sPanFrmB).
+    void bsSkinButton7Click();
+    void sCmbBoxB1Change();
+    void bsSkinSpeedButton4Click();   // 报表结算
+    void bsSkinSpeedButton5Click();   // 导出列表
+    void bsSkinSpeedButton11Click();  // 修改贴补
+    void bsSkinButton2Click();        // subsidy 确定
+    void bsSkinButton10Click();       // subsidy 关闭
+
+    // 总表收益 (sPanFrmC).
+    void bsSkinButton8Click();
+    void sCmbBoxC1Change();
+    void bsSkinSpeedButton6Click();  // 报表制据
+    void bsSkinSpeedButton7Click();  // 导出报表
+
+    // 水工工资 (sPanFrmD).
+    void bsSkinButton9Click();
+    void sCmbBoxD1Change();
+    void bsSkinSpeedButton8Click();   // 工资结算
+    void bsSkinSpeedButton9Click();   // 导出报表
+    void bsSkinSpeedButton10Click();  // 查看报表
+
+    // 收费统计 (sPanFrmH).
+    void sButton_HClick();
+    void bsSkinSpeedButton14Click();  // 收费统计: the statistics dialog
+    void bsSkinButton18Click();       // statistics 确定
+    void bsSkinSpeedButton15Click();  // 修改收费状态
+    void sDBGridHDblClick();
+    void sEdit_HB1Change();
+    void sBut_HB1Click();  // 保存为未收费
+    void sCmbBoxHChange();
+    void sButHClick();  // 导出报表
+
+    // 开户统计 (sPanFrmI).
+    void bsSkinButton16Click();
+    void sBut_IAClick();  // 统计
+    void sBut_IBClick();  // 关闭
 
     void SubPanelMouseDown(QMouseEvent* event);
     void SubPanelMouseMove(QMouseEvent* event);
@@ -71,12 +115,59 @@ public:
     QLineEdit* sEdit_GB3 = nullptr;
     QLineEdit* sEdit_GB4 = nullptr;
 
+    QGroupBox* sPanFrmB = nullptr;
+    QComboBox* sCmbBoxB1 = nullptr;
+    QTableView* sDBGrid2 = nullptr;
+    QGroupBox* sPanFrmBA = nullptr;
+    QComboBox* sCmbBoxBA1 = nullptr;
+    QLineEdit* sEditBA1 = nullptr;
+    QCheckBox* sCheckBoxBA1 = nullptr;
+
+    QGroupBox* sPanFrmC = nullptr;
+    QComboBox* sCmbBoxC1 = nullptr;
+    QTableView* sDBGrid3 = nullptr;
+
+    QGroupBox* sPanFrmD = nullptr;
+    QComboBox* sCmbBoxD1 = nullptr;
+    QTableView* sDBGrid4 = nullptr;
+
+    QGroupBox* sPanFrmH = nullptr;
+    QComboBox* sCmbBoxH = nullptr;
+    QTableView* sDBGridH = nullptr;
+    QGroupBox* sPanFrm_HA = nullptr;
+    QRadioButton* sRadBox_HA = nullptr;
+    QRadioButton* sRadBox_HB = nullptr;
+    QGroupBox* sPanFrm_HB = nullptr;
+    QLineEdit* sEdit_HB1 = nullptr;
+    QLineEdit* sEdit_HB2 = nullptr;
+    QLineEdit* sEdit_HB3 = nullptr;
+    QLineEdit* sEdit_HB4 = nullptr;
+    QComboBox* sCmbBox_HB1 = nullptr;
+    // While on, a double-click on the charge list opens the revert dialog.
+    bool RevertMode = false;
+
+    QGroupBox* sPanFrmI = nullptr;
+    QDateEdit* sDataTime_IA = nullptr;
+    QDateEdit* sDataTime_IB = nullptr;
+    QTextEdit* sRhEdit_IA = nullptr;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSettlementPanel();
     void buildPrepaymentPanel();
+    void buildOperationsPanel();
+    void buildRevenuePanel();
+    void buildWagePanel();
+    void buildChargeStatisticsPanel();
+    void buildAccountPanel();
+    // Refills a plan box from the unfinished plans, its signals blocked; false after the error box.
+    bool fillPlanBox(QComboBox* box);
+    // Writes the panel's log row, then lists `sql`.
+    bool logAndList(QTableView* grid, const QString& logText, const QString& sql);
+    // The charge list's grid back on the list query (a statistics run shows its own rows).
+    void chargeGridOnList();
     bool functionAllowed();
     void showMainPanel(QGroupBox* panel, const QString& caption, const QString& status);
     void openSubPanel(QGroupBox* dialog, const QString& caption);
@@ -86,4 +177,6 @@ private:
     QDate today() const;
     QString plan() const;
     QString master() const;
+
+    QStandardItemModel* statisticsModel_ = nullptr;
 };

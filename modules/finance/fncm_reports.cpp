@@ -1,0 +1,347 @@
+// The plant-operations, revenue and wage panels of the finance window.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "fncm_widgets.h"
+#include "fncm_window.h"
+#include "grid_export.h"
+#include "plan_tables.h"
+#include "plant_reports.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/oplog.h"
+#include "quorvel/texts.h"
+#include "settlement.h"
+
+using namespace quorvel;
+using namespace quorvel::finance;
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+
+QGroupBox* mainPanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QGroupBox(parent);
+    panel->setObjectName(name);
+    panel->hide();
+    return panel;
+}
+
+// True when `widget` is `panel` or lies inside it.
+bool within(const QWidget* widget, const QWidget* panel)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget == panel)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void TFrm_FNCM::buildOperationsPanel()
+{
+    sPanFrmB = mainPanel(clientArea(), QStringLiteral("sPanFrmB"));
+    auto* layout = new QVBoxLayout(sPanFrmB);
+    auto* tools = new QHBoxLayout;
+    sCmbBoxB1 = editableCombo(sPanFrmB, QStringLiteral("sCmbBoxB1"));
+    auto* recompute = toolButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("报表结算"));
+    auto* exportList = toolButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton5"), QStringLiteral("导出列表"));
+    auto* subsidy = toolButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton11"), QStringLiteral("修改贴补"));
+    tools->addWidget(new QLabel(QStringLiteral("计划  "), sPanFrmB));
+    tools->addWidget(sCmbBoxB1);
+    for (QPushButton* b : {recompute, exportList, subsidy})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    sDBGrid2 = listGrid(sPanFrmB, QStringLiteral("sDBGrid2"), listQuery());
+    layout->addWidget(sDBGrid2, 1);
+
+    sPanFrmBA = dialogPanel(sPanFrmB, QStringLiteral("sPanFrmBA"), 320, 170);
+    auto* form = new QGridLayout(sPanFrmBA);
+    sCmbBoxBA1 = editableCombo(sPanFrmBA, QStringLiteral("sCmbBoxBA1"), 12);
+    sEditBA1 = box(sPanFrmBA, QStringLiteral("sEditBA1"), false);
+    sCheckBoxBA1 = new QCheckBox(QStringLiteral("是否核减"), sPanFrmBA);
+    sCheckBoxBA1->setObjectName(QStringLiteral("sCheckBoxBA1"));
+    form->addWidget(new QLabel(QStringLiteral("总表名称"), sPanFrmBA), 0, 0);
+    form->addWidget(sCmbBoxBA1, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("贴补水量"), sPanFrmBA), 1, 0);
+    form->addWidget(sEditBA1, 1, 1);
+    form->addWidget(sCheckBoxBA1, 2, 1);
+    auto* ok = toolButton(sPanFrmBA, QStringLiteral("bsSkinButton2"), QStringLiteral("确定"));
+    auto* close = toolButton(sPanFrmBA, QStringLiteral("bsSkinButton10"), QStringLiteral("关闭"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    form->addLayout(buttons, 3, 0, 1, 2);
+
+    // A plan is taken when chosen from the list or confirmed with Enter, not at every typed character.
+    connect(sCmbBoxB1, &QComboBox::currentIndexChanged, this, &TFrm_FNCM::sCmbBoxB1Change);
+    connect(sCmbBoxB1->lineEdit(), &QLineEdit::returnPressed, this, &TFrm_FNCM::sCmbBoxB1Change);
+    connect(recompute, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton4Click);
+    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton5Click);
+    connect(subsidy, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton11Click);
+    connect(ok, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton2Click);
+    connect(close, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton10Click);
+    // The panel losing the focus closes the subsidy editor.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && within(old, sPanFrmB) && !within(now, sPanFrmB))
+            sPanFrmBA->hide();
+    });
+}
+
+TFrm_FNCM::~TFrm_FNCM()
+{
+    // The panels are deleted after this body; the focus watch must not see them go.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
+void TFrm_FNCM::buildRevenuePanel()
+{
+    sPanFrmC = mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
+    auto* layout = new QVBoxLayout(sPanFrmC);
+    auto* tools = new QHBoxLayout;
+    auto* make = toolButton(sPanFrmC, QStringLiteral("bsSkinSpeedButton6"), QStringLiteral("报表制据"));
+    auto* exportList = toolButton(sPanFrmC, QStringLiteral("bsSkinSpeedButton7"), QStringLiteral("导出报表"));
+    sCmbBoxC1 = editableCombo(sPanFrmC, QStringLiteral("sCmbBoxC1"));
+    tools->addWidget(make);
+    tools->addWidget(exportList);
+    tools->addWidget(new QLabel(QStringLiteral("计划 "), sPanFrmC));
+    tools->addWidget(sCmbBoxC1);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    sDBGrid3 = listGrid(sPanFrmC, QStringLiteral("sDBGrid3"), listQuery());
+    layout->addWidget(sDBGrid3, 1);
+
+    connect(sCmbBoxC1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxC1Change);
+    connect(make, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton6Click);
+    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton7Click);
+}
+
+void TFrm_FNCM::buildWagePanel()
+{
+    sPanFrmD = mainPanel(clientArea(), QStringLiteral("sPanFrmD"));
+    auto* layout = new QVBoxLayout(sPanFrmD);
+    auto* tools = new QHBoxLayout;
+    auto* make = toolButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton8"), QStringLiteral("工资结算"));
+    auto* exportList = toolButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton9"), QStringLiteral("导出报表"));
+    auto* view = toolButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton10"), QStringLiteral("查看报表"));
+    sCmbBoxD1 = editableCombo(sPanFrmD, QStringLiteral("sCmbBoxD1"));
+    for (QPushButton* b : {make, exportList, view})
+        tools->addWidget(b);
+    tools->addWidget(new QLabel(QStringLiteral("计划   "), sPanFrmD));
+    tools->addWidget(sCmbBoxD1);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    sDBGrid4 = listGrid(sPanFrmD, QStringLiteral("sDBGrid4"), listQuery());
+    layout->addWidget(sDBGrid4, 1);
+
+    connect(sCmbBoxD1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxD1Change);
+    connect(make, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton8Click);
+    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton9Click);
+    connect(view, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton10Click);
+}
+
+// ---- shared -------------------------------------------------------------------------------------
+
+bool TFrm_FNCM::fillPlanBox(QComboBox* planBox)
+{
+    QStringList plans;
+    try {
+        plans = unfinishedPlans(*SharedConnection);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    const QSignalBlocker blocker(planBox);
+    const QString text = planBox->currentText();
+    planBox->clear();
+    planBox->addItems(plans);
+    planBox->setCurrentIndex(-1);
+    planBox->setEditText(text);
+    return true;
+}
+
+bool TFrm_FNCM::logAndList(QTableView* grid, const QString& logText, const QString& sql)
+{
+    if (!SharedConnection->runStepOrReport([&](Step& step) { writeOperationLog(step, OperatorName, logText); }))
+        return false;
+    return fillList(grid, sql);
+}
+
+// ---- 水厂经营 ------------------------------------------------------------------------------------
+
+void TFrm_FNCM::bsSkinButton7Click()
+{
+    if (!functionAllowed())
+        return;
+    switchPanel(sPanFrmB);
+    fillPlanBox(sCmbBoxB1);
+    logAndList(sDBGrid2, QStringLiteral("进入水厂经营报表系统"), QStringLiteral("select * from S_A经营报表"));
+    {
+        const QSignalBlocker blocker(sCmbBoxB1);
+        sCmbBoxB1->setEditText(QString());
+    }
+    showMainPanel(sPanFrmB, QStringLiteral("[水厂经营报表]"), QStringLiteral("工作模块:水厂经营报表"));
+}
+
+void TFrm_FNCM::sCmbBoxB1Change()
+{
+    const QString p = trimBlanks(sCmbBoxB1->currentText());
+    if (p.isEmpty()) {
+        Messages::plain(kTip, QStringLiteral("请先选中你要结算费用的计划!"));
+        return;
+    }
+    if (!reading::isValidPlanName(p)) {
+        Messages::error(QStringLiteral("计划名称[%1]不能用作表名").arg(p));
+        return;
+    }
+    fillList(sDBGrid2, operationsListSql(p));
+}
+
+void TFrm_FNCM::bsSkinSpeedButton4Click()
+{
+    const QString p = trimBlanks(sCmbBoxB1->currentText());
+    const Outcome outcome = recomputeOperationsReport(*SharedConnection, p);
+    if (outcome.done())
+        fillList(sDBGrid2, operationsListSql(p));
+    else if (outcome.kind == Outcome::Kind::Refused && !p.isEmpty())
+        fillList(sDBGrid2, unreadMastersSql(p));  // the master meters still without a reading
+    outcome.show();
+}
+
+void TFrm_FNCM::bsSkinSpeedButton5Click()
+{
+    exportGridWithDialog(this, sDBGrid2);
+}
+
+void TFrm_FNCM::bsSkinSpeedButton11Click()
+{
+    if (!hasRight(Right::FinanceQuery)) {
+        Messages::info(kTip, QStringLiteral("你没有该功能的操作权限!"));
+        return;
+    }
+    sPanFrmBA->hide();
+    QStringList names;
+    try {
+        names = masterMeterNames(*SharedConnection);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    {
+        const QSignalBlocker blocker(sCmbBoxBA1);
+        sCmbBoxBA1->clear();
+        sCmbBoxBA1->addItems(names);
+        sCmbBoxBA1->setCurrentIndex(-1);
+        sCmbBoxBA1->setEditText(QString());
+    }
+    sPanFrmBA->setTitle(QStringLiteral("水费结算报表"));
+    sEditBA1->clear();
+    sCheckBoxBA1->setChecked(false);
+    sPanFrmBA->move((sPanFrmB->width() - sPanFrmBA->width()) / 2, (sPanFrmB->height() - sPanFrmBA->height()) / 2);
+    sPanFrmBA->show();
+    sPanFrmBA->raise();
+}
+
+void TFrm_FNCM::bsSkinButton2Click()
+{
+    const Outcome outcome = storeMasterSubsidy(*SharedConnection, trimBlanks(sCmbBoxBA1->currentText()),
+                                               trimBlanks(sEditBA1->text()), sCheckBoxBA1->isChecked());
+    outcome.show();
+    if (outcome.done())
+        sPanFrmBA->hide();
+}
+
+void TFrm_FNCM::bsSkinButton10Click()
+{
+    sPanFrmBA->hide();
+}
+
+// ---- 总表收益 ------------------------------------------------------------------------------------
+
+void TFrm_FNCM::bsSkinButton8Click()
+{
+    if (!functionAllowed())
+        return;
+    switchPanel(sPanFrmC);
+    fillPlanBox(sCmbBoxC1);
+    logAndList(sDBGrid3, QStringLiteral("进入总表收益报表系统"),
+               QStringLiteral("select * from S_A经营报表 where 总表名称 is null"));
+    {
+        const QSignalBlocker blocker(sCmbBoxC1);
+        sCmbBoxC1->setEditText(QString());
+    }
+    showMainPanel(sPanFrmC, QStringLiteral("[总表收益报表]"), QStringLiteral("工作模块:总表收益报表"));
+}
+
+void TFrm_FNCM::sCmbBoxC1Change()
+{
+    fillList(sDBGrid3, revenueRowsSql(), {trimBlanks(sCmbBoxC1->currentText())});
+}
+
+void TFrm_FNCM::bsSkinSpeedButton6Click()
+{
+    const QString p = trimBlanks(sCmbBoxC1->currentText());
+    const Outcome outcome = makeRevenueReport(*SharedConnection, p);
+    if (outcome.done())
+        fillList(sDBGrid3, revenueRowsSql(), {p});
+    outcome.show();
+}
+
+void TFrm_FNCM::bsSkinSpeedButton7Click()
+{
+    exportGridWithDialog(this, sDBGrid3);
+}
+
+// ---- 水工工资 ------------------------------------------------------------------------------------
+
+void TFrm_FNCM::bsSkinButton9Click()
+{
+    if (!functionAllowed())
+        return;
+    switchPanel(sPanFrmD);
+    fillPlanBox(sCmbBoxD1);  // keeps the box's text
+    logAndList(sDBGrid4, QStringLiteral("进入水工工资管理系统"),
+               QStringLiteral("select * from S_C水工工资 where 员工姓名 is null"));
+    showMainPanel(sPanFrmD, QStringLiteral("[工资结算报表]"), QStringLiteral("工作模块:工资结算报表"));
+}
+
+void TFrm_FNCM::sCmbBoxD1Change()
+{
+    fillList(sDBGrid4, wageRowsSql(false), {trimBlanks(sCmbBoxD1->currentText())});
+}
+
+void TFrm_FNCM::bsSkinSpeedButton8Click()
+{
+    const QString p = trimBlanks(sCmbBoxD1->currentText());
+    const Outcome outcome = makeWageReport(*SharedConnection, p);
+    if (outcome.done())
+        fillList(sDBGrid4, wageRowsSql(false), {p});
+    outcome.show();
+}
+
+void TFrm_FNCM::bsSkinSpeedButton9Click()
+{
+    exportGridWithDialog(this, sDBGrid4);
+}
+
+void TFrm_FNCM::bsSkinSpeedButton10Click()
+{
+    const QString p = trimBlanks(sCmbBoxD1->currentText());
+    if (p.isEmpty()) {
+        Messages::info(kTip, QStringLiteral("请选手你要处理的计划"));
+        return;
+    }
+    fillList(sDBGrid4, wageRowsSql(true), {p});
+}

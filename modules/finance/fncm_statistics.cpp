@@ -1,0 +1,320 @@
+// The charge-statistics and account-opening panels of the finance window.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "charge_statistics.h"
+#include "fncm_widgets.h"
+#include "fncm_window.h"
+#include "grid_export.h"
+#include "plan_tables.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/texts.h"
+#include "settlement.h"
+
+using namespace quorvel;
+using namespace quorvel::finance;
+
+void TFrm_FNCM::buildChargeStatisticsPanel()
+{
+    statisticsModel_ = new QStandardItemModel(this);
+    sPanFrmH = new QGroupBox(clientArea());
+    sPanFrmH->setObjectName(QStringLiteral("sPanFrmH"));
+    sPanFrmH->hide();
+    auto* layout = new QVBoxLayout(sPanFrmH);
+    auto* tools = new QHBoxLayout;
+    sCmbBoxH = editableCombo(sPanFrmH, QStringLiteral("sCmbBoxH"));
+    auto* statistics = toolButton(sPanFrmH, QStringLiteral("bsSkinSpeedButton14"), QStringLiteral("收费统计"));
+    auto* revert = toolButton(sPanFrmH, QStringLiteral("bsSkinSpeedButton15"), QStringLiteral("修改收费状态"));
+    auto* exportList = toolButton(sPanFrmH, QStringLiteral("sButH"), QStringLiteral("导出报表"));
+    tools->addWidget(new QLabel(QStringLiteral("计划   "), sPanFrmH));
+    tools->addWidget(sCmbBoxH);
+    for (QPushButton* b : {statistics, revert, exportList})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    layout->addLayout(tools);
+    sDBGridH = listGrid(sPanFrmH, QStringLiteral("sDBGridH"), listQuery());
+    layout->addWidget(sDBGridH, 1);
+
+    sPanFrm_HA = dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HA"), 320, 150);
+    auto* choice = new QVBoxLayout(sPanFrm_HA);
+    sRadBox_HA = new QRadioButton(QStringLiteral("按总表应收、已收统计"), sPanFrm_HA);
+    sRadBox_HA->setObjectName(QStringLiteral("sRadBox_HA"));
+    sRadBox_HB = new QRadioButton(QStringLiteral("按 收费人员、收费时间统计"), sPanFrm_HA);
+    sRadBox_HB->setObjectName(QStringLiteral("sRadBox_HB"));
+    choice->addWidget(sRadBox_HA);
+    choice->addWidget(sRadBox_HB);
+    auto* run = toolButton(sPanFrm_HA, QStringLiteral("bsSkinButton18"), QStringLiteral("确定"));
+    auto* closeStatistics = toolButton(sPanFrm_HA, QStringLiteral("bsSkinButton17"), QStringLiteral("关闭"));
+    auto* runButtons = new QHBoxLayout;
+    runButtons->addStretch(1);
+    runButtons->addWidget(run);
+    runButtons->addWidget(closeStatistics);
+    choice->addLayout(runButtons);
+
+    sPanFrm_HB = dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HB"), 360, 240);
+    auto* form = new QGridLayout(sPanFrm_HB);
+    sEdit_HB1 = box(sPanFrm_HB, QStringLiteral("sEdit_HB1"), false);
+    sEdit_HB2 = box(sPanFrm_HB, QStringLiteral("sEdit_HB2"), true);
+    sEdit_HB3 = box(sPanFrm_HB, QStringLiteral("sEdit_HB3"), true);
+    sEdit_HB4 = box(sPanFrm_HB, QStringLiteral("sEdit_HB4"), true);
+    sCmbBox_HB1 = editableCombo(sPanFrm_HB, QStringLiteral("sCmbBox_HB1"), 8);
+    const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("所属总表"), QStringLiteral("户主姓名"),
+                             QStringLiteral("开票金额"), QStringLiteral("收费人员")};
+    const QList<QWidget*> boxes{sEdit_HB1, sEdit_HB2, sEdit_HB3, sEdit_HB4, sCmbBox_HB1};
+    for (int i = 0; i < boxes.size(); ++i) {
+        form->addWidget(new QLabel(labels[i], sPanFrm_HB), i, 0);
+        form->addWidget(boxes[i], i, 1);
+    }
+    auto* save = toolButton(sPanFrm_HB, QStringLiteral("sBut_HB1"), QStringLiteral("保存为未收费"));
+    auto* closeRevert = toolButton(sPanFrm_HB, QStringLiteral("sBut_HB2"), QStringLiteral("关闭"));
+    auto* revertButtons = new QHBoxLayout;
+    revertButtons->addStretch(1);
+    revertButtons->addWidget(save);
+    revertButtons->addWidget(closeRevert);
+    form->addLayout(revertButtons, boxes.size(), 0, 1, 2);
+
+    connect(statistics, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton14Click);
+    connect(run, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton18Click);
+    connect(revert, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton15Click);
+    connect(sDBGridH, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGridHDblClick);
+    connect(sEdit_HB1, &QLineEdit::textChanged, this, &TFrm_FNCM::sEdit_HB1Change);
+    connect(save, &QPushButton::clicked, this, &TFrm_FNCM::sBut_HB1Click);
+    connect(sCmbBoxH, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxHChange);
+    connect(sCmbBox_HB1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxHChange);
+    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::sButHClick);
+    connect(closeStatistics, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
+    connect(closeRevert, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
+}
+
+void TFrm_FNCM::buildAccountPanel()
+{
+    sPanFrmI = new QGroupBox(clientArea());
+    sPanFrmI->setObjectName(QStringLiteral("sPanFrmI"));
+    sPanFrmI->hide();
+    auto* layout = new QHBoxLayout(sPanFrmI);
+    auto* column = new QVBoxLayout;
+    const auto dateBox = [this](const QString& name) {
+        auto* edit = new QDateEdit(sPanFrmI);
+        edit->setObjectName(name);
+        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        return edit;
+    };
+    sDataTime_IA = dateBox(QStringLiteral("sDataTime_IA"));
+    sDataTime_IB = dateBox(QStringLiteral("sDataTime_IB"));
+    auto* count = toolButton(sPanFrmI, QStringLiteral("sBut_IA"), QStringLiteral("统计"));
+    auto* close = toolButton(sPanFrmI, QStringLiteral("sBut_IB"), QStringLiteral("关闭"));
+    column->addWidget(new QLabel(QStringLiteral("开始日期"), sPanFrmI));
+    column->addWidget(sDataTime_IA);
+    column->addWidget(new QLabel(QStringLiteral("结束日期"), sPanFrmI));
+    column->addWidget(sDataTime_IB);
+    column->addWidget(count);
+    column->addWidget(close);
+    column->addStretch(1);
+    layout->addLayout(column);
+    sRhEdit_IA = new QTextEdit(sPanFrmI);
+    sRhEdit_IA->setObjectName(QStringLiteral("sRhEdit_IA"));
+    sRhEdit_IA->setAcceptRichText(false);
+    layout->addWidget(sRhEdit_IA, 1);
+
+    connect(count, &QPushButton::clicked, this, &TFrm_FNCM::sBut_IAClick);
+    connect(close, &QPushButton::clicked, this, &TFrm_FNCM::sBut_IBClick);
+}
+
+// ---- 收费统计 ------------------------------------------------------------------------------------
+
+void TFrm_FNCM::chargeGridOnList()
+{
+    if (sDBGridH->model() != listQuery())
+        sDBGridH->setModel(listQuery());
+}
+
+void TFrm_FNCM::sButton_HClick()
+{
+    if (!functionAllowed())
+        return;
+    switchPanel(sPanFrmH);
+    chargeGridOnList();
+    fillPlanBox(sCmbBoxH);
+    try {
+        const QStringList names = cashiers(*SharedConnection);
+        const QSignalBlocker blocker(sCmbBox_HB1);
+        const QString text = sCmbBox_HB1->currentText();
+        sCmbBox_HB1->clear();
+        sCmbBox_HB1->addItems(names);
+        sCmbBox_HB1->setCurrentIndex(-1);
+        sCmbBox_HB1->setEditText(text);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+    }
+    const Outcome cleared = clearChargeStatistics(*SharedConnection);
+    if (cleared.done())
+        fillList(sDBGridH, chargeStatisticsSql());
+    cleared.show();
+    {
+        const QSignalBlocker blocker(sCmbBoxH);
+        sCmbBoxH->setEditText(QString());
+    }
+    RevertMode = true;
+    showMainPanel(sPanFrmH, QStringLiteral("[收费统计]"), QStringLiteral("工作模块:收费统计"));
+}
+
+void TFrm_FNCM::bsSkinSpeedButton14Click()
+{
+    RevertMode = false;
+    openSubPanel(sPanFrm_HA, QStringLiteral("收费统计"));
+    sPanFrm_HA->show();
+    sPanFrm_HA->raise();
+}
+
+void TFrm_FNCM::bsSkinButton18Click()
+{
+    const QString p = trimBlanks(sCmbBoxH->currentText());
+    if (p.isEmpty())
+        return;
+    if (sRadBox_HA->isChecked() || sRadBox_HB->isChecked()) {
+        const ChargeStatistics result = runChargeStatistics(
+            *SharedConnection, p, sRadBox_HA->isChecked() ? ChargeGrouping::ByMasterMeter : ChargeGrouping::ByCashier);
+        if (!result.outcome.done()) {
+            result.outcome.show();
+            return;
+        }
+        statisticsModel_->clear();
+        statisticsModel_->setHorizontalHeaderLabels(result.list.titles);
+        for (const QStringList& values : result.list.rows) {
+            QList<QStandardItem*> items;
+            for (const QString& value : values)
+                items << new QStandardItem(value);
+            statisticsModel_->appendRow(items);
+        }
+        sDBGridH->setModel(statisticsModel_);
+        setDisplayWidths(sDBGridH);
+    }
+    sPanFrm_HA->hide();
+}
+
+void TFrm_FNCM::bsSkinSpeedButton15Click()
+{
+    const QString p = trimBlanks(sCmbBoxH->currentText());
+    if (p.isEmpty())
+        return;
+    if (!reading::isValidPlanName(p)) {
+        Messages::error(QStringLiteral("计划名称[%1]不能用作表名").arg(p));
+        return;
+    }
+    chargeGridOnList();
+    const ListSelect rows = printedRows(p);
+    fillList(sDBGridH, rows.sql, rows.params);
+    RevertMode = true;
+}
+
+void TFrm_FNCM::sDBGridHDblClick()
+{
+    if (!RevertMode)
+        return;
+    // A list without customers (the empty statistics list) has no row to revert.
+    const int column = columnTitled(sDBGridH, QStringLiteral("用户编号"));
+    const int row = currentRow(sDBGridH);
+    if (column < 0 || row < 0)
+        return;
+    const QString customer = sDBGridH->model()->data(sDBGridH->model()->index(row, column)).toString();
+    {
+        const QSignalBlocker blocker(sEdit_HB1);
+        sEdit_HB1->setText(customer);
+    }
+    sEdit_HB1Change();
+    openSubPanel(sPanFrm_HB, QStringLiteral("修改收费状态"));
+    sPanFrm_HB->show();
+    sPanFrm_HB->raise();
+}
+
+void TFrm_FNCM::sEdit_HB1Change()
+{
+    const QString p = trimBlanks(sCmbBoxH->currentText());
+    const QString customer = trimBlanks(sEdit_HB1->text());
+    if (p.isEmpty() || customer.size() <= 5)
+        return;
+    std::optional<ChargedCustomer> found;
+    try {
+        found = lookUpChargedCustomer(*SharedConnection, p, customer);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    sEdit_HB2->setText(found ? found->master : QString());
+    sEdit_HB3->setText(found ? found->name : QString());
+    sEdit_HB4->setText(found ? found->amount : QString());
+}
+
+void TFrm_FNCM::sBut_HB1Click()
+{
+    const QString p = trimBlanks(sCmbBoxH->currentText());
+    const Outcome outcome = revertToUnprinted(*SharedConnection, p, trimBlanks(sEdit_HB1->text()),
+                                              trimBlanks(sCmbBox_HB1->currentText()), today());
+    if (!outcome.done()) {
+        outcome.show();
+        return;
+    }
+    chargeGridOnList();
+    const ListSelect rows = notPrintedRows(p);
+    fillList(sDBGridH, rows.sql, rows.params);
+    sPanFrm_HB->hide();
+}
+
+void TFrm_FNCM::sCmbBoxHChange()
+{
+    RevertMode = false;
+}
+
+void TFrm_FNCM::sButHClick()
+{
+    exportGridWithDialog(this, sDBGridH);
+}
+
+// ---- 开户统计 ------------------------------------------------------------------------------------
+
+void TFrm_FNCM::bsSkinButton16Click()
+{
+    if (!functionAllowed())
+        return;
+    switchPanel(sPanFrmI);
+    sRhEdit_IA->clear();
+    try {
+        for (const QString& line : overallAccountLines(accountTotals(*SharedConnection)))
+            sRhEdit_IA->append(line);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+    }
+    sDataTime_IA->setDate(today());
+    sDataTime_IB->setDate(today());
+    showMainPanel(sPanFrmI, QStringLiteral("[开户统计]"), QStringLiteral("工作模块:开户统计"));
+}
+
+void TFrm_FNCM::sBut_IAClick()
+{
+    const QString from = dateText(sDataTime_IA->date());
+    const QString to = dateText(sDataTime_IB->date());
+    try {
+        for (const QString& line : rangeAccountLines(from, to, accountTotals(*SharedConnection, std::pair(from, to))))
+            sRhEdit_IA->append(line);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrm_FNCM::sBut_IBClick()
+{
+    if (CurrentPanel)
+        CurrentPanel->hide();
+}
