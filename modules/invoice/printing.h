@@ -1,0 +1,35 @@
+#pragma once
+// Printing the numbered invoices of a plan, and setting printed rows back to "未打印".
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include "invm_outcome.h"
+#include "invoice_ticket.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::invoice {
+
+struct PrintLoopResult {
+    Outcome outcome;
+    int printed = 0;        // rows printed and marked
+    QStringList pdfFiles;   // tickets that went to PDF files for want of a printer
+};
+
+// 开始出票: one ticket per row, in order. A row is marked "已打印" with `operatorName` as 收费人员 only
+// after its ticket was handed to the printer; the loop stops at the first failure. No rows, no tickets.
+PrintLoopResult printRows(Connection& connection, const QString& plan, const QList<QSqlRecord>& rows,
+                          const TicketLayout& ticket, const QImage& background, const QString& operatorName,
+                          const QDate& today);
+
+// 修改打印状态 → 确定: the master meter's rows with positions first … last become "未打印". The texts are
+// used as typed.
+Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,
+                        const QString& last);
+
+}  // namespace quorvel::invoice

@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "invoice_fixture.h"
+#include "numbering.h"
+#include "printing.h"
+#include "stock.h"
+#include "water_card.h"
+
+using namespace quorvel;
+using namespace quorvel::invoice;
+using namespace quorvel::test;
+
+namespace {
+
+class Stock : public InvoiceTest {};
+
+TEST_P(Stock, IntakeAddsTheRangeAndRefusesOverlaps)
+{
+    IntakeResult one = intakeTickets(conn(), QStringLiteral(" 500 "), QStringLiteral("500"));
+    ASSERT_TRUE(one.outcome.done()) << one.outcome.text.toStdString();
+    EXPECT_EQ(ticketState(500), QStringLiteral("未用"));
+    EXPECT_TRUE(ticketCustomer(500).isNull());
+    ASSERT_TRUE(intakeTickets(conn(), QStringLiteral("1001"), QStringLiteral("1300")).outcome.done());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态")).toInt(), 301);
+
+    sql(QStringLiteral("update M_票据状态 set 票据状态 = '作废' where 票据编号 = 1300"));
+    const IntakeResult overlap = intakeTickets(conn(), QStringLiteral("1300"), QStringLiteral("1400"));
+    EXPECT_TRUE(overlap.overlap);
+    EXPECT_EQ(overlap.outcome.text, QStringLiteral("有部分票据已经入库,请重新设置入库票据号!"));
+    EXPECT_EQ(overlap.outcome.icon, MsgIcon::None);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态")).toInt(), 301);
+
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* text;
+    };
+    const Case refusals[] = {
+        {"", "5", "你还没有输入票据的起始号码或者终止号码!"},
+        {"5", " ", "你还没有输入票据的起始号码或者终止号码!"},
+        {"9", "5", "你还没有输入票据的起始号码应该比终止号码小,请重新输入!"},
+    };
+    for (const Case& c : refusals) {
+        const IntakeResult r = intakeTickets(conn(), QString::fromUtf8(c.start), QString::fromUtf8(c.end));
+        EXPECT_EQ(r.outcome.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(r.outcome.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(r.outcome.caption, QStringLiteral("提示"));
+    }
+    EXPECT_EQ(intakeTickets(conn(), QStringLiteral("x"), QStringLiteral("5")).outcome.kind, Outcome::Kind::Failed);
+}
+
+TEST_P(Stock, StateChangeFreesOnlyForUnused)
+{
+    addStock(1, 5, QStringLiteral("已分配"));
+    sql(QStringLiteral("update M_票据状态 set 打印用户 = 'c'"));
+    ASSERT_TRUE(changeTicketState(conn(), QStringLiteral("作废"), QStringLiteral("1"), QStringLiteral("2")).done());
+    EXPECT_EQ(ticketState(1), QStringLiteral("作废"));
+    EXPECT_EQ(ticketCustomer(1).toString(), QStringLiteral("c"));
+    ASSERT_TRUE(changeTicketState(conn(), QStringLiteral(" 未用 "), QStringLiteral("2"), QStringLiteral("4")).done());
+    EXPECT_EQ(ticketState(3), QStringLiteral("未用"));
+    EXPECT_TRUE(ticketCustomer(3).isNull());
+    EXPECT_EQ(ticketCustomer(5).toString(), QStringLiteral("c"));
+    ASSERT_TRUE(changeTicketState(conn(), QStringLiteral("丢失"), QStringLiteral("5"), QStringLiteral("5")).done());
+    EXPECT_EQ(ticketState(5), QStringLiteral("丢失"));
+    EXPECT_TRUE(changeTicketState(conn(), QStringLiteral("未用"), QStringLiteral("90"), QStringLiteral("99")).done());
+
+    EXPECT_EQ(changeTicketState(conn(), QString(), QStringLiteral("1"), QStringLiteral("2")).text,
+              QStringLiteral("你还没有选择票据状态!"));
+    EXPECT_EQ(changeTicketState(conn(), QStringLiteral("作废"), QString(), QStringLiteral("2")).text,
+              QStringLiteral("你还没有输入票据的起始号码或者终止号码!"));
+    EXPECT_EQ(changeTicketState(conn(), QStringLiteral("作废"), QStringLiteral("3"), QStringLiteral("2")).text,
+              QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
+
+    // The list leaves void tickets out; the view by state lists one state in number order.
+    QSqlQuery list = conn().exec(stockListSql());
+    int rows = 0;
+    while (list.next())
+        ++rows;
+    EXPECT_EQ(rows, 4);
+    QSqlQuery voids = conn().exec(stockByStateSql(), {QStringLiteral("作废")});
+    ASSERT_TRUE(voids.next());
+    EXPECT_EQ(voids.value(0).toInt(), 1);
+}
+
+TEST_P(Stock, AllocationBindsTheLowestFreeTickets)
+{
+    addRow("a", "M1", "1", 2);
+    addRow("b", "M1", "1", 1);
+    addRow("c", "M1", "1", 3, QString());
+    sql(QStringLiteral("update %1 set 制据日期 = null where 用户编号 = 'c'").arg(kTable));
+    addStock(10, 11);
+    addStock(5, 5, QStringLiteral("作废"));
+    AllocationInput in;
+    in.mode = AllocationMode::Master;
+    in.plan = kPlan;
+    in.master = QStringLiteral("M1");
+    // c is not settled.
+    EXPECT_EQ(allocateTickets(conn(), in).outcome.text,
+              QStringLiteral("计划[2010N4_2010N5]下的总表[M1]数据还没有结算,不好分配打印!"));
+    sql(QStringLiteral("update %1 set 制据日期 = '2010-05-20', 票据状态 = '未分配' where 用户编号 = 'c'").arg(kTable));
+    const AllocationResult shortage = allocateTickets(conn(), in);
+    EXPECT_TRUE(shortage.shortOfTickets);
+    EXPECT_EQ(shortage.outcome.text, QStringLiteral("库存票据不足!"));
+    addStock(12, 12);
+    ASSERT_TRUE(allocateTickets(conn(), in).outcome.done());
+    EXPECT_EQ(rowNumber("b"), 10);
+    EXPECT_EQ(rowNumber("a"), 11);
+    EXPECT_EQ(rowNumber("c"), 12);
+    EXPECT_EQ(rowText("a", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(ticketState(11), QStringLiteral("未打印"));
+    EXPECT_EQ(ticketCustomer(11).toString(), QStringLiteral("a"));
+    EXPECT_EQ(allocateTickets(conn(), in).outcome.text, QStringLiteral("计划[2010N4_2010N5]下的总表[M1]已经分配票据!"));
+
+    in.mode = AllocationMode::Range;
+    in.first = QStringLiteral("1");
+    EXPECT_EQ(allocateTickets(conn(), in).outcome.text, QStringLiteral("还有一些条件你没有设置，请选择全了再提交!"));
+}
+
+class Numbering : public InvoiceTest {
+protected:
+    NumberingGroup ledger(const QString& master = QStringLiteral("M1"), const QString& book = QStringLiteral("2"))
+    {
+        NumberingGroup g;
+        g.plan = kPlan;
+        g.master = master;
+        g.book = book;
+        return g;
+    }
+    NumberingState state;
+};
+
+TEST_P(Numbering, NumbersTheGroupInPositionOrder)
+{
+    settle(QStringLiteral("M1"));
+    addRow("c3", "M1", "2", 3);
+    addRow("c1", "M1", "2", 1);
+    addRow("c2", "M1", "2", 2);
+    addRow("other", "M1", "1", 1);
+    addStock(5001, 5003);
+    const NumberingResult r = startNumbering(conn(), ledger(), QStringLiteral("5001"), state);
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(rowNumber("c1"), 5001);
+    EXPECT_EQ(rowNumber("c2"), 5002);
+    EXPECT_EQ(rowNumber("c3"), 5003);
+    EXPECT_EQ(rowText("c1", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(rowText("other", "票据状态"), QStringLiteral("未分配"));
+    EXPECT_EQ(ticketState(5002), QStringLiteral("已分配"));
+    EXPECT_EQ(ticketCustomer(5002).toString(), QStringLiteral("c2"));
+
+    const ListQuery list = groupPrintList(ledger());
+    QSqlQuery rows = conn().exec(list.sql, list.params);
+    QStringList order;
+    while (rows.next())
+        order << rows.value(0).toString();
+    EXPECT_EQ(order, (QStringList{"c1", "c2", "c3"}));
+
+    // Numbering again after c1 was printed renumbers all three and frees their old numbers.
+    sql(QStringLiteral("update %1 set 票据状态 = '已打印' where 用户编号 = 'c1'").arg(kTable));
+    addStock(7001, 7003);
+    ASSERT_TRUE(startNumbering(conn(), ledger(), QStringLiteral("7001"), state).finished);
+    EXPECT_EQ(rowNumber("c1"), 7001);
+    EXPECT_EQ(rowText("c1", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(ticketState(5001), QStringLiteral("未用"));
+    EXPECT_TRUE(ticketCustomer(5001).isNull());
+    EXPECT_EQ(ticketCustomer(7003).toString(), QStringLiteral("c3"));
+}
+
+TEST_P(Numbering, AGapWaitsForContinuationNumbers)
+{
+    settle(QStringLiteral("M1"));
+    addRow("c1", "M1", "2", 1);
+    addRow("c2", "M1", "2", 2);
+    addRow("c3", "M1", "2", 3);
+    addStock(5001, 5001);
+    addStock(5003, 5003);
+    addStock(6002, 6002);
+    NumberingResult r = startNumbering(conn(), ledger(), QStringLiteral("5001"), state);
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    ASSERT_TRUE(r.waiting);
+    QSqlQuery missing = conn().exec(missingListSql(), {1});
+    ASSERT_TRUE(missing.next());
+    EXPECT_EQ(missing.value(0).toString(), QStringLiteral("c2"));
+    EXPECT_EQ(missing.value(1).toLongLong(), 5002);
+    EXPECT_EQ(missing.value(2).toInt(), 2);
+    EXPECT_FALSE(missing.next());
+    missing.finish();
+    // Waiting: the group's rows have lost their numbers.
+    EXPECT_EQ(rowText("c1", "票据状态"), QStringLiteral("未分配"));
+
+    // 6001 is not in the stock either: asked again.
+    r = continueNumbering(conn(), QStringLiteral("6001"), state);
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    EXPECT_TRUE(r.waiting);
+    // A number already given to an earlier row of the group is refused the same way.
+    r = continueNumbering(conn(), QStringLiteral("5001"), state);
+    EXPECT_TRUE(r.waiting);
+    addStock(6001, 6001);
+    r = continueNumbering(conn(), QStringLiteral("6001"), state);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(rowNumber("c1"), 5001);
+    EXPECT_EQ(rowNumber("c2"), 6001);
+    EXPECT_EQ(rowNumber("c3"), 6002);
+    EXPECT_EQ(ticketCustomer(6002).toString(), QStringLiteral("c3"));
+    EXPECT_EQ(ticketState(5003), QStringLiteral("未用"));
+    EXPECT_FALSE(state.waiting);
+}
+
+TEST_P(Numbering, RefusalsWriteNothing)
+{
+    settle(QStringLiteral("M1"));
+    addRow("c1", "M1", "2", 1);
+    addStock(1, 3);
+    struct Case {
+        NumberingGroup group;
+        const char* first;
+        const char* caption;
+        const char* text;
+    };
+    NumberingGroup sequence = ledger();
+    sequence.mode = NumberingMode::Sequence;
+    sequence.first = QStringLiteral("7");
+    sequence.last = QStringLiteral("3");
+    NumberingGroup manager;
+    manager.mode = NumberingMode::Manager;
+    manager.plan = kPlan;
+    const Case cases[] = {
+        // Whole-entry lock test: "M1" of "M12&" alone would not pass, and "M" is not settled.
+        {ledger(QStringLiteral("M")), "1", "提示!", "本期计划下的总表[M]还没有进行水费预存结算不可出票!"},
+        {ledger(QString()), "1", "提示!", "本期计划下的总表[]还没有进行水费预存结算不可出票!"},
+        {ledger(QStringLiteral("M1"), QString()), "1", "提示", "请选择总表或所属账本!"},
+        {ledger(), " ", "提示", "请输入打印的第一张票据编号!"},
+        {sequence, "1", "提示", "要打印的最后一位用户的本组序号比要打印的第一位用户的本组序号大!"},
+        {manager, "1", "提示", "信息还没有设置完整!"},
+    };
+    for (const Case& c : cases) {
+        const NumberingResult r = startNumbering(conn(), c.group, QString::fromUtf8(c.first), state);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(r.outcome.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(r.outcome.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(r.outcome.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(r.outcome.icon, MsgIcon::None);
+    }
+    EXPECT_TRUE(startNumbering(conn(), sequence, QStringLiteral("1"), state).clearPositions);
+    EXPECT_EQ(startNumbering(conn(), ledger(), QStringLiteral("5x"), state).outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(rowText("c1", "票据状态"), QStringLiteral("未分配"));
+    EXPECT_EQ(ticketState(1), QStringLiteral("未用"));
+
+    // M1 is settled only as a whole entry: with "M12&" alone it is refused.
+    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M12&'"));
+    EXPECT_EQ(startNumbering(conn(), ledger(), QStringLiteral("1"), state).outcome.text,
+              QStringLiteral("本期计划下的总表[M1]还没有进行水费预存结算不可出票!"));
+}
+
+TEST_P(Numbering, ManagerAndPositionRangeGroups)
+{
+    addRow("m1", "M2", "1", 5, QStringLiteral("未分配"), QStringLiteral("小李"));
+    addRow("m2", "M1", "1", 9, QStringLiteral("未分配"), QStringLiteral("小李"));
+    addRow("m3", "M1", "1", 3, QStringLiteral("未分配"), QStringLiteral("老王"));
+    addStock(1, 10);
+    NumberingGroup manager;
+    manager.mode = NumberingMode::Manager;
+    manager.plan = kPlan;
+    manager.manager = QStringLiteral("小李");
+    // No lock test for a manager's group.
+    ASSERT_TRUE(startNumbering(conn(), manager, QStringLiteral("1"), state).finished);
+    EXPECT_EQ(rowNumber("m2"), 1);
+    EXPECT_EQ(rowNumber("m1"), 2);
+    EXPECT_TRUE(scalar(QStringLiteral("select 票据编号 from %1 where 用户编号 = 'm3'").arg(kTable)).isNull());
+
+    settle(QStringLiteral("M1"));
+    NumberingGroup range;
+    range.mode = NumberingMode::Sequence;
+    range.plan = kPlan;
+    range.master = QStringLiteral("M1");
+    range.book = QStringLiteral("1");
+    range.first = QStringLiteral("3");
+    range.last = QStringLiteral("3");
+    const NumberingResult ranged = startNumbering(conn(), range, QStringLiteral("7"), state);
+    ASSERT_TRUE(ranged.finished) << ranged.outcome.text.toStdString();
+    EXPECT_EQ(rowNumber("m3"), 7);
+    EXPECT_EQ(rowNumber("m2"), 1);
+}
+
+class Printing : public InvoiceTest {
+protected:
+    QList<QSqlRecord> rows(const ListQuery& list, int from = 0)
+    {
+        QList<QSqlRecord> out;
+        QSqlQuery q = conn().exec(list.sql, list.params);
+        for (int i = 0; q.next(); ++i)
+            if (i >= from)
+                out << q.record();
+        return out;
+    }
+};
+
+TEST_P(Printing, MarksEachRowAfterItsTicketWasPrinted)
+{
+    for (int i = 1; i <= 5; ++i)
+        addRow(QStringLiteral("p%1").arg(i), "M1", "1", i, QStringLiteral("未打印"));
+    TicketLayout ticket;
+    const QList<QSqlRecord> fromThird = rows(unprintedList(kPlan), 2);
+    ASSERT_EQ(fromThird.size(), 3);
+    const PrintLoopResult r = printRows(conn(), kPlan, fromThird, ticket, QImage(), QStringLiteral("张三"), QDate(2010, 5, 20));
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    EXPECT_EQ(r.printed, 3);
+    EXPECT_EQ(r.pdfFiles.size(), 3);
+    EXPECT_EQ(pdfCount(), 3);
+    EXPECT_EQ(rowText("p2", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(rowText("p3", "票据状态"), QStringLiteral("已打印"));
+    EXPECT_EQ(rowText("p5", "收费人员"), QStringLiteral("张三"));
+
+    // An empty list prints nothing; a list that holds no plan rows neither.
+    EXPECT_EQ(printRows(conn(), kPlan, {}, ticket, QImage(), QStringLiteral("张三"), QDate()).printed, 0);
+    QSqlQuery other = conn().exec(QStringLiteral("select 总表名称 from L_水费结算"));
+    QSqlRecord foreign = other.record();
+    EXPECT_EQ(printRows(conn(), kPlan, {foreign}, ticket, QImage(), QStringLiteral("张三"), QDate()).outcome.kind,
+              Outcome::Kind::Failed);
+    EXPECT_EQ(pdfCount(), 3);
+
+    // A ticket that cannot be handed over leaves its row unmarked and stops the loop.
+    QFile blocker(home() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    invoice::setPrintTargetChooser([this](const QString&) {
+        return PrintTarget{QString(), home() + QStringLiteral("/blocker/y.pdf")};
+    });
+    const PrintLoopResult failed =
+        printRows(conn(), kPlan, rows(unprintedList(kPlan)), ticket, QImage(), QStringLiteral("李四"), QDate());
+    EXPECT_EQ(failed.outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(failed.printed, 0);
+    EXPECT_EQ(rowText("p1", "票据状态"), QStringLiteral("未打印"));
+}
+
+TEST_P(Printing, ResetSetsTheRangeBack)
+{
+    addRow("r1", "M1", "1", 3, QStringLiteral("已打印"));
+    addRow("r2", "M1", "2", 5, QStringLiteral("已打印"));
+    addRow("r3", "M1", "1", 6, QStringLiteral("已打印"));
+    addRow("r4", "M2", "1", 4, QStringLiteral("已打印"));
+    sql(QStringLiteral("update %1 set 票据编号 = 99").arg(kTable));
+    ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral("M1"), QStringLiteral("3"), QStringLiteral("5")).done());
+    EXPECT_EQ(rowText("r1", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(rowText("r2", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(rowText("r3", "票据状态"), QStringLiteral("已打印"));
+    EXPECT_EQ(rowText("r4", "票据状态"), QStringLiteral("已打印"));
+    EXPECT_EQ(rowNumber("r1"), 99);
+    // Reversed range and an untrimmed master change nothing.
+    ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral("M1"), QStringLiteral("7"), QStringLiteral("3")).done());
+    ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral(" M2"), QStringLiteral("1"), QStringLiteral("9")).done());
+    EXPECT_EQ(rowText("r4", "票据状态"), QStringLiteral("已打印"));
+    const Outcome missing = resetPrintState(conn(), kPlan, QStringLiteral("M1"), QString(), QStringLiteral("3"));
+    EXPECT_EQ(missing.text, QStringLiteral("请设置完整信息后再修改为未打印"));
+    EXPECT_EQ(missing.icon, MsgIcon::Information);
+}
+
+class WaterCards : public InvoiceTest {
+protected:
+    void customer(const QString& no, int position, bool carried = true)
+    {
+        const QString meter = QStringLiteral("W") + no;
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, ?)"), {no, QStringLiteral("户") + no});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称, 本组序号, 最小需量) values (?, ?, 'M1', ?, 5)"),
+            {no, meter, position});
+        sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号) values (?, 'DN15')"), {meter});
+        if (carried)
+            sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数) values (?, ?, 120)"), {no, meter});
+    }
+};
+
+TEST_P(WaterCards, SelectionsByMasterCustomerAndRange)
+{
+    for (int p = 1; p <= 8; ++p)
+        customer(QStringLiteral("c%1").arg(p), 9 - p);
+    customer(QStringLiteral("nok"), 20, false);
+    EXPECT_EQ(cardsOfMaster(conn(), QStringLiteral("M1")).rows.size(), 8u);
+    const CardSelection range = cardsOfRange(conn(), QStringLiteral("M1"), splitPositionRange(QStringLiteral("3~7")));
+    ASSERT_EQ(range.rows.size(), 5u);
+    EXPECT_EQ(range.rows.front().position.toDouble(), 3.0);
+    EXPECT_EQ(range.rows.front().customer, QStringLiteral("c6"));
+    EXPECT_EQ(range.rows.front().model, QStringLiteral("DN15"));
+    EXPECT_EQ(range.rows.front().reading, QStringLiteral("120"));
+    EXPECT_TRUE(cardsOfRange(conn(), QStringLiteral("M1"), splitPositionRange(QStringLiteral("7~3"))).rows.empty());
+    EXPECT_EQ(cardsOfRange(conn(), QStringLiteral("M1"), splitPositionRange(QStringLiteral("5"))).rows.size(), 5u);
+    EXPECT_EQ(cardsOfCustomer(conn(), QStringLiteral("c1")).rows.size(), 1u);
+    EXPECT_TRUE(cardsOfCustomer(conn(), QStringLiteral("nok")).rows.empty());
+    EXPECT_EQ(splitPositionRange(QStringLiteral("5")).lower, QString());
+    EXPECT_EQ(cardTitle(QStringLiteral("一水厂")), QStringLiteral("一水厂水表卡"));
+}
+
+QUORVEL_DB_TEST(Stock);
+QUORVEL_DB_TEST(Numbering);
+QUORVEL_DB_TEST(Printing);
+QUORVEL_DB_TEST(WaterCards);
+
+}  // namespace
