@@ -1,5 +1,21 @@
 #include "qrym_window.h"
 
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/oplog.h"
+#include "quorvel/texts.h"
+#include "query_outcome.h"
+
+using namespace quorvel;
+using namespace quorvel::query;
+
 namespace {
 
 quorvel::FrameLayout frameLayout()
@@ -12,6 +28,95 @@ quorvel::FrameLayout frameLayout()
     return layout;
 }
 
+// Every column of a list shows about ten characters.
+void setDisplayWidths(QTableView* grid)
+{
+    const int width = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 8;
+    if (grid->model())
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            grid->setColumnWidth(c, width);
+}
+
 }  // namespace
 
-TFrm_QRYM::TFrm_QRYM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent) {}
+TFrm_QRYM::TFrm_QRYM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+{
+    connect(addFunctionButton(QStringLiteral("bsSkinButton4"), QStringLiteral("用水特征查询")), &QPushButton::clicked,
+            this, &TFrm_QRYM::bsSkinButton4Click);
+    connect(addFunctionButton(QStringLiteral("bsSkinButton5"), QStringLiteral("经营收益查询")), &QPushButton::clicked,
+            this, &TFrm_QRYM::bsSkinButton5Click);
+    connect(addFunctionButton(QStringLiteral("bsSkinButton8"), QStringLiteral("用户档案查询")), &QPushButton::clicked,
+            this, &TFrm_QRYM::bsSkinButton8Click);
+    connect(addFunctionButton(QStringLiteral("bsSkinButton9"), QStringLiteral("水表查询")), &QPushButton::clicked,
+            this, &TFrm_QRYM::bsSkinButton9Click);
+    buildUsagePanel();
+    buildProfitPanel();
+    buildArchivePanel();
+}
+
+bool TFrm_QRYM::connectedOrTell()
+{
+    if (isConnected())
+        return true;
+    Messages::info(kTip, QStringLiteral("你还没有登陆，请先登陆！"));
+    return false;
+}
+
+void TFrm_QRYM::showMainPanel(QGroupBox* panel, const QString& caption)
+{
+    CurrentPanel = panel;
+    fillClientArea(panel);
+    panel->setTitle(caption);
+    panel->show();
+    panel->raise();
+}
+
+bool TFrm_QRYM::fillGrid(QTableView* grid, bool workModel, const QString& sql, const QVariantList& params)
+{
+    QSqlQueryModel* model = workModel ? workQuery() : listQuery();
+    try {
+        SharedConnection->setModelQuery(model, sql, params);
+    } catch (const std::exception& e) {
+        model->clear();
+        Messages::error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    grid->setModel(model);
+    setDisplayWidths(grid);
+    return true;
+}
+
+bool TFrm_QRYM::logOperation(const QString& operation)
+{
+    return SharedConnection->runStepOrReport([&](Step& step) { writeOperationLog(step, OperatorName, operation); });
+}
+
+QStringList TFrm_QRYM::planNames(bool* ok)
+{
+    QStringList names;
+    *ok = true;
+    try {
+        QSqlQuery rows = SharedConnection->exec(QStringLiteral("select 计划名称 from J_抄表计划 order by id"));
+        while (rows.next())
+            names << trimBlanks(rows.value(0).toString());
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        *ok = false;
+    }
+    return names;
+}
+
+QStringList TFrm_QRYM::masterNames(bool* ok)
+{
+    QStringList names;
+    *ok = true;
+    try {
+        QSqlQuery rows = SharedConnection->exec(QStringLiteral("select 总表名称 from D_总表信息 order by id"));
+        while (rows.next())
+            names << trimBlanks(rows.value(0).toString());
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        *ok = false;
+    }
+    return names;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The customer archive: finding customers by one of seven keys, the six record tabs of the customer and
+// his row in every reading plan.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+#include "query_outcome.h"
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::query {
+
+// The keys of "查询方式", in the combo's order.
+const QStringList& searchKeys();
+
+struct SearchStatement {
+    Outcome outcome;
+    QString sql;
+    QVariantList params;
+};
+
+// The customer search for a key and a value as typed; `exact` is "精确查找", else "模糊查找". Only a key
+// of searchKeys() names a column.
+SearchStatement customerSearch(const QString& key, const QString& value, bool exact);
+
+// The six record tabs, 报装信息 to 暂停信息: the select of one customer's rows (one bound parameter).
+QString recordTabSql(int tab);
+inline constexpr int kRecordTabs = 6;
+
+// The 25 columns of a plan row on the tab "用水信息".
+const QStringList& waterUseColumns();
+
+struct WaterUseRows {
+    Outcome outcome;  // a failing plan table stops the walk; the rows of the earlier plans stay
+    std::vector<QStringList> rows;
+};
+
+// The customer's row of every plan, in the order of J_抄表计划.
+WaterUseRows waterUseRows(Connection& connection, const QString& customer);
+
+}  // namespace quorvel::query
