@@ -1,0 +1,267 @@
+#include "meter_stock.h"
+
+#include <QSqlQuery>
+#include <optional>
+
+#include "quorvel/decimal.h"
+#include "quorvel/oplog.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::mtrm {
+
+namespace {
+
+const QString kInStock = QStringLiteral("正品");
+const QString kScrapped = QStringLiteral("作废");
+const QString kToCalibrate = QStringLiteral("待校");
+
+const QString kColumns = QStringLiteral("水表编号,规格型号,初始示数,示数位数,初始日期,最近校验,生产厂家,检修人员,水表状态,最大示数");
+
+Outcome refuse(const QString& text, const QString& focus, const QString& caption = QStringLiteral("提示"))
+{
+    Outcome out;
+    out.refused = true;
+    out.caption = caption;
+    out.text = text;
+    out.focus = focus;
+    return out;
+}
+
+// Runs one step; a failure rolls it back and lands in Outcome::error.
+Outcome runStep(Connection& connection, const std::function<void(Step&, Outcome&)>& body)
+{
+    Outcome out;
+    QString error;
+    out.done = connection.runStep([&](Step& step) { body(step, out); }, &error);
+    if (!out.done)
+        out.error = error;
+    return out;
+}
+
+// A whole number as the original's integer conversion takes it.
+std::optional<int> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+QString notAnInteger(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
+
+// A numeric column's value: empty stores nothing, a number is rounded to the column's whole units,
+// anything else is refused as the column would refuse it.
+QVariant readingValue(const QString& text, const QString& column)
+{
+    if (text.isEmpty())
+        return QVariant();
+    const std::optional<Decimal> value = Decimal::parse(text);
+    if (!value)
+        throw DbError(QStringLiteral("列[%1]不能接受数值[%2]").arg(column, text));
+    return value->toString(0);
+}
+
+// Typed text is stored as text, empty included (a null QString would bind as NULL).
+QString text(const QString& value) { return value.isNull() ? QStringLiteral("") : value; }
+
+void logMeter(Step& step, const QString& number, const QString& state, const QString& date, const QString& remark)
+{
+    step.exec(QStringLiteral("insert into E_水表日志(水表编号,操作状态,操作时间,操作备注) values(?,?,?,?)"),
+              {number, state, text(date), remark});
+}
+
+// Trimmed, non-empty entries: an empty list entry names no meter.
+QStringList meterNumbers(const QStringList& entries)
+{
+    QStringList numbers;
+    for (const QString& entry : entries) {
+        const QString n = trimBlanks(entry);
+        if (!n.isEmpty())
+            numbers << n;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+QStringList stockColumns() { return kColumns.split(QLatin1Char(',')); }
+
+StockList stockList()
+{
+    return {QStringLiteral("select id,%1 from E_水表信息 where 水表状态=? order by 水表编号").arg(kColumns), {kInStock}};
+}
+
+QStringList meterModels(Connection& connection)
+{
+    QSqlQuery q = connection.exec(QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"));
+    QStringList models;
+    while (q.next())
+        models << q.value(0).toString();
+    if (models.isEmpty())
+        models << QString();
+    return models;
+}
+
+Outcome logOperation(Connection& connection, const QString& operatorName, const QString& operation)
+{
+    return runStep(connection, [&](Step& step, Outcome&) { writeOperationLog(step, operatorName, operation); });
+}
+
+QString largestReading(int digits) { return digits > 0 ? QString(digits, QLatin1Char('9')) : QString(); }
+
+Outcome intakeMeters(Connection& connection, const IntakeInput& in)
+{
+    if (in.prefix.isEmpty())
+        return refuse(QStringLiteral("请输入水表编号的前缀"), QStringLiteral("sEdit_CA1"));
+    if (in.model.isEmpty())
+        return refuse(QStringLiteral("请选择水表型号！"), QStringLiteral("sCmbBox_CA1"));
+    if (in.digits.isEmpty())
+        return refuse(QStringLiteral("请输入水表示数位数！"), QStringLiteral("sEdit_CA3"));
+    if (in.lastCalibration.isEmpty())
+        return refuse(QStringLiteral("请输入水表校验周期！"), QStringLiteral("sEdit_CA5"));
+    if (in.firstNumber.isEmpty())
+        return refuse(QStringLiteral("请输入第一只水表后缀数字！"), QStringLiteral("sEdit_CA7"));
+    if (in.count.isEmpty())
+        return refuse(QStringLiteral("请输入需要添加的水表数！"), QStringLiteral("sEdit_CA8"));
+
+    Outcome bad;
+    for (const QString* text : {&in.digits, &in.firstNumber, &in.count}) {
+        if (!wholeNumber(*text)) {
+            bad.error = notAnInteger(*text);
+            return bad;
+        }
+    }
+    const int digits = *wholeNumber(in.digits);
+    const qlonglong first = *wholeNumber(in.firstNumber);
+    const int count = *wholeNumber(in.count);
+    const QString largest = largestReading(digits);
+    const QString today = dateText(in.today);
+
+    return runStep(connection, [&](Step& step, Outcome& out) {
+        const QVariant initial = readingValue(in.initialReading, QStringLiteral("初始示数"));
+        const QVariant largestValue = readingValue(largest, QStringLiteral("最大示数"));
+        for (int j = 0; j < count; ++j) {
+            const QString number = in.prefix + QLatin1Char('-') + QString::number(first + j);
+            step.exec(QStringLiteral("insert into E_水表信息(%1) values(?,?,?,?,?,?,?,?,?,?)").arg(kColumns),
+                      {number, text(in.model), initial, digits, text(in.initialDate), text(in.lastCalibration),
+                       text(in.maker), text(in.operatorName), kInStock, largestValue});
+            logMeter(step, number, kInStock, today, QStringLiteral("新表入库"));
+            ++out.rows;
+        }
+    });
+}
+
+bool searchList(const Dialect& dialect, const Search& search, StockList* list, Outcome* refusal)
+{
+    // The key becomes a column name: only the columns the grid shows may.
+    if (search.key.isEmpty() || !stockColumns().contains(search.key)) {
+        *refusal = refuse(QStringLiteral("请选择你要查找的范围."), QString(), QStringLiteral("查找提示"));
+        return false;
+    }
+    // Numbers are compared by their text, as the original's quoted values were.
+    const QString column = dialect.castToText(search.key);
+    const QString where = search.fuzzy ? dialect.likeInsensitive(column, QStringLiteral("?")) : column + QStringLiteral("=?");
+    list->sql = QStringLiteral("select id,%1 from E_水表信息 where %2 order by 水表编号").arg(kColumns, where);
+    list->params = {search.fuzzy ? QLatin1Char('%') + search.value + QLatin1Char('%') : search.value};
+    return true;
+}
+
+Outcome editMeter(Connection& connection, const EditInput& in)
+{
+    if (in.number.isEmpty())
+        return refuse(QStringLiteral("请输入水表编号的前缀"), QStringLiteral("sEdit_CC1"));
+    if (in.model.isEmpty())
+        return refuse(QStringLiteral("请选择水表型号！"), QStringLiteral("sCmbBox_CC1"));
+    if (in.largest.isEmpty())
+        return refuse(QStringLiteral("请输入水表示数最大示数！"), QStringLiteral("sEdit_CC3"));
+    if (in.lastCalibration.isEmpty())
+        return refuse(QStringLiteral("请输入水表最近校验！"), QStringLiteral("sEdit_CC5"));
+
+    return runStep(connection, [&](Step& step, Outcome& out) {
+        step.exec(QStringLiteral("update E_水表信息 set 规格型号=?,初始示数=?,最大示数=?,初始日期=?,最近校验=?,生产厂家=? "
+                                 "where id=? and 水表编号=?"),
+                  {text(in.model), readingValue(in.initialReading, QStringLiteral("初始示数")),
+                   readingValue(in.largest, QStringLiteral("最大示数")), text(in.initialDate), text(in.lastCalibration),
+                   text(in.maker),
+                   in.id, in.number});
+        out.rows = step.rowsAffected();
+        // A meter deleted meanwhile was not edited: no log row for it.
+        if (out.rows > 0)
+            logMeter(step, in.number, kInStock, dateText(in.today), QStringLiteral("修改水表有关信息"));
+    });
+}
+
+Outcome deletionRefusal(const QString& state)
+{
+    if (state != kInStock && state != kScrapped)
+        return refuse(QStringLiteral("水表正在使用,不可以删除!"), QString());
+    return {};
+}
+
+QString deletionQuestion(const QString& number)
+{
+    return QStringLiteral("数据删除不可回复,你确实要删除水表:[%1]的信息吗?").arg(number);
+}
+
+Outcome deleteMeter(Connection& connection, const QVariant& id)
+{
+    return runStep(connection, [&](Step& step, Outcome& out) {
+        // The state is tested again: the meter may have been issued since the list was read.
+        step.exec(QStringLiteral("delete from E_水表信息 where id=? and 水表状态 in (?,?)"), {id, kInStock, kScrapped});
+        out.rows = step.rowsAffected();
+    });
+}
+
+QStringList metersInState(Connection& connection, const QString& state)
+{
+    QSqlQuery q = connection.exec(QStringLiteral("select 水表编号 from E_水表信息 where 水表状态=? order by id"), {state});
+    QStringList numbers;
+    while (q.next())
+        numbers << q.value(0).toString();
+    if (numbers.isEmpty())
+        numbers << QString();
+    return numbers;
+}
+
+Outcome settleMeters(Connection& connection, const QStringList& entries, Settle action, const QDate& today)
+{
+    QString state = kScrapped;
+    QString remark;
+    switch (action) {
+    case Settle::ReturnScrapped: remark = QStringLiteral("回库作废"); break;
+    case Settle::ReturnToCalibration:
+        state = kToCalibrate;
+        remark = QStringLiteral("回库待校");
+        break;
+    case Settle::CalibrationScrapped: remark = QStringLiteral("校验作废"); break;
+    }
+    const QStringList numbers = meterNumbers(entries);
+    const QString date = dateText(today);
+    return runStep(connection, [&](Step& step, Outcome& out) {
+        for (const QString& n : numbers) {
+            step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号=?"), {state, n});
+            logMeter(step, n, state, date, remark);
+            ++out.rows;
+        }
+    });
+}
+
+Outcome passAsGood(Connection& connection, const QStringList& entries, const QString& date, const QString& note)
+{
+    const QStringList numbers = meterNumbers(entries);
+    Outcome out = runStep(connection, [&](Step& step, Outcome& o) {
+        for (const QString& n : numbers) {
+            step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号=?"), {kInStock, n});
+            logMeter(step, n, kInStock, date, QStringLiteral("校验为正品--校验说明：") + note);
+            ++o.rows;
+        }
+    });
+    if (out.done) {
+        out.caption = QStringLiteral("提示");
+        out.text = QStringLiteral("水表校验成为正品操作成功!");
+    }
+    return out;
+}
+
+}  // namespace quorvel::mtrm

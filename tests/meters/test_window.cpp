@@ -1,0 +1,321 @@
+// The water-meter window: openers, the intake dialog, search/edit/delete on the grid, return and
+// calibration panels.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QSqlRecord>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include "db_fixture.h"
+#include "mtrm_window.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+class MeterWindow : public DbTest {
+protected:
+    // Rights in the frame's order; 总表维护 and 系统管理 are the module's two.
+    std::unique_ptr<TFrm_MTRM> openWindow(int keeper = 1, int admin = 1)
+    {
+        const QString number = QStringLiteral("00%1").arg(++employees_);
+        sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 操作密码, 总表维护, 系统管理) values (?, ?, ?, ?, ?)"),
+            {number, QStringLiteral("表员"), QStringLiteral("pw"), keeper, admin});
+        auto window = std::make_unique<TFrm_MTRM>();
+        window->attach(&conn(), number, QStringLiteral("一水厂"));
+        window->show();
+        window->Today = QDate(2010, 5, 20);
+        return window;
+    }
+    void addMeter(const QString& number, const QString& state)
+    {
+        sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 初始示数, 示数位数, 最近校验, 水表状态, 最大示数) "
+                           "values (?, 'LXS-15', 0, 5, '2010-01-01', ?, 99999)"),
+            {number, state});
+    }
+    QString state(const QString& number)
+    {
+        return scalar(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号 = ?"), {number}).toString();
+    }
+    QStringList gridNumbers(TFrm_MTRM& w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.stockQuery->rowCount(); ++r)
+            out << w.stockQuery->text(r, QStringLiteral("水表编号"));
+        return out;
+    }
+    QStringList items(QListWidget* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    void select(QListWidget* list, const QString& text)
+    {
+        const auto found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        list->setCurrentItem(found.first());
+    }
+    int count(const QString& table) { return scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt(); }
+
+private:
+    int employees_ = 0;
+};
+
+TEST_P(MeterWindow, OpenersCheckConnectionAndRight)
+{
+    auto none = openWindow(0, 0);
+    for (auto handler : {&TFrm_MTRM::bsSkinButton4Click, &TFrm_MTRM::bsSkinButton5Click, &TFrm_MTRM::bsSkinButton6Click}) {
+        ((*none).*handler)();
+        EXPECT_EQ(messages().last().text, QStringLiteral("你没有该功能的操作权限!"));
+        EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+    }
+    EXPECT_EQ(count(QStringLiteral("V_系统日志")), 0);
+
+    // 总表维护 alone opens return and calibration, not the intake.
+    auto keeper = openWindow(1, 0);
+    messages().clear();
+    keeper->bsSkinButton4Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你没有该功能的操作权限!"));
+    keeper->bsSkinButton5Click();
+    EXPECT_EQ(keeper->statusText(2), QStringLiteral("工作模块:水表回库"));
+    EXPECT_TRUE(keeper->sPanFrmD->isVisible());
+    keeper->bsSkinButton6Click();
+    EXPECT_EQ(keeper->statusText(2), QStringLiteral("工作模块:水表校验"));
+    EXPECT_FALSE(keeper->sPanFrmD->isVisible());
+    EXPECT_EQ(keeper->sPanFrmE->title(), QStringLiteral("水表校验"));
+
+    keeper->disconnectClick();
+    messages().clear();
+    keeper->bsSkinButton5Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你还没有登陆，请先登陆！"));
+}
+
+TEST_P(MeterWindow, IntakeThroughTheDialog)
+{
+    addMeter(QStringLiteral("OLD-1"), QStringLiteral("在用"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    EXPECT_EQ(w->statusText(2), QStringLiteral("工作模块:新表入库"));
+    EXPECT_EQ(w->sPanFrmC->title(), QStringLiteral("添加新表"));
+    EXPECT_EQ(scalar(QStringLiteral("select 操作 from V_系统日志")).toString(), QStringLiteral("进入水表管理->新表入库系统"));
+    // No model yet: one empty entry in both lists.
+    EXPECT_EQ(w->sCmbBox_CA1->count(), 1);
+    EXPECT_EQ(w->sCmbBox_CC1->count(), 1);
+    EXPECT_TRUE(gridNumbers(*w).isEmpty());
+    EXPECT_TRUE(w->sDBGrid_C->isColumnHidden(0));
+
+    w->sEdit_CA8->setText(QStringLiteral("7"));
+    w->sBut_C1Click();
+    EXPECT_TRUE(w->sPanFrm_CA->isVisible());
+    EXPECT_EQ(w->sPanFrm_CA->title(), QStringLiteral("添加水表"));
+    EXPECT_EQ(w->sEdit_CA8->text(), QStringLiteral("7"));  // the previous count stays
+
+    w->sEdit_CA1->setText(QStringLiteral("A"));
+    w->sCmbBox_CA1->setEditText(QStringLiteral("LXS-15"));
+    w->sEdit_CA3->setText(QStringLiteral("5"));
+    w->sEdit_CA7->setText(QStringLiteral("8"));
+    w->sEdit_CA8->setText(QStringLiteral("3"));
+    w->sBut_CA2Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("请输入水表校验周期！"));
+    EXPECT_EQ(count(QStringLiteral("E_水表信息")), 1);
+    EXPECT_TRUE(w->sPanFrm_CA->isVisible());
+
+    // The read-only calibration box takes its date from the calendar.
+    w->showCalendarFor(w->sEdit_CA5);
+    EXPECT_TRUE(w->sMCalendar_CA->isVisible());
+    w->sMCalendar_CA->setSelectedDate(QDate(2010, 4, 1));
+    w->sMCalendar_CADblClick();
+    EXPECT_EQ(w->sEdit_CA5->text(), QStringLiteral("2010-04-01"));
+    EXPECT_FALSE(w->sMCalendar_CA->isVisible());
+
+    w->sBut_CA2Click();
+    EXPECT_FALSE(w->sPanFrm_CA->isVisible());
+    EXPECT_EQ(gridNumbers(*w), (QStringList{"A-10", "A-8", "A-9"}));
+    EXPECT_EQ(scalar(QStringLiteral("select 检修人员 from E_水表信息 where 水表编号 = 'A-8'")).toString(), QStringLiteral("表员"));
+    EXPECT_EQ(count(QStringLiteral("E_水表日志")), 3);
+
+    // The start number is emptied each time the dialog opens.
+    w->sBut_C1Click();
+    EXPECT_TRUE(w->sEdit_CA7->text().isEmpty());
+    EXPECT_EQ(w->sEdit_CA8->text(), QStringLiteral("3"));
+}
+
+TEST_P(MeterWindow, KeyFilterLetsNumbersThrough)
+{
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    w->sBut_C1Click();
+    QLineEdit* box = w->sEdit_CA7;
+    box->setFocus();
+    for (const QString& typed : {QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("."), QStringLiteral("水"),
+                                 QStringLiteral(":"), QStringLiteral("-"), QStringLiteral(";")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(box, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(box, &enter);
+    EXPECT_EQ(box->text(), QStringLiteral("1.:;"));
+}
+
+TEST_P(MeterWindow, SearchEditAndDeleteOnTheGrid)
+{
+    addMeter(QStringLiteral("U1"), QStringLiteral("在用"));
+    addMeter(QStringLiteral("X1"), QStringLiteral("作废"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+
+    // Delete and edit with an empty list.
+    messages().clear();
+    w->sBut_C3Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("水表正在使用,不可以删除!"));
+    w->sBut_C2Click();
+    EXPECT_TRUE(w->sEdit_CC1->text().isEmpty());
+    w->sBut_CC2Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("请输入水表编号的前缀"));
+
+    w->sBut_C4Click();
+    EXPECT_EQ(w->sCmbBox_CB1->count(), 10);
+    EXPECT_EQ(w->sCmbBox_CB1->itemText(0), QStringLiteral("水表编号"));
+    EXPECT_TRUE(w->sCheckBox_CB1->isChecked());
+    w->sCmbBox_CB1->setCurrentText(QStringLiteral("水表状态"));
+    w->sEdit_CB1->setText(QStringLiteral("在用"));
+    w->sBut_CB2Click();
+    EXPECT_EQ(gridNumbers(*w), QStringList{"U1"});
+
+    // Edit the meter in use: its data change, its state stays.
+    w->sBut_C2Click();
+    EXPECT_EQ(w->sEdit_CC1->text(), QStringLiteral("U1"));
+    EXPECT_EQ(w->sEdit_CC3->text(), QStringLiteral("99999"));
+    w->sEdit_CC6->setText(QStringLiteral("新厂家"));
+    w->sBut_CC2Click();
+    EXPECT_EQ(scalar(QStringLiteral("select 生产厂家 from E_水表信息 where 水表编号 = 'U1'")).toString(), QStringLiteral("新厂家"));
+    EXPECT_EQ(state(QStringLiteral("U1")), QStringLiteral("在用"));
+    EXPECT_EQ(scalar(QStringLiteral("select 操作备注 from E_水表日志")).toString(), QStringLiteral("修改水表有关信息"));
+    EXPECT_TRUE(gridNumbers(*w).isEmpty());  // back to the stock list
+
+    // Delete a scrapped meter found by a fuzzy search; "no" keeps it.
+    w->sBut_C4Click();
+    w->sCmbBox_CB1->setCurrentText(QStringLiteral("水表编号"));
+    w->sEdit_CB1->setText(QStringLiteral("X"));
+    w->sCheckBox_CB2->setChecked(true);
+    w->sBut_CB2Click();
+    ASSERT_EQ(gridNumbers(*w), QStringList{"X1"});
+    messages().answerNext(false);
+    w->sBut_C3Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("数据删除不可回复,你确实要删除水表:[X1]的信息吗?"));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("删除提示"));
+    EXPECT_EQ(count(QStringLiteral("E_水表信息")), 2);
+    messages().answerNext(true);
+    w->sBut_C3Click();
+    EXPECT_EQ(count(QStringLiteral("E_水表信息")), 1);
+    EXPECT_TRUE(gridNumbers(*w).isEmpty());
+}
+
+TEST_P(MeterWindow, GridCellWritesThroughToTheRow)
+{
+    addMeter(QStringLiteral("S1"), QStringLiteral("正品"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    const int column = w->stockQuery->record().indexOf(QStringLiteral("生产厂家"));
+    ASSERT_TRUE(w->stockQuery->setData(w->stockQuery->index(0, column), QStringLiteral("杭州")));
+    EXPECT_EQ(scalar(QStringLiteral("select 生产厂家 from E_水表信息")).toString(), QStringLiteral("杭州"));
+    const int digits = w->stockQuery->record().indexOf(QStringLiteral("示数位数"));
+    EXPECT_FALSE(w->stockQuery->setData(w->stockQuery->index(0, digits), QStringLiteral("abc")));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("QuorvelV2010"));
+}
+
+TEST_P(MeterWindow, ReturnPanelKeepsItsRightList)
+{
+    addMeter(QStringLiteral("R1"), QStringLiteral("待回"));
+    addMeter(QStringLiteral("R2"), QStringLiteral("待回"));
+    auto w = openWindow();
+    w->bsSkinButton5Click();
+    EXPECT_EQ(w->sPanFrmD->title(), QStringLiteral("水表回库"));
+    EXPECT_EQ(items(w->sListBox_D1), (QStringList{"R1", "R2"}));
+    EXPECT_EQ(scalar(QStringLiteral("select 操作 from V_系统日志")).toString(), QStringLiteral("进入水表管理->水表回库系统"));
+
+    w->sListBox_D1->setCurrentRow(-1);
+    w->sListBox_D1->clearSelection();
+    messages().clear();
+    w->sBut_D1Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("请选择你需要处理的水表编号!"));
+
+    select(w->sListBox_D1, QStringLiteral("R1"));
+    w->sBut_D1Click();
+    EXPECT_EQ(items(w->sListBox_D2), QStringList{"R1"});
+    EXPECT_EQ(items(w->sListBox_D1), QStringList{"R2"});
+
+    // Closing and opening again keeps the right list; the left one lists R1 again.
+    w->sBut_D5Click();
+    EXPECT_FALSE(w->sPanFrmD->isVisible());
+    w->bsSkinButton5Click();
+    EXPECT_EQ(items(w->sListBox_D2), QStringList{"R1"});
+    EXPECT_EQ(items(w->sListBox_D1), (QStringList{"R1", "R2"}));
+    select(w->sListBox_D1, QStringLiteral("R2"));
+    w->sBut_D1Click();
+
+    w->sBut_D3Click();
+    EXPECT_EQ(state(QStringLiteral("R1")), QStringLiteral("作废"));
+    EXPECT_EQ(state(QStringLiteral("R2")), QStringLiteral("作废"));
+    EXPECT_EQ(count(QStringLiteral("E_水表日志")), 2);
+    EXPECT_EQ(w->sListBox_D2->count(), 0);
+    EXPECT_EQ(items(w->sListBox_D1), QStringList{"R1"});  // not reloaded
+    w->sBut_D3Click();  // empty right list: nothing
+    EXPECT_EQ(count(QStringLiteral("E_水表日志")), 2);
+
+    // No meter waiting: one empty entry.
+    w->bsSkinButton5Click();
+    EXPECT_EQ(items(w->sListBox_D1), QStringList{QString()});
+}
+
+TEST_P(MeterWindow, CalibrationPassesMetersAsGood)
+{
+    addMeter(QStringLiteral("C1"), QStringLiteral("待校"));
+    addMeter(QStringLiteral("C2"), QStringLiteral("待校"));
+    auto w = openWindow();
+    w->bsSkinButton6Click();
+    select(w->sListBox_E1, QStringLiteral("C1"));
+    w->sBut_E1Click();
+    w->sBut_E4Click();
+    EXPECT_TRUE(w->sPanFrmF->isVisible());
+    EXPECT_FALSE(w->sPanFrmE->isVisible());
+    EXPECT_EQ(w->sPanFrmF->title(), QStringLiteral("校为正品"));
+    EXPECT_EQ(items(w->sListBox_F1), QStringList{"C1"});
+    EXPECT_EQ(items(w->sListBox_E2), QStringList{"C1"});
+
+    w->sEdit_F1->setText(QStringLiteral("2010-05-18"));
+    w->sMemo_F1->setPlainText(QStringLiteral("  合格  "));
+    w->sBut_F2Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("水表校验成为正品操作成功!"));
+    EXPECT_EQ(state(QStringLiteral("C1")), QStringLiteral("正品"));
+    EXPECT_EQ(scalar(QStringLiteral("select 操作时间 from E_水表日志")).toString(), QStringLiteral("2010-05-18"));
+    EXPECT_EQ(scalar(QStringLiteral("select 操作备注 from E_水表日志")).toString(), QStringLiteral("校验为正品--校验说明：合格"));
+    EXPECT_EQ(w->sListBox_F1->count(), 0);
+    EXPECT_TRUE(w->sPanFrmF->isVisible());
+
+    // Opening the calibration panel again empties its right list.
+    w->bsSkinButton6Click();
+    EXPECT_EQ(w->sListBox_E2->count(), 0);
+    EXPECT_EQ(items(w->sListBox_E1), QStringList{"C2"});
+    select(w->sListBox_E1, QStringLiteral("C2"));
+    w->sBut_E1Click();
+    w->sBut_E3Click();
+    EXPECT_EQ(state(QStringLiteral("C2")), QStringLiteral("作废"));
+    EXPECT_EQ(scalar(QStringLiteral("select 操作备注 from E_水表日志 where 水表编号 = 'C2'")).toString(), QStringLiteral("校验作废"));
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(MeterWindow);
