@@ -1,5 +1,24 @@
 #include "busm_window.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+
+#include "busm_widgets.h"
+#include "numbering.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/oplog.h"
+#include "quorvel/texts.h"
+#include "ticket_printer.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+
 namespace {
 
 quorvel::FrameLayout frameLayout()
@@ -14,11 +33,190 @@ quorvel::FrameLayout frameLayout()
     return layout;
 }
 
+// The preview of the report library: the page in QPrintPreviewDialog, printed from there. With no printer
+// the page goes to a PDF file and the user is told where.
+void runPreview(const QString& jobName, const QPageLayout& page, const std::function<void(QPrinter&)>& paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    printer.setPageLayout(page);
+    const invoice::PrintTarget target = invoice::defaultPrintTarget(jobName);
+    if (target.isPdf()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(target.pdfPath);
+    } else {
+        printer.setPrinterName(target.printerName);
+    }
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) { paint(*p); });
+    if (dialog.exec() == QDialog::Accepted && target.isPdf())
+        invoice::tellPdfWritten(target.pdfPath);
+}
+
 }  // namespace
 
-TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent) {}
+TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+{
+    struct Opener {
+        const char* name;
+        const char* caption;
+        void (TFrm_BUSM::*handler)();
+    };
+    const Opener openers[] = {
+        {"bsSkinButton4", "业务新装", &TFrm_BUSM::bsSkinButton4Click},
+        {"bsSkinButton5", "批量新装", &TFrm_BUSM::bsSkinButton5Click},
+        {"bsSkinButton6", "故障管理", nullptr},
+        {"bsSkinButton7", "排污管理", nullptr},
+        {"bsSkinButton8", "批量换表", nullptr},
+        {"bsSkinButton9", "过户更名", nullptr},
+        {"bsSkinButton10", "销户管理", nullptr},
+        {"bsSkinButton11", "移表管理", nullptr},
+        {"bsSkinButton12", "暂停管理", nullptr},
+        {"bsSkinButton15", "暂停恢复", nullptr},
+        {"bsSkinButton16", "信息修改", nullptr},
+        {"bsSkinButton17", "序号调整", nullptr},
+    };
+    for (const Opener& o : openers) {
+        QPushButton* b = addFunctionButton(QString::fromUtf8(o.name), QString::fromUtf8(o.caption));
+        if (o.handler)
+            connect(b, &QPushButton::clicked, this, o.handler);
+        else
+            b->setEnabled(false);
+    }
+    buildConnectionPanel();
+    buildBatchPanel();
+}
+
+TFrm_BUSM::PreviewRunner& TFrm_BUSM::previewRunner()
+{
+    static PreviewRunner runner = runPreview;
+    return runner;
+}
 
 void TFrm_BUSM::beforeEmployeeRead()
 {
-    OrderPrefix = QStringLiteral("KE");
+    OrderPrefix = kOrderPrefix;
+}
+
+QString TFrm_BUSM::today() const
+{
+    return Today.isEmpty() ? todayText() : Today;
+}
+
+bool TFrm_BUSM::connectionOpen()
+{
+    if (SharedConnection && SharedConnection->isOpen())
+        return true;
+    Messages::info(QStringLiteral("提示"), QStringLiteral("你还没有和服务器连接!"));
+    return false;
+}
+
+bool TFrm_BUSM::rightGranted(Right right, const QString& caption, const QString& text)
+{
+    if (hasRight(right))
+        return true;
+    Messages::info(caption, text);
+    return false;
+}
+
+bool TFrm_BUSM::fillList(QTableView* grid, const QString& sql, const QVariantList& params, int width)
+{
+    try {
+        SharedConnection->setModelQuery(listQuery(), sql, params);
+        while (listQuery()->canFetchMore())
+            listQuery()->fetchMore();
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    if (grid) {
+        if (grid->model() != listQuery())
+            grid->setModel(listQuery());
+        const int w = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * width + 8;
+        for (int c = 0; c < listQuery()->columnCount(); ++c)
+            grid->setColumnWidth(c, w);
+    }
+    return true;
+}
+
+bool TFrm_BUSM::FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params)
+{
+    const QSignalBlocker blocker(box);
+    box->clear();
+    try {
+        QSqlQuery q = SharedConnection->exec(sql, params);
+        // The field is read before the end is tested: an empty result leaves one empty item.
+        if (!q.next()) {
+            box->addItem(QString());
+        } else {
+            do
+                box->addItem(trimBlanks(q.value(0).toString()));
+            while (q.next());
+        }
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    box->setCurrentIndex(-1);
+    return true;
+}
+
+bool TFrm_BUSM::openMainPanel(QGroupBox* panel, QTableView* grid, const QString& caption, const QString& operation,
+                              const QString& status, const QString& firstList, bool log)
+{
+    if (!connectionOpen())
+        return false;
+    if (CurrentPanel)
+        CurrentPanel->hide();
+    if (log && !SharedConnection->runStepOrReport([&](Step& step) { writeOperationLog(step, OperatorName, operation); }))
+        return false;
+    if (!firstList.isEmpty() && !fillList(grid, firstList))
+        return false;
+    CurrentPanel = panel;
+    panel->setTitle(caption);
+    fillClientArea(panel);
+    setStatusText(2, status);
+    panel->show();
+    panel->raise();
+    return true;
+}
+
+void TFrm_BUSM::CentreSubPanel(QWidget* panel)
+{
+    if (!CurrentPanel)
+        return;
+    panel->move((CurrentPanel->width() - panel->width()) / 2, (CurrentPanel->height() - panel->height()) / 2);
+}
+
+void TFrm_BUSM::openSubPanel(QGroupBox* panel, const QString& caption)
+{
+    CurrentSubPanel = panel;
+    panel->setTitle(caption);
+    CentreSubPanel(panel);
+    panel->show();
+    panel->raise();
+}
+
+void TFrm_BUSM::closeSubPanel()
+{
+    if (CurrentSubPanel)
+        CurrentSubPanel->hide();
+}
+
+void TFrm_BUSM::closeMainPanel()
+{
+    if (CurrentPanel)
+        CurrentPanel->hide();
+}
+
+bool TFrm_BUSM::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == sDBGridD1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            sDBGridD1KeyPress();
+            return true;
+        }
+    }
+    return ModuleWindow::eventFilter(watched, event);
 }

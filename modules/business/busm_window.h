@@ -1,13 +1,171 @@
 #pragma once
+#include <QPageLayout>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
 #include "module_window.h"
 
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+namespace quorvel::business {
+struct WorkOrderSheet;
+class BatchModel;
+class PickDelegate;
+}
+
+// The customer-business window: the counter businesses as numbered work orders.
 class TFrm_BUSM : public quorvel::ModuleWindow {
     Q_OBJECT
 public:
     explicit TFrm_BUSM(QWidget* parent = nullptr);
 
+    // The modal preview of a printout (tests replace it): `paint` draws the page on a printer whose page
+    // layout is `page`.
+    using PreviewRunner = std::function<void(const QString& jobName, const QPageLayout& page,
+                                             const std::function<void(QPrinter&)>& paint)>;
+    static PreviewRunner& previewRunner();
+
     QString OrderPrefix;  // work-order prefix, two letters without "-"
+    int SelectedMaterialRow = 0;
+    // Today's date text; today unless set (tests).
+    QString Today;
+    QString today() const;
+
+    // Shared steps of the panels.
+    bool openMainPanel(QGroupBox* panel, QTableView* grid, const QString& caption, const QString& operation,
+                       const QString& status, const QString& firstList, bool log = true);
+    void openSubPanel(QGroupBox* panel, const QString& caption);
+    void closeSubPanel();
+    void closeMainPanel();
+    void CentreSubPanel(QWidget* panel);
+    bool fillList(QTableView* grid, const QString& sql, const QVariantList& params = {}, int width = 10);
+    bool FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params = {});
+    bool connectionOpen();
+    bool rightGranted(quorvel::Right right, const QString& caption, const QString& text);
+
+    // 8.104: the new-connection printout.
+    void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
+                                  bool archive);
+
+    // 业务新装 (sPanFrmC).
+    void bsSkinButton4Click();
+    void bsSkinSpeedButton1Click();
+    void sButC12Click();
+    void sButC13Click();
+    void bsSkinSpeedButton2Click();
+    void sButC22Click();
+    void sButC21Click();
+    void sStringGridC21SelectCell(int row);
+    void sButC24Click();
+    void sButC25Click();
+    void bsSkinSpeedButton3Click();
+    void sButC34Click();
+    void sButC37Click();
+    void sButC36Click();
+    void sButC32Click();
+    void sButC31Click();
+    void bsSkinSpeedButton4Click();
+    void sButC42Click();
+    void sButC41Click();
+    void bsSkinSpeedButton5Click();
+    void sButC52Click();
+    void sButC51Click();
+    void bsSkinSpeedButton6Click();
+
+    // 批量新装 (sPanFrmD).
+    void bsSkinButton5Click();
+    void sND11Click();
+    void sND12Click();
+    void sND13Click();
+    void sND21Click();
+    void sND22Click();
+    void N29Click();
+    void N32Click();
+    void N45Click();
+    void N47Click();
+    void N48Click();
+    void N50Click();
+    void sButD12Click();
+    void sButD11Click();
+    void sDBGridD1KeyPress();
+
+    // 业务新装.
+    QGroupBox* sPanFrmC = nullptr;
+    QTableView* sDBGridC1 = nullptr;
+    QGroupBox* sPanFrmC1 = nullptr;
+    QLineEdit* sEditC11 = nullptr;
+    QLineEdit* sEditC12 = nullptr;
+    QLineEdit* sEditC13 = nullptr;
+    QLineEdit* sEditC14 = nullptr;
+    QLineEdit* sEditC15 = nullptr;
+    QLineEdit* sEditC16 = nullptr;
+    QLineEdit* sEditC17 = nullptr;
+    QComboBox* sCmbBoxC11 = nullptr;
+    QComboBox* sCmbBoxC12 = nullptr;
+    QComboBox* sCmbBoxC13 = nullptr;
+    QGroupBox* sPanFrmC2 = nullptr;
+    QComboBox* sCmbBoxC21 = nullptr;
+    QComboBox* sCmbBoxC22 = nullptr;
+    QComboBox* sCmbBoxC23 = nullptr;
+    QLineEdit* sEditC21 = nullptr;
+    QLineEdit* sEditC22 = nullptr;
+    QComboBox* sCmbBoxC24 = nullptr;
+    QLineEdit* sEditC23 = nullptr;
+    QComboBox* sCmbBoxC25 = nullptr;
+    QComboBox* sCmbBoxC26 = nullptr;
+    QPlainTextEdit* sMemoC21 = nullptr;
+    QComboBox* sCmbBoxC27 = nullptr;
+    QLineEdit* sEditC24 = nullptr;
+    QTableWidget* sStringGridC21 = nullptr;
+    QGroupBox* sPanFrmC3 = nullptr;
+    QComboBox* sCmbBoxC31 = nullptr;
+    QLineEdit* sEditC31 = nullptr;
+    QLineEdit* sEditC32 = nullptr;
+    QLineEdit* sEditC33 = nullptr;
+    QLineEdit* sEditC34 = nullptr;
+    QTableWidget* sStringGridC31 = nullptr;
+    QGroupBox* sPanFrmC4 = nullptr;
+    QComboBox* sCmbBoxC41 = nullptr;
+    QComboBox* sCmbBoxC42 = nullptr;
+    QComboBox* sCmbBoxC43 = nullptr;
+    QLineEdit* sEditC41 = nullptr;
+    QPlainTextEdit* sMemoC41 = nullptr;
+    QGroupBox* sPanFrmC5 = nullptr;
+    QComboBox* sCmbBoxC51 = nullptr;
+    QPlainTextEdit* sMemoC51 = nullptr;
+    QPlainTextEdit* sMemoC52 = nullptr;
+
+    // 批量新装.
+    QGroupBox* sPanFrmD = nullptr;
+    QTableView* sDBGridD1 = nullptr;
+    QGroupBox* sPanFrmD1 = nullptr;
+    QLineEdit* sEditD11 = nullptr;
+    QLineEdit* sEditD12 = nullptr;
+    QComboBox* sCmbBoxD11 = nullptr;
+    QComboBox* sCmbBoxD12 = nullptr;
+    quorvel::business::BatchModel* batchModel = nullptr;  // the batch grid's list (editable by stage)
+    quorvel::business::PickDelegate* batchPicks = nullptr;
 
 protected:
     void beforeEmployeeRead() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildConnectionPanel();
+    void buildBatchPanel();
+    void fillOrderCombo(QComboBox* box, const QString& state);
+    QVariant chosenRow(QComboBox* box) const;
+    void showPaymentMaterials();
+    // editable: 1 on, 0 off, -1 unchanged.
+    void showBatchList(int stage, int editable);
+    void submitBatch(int stage);
 };

@@ -1,0 +1,353 @@
+#include "new_connection.h"
+
+#include <QSqlQuery>
+
+#include "numbering.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::business {
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kApplyTip = QStringLiteral("客户申请提示提示");
+const QString kPayTip = QStringLiteral("报装缴费提示");
+
+QString listOf(const QString& columns, const QString& state = QString())
+{
+    QString sql = QStringLiteral("select %1 from F_报装申请").arg(columns);
+    if (!state.isEmpty())
+        sql += QStringLiteral(" where 传票状态='%1'").arg(state);  // a constant of this file, never user text
+    return sql + QStringLiteral(" order by 传票号");
+}
+
+Outcome conversionError(const QString& text, const char* kind = "floating point")
+{
+    return Outcome::failed(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
+}
+
+// The id of the row a step works on: the one chosen, else the first of the number in `state`.
+QVariant rowOf(Step& step, const QVariant& chosen, const QString& orderNo, const QString& state)
+{
+    if (chosen.isValid() && !chosen.isNull())
+        return chosen;
+    return step.scalar(QStringLiteral("select min(id) from F_报装申请 where 传票号=? and 传票状态=?"), {orderNo, state});
+}
+
+}  // namespace
+
+QString applicationListSql()
+{
+    return listOf(QStringLiteral("传票号,申请日期,用户编号,申请户主,联系人,联系电话,用水性质,用户性质,收费方式,家庭住址"));
+}
+
+QString overviewListSql()
+{
+    return listOf(QStringLiteral("传票号,申请日期,用户编号,申请户主,联系人,联系电话,用水性质,用户性质,家庭住址"));
+}
+
+QString surveyListSql()
+{
+    return listOf(QStringLiteral("传票号,联系人,用水性质,所属总表,总表维护,所属账本,账本序号,水表口径,最小需量,勘查结果,"
+                                 "勘查人员,勘查备注,材料清单,传票状态"),
+                  QStringLiteral("2"));
+}
+
+QString paymentListSql()
+{
+    return listOf(QStringLiteral("传票号,联系人,用水性质,材料清单,开户费用,材料费用,其他费用,传票状态"), QStringLiteral("3"));
+}
+
+QString constructionListSql()
+{
+    return listOf(QStringLiteral("传票号,联系人,用水性质,水表口径,水表编号,施工人员,施工日期,施工备注"), QStringLiteral("4"));
+}
+
+QString constructionAfterSubmitSql()
+{
+    return listOf(QStringLiteral("传票号,联系人,用水性质,水表编号,施工人员,施工日期,施工备注"), QStringLiteral("4"));
+}
+
+QString archivingListSql()
+{
+    return listOf(QStringLiteral("传票号,联系人,用水性质,总表维护,用户评价,验收备注,传票状态"), QStringLiteral("5"));
+}
+
+QList<std::pair<QString, QVariant>> ordersInState(Connection& connection, const QString& state)
+{
+    QList<std::pair<QString, QVariant>> orders;
+    QSqlQuery q = connection.exec(QStringLiteral("select 传票号, id from F_报装申请 where 传票状态=? order by id"), {state});
+    while (q.next())
+        orders.append({q.value(0).toString(), q.value(1)});
+    return orders;
+}
+
+std::optional<QVariant> numericOrNull(const QString& text, int scale)
+{
+    const QString t = trimBlanks(text);
+    if (t.isEmpty())
+        return QVariant();
+    const auto value = Decimal::parse(t);
+    if (!value)
+        return std::nullopt;
+    return value->toVariant(scale);
+}
+
+Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo)
+{
+    Application a = input;
+    for (QString* s : {&a.date, &a.orderNo, &a.customerNo, &a.owner, &a.address, &a.contact, &a.phone, &a.useType,
+                       &a.customerKind, &a.chargeMode})
+        *s = trimBlanks(*s);
+    for (const QString* s : {&a.date, &a.orderNo, &a.owner, &a.contact, &a.phone, &a.useType, &a.customerKind, &a.address})
+        if (s->isEmpty())
+            return Outcome::refused(kApplyTip, QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!"),
+                                    MsgIcon::Information);
+    const Outcome outcome = runRefusable(connection, [&](Step& step) {
+        if (a.renumber) {
+            a.customerNo = customerNumberFor(connectionOrderCount(step));
+            a.orderNo = newConnectionOrderNumber(a.prefix, a.customerNo);
+        }
+        step.exec(QStringLiteral("insert into F_报装申请 (申请日期, 传票号, 用户编号, 申请户主, 联系人, 联系电话, 用水性质, "
+                                 "用户性质, 家庭住址, 收费方式, 传票状态) values (?,?,?,?,?,?,?,?,?,?,'2')"),
+                  {a.date, a.orderNo, a.customerNo, a.owner, a.contact, a.phone, a.useType, a.customerKind, a.address,
+                   a.chargeMode});
+    });
+    if (storedOrderNo)
+        *storedOrderNo = a.orderNo;
+    return outcome;
+}
+
+QString generalNumber(const Decimal& value)
+{
+    QString text = value.toString();
+    const QString digits = QString(text).remove(QLatin1Char('-'));
+    const int dot = digits.indexOf(QLatin1Char('.'));
+    const int whole = dot < 0 ? digits.size() : dot;
+    const int places = dot < 0 ? 0 : digits.size() - dot - 1;
+    if (whole + places > 15 && places > 0)
+        text = value.rounded(std::max(0, 15 - whole)).toString();
+    return text;
+}
+
+std::optional<MaterialRow> materialFromChoice(const QString& choice, const QString& quantityText)
+{
+    const QString s = trimBlanks(choice);
+    const int p = s.indexOf(QLatin1Char('/'));
+    MaterialRow row;
+    row.name = p < 0 ? QString() : s.left(p);
+    row.price = s.mid(p + 1);
+    const auto price = Decimal::parse(row.price);
+    const auto quantity = Decimal::parse(quantityText);
+    if (!price || !quantity || row.price.trimmed().isEmpty())
+        return std::nullopt;
+    row.quantity = trimBlanks(quantityText);
+    row.amount = generalNumber(*price * *quantity);
+    return row;
+}
+
+QString buildMaterialList(const QList<MaterialRow>& rows)
+{
+    QString text;
+    for (const MaterialRow& r : rows)
+        text = r.name + QLatin1Char('(') + r.price + QLatin1Char('*') + r.quantity + QLatin1Char('=') + r.amount +
+               QStringLiteral(")#") + text;
+    return text;
+}
+
+QList<MaterialRow> parseMaterialList(const QString& text)
+{
+    QList<MaterialRow> rows;
+    QString s = trimBlanks(text);
+    do {
+        const int open = s.indexOf(QLatin1Char('('));
+        const int star = s.indexOf(QLatin1Char('*'));
+        const int eq = s.indexOf(QLatin1Char('='));
+        const int close = s.indexOf(QLatin1Char(')'));
+        auto between = [&](int from, int to) {
+            if (to < 0)
+                return QString();
+            return s.mid(from + 1, std::max(0, to - from - 1));
+        };
+        MaterialRow row;
+        row.name = open < 0 ? QString() : s.left(open);
+        row.price = between(open, star);
+        row.quantity = between(star, eq);
+        row.amount = between(eq, close);
+        rows.append(row);
+        const int hash = s.indexOf(QLatin1Char('#'));
+        if (hash < 0)
+            break;  // a piece without its end: stop rather than read it again
+        s = s.mid(hash + 1);
+    } while (s.size() > 3);
+    return rows;
+}
+
+std::optional<Decimal> sumMaterialAmounts(const QList<MaterialRow>& rows)
+{
+    Decimal sum;
+    for (const MaterialRow& r : rows) {
+        const auto amount = Decimal::parse(trimBlanks(r.amount));
+        if (!amount || trimBlanks(r.amount).isEmpty())
+            return std::nullopt;
+        sum += *amount;
+    }
+    return sum;
+}
+
+Outcome submitSurvey(Connection& connection, const Survey& input)
+{
+    Survey v = input;
+    for (QString* s : {&v.orderNo, &v.master, &v.maintainer, &v.book, &v.position, &v.model, &v.minimum, &v.result,
+                       &v.surveyor, &v.remark})
+        *s = trimBlanks(*s);
+    for (const QString* s : {&v.orderNo, &v.master, &v.maintainer, &v.book, &v.position, &v.model})
+        if (s->isEmpty())
+            return Outcome::refused(kApplyTip, QStringLiteral("勘查数据不完整，请把数据输入完整再提交！"), MsgIcon::Information);
+    const QString materials = buildMaterialList(v.materials);
+    return runRefusable(connection, [&](Step& step) {
+        const QVariant id = rowOf(step, v.rowId, v.orderNo, QStringLiteral("2"));
+        step.exec(QStringLiteral("update F_报装申请 set 所属总表=?, 总表维护=?, 所属账本=?, 账本序号=?, 水表口径=?, 最小需量=?, "
+                                 "勘查结果=?, 勘查人员=?, 勘查备注=?, 材料清单=?, 传票状态='3' where id=?"),
+                  {v.master, v.maintainer, v.book, v.position, v.model, v.minimum, v.result, v.surveyor, v.remark,
+                   materials, id});
+    });
+}
+
+QString openingFee(Connection& connection)
+{
+    QSqlQuery q = connection.exec(QStringLiteral("select * from T_开户费用"));
+    if (!q.next())
+        return QString();
+    const QVariant fee = q.value(0);
+    return fee.isNull() ? QString() : Decimal::fromVariant(fee, 2).toString();
+}
+
+QString storedMaterialList(Connection& connection, const QString& orderNo)
+{
+    QSqlQuery q = connection.exec(QStringLiteral("select 材料清单 from F_报装申请 where 传票号=? order by id"), {orderNo});
+    return q.next() ? trimBlanks(q.value(0).toString()) : QString();
+}
+
+Outcome submitPayment(Connection& connection, const Payment& input)
+{
+    Payment p = input;
+    for (QString* s : {&p.orderNo, &p.openingFee, &p.materialFee, &p.otherFee, &p.advance})
+        *s = trimBlanks(*s);
+    QVariant remaining;
+    if (!p.advance.isEmpty()) {
+        qlonglong fees = 0;
+        for (const QString* s : {&p.openingFee, &p.materialFee, &p.otherFee, &p.advance}) {
+            bool ok = false;
+            const qlonglong n = s->toLongLong(&ok);
+            if (!ok)
+                return conversionError(*s, "integer");
+            if (s != &p.advance)
+                fees += n;
+        }
+        const qlonglong advance = p.advance.toLongLong();
+        if (advance < fees)
+            return Outcome::refused(kPayTip, QStringLiteral("预交的费用不足，请重新检查输入数值！"), MsgIcon::Information);
+        remaining = QString::number(advance - fees);
+    }
+    for (const QString* s : {&p.openingFee, &p.materialFee, &p.otherFee, &p.orderNo})
+        if (s->isEmpty())
+            return Outcome::refused(kPayTip, QStringLiteral("数据不完整，请检查并设置完整后提交！"), MsgIcon::Information);
+    QVariantList fees;
+    for (const QString* s : {&p.openingFee, &p.materialFee, &p.otherFee}) {
+        const auto value = numericOrNull(*s, 2);
+        if (!value)
+            return conversionError(*s);
+        fees.append(*value);
+    }
+    return runRefusable(connection, [&](Step& step) {
+        const QVariant id = rowOf(step, p.rowId, p.orderNo, QStringLiteral("3"));
+        step.exec(QStringLiteral("update F_报装申请 set 开户费用=?, 材料费用=?, 其他费用=?, 传票状态='4' where id=?"),
+                  {fees[0], fees[1], fees[2], id});
+        step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values (?,?,?,?)"),
+                  {p.orderNo, remaining, p.today, p.operatorName});
+    });
+}
+
+Outcome submitConstruction(Connection& connection, const Construction& input)
+{
+    Construction c = input;
+    for (QString* s : {&c.meter, &c.fitter, &c.remark, &c.date, &c.orderNo})
+        *s = trimBlanks(*s);
+    for (const QString* s : {&c.meter, &c.fitter, &c.remark, &c.orderNo})
+        if (s->isEmpty())
+            return Outcome::refused(QStringLiteral("报装施工提示"), QStringLiteral("你的数据不完整,请检查输入完整数据后再提交!"),
+                                    MsgIcon::Information);
+    return runRefusable(connection, [&](Step& step) {
+        const QVariant id = rowOf(step, c.rowId, c.orderNo, QStringLiteral("4"));
+        step.exec(QStringLiteral("update E_水表信息 set 水表状态='待装' where 水表编号=?"), {c.meter});
+        step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
+                                 "values (?,?,'待装',?,'新装领表待装！')"),
+                  {c.meter, customerOfOrder(c.orderNo), c.today});
+        step.exec(QStringLiteral("update F_报装申请 set 水表编号=?, 施工人员=?, 施工备注=?, 施工日期=?, 传票状态='5' where id=?"),
+                  {c.meter, c.fitter, c.remark, c.date, id});
+    });
+}
+
+Outcome submitArchiving(Connection& connection, const Archiving& input, int* archived)
+{
+    const QString orderNo = trimBlanks(input.orderNo);
+    if (orderNo.isEmpty())
+        return Outcome::refused(kTip, QStringLiteral("请选择传票号！"), MsgIcon::Information);
+    const QString customer = customerOfOrder(orderNo);
+    const QString month = readingMonth(input.today);
+    int count = 0;
+    const Outcome outcome = runRefusable(connection, [&](Step& step) {
+        struct Row {
+            QVariant id;
+            QString owner, contact, phone, address, meter, useType, minimum, master, book, position, chargeMode;
+        };
+        QList<Row> rows;
+        QSqlQuery q = step.exec(QStringLiteral("select id, 申请户主, 联系人, 联系电话, 家庭住址, 水表编号, 用水性质, 最小需量, "
+                                               "所属总表, 所属账本, 账本序号, 收费方式 from F_报装申请 "
+                                               "where 传票号=? and 传票状态='5' order by id"),
+                                {orderNo});
+        while (q.next()) {
+            Row r;
+            r.id = q.value(0);
+            QString* fields[] = {&r.owner, &r.contact, &r.phone, &r.address, &r.meter, &r.useType,
+                                 &r.minimum, &r.master, &r.book, &r.position, &r.chargeMode};
+            for (int i = 0; i < 11; ++i)
+                *fields[i] = trimBlanks(q.value(i + 1).toString());
+            rows.append(r);
+        }
+        for (const Row& r : rows) {
+            const auto minimum = numericOrNull(r.minimum, 0);
+            const auto position = numericOrNull(r.position, 1);
+            if (!minimum || !position)
+                throw Refusal(conversionError(!minimum ? r.minimum : r.position));
+            const QVariant initial =
+                step.scalar(QStringLiteral("select 初始示数 from E_水表信息 where 水表编号=? order by id"), {r.meter});
+            const bool known =
+                step.scalar(QStringLiteral("select count(*) from H_用户信息 where 用户编号=?"), {customer}).toInt() > 0;
+            if (!known)
+                step.exec(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人, 联系电话, 家庭住址) values (?,?,?,?,?)"),
+                          {customer, r.owner, r.contact, r.phone, r.address});
+            step.exec(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 抄表计划, 水表示数, 贴补水量, 抄表时间, 贴补核减, "
+                                     "累积欠费) values (?,?,'NEW',?,0,?,0,0)"),
+                      {customer, r.meter, initial, month});
+            step.exec(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, "
+                                     "收费方式, 用户状态) values (?,?,?,?,?,?,?,?,'正常')"),
+                      {customer, r.meter, r.useType, *minimum, r.master, r.book, *position, r.chargeMode});
+            step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号=?"), {r.meter});
+            step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
+                                     "values (?,?,'在用',?,'新装正式使用')"),
+                      {r.meter, customer, input.today});
+            step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, null)"), {customer});
+            step.exec(QStringLiteral("update F_报装申请 set 用户评价=?, 验收备注=?, 归档日期=?, 传票状态='6' where id=?"),
+                      {trimBlanks(input.assessment), trimBlanks(input.remark), input.today, r.id});
+            ++count;
+        }
+    });
+    if (archived)
+        *archived = outcome.done() ? count : 0;
+    return outcome;
+}
+
+}  // namespace quorvel::business

@@ -1,0 +1,28 @@
+#pragma once
+// Customer numbers and work-order numbers of new connections.
+#include <QString>
+
+namespace quorvel {
+class Connection;
+class Step;
+}
+
+namespace quorvel::business {
+
+inline const QString kOrderPrefix = QStringLiteral("KE");
+
+// Rows of F_报装申请, every state, single and batch.
+qlonglong connectionOrderCount(Connection& connection);
+qlonglong connectionOrderCount(Step& step);
+// count + 100001 as text.
+QString customerNumberFor(qlonglong count);
+// prefix-customer-1
+QString newConnectionOrderNumber(const QString& prefix, const QString& customer);
+// The customer number inside a work-order number: the text between the first and the second "-"
+// (characters 4 to 9 while numbers have six digits).
+QString customerOfOrder(const QString& orderNumber);
+// Reading month of a new customer: the two characters after the first "-" of the date text, a "-"
+// among them removed (08 from 2008-08-15, 8 from 2008-8-15).
+QString readingMonth(const QString& dateText);
+
+}  // namespace quorvel::business

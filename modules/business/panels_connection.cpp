@@ -1,0 +1,618 @@
+// The single new connection (业务新装) and its printout.
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrinter>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QVBoxLayout>
+
+#include "busm_widgets.h"
+#include "busm_window.h"
+#include "new_connection.h"
+#include "numbering.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/texts.h"
+#include "work_order_print.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::business::ui;
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kNoRight = QStringLiteral("你没有此操作权限!");
+
+QString text(QComboBox* box) { return box->currentText(); }
+QString text(QLineEdit* box) { return box->text(); }
+QString text(QPlainTextEdit* box) { return box->toPlainText(); }
+
+QWidget* labelled(QGroupBox* panel, QFormLayout* form, const QString& label, QWidget* control)
+{
+    form->addRow(label, control);
+    return control;
+}
+
+QList<MaterialRow> materialRows(QTableWidget* grid)
+{
+    QList<MaterialRow> rows;
+    for (int r = 1; r < grid->rowCount() - 1; ++r)
+        rows.append({cellText(grid, r, 0), cellText(grid, r, 1), cellText(grid, r, 2), cellText(grid, r, 3)});
+    return rows;
+}
+
+}  // namespace
+
+void TFrm_BUSM::buildConnectionPanel()
+{
+    sPanFrmC = mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
+    auto* layout = new QVBoxLayout(sPanFrmC);
+    auto* tools = new QHBoxLayout;
+    layout->addLayout(tools);
+    const std::pair<const char*, void (TFrm_BUSM::*)()> toolButtons[] = {
+        {"用户申请", &TFrm_BUSM::bsSkinSpeedButton1Click}, {"报装勘查", &TFrm_BUSM::bsSkinSpeedButton2Click},
+        {"报装缴费", &TFrm_BUSM::bsSkinSpeedButton3Click}, {"报装施工", &TFrm_BUSM::bsSkinSpeedButton4Click},
+        {"检验归档", &TFrm_BUSM::bsSkinSpeedButton5Click}, {"关闭", &TFrm_BUSM::bsSkinSpeedButton6Click}};
+    int n = 1;
+    for (const auto& [caption, handler] : toolButtons) {
+        auto* b = button(sPanFrmC, QStringLiteral("bsSkinSpeedButton%1").arg(n++), QString::fromUtf8(caption));
+        connect(b, &QPushButton::clicked, this, handler);
+        tools->addWidget(b);
+    }
+    tools->addStretch();
+    sDBGridC1 = grid(sPanFrmC, QStringLiteral("sDBGridC1"));
+    layout->addWidget(sDBGridC1);
+
+    auto addButton = [this](QGroupBox* panel, QLayout* row, const char* name, const char* caption,
+                            void (TFrm_BUSM::*handler)()) {
+        auto* b = button(panel, QString::fromUtf8(name), QString::fromUtf8(caption));
+        connect(b, &QPushButton::clicked, this, handler);
+        row->addWidget(b);
+        return b;
+    };
+
+    // 用户申请.
+    sPanFrmC1 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC1"), 449, 185);
+    {
+        auto* grid = new QGridLayout(sPanFrmC1);
+        auto* left = new QFormLayout;
+        auto* right = new QFormLayout;
+        grid->addLayout(left, 0, 0);
+        grid->addLayout(right, 0, 1);
+        sEditC11 = edit(sPanFrmC1, QStringLiteral("sEditC11"));
+        sEditC12 = edit(sPanFrmC1, QStringLiteral("sEditC12"));
+        sEditC13 = edit(sPanFrmC1, QStringLiteral("sEditC13"));
+        sEditC14 = edit(sPanFrmC1, QStringLiteral("sEditC14"));
+        sEditC15 = edit(sPanFrmC1, QStringLiteral("sEditC15"));
+        sEditC16 = edit(sPanFrmC1, QStringLiteral("sEditC16"));
+        sEditC17 = edit(sPanFrmC1, QStringLiteral("sEditC17"));
+        sCmbBoxC11 = combo(sPanFrmC1, QStringLiteral("sCmbBoxC11"), true);
+        sCmbBoxC12 = combo(sPanFrmC1, QStringLiteral("sCmbBoxC12"), true,
+                           {QStringLiteral("集体用水"), QStringLiteral("个人用水")});
+        sCmbBoxC13 = combo(sPanFrmC1, QStringLiteral("sCmbBoxC13"), true,
+                           {QStringLiteral("(基数+用水量)*用水单价"), QStringLiteral("用水量*用水单价"),
+                            QStringLiteral("基数*用水单价")});
+        labelled(sPanFrmC1, left, QStringLiteral("申请日期："), sEditC11);
+        labelled(sPanFrmC1, left, QStringLiteral("传票号："), sEditC12);
+        labelled(sPanFrmC1, left, QStringLiteral("用户编号:"), sEditC13);
+        labelled(sPanFrmC1, left, QStringLiteral("户主姓名："), sEditC14);
+        labelled(sPanFrmC1, left, QStringLiteral("家庭住址："), sEditC15);
+        labelled(sPanFrmC1, right, QStringLiteral("联系人"), sEditC16);
+        labelled(sPanFrmC1, right, QStringLiteral("联系电话："), sEditC17);
+        labelled(sPanFrmC1, right, QStringLiteral("用水性质："), sCmbBoxC11);
+        labelled(sPanFrmC1, right, QStringLiteral("用户性质："), sCmbBoxC12);
+        labelled(sPanFrmC1, right, QStringLiteral("收费方式"), sCmbBoxC13);
+        auto* row = new QHBoxLayout;
+        grid->addLayout(row, 1, 0, 1, 2);
+        addButton(sPanFrmC1, row, "sButC12", "提交勘查", &TFrm_BUSM::sButC12Click);
+        addButton(sPanFrmC1, row, "sButC13", "关闭", &TFrm_BUSM::sButC13Click);
+    }
+
+    // 报装勘查.
+    sPanFrmC2 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC2"), 449, 281);
+    {
+        auto* grid = new QGridLayout(sPanFrmC2);
+        auto* left = new QFormLayout;
+        auto* right = new QFormLayout;
+        grid->addLayout(left, 0, 0);
+        grid->addLayout(right, 0, 1);
+        sCmbBoxC21 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC21"), true);
+        sCmbBoxC22 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC22"), false);
+        sCmbBoxC23 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC23"), false);
+        sEditC21 = edit(sPanFrmC2, QStringLiteral("sEditC21"));
+        sEditC22 = edit(sPanFrmC2, QStringLiteral("sEditC22"));
+        sCmbBoxC24 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC24"), false);
+        sEditC23 = edit(sPanFrmC2, QStringLiteral("sEditC23"));
+        sCmbBoxC25 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC25"), true, {QStringLiteral("同意"), QStringLiteral("不同意")});
+        sCmbBoxC26 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC26"), true);
+        sMemoC21 = memo(sPanFrmC2, QStringLiteral("sMemoC21"));
+        sCmbBoxC27 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC27"), true);
+        sEditC24 = edit(sPanFrmC2, QStringLiteral("sEditC24"));
+        labelled(sPanFrmC2, left, QStringLiteral("传票号"), sCmbBoxC21);
+        labelled(sPanFrmC2, left, QStringLiteral("所属总表："), sCmbBoxC22);
+        labelled(sPanFrmC2, left, QStringLiteral("总表维护："), sCmbBoxC23);
+        labelled(sPanFrmC2, left, QStringLiteral("所属账本："), sEditC21);
+        labelled(sPanFrmC2, left, QStringLiteral("账本序号:"), sEditC22);
+        labelled(sPanFrmC2, right, QStringLiteral("水表口径："), sCmbBoxC24);
+        labelled(sPanFrmC2, right, QStringLiteral("最小需量:"), sEditC23);
+        labelled(sPanFrmC2, right, QStringLiteral("勘查结果："), sCmbBoxC25);
+        labelled(sPanFrmC2, right, QStringLiteral("勘查人员："), sCmbBoxC26);
+        labelled(sPanFrmC2, right, QStringLiteral("勘查备注："), sMemoC21);
+        auto* materialRow = new QHBoxLayout;
+        grid->addLayout(materialRow, 1, 0, 1, 2);
+        materialRow->addWidget(new QLabel(QStringLiteral("材料："), sPanFrmC2));
+        materialRow->addWidget(sCmbBoxC27);
+        materialRow->addWidget(new QLabel(QStringLiteral("数量："), sPanFrmC2));
+        materialRow->addWidget(sEditC24);
+        addButton(sPanFrmC2, materialRow, "sButC22", "加入清单", &TFrm_BUSM::sButC22Click);
+        addButton(sPanFrmC2, materialRow, "sButC21", "删除所选", &TFrm_BUSM::sButC21Click);
+        sStringGridC21 = new QTableWidget(sPanFrmC2);
+        sStringGridC21->setObjectName(QStringLiteral("sStringGridC21"));
+        sStringGridC21->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        resetMaterialGrid(sStringGridC21, 1);
+        connect(sStringGridC21, &QTableWidget::cellClicked, this, [this](int row, int) { sStringGridC21SelectCell(row); });
+        grid->addWidget(sStringGridC21, 2, 0, 1, 2);
+        auto* row = new QHBoxLayout;
+        grid->addLayout(row, 3, 0, 1, 2);
+        addButton(sPanFrmC2, row, "sButC24", "提交缴费", &TFrm_BUSM::sButC24Click);
+        addButton(sPanFrmC2, row, "sButC25", "关闭", &TFrm_BUSM::sButC25Click);
+    }
+
+    // 报装缴费.
+    sPanFrmC3 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC3"), 385, 249);
+    {
+        auto* grid = new QGridLayout(sPanFrmC3);
+        grid->setAlignment(Qt::AlignTop);
+        auto* form = new QFormLayout;
+        grid->addLayout(form, 0, 0);
+        sCmbBoxC31 = combo(sPanFrmC3, QStringLiteral("sCmbBoxC31"), true);
+        sEditC31 = edit(sPanFrmC3, QStringLiteral("sEditC31"));
+        sEditC31->setReadOnly(true);
+        sEditC32 = edit(sPanFrmC3, QStringLiteral("sEditC32"));
+        sEditC33 = edit(sPanFrmC3, QStringLiteral("sEditC33"));
+        sEditC34 = edit(sPanFrmC3, QStringLiteral("sEditC34"));
+        labelled(sPanFrmC3, form, QStringLiteral("传票号："), sCmbBoxC31);
+        labelled(sPanFrmC3, form, QStringLiteral("开户费："), sEditC31);
+        labelled(sPanFrmC3, form, QStringLiteral("材料费："), sEditC32);
+        labelled(sPanFrmC3, form, QStringLiteral("其他："), sEditC33);
+        labelled(sPanFrmC3, form, QStringLiteral("预收水费"), sEditC34);
+        auto* buttons = new QVBoxLayout;
+        grid->addLayout(buttons, 0, 1);
+        addButton(sPanFrmC3, buttons, "sButC34", "材料清单", &TFrm_BUSM::sButC34Click);
+        addButton(sPanFrmC3, buttons, "sButC32", "提交施工", &TFrm_BUSM::sButC32Click);
+        addButton(sPanFrmC3, buttons, "sButC31", "关闭", &TFrm_BUSM::sButC31Click);
+        sStringGridC31 = new QTableWidget(sPanFrmC3);
+        sStringGridC31->setObjectName(QStringLiteral("sStringGridC31"));
+        sStringGridC31->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        resetMaterialGrid(sStringGridC31, 1);
+        grid->addWidget(sStringGridC31, 1, 0);
+        auto* lower = new QVBoxLayout;
+        grid->addLayout(lower, 1, 1);
+        addButton(sPanFrmC3, lower, "sButC37", "结算材料费", &TFrm_BUSM::sButC37Click);
+        addButton(sPanFrmC3, lower, "sButC36", "关闭", &TFrm_BUSM::sButC36Click);
+    }
+
+    // 报装施工.
+    sPanFrmC4 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC4"), 377, 225);
+    {
+        auto* form = new QFormLayout(sPanFrmC4);
+        sCmbBoxC41 = combo(sPanFrmC4, QStringLiteral("sCmbBoxC41"), true);
+        sCmbBoxC42 = combo(sPanFrmC4, QStringLiteral("sCmbBoxC42"), true);
+        sCmbBoxC43 = combo(sPanFrmC4, QStringLiteral("sCmbBoxC43"), true);
+        sEditC41 = edit(sPanFrmC4, QStringLiteral("sEditC41"));
+        sEditC41->setPlaceholderText(QStringLiteral("(日期格式:如:2008-08-15)"));
+        sEditC41->setToolTip(QStringLiteral("(日期格式:如:2008-08-15)"));
+        sMemoC41 = memo(sPanFrmC4, QStringLiteral("sMemoC41"));
+        labelled(sPanFrmC4, form, QStringLiteral("传票号："), sCmbBoxC41);
+        labelled(sPanFrmC4, form, QStringLiteral("水表编号"), sCmbBoxC42);
+        labelled(sPanFrmC4, form, QStringLiteral("施工人员"), sCmbBoxC43);
+        labelled(sPanFrmC4, form, QStringLiteral("施工日期"), sEditC41);
+        labelled(sPanFrmC4, form, QStringLiteral("施工备注"), sMemoC41);
+        auto* row = new QHBoxLayout;
+        form->addRow(row);
+        addButton(sPanFrmC4, row, "sButC42", "提交归档", &TFrm_BUSM::sButC42Click);
+        addButton(sPanFrmC4, row, "sButC41", "关闭", &TFrm_BUSM::sButC41Click);
+    }
+
+    // 归档入库.
+    sPanFrmC5 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC5"), 338, 209);
+    {
+        auto* form = new QFormLayout(sPanFrmC5);
+        sCmbBoxC51 = combo(sPanFrmC5, QStringLiteral("sCmbBoxC51"), true);
+        sMemoC51 = memo(sPanFrmC5, QStringLiteral("sMemoC51"));
+        sMemoC52 = memo(sPanFrmC5, QStringLiteral("sMemoC52"));
+        labelled(sPanFrmC5, form, QStringLiteral("传票号："), sCmbBoxC51);
+        labelled(sPanFrmC5, form, QStringLiteral("用户评价："), sMemoC51);
+        labelled(sPanFrmC5, form, QStringLiteral("验收备注："), sMemoC52);
+        auto* row = new QHBoxLayout;
+        form->addRow(row);
+        addButton(sPanFrmC5, row, "sButC52", "归档入库", &TFrm_BUSM::sButC52Click);
+        addButton(sPanFrmC5, row, "sButC51", "关闭", &TFrm_BUSM::sButC51Click);
+    }
+}
+
+void TFrm_BUSM::fillOrderCombo(QComboBox* box, const QString& state)
+{
+    const QSignalBlocker blocker(box);
+    box->clear();
+    try {
+        const auto orders = ordersInState(*SharedConnection, state);
+        if (orders.isEmpty())
+            box->addItem(QString());
+        for (const auto& [number, id] : orders)
+            box->addItem(trimBlanks(number), id);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+    box->setCurrentIndex(-1);
+}
+
+QVariant TFrm_BUSM::chosenRow(QComboBox* box) const
+{
+    const int index = box->findText(box->currentText());
+    return index >= 0 && box->currentIndex() == index ? box->itemData(index) : QVariant();
+}
+
+// ---- opening the panel ----
+
+void TFrm_BUSM::bsSkinButton4Click()
+{
+    if (!connectionOpen())
+        return;
+    FillComboFromQuery(sCmbBoxC24, QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"));
+    openMainPanel(sPanFrmC, sDBGridC1, QStringLiteral("业务新装"), QStringLiteral("进入业务管理->业务新装系统"),
+                  QStringLiteral("工作模块:业务新装"), overviewListSql());
+}
+
+void TFrm_BUSM::bsSkinSpeedButton6Click()
+{
+    closeMainPanel();
+}
+
+// ---- application ----
+
+void TFrm_BUSM::bsSkinSpeedButton1Click()
+{
+    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+        return;
+    closeSubPanel();
+    FillComboFromQuery(sCmbBoxC11, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
+    if (!fillList(sDBGridC1, applicationListSql()))
+        return;
+    sEditC11->setText(today());
+    const QString customer = customerNumberFor(listQuery()->rowCount());
+    sEditC12->setText(newConnectionOrderNumber(OrderPrefix, customer));
+    sEditC13->setText(customer);
+    for (QLineEdit* e : {sEditC14, sEditC15, sEditC16, sEditC17})
+        e->clear();
+    clearText(sCmbBoxC11);
+    clearText(sCmbBoxC12);
+    sPanFrmC1->setProperty("proposedOrder", sEditC12->text());
+    sPanFrmC1->setProperty("proposedCustomer", sEditC13->text());
+    openSubPanel(sPanFrmC1, QStringLiteral("用户申请"));
+}
+
+void TFrm_BUSM::sButC12Click()
+{
+    Application a{text(sEditC11), text(sEditC12), text(sEditC13), text(sEditC14), text(sEditC15),
+                  text(sEditC16), text(sEditC17), text(sCmbBoxC11), text(sCmbBoxC12), text(sCmbBoxC13)};
+    a.prefix = OrderPrefix;
+    a.renumber = sEditC12->text() == sPanFrmC1->property("proposedOrder").toString() &&
+                 sEditC13->text() == sPanFrmC1->property("proposedCustomer").toString();
+    QString stored;
+    const Outcome outcome = submitApplication(*SharedConnection, a, &stored);
+    outcome.show();
+    if (!outcome.done())
+        return;
+    fillList(sDBGridC1, applicationListSql());
+    closeSubPanel();
+    PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false);
+}
+
+void TFrm_BUSM::sButC13Click()
+{
+    closeSubPanel();
+}
+
+// ---- survey ----
+
+void TFrm_BUSM::bsSkinSpeedButton2Click()
+{
+    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+        return;
+    closeSubPanel();
+    FillComboFromQuery(sCmbBoxC23, QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护='1'"));
+    {
+        const QSignalBlocker blocker(sCmbBoxC27);
+        sCmbBoxC27->clear();
+        try {
+            QSqlQuery q = SharedConnection->exec(QStringLiteral("select 材料, 规格, 单价 from C_材料设置 order by id"));
+            bool any = false;
+            while (q.next()) {
+                any = true;
+                sCmbBoxC27->addItem(trimBlanks(q.value(0).toString()) + QLatin1Char('-') + trimBlanks(q.value(1).toString()) +
+                                    QLatin1Char('/') + (q.value(2).isNull() ? QString() : Decimal::fromVariant(q.value(2), 2).toString()));
+            }
+            if (!any)
+                sCmbBoxC27->addItem(QStringLiteral("-/"));
+        } catch (const DbError& e) {
+            Messages::error(e.message());
+            return;
+        }
+    }
+    resetMaterialGrid(sStringGridC21, 1);
+    fillOrderCombo(sCmbBoxC21, QStringLiteral("2"));
+    FillComboFromQuery(sCmbBoxC22, QStringLiteral("select 总表名称 from D_总表信息 order by id"));
+    FillComboFromQuery(sCmbBoxC26, QStringLiteral("select 职工姓名 from A_职工信息 where 勘察人员='1'"));
+    if (!fillList(sDBGridC1, surveyListSql()))
+        return;
+    for (QComboBox* c : {sCmbBoxC21, sCmbBoxC22, sCmbBoxC23, sCmbBoxC24, sCmbBoxC25, sCmbBoxC26, sCmbBoxC27})
+        clearText(c);
+    for (QLineEdit* e : {sEditC21, sEditC22, sEditC23, sEditC24})
+        e->clear();
+    sMemoC21->clear();
+    openSubPanel(sPanFrmC2, QStringLiteral("报装勘查"));
+}
+
+void TFrm_BUSM::sButC22Click()
+{
+    const auto row = materialFromChoice(text(sCmbBoxC27), text(sEditC24));
+    if (!row) {
+        Messages::error(QStringLiteral("'%1' is not a valid floating point value").arg(text(sEditC24)));
+        return;
+    }
+    const int r = sStringGridC21->rowCount() - 1;
+    setCell(sStringGridC21, r, 0, row->name);
+    setCell(sStringGridC21, r, 1, row->price);
+    setCell(sStringGridC21, r, 2, row->quantity);
+    setCell(sStringGridC21, r, 3, row->amount);
+    sStringGridC21->setRowCount(r + 2);
+    sEditC24->clear();
+    clearText(sCmbBoxC27);
+}
+
+void TFrm_BUSM::sStringGridC21SelectCell(int row)
+{
+    SelectedMaterialRow = CurrentSubPanel == sPanFrmC2 ? row : 0;
+}
+
+void TFrm_BUSM::sButC21Click()
+{
+    const bool yes = Messages::ask(QStringLiteral("客户申请提示"), QStringLiteral("数据删除不可回复,你确实要删除材料的信息吗?"));
+    if (SelectedMaterialRow == 0) {
+        Messages::info(kTip, QStringLiteral("选择你要删除的材料!"));
+        return;
+    }
+    // The empty entry row (and any row past it) is not a material: deleting it would lose the entry row.
+    const int last = sStringGridC21->rowCount() - 1;
+    if (!yes || SelectedMaterialRow >= last)
+        return;
+    for (int r = SelectedMaterialRow; r < last; ++r)
+        for (int c = 0; c < 4; ++c)
+            setCell(sStringGridC21, r, c, cellText(sStringGridC21, r + 1, c));
+    sStringGridC21->setRowCount(last);
+}
+
+void TFrm_BUSM::sButC24Click()
+{
+    Survey s;
+    s.rowId = chosenRow(sCmbBoxC21);
+    s.orderNo = text(sCmbBoxC21);
+    s.master = text(sCmbBoxC22);
+    s.maintainer = text(sCmbBoxC23);
+    s.book = text(sEditC21);
+    s.position = text(sEditC22);
+    s.model = text(sCmbBoxC24);
+    s.minimum = text(sEditC23);
+    s.result = text(sCmbBoxC25);
+    s.surveyor = text(sCmbBoxC26);
+    s.remark = text(sMemoC21);
+    s.materials = materialRows(sStringGridC21);
+    const Outcome outcome = submitSurvey(*SharedConnection, s);
+    outcome.show();
+    if (!outcome.done())
+        return;
+    fillList(sDBGridC1, surveyListSql());
+    closeSubPanel();
+    PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false);
+}
+
+void TFrm_BUSM::sButC25Click()
+{
+    closeSubPanel();
+}
+
+// ---- payment ----
+
+void TFrm_BUSM::bsSkinSpeedButton3Click()
+{
+    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+        return;
+    closeSubPanel();
+    try {
+        sEditC31->setText(openingFee(*SharedConnection));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    fillOrderCombo(sCmbBoxC31, QStringLiteral("3"));
+    if (!fillList(sDBGridC1, paymentListSql(), {}, 12))
+        return;
+    resetMaterialGrid(sStringGridC31, 1);
+    clearText(sCmbBoxC31);
+    for (QLineEdit* e : {sEditC32, sEditC33, sEditC34})
+        e->clear();
+    sPanFrmC3->resize(sPanFrmC3->width(), 249);
+    openSubPanel(sPanFrmC3, QStringLiteral("报装缴费"));
+    sPanFrmC3->resize(sPanFrmC3->width(), 121);
+}
+
+void TFrm_BUSM::sButC34Click()
+{
+    const QString number = trimBlanks(text(sCmbBoxC31));
+    if (number.isEmpty()) {
+        Messages::info(kTip, QStringLiteral("你还没有确认传票号,请选择传票号!"));
+        return;
+    }
+    QString stored;
+    try {
+        stored = storedMaterialList(*SharedConnection, number);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    showPaymentMaterials();
+    const QList<MaterialRow> rows = parseMaterialList(stored);
+    resetMaterialGrid(sStringGridC31, rows.size() + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        setCell(sStringGridC31, i + 1, 0, rows[i].name);
+        setCell(sStringGridC31, i + 1, 1, rows[i].price);
+        setCell(sStringGridC31, i + 1, 2, rows[i].quantity);
+        setCell(sStringGridC31, i + 1, 3, rows[i].amount);
+    }
+    fillList(sDBGridC1, paymentListSql());
+    sPanFrmC3->resize(sPanFrmC3->width(), 249);
+}
+
+void TFrm_BUSM::showPaymentMaterials()
+{
+    sStringGridC31->show();
+}
+
+void TFrm_BUSM::sButC37Click()
+{
+    const auto sum = sumMaterialAmounts(materialRows(sStringGridC31));
+    if (!sum) {
+        Messages::error(QStringLiteral("'' is not a valid floating point value"));
+        return;
+    }
+    sEditC32->setText(generalNumber(*sum));
+}
+
+void TFrm_BUSM::sButC36Click()
+{
+    if (CurrentSubPanel)
+        CurrentSubPanel->resize(CurrentSubPanel->width(), 121);
+}
+
+void TFrm_BUSM::sButC32Click()
+{
+    Payment p;
+    p.rowId = chosenRow(sCmbBoxC31);
+    p.orderNo = text(sCmbBoxC31);
+    p.openingFee = text(sEditC31);
+    p.materialFee = text(sEditC32);
+    p.otherFee = text(sEditC33);
+    p.advance = text(sEditC34);
+    p.operatorName = OperatorName;
+    p.today = today();
+    if (trimBlanks(p.advance).isEmpty() && !Messages::ask(QStringLiteral("报装缴费提示"), QStringLiteral("该户没有预交水费")))
+        return;
+    const Outcome outcome = submitPayment(*SharedConnection, p);
+    outcome.show();
+    if (!outcome.done())
+        return;
+    fillList(sDBGridC1, paymentListSql());
+    closeSubPanel();
+    PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false);
+}
+
+void TFrm_BUSM::sButC31Click()
+{
+    closeSubPanel();
+}
+
+// ---- construction ----
+
+void TFrm_BUSM::bsSkinSpeedButton4Click()
+{
+    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+        return;
+    closeSubPanel();
+    fillOrderCombo(sCmbBoxC41, QStringLiteral("4"));
+    FillComboFromQuery(sCmbBoxC42, QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by id"));
+    FillComboFromQuery(sCmbBoxC43, QStringLiteral("select 职工姓名 from A_职工信息 where 施工人员='1'"));
+    if (!fillList(sDBGridC1, constructionListSql()))
+        return;
+    for (QComboBox* c : {sCmbBoxC41, sCmbBoxC42, sCmbBoxC43})
+        clearText(c);
+    sEditC41->clear();
+    sMemoC41->clear();
+    openSubPanel(sPanFrmC4, QStringLiteral("报装施工"));
+}
+
+void TFrm_BUSM::sButC42Click()
+{
+    Construction c;
+    c.rowId = chosenRow(sCmbBoxC41);
+    c.orderNo = text(sCmbBoxC41);
+    c.meter = text(sCmbBoxC42);
+    c.fitter = text(sCmbBoxC43);
+    c.remark = text(sMemoC41);
+    c.date = text(sEditC41);
+    c.today = today();
+    const Outcome outcome = submitConstruction(*SharedConnection, c);
+    outcome.show();
+    if (!outcome.done())
+        return;
+    fillList(sDBGridC1, constructionAfterSubmitSql());
+    sPanFrmC4->hide();
+    PrintConnectionWorkOrder(trimBlanks(c.orderNo), QStringLiteral("检验归档"), true, true, true);
+}
+
+void TFrm_BUSM::sButC41Click()
+{
+    sPanFrmC4->hide();
+}
+
+// ---- archiving ----
+
+void TFrm_BUSM::bsSkinSpeedButton5Click()
+{
+    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+        return;
+    closeSubPanel();
+    fillOrderCombo(sCmbBoxC51, QStringLiteral("5"));
+    if (!fillList(sDBGridC1, archivingListSql()))
+        return;
+    clearText(sCmbBoxC51);
+    sMemoC51->clear();
+    sMemoC52->clear();
+    openSubPanel(sPanFrmC5, QStringLiteral("归档入库"));
+}
+
+void TFrm_BUSM::sButC52Click()
+{
+    const Outcome outcome =
+        submitArchiving(*SharedConnection, {text(sCmbBoxC51), text(sMemoC51), text(sMemoC52), today()});
+    outcome.show();
+    if (outcome.kind == Outcome::Kind::Refused || outcome.kind == Outcome::Kind::Failed)
+        return;
+    fillList(sDBGridC1, archivingListSql());
+    closeSubPanel();
+}
+
+void TFrm_BUSM::sButC51Click()
+{
+    closeSubPanel();
+}
+
+// ---- printout ----
+
+void TFrm_BUSM::PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
+                                         bool archive)
+{
+    if (!Messages::ask(kTip, QStringLiteral("你确实要打印报装勘察单?")))
+        return;
+    WorkOrderSheet sheet;
+    try {
+        sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    previewRunner()(QStringLiteral("workorder"), workOrderPage(), [&](QPrinter& printer) { paintWorkOrder(printer, sheet); });
+}

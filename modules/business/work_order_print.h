@@ -1,0 +1,37 @@
+#pragma once
+// The printed new-connection work order: one A4 page drawn from its row of F_报装申请.
+#include <QHash>
+#include <QPageLayout>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::business {
+
+struct WorkOrderSheet {
+    QString title;  // work area + "客户新装、增容业务受理单"
+    QString orderNo;
+    QString stage;
+    bool payment = false;
+    bool construction = false;
+    bool archive = false;
+    QHash<QString, QString> values;  // column of F_报装申请 → text; empty when the number matches no row
+};
+
+// The first row (in stored order) of the number; the values stay empty when there is none.
+WorkOrderSheet loadWorkOrderSheet(Connection& connection, const QString& workArea, const QString& orderNo,
+                                  const QString& stage, bool payment, bool construction, bool archive);
+
+// The page: A4 portrait, 10 mm margins.
+QPageLayout workOrderPage();
+// Draws the page on the printer.
+void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet);
+// The texts drawn, in order (tests read them to see which sections print).
+QStringList workOrderTexts(const WorkOrderSheet& sheet);
+
+}  // namespace quorvel::business

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "business_fixture.h"
+#include "new_connection.h"
+#include "quorvel/decimal.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::test;
+
+namespace {
+
+class NewConnection : public BusinessTest {
+protected:
+    Application application(const QString& order = QStringLiteral("KE-100001-1"),
+                            const QString& customer = QStringLiteral("100001"))
+    {
+        return {QStringLiteral("2010-05-01"), order, customer, QStringLiteral("张三"), QStringLiteral("一路1号"),
+                QStringLiteral("李四"), QStringLiteral("555"), QStringLiteral("居民"), QStringLiteral("个人用水"),
+                QString()};
+    }
+    Payment payment(const QString& fee, const QString& material, const QString& other, const QString& advance)
+    {
+        Payment p;
+        p.orderNo = QStringLiteral("KE-100001-1");
+        p.openingFee = fee;
+        p.materialFee = material;
+        p.otherFee = other;
+        p.advance = advance;
+        p.operatorName = QStringLiteral("王五");
+        p.today = QStringLiteral("2010-05-02");
+        return p;
+    }
+};
+
+TEST_P(NewConnection, ApplicationRefusesMissingInputsButNotNumberOrChargeMode)
+{
+    QString Application::*required[] = {&Application::date,    &Application::orderNo, &Application::owner,
+                                        &Application::contact, &Application::phone,   &Application::useType,
+                                        &Application::customerKind, &Application::address};
+    for (auto field : required) {
+        Application a = application();
+        a.*field = QStringLiteral("  ");
+        const Outcome o = submitApplication(conn(), a);
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(o.text, QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!"));
+        EXPECT_EQ(o.caption, QStringLiteral("客户申请提示提示"));
+    }
+    EXPECT_EQ(count("F_报装申请"), 0);
+    Application a = application(QStringLiteral("KE-777777-1"), QString());
+    ASSERT_TRUE(submitApplication(conn(), a).done());
+    EXPECT_EQ(orderText("KE-777777-1", "传票状态"), QStringLiteral("2"));
+    EXPECT_EQ(orderText("KE-777777-1", "收费方式"), QString());
+    EXPECT_EQ(orderText("KE-777777-1", "用户编号"), QString());
+}
+
+TEST_P(NewConnection, ProposedNumbersAreTakenInsideTheStep)
+{
+    addOrder("KE-100001-1", "100001", "2");
+    // Two desks opened the application on an empty table: both were offered 100001.
+    Application a = application();
+    a.renumber = true;
+    QString stored;
+    ASSERT_TRUE(submitApplication(conn(), a, &stored).done());
+    EXPECT_EQ(stored, QStringLiteral("KE-100002-1"));
+    EXPECT_EQ(orderText("KE-100002-1", "用户编号"), QStringLiteral("100002"));
+    // Edited numbers are stored as typed.
+    ASSERT_TRUE(submitApplication(conn(), application(QStringLiteral("KE-123456-1"), QStringLiteral("123456")), &stored).done());
+    EXPECT_EQ(stored, QStringLiteral("KE-123456-1"));
+}
+
+TEST_P(NewConnection, SurveyStoresListAndMovesOnlyTheChosenRow)
+{
+    addOrder("KE-100001-1", "100001", "2");
+    addOrder("KE-100001-1", "100001", "2");  // a duplicate number from two desks
+    Survey s;
+    s.orderNo = QStringLiteral("KE-100001-1");
+    s.master = QStringLiteral("M1");
+    s.maintainer = QStringLiteral("老王");
+    s.book = QStringLiteral("B1");
+    s.position = QStringLiteral("4");
+    s.model = QStringLiteral("DN15");
+    s.materials = {{"A-粗", "2", "3", "6"}, {"B-细", "5", "1", "5"}};
+    Survey missing = s;
+    missing.model.clear();
+    EXPECT_EQ(submitSurvey(conn(), missing).text, QStringLiteral("勘查数据不完整，请把数据输入完整再提交！"));
+    ASSERT_TRUE(submitSurvey(conn(), s).done());
+    EXPECT_EQ(count("F_报装申请", "传票状态='3'"), 1);
+    EXPECT_EQ(count("F_报装申请", "传票状态='2'"), 1);
+    EXPECT_EQ(orderText("KE-100001-1", "材料清单"), QStringLiteral("B-细(5*1=5)#A-粗(2*3=6)#"));
+    EXPECT_EQ(orderText("KE-100001-1", "账本序号"), QStringLiteral("4"));
+}
+
+TEST_P(NewConnection, PaymentChecksTheAdvance)
+{
+    struct Case {
+        const char* advance;
+        bool stored;
+        const char* remaining;
+        const char* message;
+    } cases[] = {
+        {"200", true, "65", ""},
+        {"135", true, "0", ""},
+        {"134", false, "", "预交的费用不足，请重新检查输入数值！"},
+    };
+    for (const Case& c : cases) {
+        sql(QStringLiteral("delete from F_报装申请"));
+        sql(QStringLiteral("delete from E_预存水费"));
+        addOrder("KE-100001-1", "100001", "3");
+        const Outcome o = submitPayment(conn(), payment("100", "35", "0", c.advance));
+        EXPECT_EQ(o.done(), c.stored) << c.advance;
+        EXPECT_EQ(o.text, QString::fromUtf8(c.message));
+        EXPECT_EQ(count("E_预存水费"), c.stored ? 1 : 0);
+        if (c.stored) {
+            EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("4"));
+            EXPECT_EQ(Decimal::fromVariant(scalar("select 预存金额 from E_预存水费 where 用户编号='KE-100001-1'")).toString(),
+                      QString::fromUtf8(c.remaining));
+            EXPECT_EQ(scalar("select 经办人员 from E_预存水费").toString(), QStringLiteral("王五"));
+        }
+    }
+}
+
+TEST_P(NewConnection, PaymentWithoutAdvanceTakesDecimalFeesAndEmptyBalance)
+{
+    addOrder("KE-100001-1", "100001", "3");
+    EXPECT_EQ(submitPayment(conn(), payment("100", "", "0", "")).text, QStringLiteral("数据不完整，请检查并设置完整后提交！"));
+    // With an advance the fees must be whole numbers: nothing is stored.
+    EXPECT_EQ(submitPayment(conn(), payment("100", "35.5", "0", "300")).kind, Outcome::Kind::Failed);
+    EXPECT_EQ(count("E_预存水费"), 0);
+    ASSERT_TRUE(submitPayment(conn(), payment("100", "35.5", "0", "")).done());
+    EXPECT_EQ(Decimal::fromVariant(scalar("select 材料费用 from F_报装申请")).toString(2), QStringLiteral("35.50"));
+    EXPECT_TRUE(scalar("select 预存金额 from E_预存水费").isNull());
+}
+
+TEST_P(NewConnection, ConstructionIssuesTheMeterAndArchivingCreatesTheCustomer)
+{
+    addMeter("W1", 7);
+    sql(QStringLiteral("insert into E_水表日志 (水表编号, 操作状态, 操作时间, 操作备注) values ('W1', '正品', '2010-01-01', '入库')"));
+    addOrder("KE-100001-1", "100001", "4");
+    Construction c;
+    c.orderNo = QStringLiteral("KE-100001-1");
+    c.meter = QStringLiteral("W1");
+    c.fitter = QStringLiteral("老李");
+    c.remark = QStringLiteral("装好");
+    c.today = QStringLiteral("2010-08-15");
+    Construction missing = c;
+    missing.remark.clear();
+    EXPECT_EQ(submitConstruction(conn(), missing).text, QStringLiteral("你的数据不完整,请检查输入完整数据后再提交!"));
+    ASSERT_TRUE(submitConstruction(conn(), c).done());  // the date may stay empty
+    EXPECT_EQ(meterState("W1"), QStringLiteral("待装"));
+    EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("5"));
+    EXPECT_EQ(count("E_水表日志", "操作状态='待装' and 用户编号='100001' and 操作备注='新装领表待装！'"), 1);
+
+    EXPECT_EQ(submitArchiving(conn(), {QString(), {}, {}, c.today}).text, QStringLiteral("请选择传票号！"));
+    int archived = 0;
+    ASSERT_TRUE(submitArchiving(conn(), {c.orderNo, QStringLiteral("好"), QStringLiteral("验收"), c.today}, &archived).done());
+    EXPECT_EQ(archived, 1);
+    EXPECT_EQ(meterState("W1"), QStringLiteral("在用"));
+    EXPECT_EQ(count("H_用户信息", "用户编号='100001' and 户主姓名='户100001'"), 1);
+    EXPECT_EQ(count("G_抄表信息", "用户编号='100001' and 水表编号='W1' and 总表名称='M1' and 本组序号=3 and 最小需量=5 "
+                                "and 用户状态='正常' and 收费方式='用水量*用水单价'"),
+              1);
+    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 水表示数=7 and 抄表计划='NEW' and 抄表时间='08' and 贴补水量=0 "
+                                "and 贴补核减=0 and 累积欠费=0"),
+              1);
+    EXPECT_EQ(count("E_预存水费", "用户编号='100001' and 预存金额 is null"), 1);
+    EXPECT_EQ(count("E_水表日志", "水表编号='W1'"), 3);  // intake row kept, 待装 and 在用 added
+    EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("6"));
+    EXPECT_EQ(orderText("KE-100001-1", "归档日期"), QStringLiteral("2010-08-15"));
+
+    // Archiving again finds nothing in state '5' and stores nothing.
+    ASSERT_TRUE(submitArchiving(conn(), {c.orderNo, {}, {}, c.today}, &archived).done());
+    EXPECT_EQ(archived, 0);
+    EXPECT_EQ(count("G_抄表信息"), 1);
+}
+
+TEST_P(NewConnection, ArchivingKeepsAnExistingCustomerRow)
+{
+    addMeter("W2");
+    addOrder("KE-100002-1", "100002", "5", "W2");
+    sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100002', '旧户')"));
+    ASSERT_TRUE(submitArchiving(conn(), {QStringLiteral("KE-100002-1"), {}, {}, QStringLiteral("2010-8-15")}).done());
+    EXPECT_EQ(count("H_用户信息"), 1);
+    EXPECT_EQ(scalar("select 户主姓名 from H_用户信息").toString(), QStringLiteral("旧户"));
+    EXPECT_EQ(count("G_抄表信息"), 1);
+    EXPECT_EQ(count("E_预存水费"), 1);
+    EXPECT_EQ(scalar("select 抄表时间 from K_水表示数").toString(), QStringLiteral("8"));
+}
+
+TEST_P(NewConnection, ArchivingWithABadPositionStoresNothing)
+{
+    addMeter("W3");
+    addOrder("KE-100003-1", "100003", "5", "W3");
+    sql(QStringLiteral("update F_报装申请 set 账本序号='三'"));
+    EXPECT_EQ(submitArchiving(conn(), {QStringLiteral("KE-100003-1"), {}, {}, QStringLiteral("2010-08-15")}).kind,
+              Outcome::Kind::Failed);
+    EXPECT_EQ(count("H_用户信息"), 0);
+    EXPECT_EQ(meterState("W3"), QStringLiteral("正品"));
+    EXPECT_EQ(orderText("KE-100003-1", "传票状态"), QStringLiteral("5"));
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(NewConnection);
