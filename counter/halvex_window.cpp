@@ -900,8 +900,9 @@ void TFrm_INVM::sBut_EC2Click()
         Messages::info(kTip, QStringLiteral("请设置完整信息后再修改为未打印"));
         return;
     }
-    const Outcome out = resetPrintState(MyAdoConnect, trimBlanks(sCmbBox_EA->currentText()), trimBlanks(master),
-                                        trimBlanks(sEdit_EC1->text()), trimBlanks(sEdit_EC2->text()));
+    // The master meter is compared as typed: a name typed with a blank matches no row.
+    const Outcome out = resetPrintState(MyAdoConnect, trimBlanks(sCmbBox_EA->currentText()), master,
+                                        sEdit_EC1->text(), sEdit_EC2->text());
     if (!out.done()) {
         out.show();
         return;

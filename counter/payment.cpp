@@ -45,9 +45,9 @@ PrintCheck checkPrint(const PrintRequest& request)
     }
     if (*due > *received)
         return refuse("你输入的实收金额小于应收金额，请检查是否输入错误？");
-    // The invoice number is stored in a numeric column: blanks store nothing, anything else must be a
-    // whole number, or the payment could not be booked after the page was printed.
-    static const QRegularExpression whole(QStringLiteral("^[0-9]+$"));
+    // The invoice number is stored in a numeric(18,0) column: blanks store nothing, anything else must be
+    // a whole number of at most 18 digits, or the payment could not be booked after the page was printed.
+    static const QRegularExpression whole(QStringLiteral("^[0-9]{1,18}$"));
     const QString invoice = trimBlanks(request.invoiceText);
     if (!invoice.isEmpty() && !whole.match(invoice).hasMatch()) {
         check.outcome = Outcome::failed(QStringLiteral("'%1' is not a valid invoice number").arg(invoice));

@@ -24,6 +24,9 @@ TEST(CounterPrintCheck, RefusalsInTheirOrder)
         {{"未打印", "88.00", "123", "abc"}, Outcome::Kind::Failed, nullptr},
         {{"未打印", ".00", "123", "100"}, Outcome::Kind::Failed, nullptr},  // a bill without an amount
         {{"未打印", "88.00", "12a", "100"}, Outcome::Kind::Failed, nullptr},
+        // More digits than the column holds would fail the booking after the page was printed.
+        {{"未打印", "88.00", "1234567890123456789", "100"}, Outcome::Kind::Failed, nullptr},
+        {{"未打印", "88.00", "123456789012345678", "100"}, Outcome::Kind::Done, nullptr},
         {{"未打印", "88.00", "123", "88"}, Outcome::Kind::Done, nullptr},
         {{"未打印", "88.00", "   ", "100"}, Outcome::Kind::Done, nullptr},  // blanks pass and store nothing
     };

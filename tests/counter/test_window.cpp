@@ -328,6 +328,34 @@ TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
 }
 
+TEST_P(CounterWindow, PrintStateResetTakesTheMasterAsTyped)
+{
+    for (int p = 1; p <= 3; ++p)
+        addRow(kTable, QStringLiteral("10000%1").arg(p), p, metered("1"), QStringLiteral("已打印"));
+    addCashier("009", "管理员", "pw", 0, 1);
+    login("009", "pw");
+    openChargingOn(kPlan);
+    w().sButEB3Click();
+    ASSERT_TRUE(w().sPanFrmEC->isVisibleTo(&w()));
+
+    // A master meter typed with a leading blank is no master meter of the plan.
+    w().sCmbBox_EC1->setEditText(" M1");
+    w().sEdit_EC1->setText("2");
+    w().sEdit_EC2->setText("3");
+    w().sBut_EC2Click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '未打印'").arg(kTable)).toInt(), 0);
+
+    w().sButEB3Click();
+    w().sCmbBox_EC1->setEditText("M1");
+    w().sEdit_EC1->setText("2");
+    w().sEdit_EC2->setText("3");
+    w().sBut_EC2Click();
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+    EXPECT_EQ(cell(kTable, "100002", "票据状态").toString(), "未打印");
+    EXPECT_EQ(cell(kTable, "100003", "票据状态").toString(), "未打印");
+    EXPECT_FALSE(w().sPanFrmEC->isVisibleTo(&w()));
+}
+
 QUORVEL_DB_TEST(CounterWindow);
 
 }  // namespace
