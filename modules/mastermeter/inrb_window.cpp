@@ -1,5 +1,28 @@
 #include "inrb_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "inrb_list_model.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/oplog.h"
+#include "quorvel/texts.h"
+
+using namespace quorvel;
+using namespace quorvel::mstm;
+
 namespace {
 
 quorvel::FrameLayout frameLayout()
@@ -12,11 +35,344 @@ quorvel::FrameLayout frameLayout()
     return layout;
 }
 
+const QString kHint = QStringLiteral("提示");
+
 }  // namespace
 
-TFrm_INRB::TFrm_INRB(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent) {}
+TFrm_INRB::TFrm_INRB(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+{
+    MainQuery = new InrbListModel(this);
+    MainQuery->setObjectName(QStringLiteral("MainQuery"));
+    buildInstallation();
+    buildSewage();
+    buildClosing();
+    buildSplit();
+    buildFault();
+}
+
+TFrm_INRB::~TFrm_INRB() = default;
 
 void TFrm_INRB::beforeEmployeeRead()
 {
     OrderPrefix = QStringLiteral("KE");
+    if (SharedConnection)
+        SharedConnection->registerModel(MainQuery);
+}
+
+QGroupBox* TFrm_INRB::panel(const QString& name) const { return findChild<QGroupBox*>(name); }
+QTableView* TFrm_INRB::grid(const QString& name) const { return findChild<QTableView*>(name); }
+
+// ---- building ----
+
+QGroupBox* TFrm_INRB::buildMainPanel(const QString& panelName, const QString& gridName, const QStringList& stepButtons,
+                                     const QStringList& stepCaptions)
+{
+    auto* box = new QGroupBox(clientArea());
+    box->setObjectName(panelName);
+    box->hide();
+    auto* column = new QVBoxLayout(box);
+    auto* bar = new QHBoxLayout;
+    for (int i = 0; i < stepButtons.size(); ++i) {
+        auto* b = new QPushButton(stepCaptions[i], box);
+        b->setObjectName(stepButtons[i]);
+        bar->addWidget(b);
+    }
+    bar->addStretch();
+    column->addLayout(bar);
+    auto* view = new QTableView(box);
+    view->setObjectName(gridName);
+    view->setModel(MainQuery);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    column->addWidget(view);
+    return box;
+}
+
+QGroupBox* TFrm_INRB::buildDialog(QGroupBox* mainPanel, const QString& name, const QString& caption)
+{
+    auto* d = new QGroupBox(caption, mainPanel);
+    d->setObjectName(name);
+    d->setAutoFillBackground(true);
+    auto* form = new QFormLayout(d);
+    Q_UNUSED(form);
+    d->hide();
+    return d;
+}
+
+void TFrm_INRB::addRow(QGroupBox* dialog, const QString& label, QWidget* field)
+{
+    static_cast<QFormLayout*>(dialog->layout())->addRow(label, field);
+}
+
+QLineEdit* TFrm_INRB::addEdit(QGroupBox* dialog, const QString& name, const QString& label)
+{
+    auto* e = new QLineEdit(dialog);
+    e->setObjectName(name);
+    addRow(dialog, label, e);
+    return e;
+}
+
+QComboBox* TFrm_INRB::addCombo(QGroupBox* dialog, const QString& name, const QString& label)
+{
+    auto* c = new QComboBox(dialog);  // a drop-down list without typing
+    c->setObjectName(name);
+    c->setMinimumContentsLength(16);
+    addRow(dialog, label, c);
+    return c;
+}
+
+QPlainTextEdit* TFrm_INRB::addMemo(QGroupBox* dialog, const QString& name, const QString& label)
+{
+    auto* m = new QPlainTextEdit(dialog);
+    m->setObjectName(name);
+    m->setFixedHeight(80);
+    addRow(dialog, label, m);
+    return m;
+}
+
+void TFrm_INRB::addButtons(QGroupBox* dialog, const QString& submitName, const QString& submitCaption,
+                           const QString& closeName, void (TFrm_INRB::*submit)())
+{
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(submitCaption, dialog);
+    ok->setObjectName(submitName);
+    auto* close = new QPushButton(QStringLiteral("关闭"), dialog);
+    close->setObjectName(closeName);
+    row->addWidget(ok);
+    row->addWidget(close);
+    static_cast<QFormLayout*>(dialog->layout())->addRow(row);
+    connect(ok, &QPushButton::clicked, this, submit);
+    connect(close, &QPushButton::clicked, this, &TFrm_INRB::closeSubPanel);
+}
+
+void TFrm_INRB::buildSearchDialog(QGroupBox* mainPanel, const QString& code, void (TFrm_INRB::*find)())
+{
+    QGroupBox* d = buildDialog(mainPanel, QStringLiteral("sPanFrm%1A").arg(code), QStringLiteral("总表查找"));
+    QComboBox* column = addCombo(d, QStringLiteral("sCmbBox%1A1").arg(code), QStringLiteral("查找项目"));
+    column->addItems(searchColumns());
+    addEdit(d, QStringLiteral("sEdit%1A1").arg(code), QStringLiteral("查找内容"));
+    auto* exact = new QRadioButton(QStringLiteral("精确查找"), d);
+    exact->setObjectName(QStringLiteral("sRadioButton%1A1").arg(code));
+    exact->setChecked(true);
+    auto* fuzzy = new QRadioButton(QStringLiteral("模糊查找"), d);
+    fuzzy->setObjectName(QStringLiteral("sRadioButton%1A2").arg(code));
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(exact);
+    radios->addWidget(fuzzy);
+    static_cast<QFormLayout*>(d->layout())->addRow(radios);
+    addButtons(d, QStringLiteral("sBut%1A2").arg(code), QStringLiteral("查找"), QStringLiteral("sBut%1A1").arg(code), find);
+}
+
+// ---- schemes ----
+
+bool TFrm_INRB::connectedOrTell()
+{
+    if (isConnected())
+        return true;
+    Messages::info(kHint, QStringLiteral("你还没有登陆，请先登陆！"));
+    return false;
+}
+
+bool TFrm_INRB::rightOrTell(Right right)
+{
+    if (hasRight(right))
+        return true;
+    Messages::info(kHint, QStringLiteral("你没有权限进行此操作!"));
+    return false;
+}
+
+bool TFrm_INRB::list(const QString& table, const QString& sql, const QVariantList& params)
+{
+    try {
+        MainQuery->open(SharedConnection, table, sql, params);
+        hideIds();
+        return true;
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+}
+
+void TFrm_INRB::setColumnWidths(int chars)
+{
+    if (!currentGrid_)
+        return;
+    const int w = currentGrid_->fontMetrics().averageCharWidth() * chars + 8;
+    for (int c = 1; c < MainQuery->columnCount(); ++c)
+        currentGrid_->setColumnWidth(c, w);
+    hideIds();
+}
+
+void TFrm_INRB::hideIds()
+{
+    if (!currentGrid_)
+        return;
+    for (int c = 0; c < MainQuery->columnCount(); ++c)
+        currentGrid_->setColumnHidden(c, MainQuery->headerData(c, Qt::Horizontal).toString() == QLatin1String("id"));
+}
+
+void TFrm_INRB::setGridEditable(const QString& gridName, bool editable)
+{
+    if (QTableView* g = grid(gridName))
+        g->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                          QAbstractItemView::AnyKeyPressed
+                                    : QAbstractItemView::NoEditTriggers);
+}
+
+void TFrm_INRB::openBusiness(const QString& panelName, const QString& gridName, const QString& logText,
+                             const QString& listTable, const QString& firstList, const QString& caption)
+{
+    if (CurrentPanel)
+        CurrentPanel->hide();
+    currentMain_ = panel(panelName);
+    currentGrid_ = grid(gridName);
+    currentGrid_->setModel(MainQuery);
+    const QString name = OperatorName;
+    if (!SharedConnection->runStepOrReport([&](Step& s) { writeOperationLog(s, name, logText); }))
+        return;
+    if (!list(listTable, firstList))
+        return;
+    setColumnWidths(10);
+    CurrentPanel = currentMain_;
+    fillClientArea(currentMain_);
+    currentMain_->setTitle(caption);
+    setStatusText(2, QStringLiteral("工作模块:") + caption);
+    currentMain_->show();
+}
+
+void TFrm_INRB::beginStep(const QString& dialogName)
+{
+    if (CurrentSubPanel)
+        CurrentSubPanel->hide();
+    CurrentSubPanel = panel(dialogName);
+}
+
+void TFrm_INRB::showStep(const QString& caption, bool showPanel)
+{
+    auto* d = qobject_cast<QGroupBox*>(CurrentSubPanel);
+    if (!d)
+        return;
+    d->setTitle(caption);
+    d->adjustSize();
+    if (QWidget* host = d->parentWidget())
+        d->move(host->width() / 2 - d->width() / 2, host->height() / 2 - d->height() / 2);
+    if (showPanel && CurrentPanel)
+        CurrentPanel->show();
+    d->show();
+    d->raise();
+}
+
+void TFrm_INRB::closeSubPanel()
+{
+    if (CurrentSubPanel)
+        CurrentSubPanel->hide();
+}
+
+void TFrm_INRB::fillCombo(QComboBox* combo, const QStringList& items)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    if (items.isEmpty())
+        combo->addItem(QString());
+    else
+        combo->addItems(items);
+    combo->setCurrentIndex(-1);
+}
+
+void TFrm_INRB::fillVouchers(QComboBox* combo, const QString& table, const QString& state)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    try {
+        for (const Choice& c : vouchersInState(*SharedConnection, table, state))
+            combo->addItem(c.number, c.id);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+    if (combo->count() == 0)
+        combo->addItem(QString());
+    combo->setCurrentIndex(-1);
+}
+
+Choice TFrm_INRB::chosenVoucher(QComboBox* combo) const
+{
+    if (!combo || combo->currentIndex() < 0)
+        return {};
+    return {combo->currentData().toLongLong(), trimBlanks(combo->currentText())};
+}
+
+QString TFrm_INRB::text(const QString& controlName) const
+{
+    QObject* o = findChild<QObject*>(controlName);
+    if (auto* e = qobject_cast<QLineEdit*>(o))
+        return trimBlanks(e->text());
+    if (auto* c = qobject_cast<QComboBox*>(o))
+        return c->currentIndex() < 0 ? QString() : trimBlanks(c->currentText());
+    if (auto* m = qobject_cast<QPlainTextEdit*>(o))
+        return trimBlanks(m->toPlainText());
+    return QString();
+}
+
+void TFrm_INRB::aliasReadBack(const QString& comboName, const QString& editName)
+{
+    auto* combo = control<QComboBox>(comboName);
+    if (auto* e = control<QLineEdit>(editName))
+        e->setText(aliasFromVoucher(combo ? combo->currentText() : QString()));
+}
+
+void TFrm_INRB::sCmbBoxDC1Change() { aliasReadBack(QStringLiteral("sCmbBoxDC1"), QStringLiteral("sEditDC1")); }
+void TFrm_INRB::sCmbBoxDD1Change() { aliasReadBack(QStringLiteral("sCmbBoxDD1"), QStringLiteral("sEditDD1")); }
+void TFrm_INRB::sCmbBoxEC1Change() { aliasReadBack(QStringLiteral("sCmbBoxEC1"), QStringLiteral("sEditEC1")); }
+void TFrm_INRB::sCmbBoxED1Change() { aliasReadBack(QStringLiteral("sCmbBoxED1"), QStringLiteral("sEditED1")); }
+void TFrm_INRB::sCmbBoxGC1Change() { aliasReadBack(QStringLiteral("sCmbBoxGC1"), QStringLiteral("sEditGC1")); }
+void TFrm_INRB::sCmbBoxGD1Change() { aliasReadBack(QStringLiteral("sCmbBoxGD1"), QStringLiteral("sEditGD1")); }
+void TFrm_INRB::sCmbBoxGE1Change() { aliasReadBack(QStringLiteral("sCmbBoxGE1"), QStringLiteral("sEditGE1")); }
+
+bool TFrm_INRB::finish(const Outcome& outcome)
+{
+    outcome.show();
+    return outcome.done();
+}
+
+// ---- master-meter search and application dialog ----
+
+void TFrm_INRB::search(const QString& code, bool everyColumn)
+{
+    const QString column = text(QStringLiteral("sCmbBox%1A1").arg(code));
+    const QString value = text(QStringLiteral("sEdit%1A1").arg(code));
+    if (column.isEmpty() || value.isEmpty()) {
+        Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+        return;
+    }
+    const bool exact = control<QRadioButton>(QStringLiteral("sRadioButton%1A1").arg(code))->isChecked();
+    const auto select = masterMeterSearch(column, value, exact, everyColumn);
+    if (!select)
+        return;
+    if (!list(QStringLiteral("D_总表信息"), select->sql, select->params))
+        return;
+    setColumnWidths(10);
+    closeSubPanel();
+}
+
+void TFrm_INRB::openApplication(const QString& code, const QString& notConfirmed, const QString& caption)
+{
+    if (!rightOrTell(Right::Applicant))
+        return;
+    if (CurrentSubPanel != panel(QStringLiteral("sPanFrm%1A").arg(code))) {
+        Messages::info(kHint, notConfirmed);
+        return;
+    }
+    closeSubPanel();
+    CurrentSubPanel = panel(QStringLiteral("sPanFrm%1B").arg(code));
+    const int row = currentGrid_ ? currentGrid_->currentIndex().row() : -1;
+    const QString name = MainQuery->text(row, QStringLiteral("总表名称"));
+    const QString alias = MainQuery->text(row, QStringLiteral("总表别名"));
+    control<QLineEdit>(QStringLiteral("sEdit%1B1").arg(code))->setText(voucherNumber(OrderPrefix, alias));
+    control<QLineEdit>(QStringLiteral("sEdit%1B2").arg(code))->setText(todayText());
+    control<QLineEdit>(QStringLiteral("sEdit%1B3").arg(code))->setText(name);
+    control<QLineEdit>(QStringLiteral("sEdit%1B4").arg(code))->setText(alias);
+    if (alias.isEmpty())
+        return;
+    control<QPlainTextEdit>(QStringLiteral("sMemo%1B1").arg(code))->clear();
+    showStep(caption, false);
 }

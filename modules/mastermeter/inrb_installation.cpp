@@ -1,0 +1,206 @@
+// Installation panel (sPanFrmC).
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "inrb_list_model.h"
+#include "inrb_window.h"
+#include "installation.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/texts.h"
+
+using namespace quorvel;
+using namespace quorvel::mstm;
+
+namespace {
+const QString kTable = QStringLiteral("Q_总表申请");
+const QString kAllList =
+    QStringLiteral("select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 order by 传票编号, id");
+const QString kAppliedList = QStringLiteral(
+    "select id,申请时间,传票编号,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 where 传票状态='2' order by 传票编号, id");
+const QString kSurveyList = QStringLiteral(
+    "select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址,水损定额,维护人员 from Q_总表申请 "
+    "where 传票状态='2' order by 传票编号, id");
+const QString kBuildList = QStringLiteral(
+    "select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址,水损定额,施工时间 from Q_总表申请 "
+    "where 传票状态='3' order by 传票编号, id");
+const QString kArchiveList = QStringLiteral(
+    "select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址,维护人员,水损定额,施工时间 from Q_总表申请 "
+    "where 传票状态='4' order by 传票编号, id");
+}  // namespace
+
+void TFrm_INRB::buildInstallation()
+{
+    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmC"), QStringLiteral("sDBGridC"),
+                                  {QStringLiteral("sButC1"), QStringLiteral("sButC2"), QStringLiteral("sButC3"),
+                                   QStringLiteral("sButC4")},
+                                  {QStringLiteral("报装申请"), QStringLiteral("报装勘查"), QStringLiteral("报装施工"),
+                                   QStringLiteral("检验归档")});
+    connect(control<QPushButton>(QStringLiteral("sButC1")), &QPushButton::clicked, this, &TFrm_INRB::sButC1Click);
+    connect(control<QPushButton>(QStringLiteral("sButC2")), &QPushButton::clicked, this, &TFrm_INRB::sButC2Click);
+    connect(control<QPushButton>(QStringLiteral("sButC3")), &QPushButton::clicked, this, &TFrm_INRB::sButC3Click);
+    connect(control<QPushButton>(QStringLiteral("sButC4")), &QPushButton::clicked, this, &TFrm_INRB::sButC4Click);
+    setGridEditable(QStringLiteral("sDBGridC"), true);
+
+    QGroupBox* a = buildDialog(p, QStringLiteral("sPanFrmCA"), QStringLiteral("总表申请"));
+    addEdit(a, QStringLiteral("sEditCA1"), QStringLiteral("申请日期"));
+    addEdit(a, QStringLiteral("sEditCA2"), QStringLiteral("传票号"));
+    addEdit(a, QStringLiteral("sEditCA3"), QStringLiteral("总表名称"));
+    addEdit(a, QStringLiteral("sEditCA4"), QStringLiteral("总表别名"));
+    addCombo(a, QStringLiteral("sCmbBoxCA1"), QStringLiteral("总表性质"))
+        ->addItems({QStringLiteral("一级总表"), QStringLiteral("水井总表")});
+    addEdit(a, QStringLiteral("sEditCA5"), QStringLiteral("安装地址"));
+    addButtons(a, QStringLiteral("sButCA2"), QStringLiteral("提交勘查"), QStringLiteral("sButCA1"), &TFrm_INRB::sButCA2Click);
+
+    QGroupBox* b = buildDialog(p, QStringLiteral("sPanFrmCB"), QStringLiteral("总表勘查"));
+    addCombo(b, QStringLiteral("sCmbBoxCB1"), QStringLiteral("传票号"));
+    addCombo(b, QStringLiteral("sCmbBoxCB2"), QStringLiteral("维护人员"));
+    addEdit(b, QStringLiteral("sEditCB1"), QStringLiteral("水损定额"));
+    addButtons(b, QStringLiteral("sButCB2"), QStringLiteral("提交施工"), QStringLiteral("sButCB1"), &TFrm_INRB::sButCB2Click);
+
+    QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmCC"), QStringLiteral("总表施工"));
+    addCombo(c, QStringLiteral("sCmbBoxCC1"), QStringLiteral("传票号"));
+    addCombo(c, QStringLiteral("sCmbBoxCC2"), QStringLiteral("水表编号"));
+    QLineEdit* date = addEdit(c, QStringLiteral("sDateEditCC1"), QStringLiteral("施工日期"));
+    date->setInputMask(QStringLiteral("0000/99/99; "));
+    addButtons(c, QStringLiteral("sButCC2"), QStringLiteral("提交归档"), QStringLiteral("sButCC1"), &TFrm_INRB::sButCC2Click);
+
+    QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmCD"), QStringLiteral("总表归档"));
+    addCombo(d, QStringLiteral("sCmbBoxCD1"), QStringLiteral("传票号"));
+    addMemo(d, QStringLiteral("sMemoCD1"), QStringLiteral("检验报告"));
+    addButtons(d, QStringLiteral("sButCD2"), QStringLiteral("归档"), QStringLiteral("sButCD1"), &TFrm_INRB::sButCD2Click);
+
+    addFunctionButton(QStringLiteral("bsSkinButton4"), QStringLiteral("报装管理"));
+    connect(control<QPushButton>(QStringLiteral("bsSkinButton4")), &QPushButton::clicked, this,
+            &TFrm_INRB::bsSkinButton4Click);
+}
+
+void TFrm_INRB::bsSkinButton4Click()
+{
+    if (!connectedOrTell())
+        return;
+    openBusiness(QStringLiteral("sPanFrmC"), QStringLiteral("sDBGridC"), QStringLiteral("进入内部业务->报装管理系统"), kTable,
+                 QStringLiteral("select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 "
+                                "where 传票编号 is null order by 传票编号"),
+                 QStringLiteral("总表新装"));
+}
+
+void TFrm_INRB::sButC1Click()
+{
+    if (!rightOrTell(Right::Applicant))
+        return;
+    beginStep(QStringLiteral("sPanFrmCA"));
+    if (!list(kTable, kAllList))
+        return;
+    setColumnWidths(10);
+    control<QLineEdit>(QStringLiteral("sEditCA1"))->setText(todayText());
+    control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(installationNumber(OrderPrefix, MainQuery->rowCount()));
+    for (const char* name : {"sEditCA3", "sEditCA4", "sEditCA5"})
+        control<QLineEdit>(QString::fromLatin1(name))->clear();
+    control<QComboBox>(QStringLiteral("sCmbBoxCA1"))->setCurrentIndex(-1);
+    showStep(QStringLiteral("总表申请"));
+}
+
+void TFrm_INRB::sButCA2Click()
+{
+    InstallationApplication in;
+    in.date = text(QStringLiteral("sEditCA1"));
+    in.number = text(QStringLiteral("sEditCA2"));
+    in.name = text(QStringLiteral("sEditCA3"));
+    in.alias = text(QStringLiteral("sEditCA4"));
+    in.kind = text(QStringLiteral("sCmbBoxCA1"));
+    in.address = text(QStringLiteral("sEditCA5"));
+    if (!finish(applyInstallation(*SharedConnection, in)))
+        return;
+    if (list(kTable, kAppliedList))
+        setColumnWidths(10);
+    closeSubPanel();
+}
+
+void TFrm_INRB::sButC2Click()
+{
+    if (!rightOrTell(Right::Surveyor))
+        return;
+    beginStep(QStringLiteral("sPanFrmCB"));
+    try {
+        fillCombo(control<QComboBox>(QStringLiteral("sCmbBoxCB2")),
+                  lookupTexts(*SharedConnection, QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护=1 order by 职工姓名")));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    if (!list(kTable, kSurveyList))
+        return;
+    fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxCB1")), kTable, QStringLiteral("2"));
+    setColumnWidths(10);
+    control<QLineEdit>(QStringLiteral("sEditCB1"))->clear();
+    showStep(QStringLiteral("总表勘查"));
+}
+
+void TFrm_INRB::sButCB2Click()
+{
+    const Outcome o = surveyInstallation(*SharedConnection, chosenVoucher(control<QComboBox>(QStringLiteral("sCmbBoxCB1"))),
+                                         text(QStringLiteral("sCmbBoxCB2")), text(QStringLiteral("sEditCB1")));
+    if (!finish(o))
+        return;
+    if (list(kTable, kSurveyList))
+        setColumnWidths(10);
+    closeSubPanel();
+}
+
+void TFrm_INRB::sButC3Click()
+{
+    if (!rightOrTell(Right::Builder))
+        return;
+    beginStep(QStringLiteral("sPanFrmCC"));
+    try {
+        fillCombo(control<QComboBox>(QStringLiteral("sCmbBoxCC2")),
+                  lookupTexts(*SharedConnection,
+                              QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by 水表编号")));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    if (!list(kTable, kBuildList))
+        return;
+    fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxCC1")), kTable, QStringLiteral("3"));
+    setColumnWidths(10);
+    showStep(QStringLiteral("总表施工"));
+}
+
+void TFrm_INRB::sButCC2Click()
+{
+    auto* date = control<QLineEdit>(QStringLiteral("sDateEditCC1"));
+    const Outcome o = quorvel::mstm::buildInstallation(*SharedConnection, chosenVoucher(control<QComboBox>(QStringLiteral("sCmbBoxCC1"))),
+                                        text(QStringLiteral("sCmbBoxCC2")), trimBlanks(date->displayText()));
+    if (!finish(o))
+        return;
+    if (list(kTable, kBuildList))
+        setColumnWidths(10);
+    closeSubPanel();
+}
+
+void TFrm_INRB::sButC4Click()
+{
+    if (!rightOrTell(Right::MasterMeterKeeper))
+        return;
+    beginStep(QStringLiteral("sPanFrmCD"));
+    if (!list(kTable, kArchiveList))
+        return;
+    fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxCD1")), kTable, QStringLiteral("4"));
+    setColumnWidths(10);
+    control<QPlainTextEdit>(QStringLiteral("sMemoCD1"))->clear();
+    showStep(QStringLiteral("总表归档"));
+}
+
+void TFrm_INRB::sButCD2Click()
+{
+    if (!finish(archiveInstallation(*SharedConnection, chosenVoucher(control<QComboBox>(QStringLiteral("sCmbBoxCD1"))))))
+        return;
+    if (list(kTable, kArchiveList))
+        setColumnWidths(10);
+    closeSubPanel();
+}

@@ -1,0 +1,171 @@
+// Split panel (sPanFrmF).
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTableView>
+
+#include "inrb_list_model.h"
+#include "inrb_window.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "split.h"
+
+using namespace quorvel;
+using namespace quorvel::mstm;
+
+namespace {
+const QString kTable = QStringLiteral("R_A用户分割");
+const QString kColumns = QStringLiteral("select id,用户编号,户主姓名,原总表,新总表,新属账本,新账序号 from R_A用户分割 ");
+const QString kAppliedList = kColumns + QStringLiteral("where 入库状态='2' order by 原总表, id");
+const QString kSurveyedList = kColumns + QStringLiteral("where 入库状态='3' order by 原总表, id");
+const QString kPairList = kColumns + QStringLiteral("where 入库状态='2' and 原总表=? and 新总表=? order by 原总表, id");
+const char* const kMasterCombos[] = {"sCmbBoxFA1", "sCmbBoxFA2", "sCmbBoxFB1", "sCmbBoxFB2", "sCmbBoxFC1", "sCmbBoxFC2"};
+}  // namespace
+
+void TFrm_INRB::buildSplit()
+{
+    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"),
+                                  {QStringLiteral("sButF1"), QStringLiteral("sButF2"), QStringLiteral("sButF3"),
+                                   QStringLiteral("bsSkinSpeedButton1")},
+                                  {QStringLiteral("分割申请"), QStringLiteral("分割勘查"), QStringLiteral("分割归档"),
+                                   QStringLiteral("删除用户")});
+    connect(control<QPushButton>(QStringLiteral("sButF1")), &QPushButton::clicked, this, &TFrm_INRB::sButF1Click);
+    connect(control<QPushButton>(QStringLiteral("sButF2")), &QPushButton::clicked, this, &TFrm_INRB::sButF2Click);
+    connect(control<QPushButton>(QStringLiteral("sButF3")), &QPushButton::clicked, this, &TFrm_INRB::sButF3Click);
+    connect(control<QPushButton>(QStringLiteral("bsSkinSpeedButton1")), &QPushButton::clicked, this,
+            &TFrm_INRB::bsSkinSpeedButton1Click);
+    setGridEditable(QStringLiteral("sDBGridF"), true);
+
+    struct Dialog {
+        const char* name;
+        const char* caption;
+        const char* code;
+        const char* submit;
+        void (TFrm_INRB::*handler)();
+    };
+    const Dialog dialogs[] = {{"sPanFrmFA", "总表分割", "FA", "提交勘察", &TFrm_INRB::sButFA2Click},
+                              {"sPanFrmFB", "勘察分割", "FB", "提交归档", &TFrm_INRB::sButFB2Click},
+                              {"sPanFrmFC", "勘察归档", "FC", "归档入库", &TFrm_INRB::sButFC2Click}};
+    for (const Dialog& d : dialogs) {
+        const QString code = QString::fromLatin1(d.code);
+        QGroupBox* box = buildDialog(p, QString::fromLatin1(d.name), QString::fromUtf8(d.caption));
+        addCombo(box, QStringLiteral("sCmbBox%11").arg(code), QStringLiteral("原总表"));
+        addCombo(box, QStringLiteral("sCmbBox%12").arg(code), QStringLiteral("新总表"));
+        addButtons(box, QStringLiteral("sBut%12").arg(code), QString::fromUtf8(d.submit),
+                   QStringLiteral("sBut%11").arg(code), d.handler);
+    }
+
+    addFunctionButton(QStringLiteral("bsSkinButton7"), QStringLiteral("总表分割"));
+    connect(control<QPushButton>(QStringLiteral("bsSkinButton7")), &QPushButton::clicked, this,
+            &TFrm_INRB::bsSkinButton7Click);
+}
+
+void TFrm_INRB::bsSkinButton7Click()
+{
+    if (!connectedOrTell())
+        return;
+    QStringList names;
+    try {
+        names = masterMeterNames(*SharedConnection);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    for (const char* name : kMasterCombos) {
+        auto* combo = control<QComboBox>(QString::fromLatin1(name));
+        const QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItems(names);
+        combo->setCurrentIndex(-1);
+    }
+    openBusiness(QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"), QStringLiteral("进入内部业务->用户分割系统"), kTable,
+                 kAppliedList, QStringLiteral("分割管理"));
+}
+
+void TFrm_INRB::sButF1Click()
+{
+    if (!rightOrTell(Right::Applicant))
+        return;
+    beginStep(QStringLiteral("sPanFrmFA"));
+    if (!list(kTable, kColumns + QStringLiteral("where 用户编号 is null")))
+        return;
+    setGridEditable(QStringLiteral("sDBGridF"), false);
+    setColumnWidths(10);
+    showStep(QStringLiteral("总表分割"));
+}
+
+void TFrm_INRB::sButFA2Click()
+{
+    const QString oldMaster = text(QStringLiteral("sCmbBoxFA1"));
+    const QString newMaster = text(QStringLiteral("sCmbBoxFA2"));
+    if (!finish(applySplit(*SharedConnection, oldMaster, newMaster)))
+        return;
+    if (list(kTable, kPairList, {oldMaster, newMaster}))
+        setColumnWidths(15);
+    closeSubPanel();
+}
+
+void TFrm_INRB::bsSkinSpeedButton1Click()
+{
+    if (!rightOrTell(Right::Applicant))
+        return;
+    QTableView* view = grid(QStringLiteral("sDBGridF"));
+    const int row = view->currentIndex().row();
+    if (row < 0)
+        return;
+    const QString name = MainQuery->text(row, QStringLiteral("户主姓名"));
+    if (!Messages::ask(QStringLiteral("分割提示"), QStringLiteral("你确信用户[") + name + QStringLiteral("]不在分割之列?")))
+        return;
+    const int column = qMax(1, view->currentIndex().column());
+    if (!finish(removeFromSplit(*SharedConnection, MainQuery->rowId(row))))
+        return;
+    if (!list(kTable, kAppliedList))
+        return;
+    // Back to the same position, or the last row when the list got shorter.
+    const int back = qMin(row, MainQuery->rowCount() - 1);
+    if (back >= 0)
+        view->setCurrentIndex(MainQuery->index(back, column));
+    setColumnWidths(10);
+}
+
+void TFrm_INRB::sButF2Click()
+{
+    if (!rightOrTell(Right::Surveyor))
+        return;
+    beginStep(QStringLiteral("sPanFrmFB"));
+    if (!list(kTable, kAppliedList))
+        return;
+    setColumnWidths(10);
+    showStep(QStringLiteral("勘察分割"));
+}
+
+void TFrm_INRB::sButFB2Click()
+{
+    const QString oldMaster = text(QStringLiteral("sCmbBoxFB1"));
+    const QString newMaster = text(QStringLiteral("sCmbBoxFB2"));
+    if (!finish(surveySplit(*SharedConnection, oldMaster, newMaster)))
+        return;
+    if (list(kTable, kPairList, {oldMaster, newMaster}))
+        setColumnWidths(10);
+    closeSubPanel();
+}
+
+void TFrm_INRB::sButF3Click()
+{
+    if (!rightOrTell(Right::MasterMeterKeeper))
+        return;
+    beginStep(QStringLiteral("sPanFrmFC"));
+    if (!list(kTable, kSurveyedList))
+        return;
+    setGridEditable(QStringLiteral("sDBGridF"), true);
+    setColumnWidths(10);
+    showStep(QStringLiteral("勘察归档"));
+}
+
+void TFrm_INRB::sButFC2Click()
+{
+    if (!finish(archiveSplit(*SharedConnection, text(QStringLiteral("sCmbBoxFC1")), text(QStringLiteral("sCmbBoxFC2")))))
+        return;
+    if (list(kTable, kSurveyedList))
+        setColumnWidths(10);
+}

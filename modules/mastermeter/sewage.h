@@ -1,0 +1,15 @@
+#pragma once
+// Sewage discharge credit of a master meter: application, survey, archive (R_D总表排污).
+#include "vouchers.h"
+
+namespace quorvel::mstm {
+
+struct MasterApplication {
+    QString number, date, name, alias, reason;
+};
+Outcome applySewage(Connection& conn, const MasterApplication& in);
+Outcome surveySewage(Connection& conn, const Choice& voucher, const QString& startReading, const QString& endReading,
+                     const QString& surveyor, bool deduct);
+Outcome archiveSewage(Connection& conn, const Choice& voucher, const QString& alias, const QString& remark);
+
+}  // namespace quorvel::mstm

@@ -1,0 +1,14 @@
+#pragma once
+// Moving the customers of one master meter to another (R_A用户分割), identified by the pair of names.
+#include "vouchers.h"
+
+namespace quorvel::mstm {
+
+QStringList masterMeterNames(Connection& conn);
+Outcome applySplit(Connection& conn, const QString& oldMaster, const QString& newMaster);
+// Removes the loaded row of the list when it is still applied.
+Outcome removeFromSplit(Connection& conn, qint64 rowId);
+Outcome surveySplit(Connection& conn, const QString& oldMaster, const QString& newMaster);
+Outcome archiveSplit(Connection& conn, const QString& oldMaster, const QString& newMaster);
+
+}  // namespace quorvel::mstm

@@ -1,0 +1,106 @@
+#include "vouchers.h"
+
+#include <QSqlQuery>
+
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::mstm {
+
+namespace {
+
+// Voucher tables are fixed names of this module, never typed by the user.
+bool knownVoucherTable(const QString& table)
+{
+    static const QStringList tables{QStringLiteral("Q_总表申请"), QStringLiteral("R_D总表排污"),
+                                    QStringLiteral("R_B总表销户"), QStringLiteral("R_C总表故障")};
+    return tables.contains(table);
+}
+
+}  // namespace
+
+QString installationNumber(const QString& prefix, int existingVouchers)
+{
+    return prefix + QStringLiteral("-ZB-") + QString::number(existingVouchers + 1001);
+}
+
+QString voucherNumber(const QString& prefix, const QString& alias)
+{
+    return prefix + QStringLiteral("-") + trimBlanks(alias);
+}
+
+QString aliasFromVoucher(const QString& voucherText)
+{
+    const QString text = trimBlanks(voucherText);
+    const int p = text.indexOf(QLatin1Char('-'));
+    return p < 0 ? text : text.mid(p + 1);
+}
+
+QList<Choice> vouchersInState(Connection& conn, const QString& table, const QString& state)
+{
+    QList<Choice> out;
+    if (!knownVoucherTable(table))
+        return out;
+    QSqlQuery q = conn.exec(QStringLiteral("select id, 传票编号 from %1 where 传票状态=? order by 传票编号, id")
+                                .arg(table),
+                            {state});
+    while (q.next())
+        out.append({q.value(0).toLongLong(), trimBlanks(q.value(1).toString())});
+    return out;
+}
+
+QStringList lookupTexts(Connection& conn, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q = conn.exec(sql);
+    while (q.next())
+        out << trimBlanks(q.value(0).toString());
+    return out;
+}
+
+QStringList searchColumns()
+{
+    return {QStringLiteral("水表编号"), QStringLiteral("总表名称"), QStringLiteral("总表别名")};
+}
+
+std::optional<SqlText> masterMeterSearch(const QString& column, const QString& value, bool exact, bool everyColumn)
+{
+    if (!searchColumns().contains(column))
+        return std::nullopt;
+    // The row's id leads, for the grid that may edit it.
+    const QString columns = everyColumn ? QStringLiteral("D_总表信息.id, D_总表信息.*")
+                                        : QStringLiteral("id,水表编号,总表名称,总表别名,管理人员,总表位置,总表性质");
+    SqlText out;
+    if (exact) {
+        out.sql = QStringLiteral("select %1 from D_总表信息 where %2 = ? order by D_总表信息.id").arg(columns, column);
+        out.params = {value};
+    } else {
+        out.sql = QStringLiteral("select %1 from D_总表信息 where %2 like ? order by D_总表信息.id").arg(columns, column);
+        out.params = {QStringLiteral("%") + value + QStringLiteral("%")};
+    }
+    return out;
+}
+
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 n = trimBlanks(text).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+Outcome notWholeNumber(const QString& text)
+{
+    return Outcome::failed(QStringLiteral("'%1' 不是有效的整数。").arg(text));
+}
+
+bool voucherInState(Step& step, const QString& table, qint64 id, const QString& state)
+{
+    if (!knownVoucherTable(table))
+        return false;
+    return step.scalar(QStringLiteral("select count(*) from %1 where id=? and 传票状态=?").arg(table), {id, state})
+               .toInt() > 0;
+}
+
+}  // namespace quorvel::mstm

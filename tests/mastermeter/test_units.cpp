@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "closing.h"
+#include "fault.h"
+#include "installation.h"
+#include "mstm_fixture.h"
+#include "sewage.h"
+#include "split.h"
+
+using namespace quorvel;
+using namespace quorvel::mstm;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kMissing = QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!");
+
+TEST(VoucherNumbers, InstallationNumberCountsEveryVoucher)
+{
+    EXPECT_EQ(installationNumber(QStringLiteral("KE"), 0), QStringLiteral("KE-ZB-1001"));
+    EXPECT_EQ(installationNumber(QStringLiteral("KE"), 5), QStringLiteral("KE-ZB-1006"));
+}
+
+TEST(VoucherNumbers, AliasReadBack)
+{
+    struct Case {
+        const char* voucher;
+        const char* alias;
+    };
+    const Case cases[] = {{"KE-A-3", "A-3"}, {"  KE-东区  ", "东区"}, {"ABC", "ABC"}, {"", ""}, {"KE-", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(aliasFromVoucher(QString::fromUtf8(c.voucher)), QString::fromUtf8(c.alias)) << c.voucher;
+    EXPECT_EQ(voucherNumber(QStringLiteral("KE"), QStringLiteral(" A-3 ")), QStringLiteral("KE-A-3"));
+}
+
+TEST(VoucherNumbers, SearchTakesOnlyTheOfferedColumns)
+{
+    EXPECT_FALSE(masterMeterSearch(QStringLiteral("总表名称 or 1=1 --"), QStringLiteral("x"), true, false));
+    const auto fuzzy = masterMeterSearch(QStringLiteral("总表名称"), QStringLiteral("东"), false, false);
+    ASSERT_TRUE(fuzzy);
+    EXPECT_EQ(fuzzy->params, QVariantList{QStringLiteral("%东%")});
+}
+
+TEST(VoucherNumbers, WholeNumbers)
+{
+    EXPECT_EQ(wholeNumber(QStringLiteral("1350")), 1350);
+    EXPECT_EQ(wholeNumber(QStringLiteral("-5")), -5);
+    EXPECT_FALSE(wholeNumber(QStringLiteral("12a")));
+    EXPECT_FALSE(wholeNumber(QStringLiteral("1.5")));
+}
+
+class MstmUnits : public MasterMeterTest {};
+
+TEST_P(MstmUnits, SearchExactAndFuzzy)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"));
+    addMaster(QStringLiteral("广东"), QStringLiteral("D2"), QStringLiteral("M2"));
+    addMaster(QStringLiteral("西一"), QStringLiteral("X1"), QStringLiteral("M3"));
+    auto rows = [&](const SqlText& s) {
+        QSqlQuery q = conn().exec(s.sql, s.params);
+        int n = 0;
+        while (q.next())
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(rows(*masterMeterSearch(QStringLiteral("总表名称"), QStringLiteral("东"), false, false)), 2);
+    EXPECT_EQ(rows(*masterMeterSearch(QStringLiteral("总表名称"), QStringLiteral("东"), true, false)), 0);
+    EXPECT_EQ(rows(*masterMeterSearch(QStringLiteral("总表别名"), QStringLiteral("X1"), true, true)), 1);
+}
+
+TEST_P(MstmUnits, InstallationRoad)
+{
+    addMeter(QStringLiteral("S100"), QStringLiteral("正品"), 37);
+    EXPECT_EQ(installationVoucherCount(conn()), 0);
+    const Outcome missingKind = applyInstallation(
+        conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"), QStringLiteral("新城"), QStringLiteral("XC"),
+                 QString(), QStringLiteral("新城路1号")});
+    EXPECT_TRUE(missingKind.refused());
+    EXPECT_EQ(missingKind.text, kMissing);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请")), 0);
+
+    ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"), QStringLiteral("新城"),
+                                           QStringLiteral("XC"), QStringLiteral("一级总表"), QStringLiteral("新城路1号")})
+                    .done());
+    const Choice applied = voucher(QStringLiteral("Q_总表申请"), QStringLiteral("2"));
+    EXPECT_EQ(applied.number, QStringLiteral("KE-ZB-1001"));
+    EXPECT_TRUE(surveyInstallation(conn(), applied, QStringLiteral("张三"), QString()).refused());
+    ASSERT_TRUE(surveyInstallation(conn(), applied, QStringLiteral("张三"), QStringLiteral("5%")).done());
+
+    const Choice surveyed = voucher(QStringLiteral("Q_总表申请"), QStringLiteral("3"));
+    const Outcome blankDate = buildInstallation(conn(), surveyed, QStringLiteral("S100"), QStringLiteral("    /  /  "));
+    EXPECT_TRUE(blankDate.refused());
+    EXPECT_EQ(blankDate.caption, QStringLiteral("客户申请提示提示"));
+    ASSERT_TRUE(buildInstallation(conn(), surveyed, QStringLiteral("S100"), QStringLiteral("2026/12/14")).done());
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='S100'")), QStringLiteral("正品"));
+
+    const Choice built = voucher(QStringLiteral("Q_总表申请"), QStringLiteral("4"));
+    ASSERT_TRUE(archiveInstallation(conn(), built).done());
+    QSqlQuery d = conn().exec(QStringLiteral("select 水表编号,总表别名,总表位置,管理人员,总表性质 from D_总表信息"));
+    ASSERT_TRUE(d.next());
+    EXPECT_EQ(d.value(0).toString(), QStringLiteral("S100"));
+    EXPECT_EQ(d.value(1).toString(), QStringLiteral("XC"));
+    EXPECT_EQ(d.value(2).toString(), QStringLiteral("新城路1号"));
+    EXPECT_EQ(d.value(3).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(d.value(4).toString(), QStringLiteral("一级总表"));
+    EXPECT_EQ(count(QStringLiteral("select 抄表示数 from N_总抄示数 where 水表编号='S100' and 总表名称='新城' and 总表别名='XC'")), 37);
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='S100'")), QStringLiteral("在用"));
+    EXPECT_EQ(text(QStringLiteral("select 传票状态 from Q_总表申请")), QStringLiteral("5"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表日志")), 0);
+
+    // Archiving the same voucher again (another desk) creates nothing twice.
+    ASSERT_TRUE(archiveInstallation(conn(), built).done());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from D_总表信息")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from N_总抄示数")), 1);
+    EXPECT_EQ(installationVoucherCount(conn()), 1);
+}
+
+TEST_P(MstmUnits, InstallationStepsTouchOnlyTheChosenVoucher)
+{
+    // Two desks offered the same number: the survey moves only the row that was chosen.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"),
+                                               QStringLiteral("N%1").arg(i), QStringLiteral("A%1").arg(i),
+                                               QStringLiteral("水井总表"), QStringLiteral("路")})
+                        .done());
+    ASSERT_TRUE(surveyInstallation(conn(), voucher(QStringLiteral("Q_总表申请"), QStringLiteral("2")), QStringLiteral("李"),
+                                   QStringLiteral("3"))
+                    .done());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请 where 传票状态='2'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请 where 传票状态='3'")), 1);
+}
+
+TEST_P(MstmUnits, SewageCredit)
+{
+    sql(QStringLiteral("insert into N_总抄示数(水表编号,总表名称,抄表示数,贴补水量) values('M1','东一',500,7)"));
+    const MasterApplication app{QStringLiteral("KE-A-3"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("A-3"), QStringLiteral("冲洗")};
+    MasterApplication noReason = app;
+    noReason.reason.clear();
+    EXPECT_EQ(applySewage(conn(), noReason).text, QStringLiteral("请填写申请理由!"));
+    ASSERT_TRUE(applySewage(conn(), app).done());
+    const Choice first = voucher(QStringLiteral("R_D总表排污"), QStringLiteral("2"));
+    EXPECT_EQ(first.number, QStringLiteral("KE-A-3"));
+
+    EXPECT_EQ(surveySewage(conn(), first, QStringLiteral("1200"), QString(), QStringLiteral("王"), true).text,
+              QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"));
+    const Outcome notNumber = surveySewage(conn(), first, QStringLiteral("12x"), QStringLiteral("1350"), QStringLiteral("王"), true);
+    EXPECT_EQ(notNumber.kind, Outcome::Kind::Failed);
+    ASSERT_TRUE(surveySewage(conn(), first, QStringLiteral("1200"), QStringLiteral("1350"), QStringLiteral("王"), true).done());
+
+    const Choice surveyed = voucher(QStringLiteral("R_D总表排污"), QStringLiteral("3"));
+    EXPECT_EQ(archiveSewage(conn(), surveyed, QStringLiteral("A-3"), QString()).text,
+              QStringLiteral("你的有关设置还没有完成,请检查并设置完整"));
+    ASSERT_TRUE(archiveSewage(conn(), surveyed, QStringLiteral("A-3"), QStringLiteral("已冲洗")).done());
+    QSqlQuery n = conn().exec(QStringLiteral("select 贴补水量,是否核减,贴补说明,抄表示数 from N_总抄示数"));
+    ASSERT_TRUE(n.next());
+    EXPECT_EQ(n.value(0).toInt(), 150);
+    EXPECT_EQ(n.value(1).toInt(), 1);
+    EXPECT_EQ(n.value(2).toString(), QStringLiteral("排污"));
+    EXPECT_EQ(n.value(3).toInt(), 500);
+    EXPECT_EQ(text(QStringLiteral("select 入库说明 from R_D总表排污")), QStringLiteral("已冲洗"));
+
+    // A second voucher of the same master meter: same number, the archived first stays; a lower end gives a
+    // negative credit that replaces the earlier one.
+    ASSERT_TRUE(applySewage(conn(), app).done());
+    const Choice second = voucher(QStringLiteral("R_D总表排污"), QStringLiteral("2"));
+    EXPECT_EQ(second.number, first.number);
+    ASSERT_TRUE(surveySewage(conn(), second, QStringLiteral("900"), QStringLiteral("880"), QStringLiteral("王"), false).done());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_D总表排污 where 传票状态='4'")), 1);
+    ASSERT_TRUE(archiveSewage(conn(), voucher(QStringLiteral("R_D总表排污"), QStringLiteral("3")), QStringLiteral("A-3"),
+                              QStringLiteral("再冲"))
+                    .done());
+    EXPECT_EQ(count(QStringLiteral("select 贴补水量 from N_总抄示数")), -20);
+    EXPECT_EQ(count(QStringLiteral("select 是否核减 from N_总抄示数")), 0);
+    EXPECT_EQ(text(QStringLiteral("select 入库说明 from R_D总表排污 where id=?"), {first.id}), QStringLiteral("已冲洗"));
+}
+
+TEST_P(MstmUnits, ClosingRefusedWhileCustomersRemain)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"));
+    addCustomer(QStringLiteral("100001"), QStringLiteral("甲"), QStringLiteral("东一"), QStringLiteral("销户"));
+    const MasterApplication app{QStringLiteral("KE-D1"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("D1"), QStringLiteral("拆迁")};
+    MasterApplication noReason = app;
+    noReason.reason.clear();
+    EXPECT_EQ(checkClosing(conn(), noReason).outcome.text, QStringLiteral("请填写申请理由!"));
+    const ClosingCheck check = checkClosing(conn(), app);
+    EXPECT_TRUE(check.customersRemain);
+    EXPECT_EQ(check.outcome.caption, QStringLiteral("申请提示"));
+    EXPECT_EQ(check.outcome.text, QStringLiteral("该总表下有用户,不可以销户!"));
+}
+
+TEST_P(MstmUnits, ClosingRoad)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"));
+    addMaster(QStringLiteral("西一"), QStringLiteral("X1"), QStringLiteral("M2"));
+    addMeter(QStringLiteral("M1"), QStringLiteral("在用"));
+    addMeter(QStringLiteral("M2"), QStringLiteral("在用"));
+    sql(QStringLiteral("insert into E_水表日志(水表编号,用户编号,操作状态,操作时间,操作备注) values('M1','D1','在用','2020-01-01','旧')"));
+    const MasterApplication app{QStringLiteral("KE-D1"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("D1"), QStringLiteral("拆迁")};
+    ASSERT_TRUE(checkClosing(conn(), app).outcome.done());
+    ASSERT_TRUE(applyClosing(conn(), app).done());
+    ASSERT_TRUE(applyClosing(conn(), app).done());  // pressed twice: two vouchers with one number
+
+    EXPECT_TRUE(buildClosing(conn(), Choice{}, QStringLiteral("赵")).done());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_B总表销户 where 传票状态='1'")), 2);
+    ASSERT_TRUE(buildClosing(conn(), voucher(QStringLiteral("R_B总表销户"), QStringLiteral("1")), QString()).done());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_B总表销户 where 传票状态='2'")), 1);
+
+    const Outcome noVoucher = archiveClosing(conn(), Choice{}, QString());
+    EXPECT_EQ(noVoucher.caption, QStringLiteral("归档提示"));
+    EXPECT_EQ(noVoucher.text, kMissing);
+    ASSERT_TRUE(archiveClosing(conn(), voucher(QStringLiteral("R_B总表销户"), QStringLiteral("2")), QStringLiteral("完")).done());
+    EXPECT_EQ(text(QStringLiteral("select 总表性质 from D_总表信息 where 总表名称='东一'")), QStringLiteral("销户"));
+    EXPECT_EQ(text(QStringLiteral("select 总表性质 from D_总表信息 where 总表名称='西一'")), QStringLiteral("一级总表"));
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='M1'")), QStringLiteral("待拆"));
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='M2'")), QStringLiteral("在用"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表日志 where 水表编号='M1' and 用户编号='D1' and 操作状态='待拆' "
+                                   "and 操作备注='总表销户水表待拆校验或报废'")),
+              1);
+    EXPECT_EQ(text(QStringLiteral("select 操作备注 from E_水表日志 where 操作状态='在用'")), QStringLiteral("旧"));
+    EXPECT_EQ(text(QStringLiteral("select 归档备注 from R_B总表销户 where 传票状态='3'")), QStringLiteral("完"));
+}
+
+TEST_P(MstmUnits, SplitRoad)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"));
+    addMaster(QStringLiteral("西一"), QStringLiteral("X1"), QStringLiteral("M2"), QStringLiteral("销户"));
+    for (int i = 1; i <= 6; ++i)
+        addCustomer(QStringLiteral("10000%1").arg(i), QStringLiteral("户%1").arg(i), QStringLiteral("东一"),
+                    i == 6 ? QStringLiteral("销户") : QStringLiteral("W%1").arg(i));
+    EXPECT_EQ(masterMeterNames(conn()), (QStringList{QStringLiteral("东一"), QStringLiteral("西一")}));
+
+    const Outcome missing = applySplit(conn(), QStringLiteral("东一"), QString());
+    EXPECT_EQ(missing.caption, QStringLiteral("申请提示"));
+    EXPECT_EQ(missing.text, kMissing);
+    const Outcome applied = applySplit(conn(), QStringLiteral("东一"), QStringLiteral("西一"));
+    ASSERT_TRUE(applied.done());
+    EXPECT_EQ(applied.rows, 5);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割 where 入库状态='2' and 新总表='西一'")), 5);
+
+    // A customer stays: only its applied row goes.
+    const qint64 stays = scalar(QStringLiteral("select id from R_A用户分割 where 用户编号='100005'")).toLongLong();
+    ASSERT_TRUE(removeFromSplit(conn(), stays).done());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割")), 4);
+
+    EXPECT_EQ(surveySplit(conn(), QString(), QStringLiteral("西一")).caption, QStringLiteral("客户申请提示提示"));
+    ASSERT_TRUE(surveySplit(conn(), QStringLiteral("东一"), QStringLiteral("西一")).done());
+    sql(QStringLiteral("update R_A用户分割 set 新属账本='B9', 新账序号=7 where 用户编号='100001'"));
+
+    // A second application for the same master copies its customers again; earlier rows keep target and state.
+    ASSERT_TRUE(applySplit(conn(), QStringLiteral("东一"), QStringLiteral("东一")).done());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割 where 入库状态='3' and 新总表='西一'")), 4);
+
+    ASSERT_TRUE(archiveSplit(conn(), QStringLiteral("东一"), QStringLiteral("西一")).done());
+    QSqlQuery g = conn().exec(QStringLiteral("select 总表名称,所属账本,本组序号 from G_抄表信息 where 用户编号='100001'"));
+    ASSERT_TRUE(g.next());
+    EXPECT_EQ(g.value(0).toString(), QStringLiteral("西一"));
+    EXPECT_EQ(g.value(1).toString(), QStringLiteral("B9"));
+    EXPECT_EQ(g.value(2).toDouble(), 7.0);
+    // Not typed: book and position emptied.
+    QSqlQuery g2 = conn().exec(QStringLiteral("select 总表名称,所属账本,本组序号 from G_抄表信息 where 用户编号='100002'"));
+    ASSERT_TRUE(g2.next());
+    EXPECT_EQ(g2.value(0).toString(), QStringLiteral("西一"));
+    EXPECT_TRUE(g2.value(1).isNull());
+    EXPECT_TRUE(g2.value(2).isNull());
+    EXPECT_EQ(text(QStringLiteral("select 总表名称 from G_抄表信息 where 用户编号='100005'")), QStringLiteral("东一"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割 where 入库状态='4'")), 4);
+
+    // Removing a customer later leaves its archived rows.
+    const qint64 again = scalar(QStringLiteral("select id from R_A用户分割 where 用户编号='100001' and 入库状态='2'")).toLongLong();
+    ASSERT_TRUE(removeFromSplit(conn(), again).done());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割 where 用户编号='100001'")), 1);
+}
+
+TEST_P(MstmUnits, FaultRoad)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("OLD1"));
+    addMaster(QStringLiteral("西一"), QStringLiteral("X1"), QStringLiteral("OTHER"));
+    addMeter(QStringLiteral("OLD1"), QStringLiteral("在用"));
+    addMeter(QStringLiteral("OTHER"), QStringLiteral("在用"));
+    addMeter(QStringLiteral("NEW1"), QStringLiteral("正品"));
+    addMeter(QStringLiteral("NEW2"), QStringLiteral("正品"));
+    sql(QStringLiteral("insert into N_总抄示数(水表编号,总表名称,抄表示数) values('OLD1','东一',800)"));
+    sql(QStringLiteral("insert into N_总表示数(水表编号,总表名称) values('OLD1','东一')"));
+    EXPECT_EQ(replacementMeters(conn()), (QStringList{QStringLiteral("NEW1"), QStringLiteral("NEW2")}));
+
+    const MasterApplication app{QStringLiteral("KE-D1"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("D1"), QStringLiteral("表停")};
+    MasterApplication noText = app;
+    noText.reason.clear();
+    EXPECT_EQ(applyFault(conn(), noText).text, QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"));
+    ASSERT_TRUE(applyFault(conn(), app).done());
+    EXPECT_EQ(text(QStringLiteral("select 原表编号 from R_C总表故障")), QStringLiteral("OLD1"));
+
+    const Choice applied = voucher(QStringLiteral("R_C总表故障"), QStringLiteral("2"));
+    EXPECT_EQ(surveyFault(conn(), applied, QString(), QStringLiteral("王"), QString()).text,
+              QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"));
+    ASSERT_TRUE(surveyFault(conn(), applied, QStringLiteral("60"), QStringLiteral("王"), QString()).done());
+
+    const Choice surveyed = voucher(QStringLiteral("R_C总表故障"), QStringLiteral("3"));
+    EXPECT_EQ(buildFault(conn(), surveyed, QStringLiteral("NEW1"), QString(), QStringLiteral("赵"), QString()).text,
+              QStringLiteral("数据收集不全,请检查输入!"));
+    ASSERT_TRUE(buildFault(conn(), surveyed, QStringLiteral("NEW1"), QStringLiteral("12"), QStringLiteral("赵"), QString()).done());
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='NEW1'")), QStringLiteral("正品"));
+
+    const Choice built = voucher(QStringLiteral("R_C总表故障"), QStringLiteral("4"));
+    EXPECT_EQ(archiveFault(conn(), built, QString(), QStringLiteral("D1")).text,
+              QStringLiteral("你的有关设置还没有完成,请检查并设置完整"));
+    ASSERT_TRUE(archiveFault(conn(), built, QStringLiteral("换表"), QStringLiteral("D1")).done());
+    EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息 where 总表名称='东一'")), QStringLiteral("NEW1"));
+    EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息 where 总表名称='西一'")), QStringLiteral("OTHER"));
+    EXPECT_EQ(text(QStringLiteral("select 水表编号 from N_总表示数")), QStringLiteral("NEW1"));
+    QSqlQuery n = conn().exec(QStringLiteral("select 水表编号,抄表示数,贴补水量,是否核减 from N_总抄示数"));
+    ASSERT_TRUE(n.next());
+    EXPECT_EQ(n.value(0).toString(), QStringLiteral("NEW1"));
+    EXPECT_EQ(n.value(1).toInt(), 12);
+    EXPECT_EQ(n.value(2).toInt(), 60);
+    EXPECT_EQ(n.value(3).toInt(), 0);
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='OLD1'")), QStringLiteral("待校"));
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='NEW1'")), QStringLiteral("在用"));
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='OTHER'")), QStringLiteral("在用"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表日志")), 0);
+
+    // A second fault of the same master: same number, the archived first stays as it was.
+    ASSERT_TRUE(applyFault(conn(), app).done());
+    const Choice second = voucher(QStringLiteral("R_C总表故障"), QStringLiteral("2"));
+    EXPECT_EQ(second.number, built.number);
+    EXPECT_EQ(text(QStringLiteral("select 原表编号 from R_C总表故障 where id=?"), {second.id}), QStringLiteral("NEW1"));
+    ASSERT_TRUE(surveyFault(conn(), second, QStringLiteral("5"), QStringLiteral("王"), QStringLiteral("备注")).done());
+    ASSERT_TRUE(buildFault(conn(), voucher(QStringLiteral("R_C总表故障"), QStringLiteral("3")), QStringLiteral("NEW2"),
+                           QStringLiteral("3"), QStringLiteral("赵"), QString())
+                    .done());
+    ASSERT_TRUE(archiveFault(conn(), voucher(QStringLiteral("R_C总表故障"), QStringLiteral("4")), QStringLiteral("再换"),
+                             QStringLiteral("D1"))
+                    .done());
+    QSqlQuery first = conn().exec(QStringLiteral("select 传票状态,新表编号,贴补水量 from R_C总表故障 where id=?"), {built.id});
+    ASSERT_TRUE(first.next());
+    EXPECT_EQ(first.value(0).toString(), QStringLiteral("5"));
+    EXPECT_EQ(first.value(1).toString(), QStringLiteral("NEW1"));
+    EXPECT_EQ(first.value(2).toInt(), 60);
+    EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息 where 总表名称='东一'")), QStringLiteral("NEW2"));
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='NEW1'")), QStringLiteral("待校"));
+}
+
+QUORVEL_DB_TEST(MstmUnits);
+
+}  // namespace
