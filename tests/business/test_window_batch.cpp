@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "batch_connection.h"
+#include "window_fixture.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::test;
+
+namespace {
+
+class BatchWindow : public BusinessWindowTest {};
+
+TEST_P(BatchWindow, DialogCreatesOrdersAndGridEditsWriteThrough)
+{
+    sql(QStringLiteral("insert into B_用水性质 (用水性质) values ('居民')"));
+    auto w = openWindow();
+    w->bsSkinButton5Click();
+    EXPECT_EQ(w->statusText(2), QStringLiteral("工作模块:批量新装"));
+    EXPECT_EQ(count("V_系统日志", "操作='进入业务管理->批量新装系统'"), 1);
+    w->sND11Click();
+    EXPECT_TRUE(w->sPanFrmD1->isVisible());
+    EXPECT_EQ(w->sEditD11->text(), QStringLiteral("2010-08-15"));
+    w->sEditD12->setText(QStringLiteral("2"));
+    w->sCmbBoxD11->setCurrentIndex(w->sCmbBoxD11->findText(QStringLiteral("居民")));
+    w->sCmbBoxD12->setCurrentIndex(w->sCmbBoxD12->findText(QStringLiteral("单位用户")));
+    w->sButD12Click();
+    EXPECT_FALSE(w->sPanFrmD1->isVisible());
+    ASSERT_EQ(w->batchModel->rowCount(), 2);
+
+    // Read-only until an edit item; then a cell goes straight to its row.
+    const QModelIndex owner = w->batchModel->index(0, 5);  // id, 传票号, 申请日期, 用水性质, 用户性质, 申请户主
+    EXPECT_FALSE(w->batchModel->flags(owner) & Qt::ItemIsEditable);
+    w->sND12Click();
+    ASSERT_TRUE(w->batchModel->flags(owner) & Qt::ItemIsEditable);
+    EXPECT_TRUE(w->batchModel->setData(owner, QStringLiteral("张三")));
+    EXPECT_EQ(w->batchModel->data(owner).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(orderText("KE-100001-1", "申请户主"), QStringLiteral("张三"));
+
+    messages().answerNext(false);
+    w->sND13Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你确信所有申请用户的信息都填写完整,确实要提交勘查?"));
+    EXPECT_EQ(batchRowsInStage(conn(), 1), 2);
+    w->sND13Click();
+    EXPECT_EQ(batchRowsInStage(conn(), 2), 2);
+    EXPECT_FALSE(w->batchModel->editable());
+    w->sND13Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("没有用户需要提交!"));
+}
+
+TEST_P(BatchWindow, ItemsTestTheirRights)
+{
+    auto w = openWindow(QStringLiteral("000000000"));
+    w->bsSkinButton5Click();
+    struct Case {
+        void (TFrm_BUSM::*item)();
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {&TFrm_BUSM::sND11Click, "客户申请提示", "你没有该功能的操作权限!"},
+        {&TFrm_BUSM::sND21Click, "客户申请提示", "你没有此功能的操作权限!"},
+        {&TFrm_BUSM::N29Click, "客户申请提示", "你没有此功能的操作权限!"},
+        {&TFrm_BUSM::N45Click, "提示", "你没有此操作权限!"},
+        {&TFrm_BUSM::N48Click, "提示", "你没有此操作权限!"},
+    };
+    for (const Case& c : cases) {
+        (w.get()->*c.item)();
+        EXPECT_EQ(messages().last().caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(messages().last().text, QString::fromUtf8(c.text));
+    }
+    EXPECT_FALSE(w->batchModel->editable());
+}
+
+TEST_P(BatchWindow, SurveyListOffersPickLists)
+{
+    addOrder("KE-100001-1", "100001", "集2");
+    sql(QStringLiteral("insert into E_水表型号 (水表型号) values ('DN15'), ('DN20')"));
+    auto w = openWindow();
+    w->bsSkinButton5Click();
+    w->sND21Click();
+    ASSERT_EQ(w->batchModel->rowCount(), 1);
+    EXPECT_TRUE(w->batchModel->editable());
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(BatchWindow);

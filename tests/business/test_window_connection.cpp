@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "quorvel/decimal.h"
+#include "window_fixture.h"
+#include "work_order_print.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::test;
+
+namespace {
+
+class ConnectionWindow : public BusinessWindowTest {
+protected:
+    void choose(QComboBox* box, const QString& text)
+    {
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+    }
+    QString cell(QTableWidget* grid, int row, int column)
+    {
+        return grid->item(row, column) ? grid->item(row, column)->text() : QString();
+    }
+};
+
+TEST_P(ConnectionWindow, PanelNeedsConnectionAndLogsItsOpening)
+{
+    auto w = openWindow();
+    EXPECT_EQ(w->OrderPrefix, QStringLiteral("KE"));
+    conn().close();
+    w->bsSkinButton4Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你还没有和服务器连接!"));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+    EXPECT_FALSE(w->sPanFrmC->isVisible());
+}
+
+TEST_P(ConnectionWindow, OpeningWritesTheLogRowAndStatus)
+{
+    addOrder("KE-100001-1", "100001", "集1");
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    EXPECT_TRUE(w->sPanFrmC->isVisible());
+    EXPECT_EQ(w->CurrentPanel, w->sPanFrmC);
+    EXPECT_EQ(w->statusText(2), QStringLiteral("工作模块:业务新装"));
+    EXPECT_EQ(count("V_系统日志", "操作='进入业务管理->业务新装系统' and 姓名='营业员'"), 1);
+    EXPECT_EQ(w->listQuery()->rowCount(), 1);  // batch rows are listed too
+}
+
+TEST_P(ConnectionWindow, StepsNeedTheApplicantRight)
+{
+    auto w = openWindow(QStringLiteral("011111111"));
+    w->bsSkinButton4Click();
+    for (auto step : {&TFrm_BUSM::bsSkinSpeedButton1Click, &TFrm_BUSM::bsSkinSpeedButton2Click,
+                      &TFrm_BUSM::bsSkinSpeedButton3Click, &TFrm_BUSM::bsSkinSpeedButton4Click,
+                      &TFrm_BUSM::bsSkinSpeedButton5Click}) {
+        messages().clear();
+        (w.get()->*step)();
+        ASSERT_EQ(messages().messages.size(), 1u);
+        EXPECT_EQ(messages().last().text, QStringLiteral("你没有此操作权限!"));
+    }
+    EXPECT_FALSE(w->sPanFrmC1->isVisible());
+}
+
+TEST_P(ConnectionWindow, ApplicationProposesNumbersAndOffersThePrintout)
+{
+    sql(QStringLiteral("insert into B_用水性质 (用水性质) values ('居民')"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    w->bsSkinSpeedButton1Click();
+    EXPECT_TRUE(w->sPanFrmC1->isVisible());
+    EXPECT_EQ(w->sEditC11->text(), QStringLiteral("2010-08-15"));
+    EXPECT_EQ(w->sEditC12->text(), QStringLiteral("KE-100001-1"));
+    EXPECT_EQ(w->sEditC13->text(), QStringLiteral("100001"));
+
+    w->sButC12Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!"));
+    w->sEditC14->setText(QStringLiteral("张三"));
+    w->sEditC15->setText(QStringLiteral("一路1号"));
+    w->sEditC16->setText(QStringLiteral("李四"));
+    w->sEditC17->setText(QStringLiteral("555"));
+    choose(w->sCmbBoxC11, QStringLiteral("居民"));
+    choose(w->sCmbBoxC12, QStringLiteral("个人用水"));
+    messages().clear();
+    messages().answerNext(false);  // no printout
+    w->sButC12Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你确实要打印报装勘察单?"));
+    EXPECT_EQ(previews, 0);
+    EXPECT_FALSE(w->sPanFrmC1->isVisible());
+    EXPECT_EQ(orderText("KE-100001-1", "申请户主"), QStringLiteral("张三"));
+    EXPECT_EQ(w->listQuery()->rowCount(), 1);
+
+    // The second application is offered the next number; yes shows the printout.
+    w->bsSkinSpeedButton1Click();
+    EXPECT_EQ(w->sEditC13->text(), QStringLiteral("100002"));
+    w->sEditC12->setText(QStringLiteral("KE-200000-1"));
+    w->sEditC14->setText(QStringLiteral("王五"));
+    w->sEditC15->setText(QStringLiteral("二路"));
+    w->sEditC16->setText(QStringLiteral("王五"));
+    w->sEditC17->setText(QStringLiteral("666"));
+    choose(w->sCmbBoxC11, QStringLiteral("居民"));
+    choose(w->sCmbBoxC12, QStringLiteral("集体用水"));
+    w->sButC12Click();
+    EXPECT_EQ(previews, 1);
+    EXPECT_GT(QFileInfo(lastPdf).size(), 0);
+    EXPECT_EQ(orderText("KE-200000-1", "用户编号"), QStringLiteral("100002"));
+}
+
+TEST_P(ConnectionWindow, SurveyMaterialGridAddsDeletesAndStoresInReverse)
+{
+    addOrder("KE-100001-1", "100001", "2");
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('水管', 'DN20', 2), ('阀门', 'DN15', 5), ('弯头', 'DN20', 1)"));
+    sql(QStringLiteral("insert into D_总表信息 (总表名称) values ('M1')"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    w->bsSkinSpeedButton2Click();
+    EXPECT_EQ(w->sCmbBoxC21->count(), 1);
+    EXPECT_EQ(w->sCmbBoxC27->itemText(0), QStringLiteral("水管-DN20/2"));
+    EXPECT_EQ(w->sStringGridC21->rowCount(), 2);
+
+    // No row selected: the question, then the refusal.
+    messages().clear();
+    w->sButC21Click();
+    ASSERT_EQ(messages().messages.size(), 2u);
+    EXPECT_EQ(messages().messages[0].text, QStringLiteral("数据删除不可回复,你确实要删除材料的信息吗?"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("选择你要删除的材料!"));
+
+    for (const auto& [material, quantity] : {std::pair{"水管-DN20/2", "3"}, {"阀门-DN15/5", "1"}, {"弯头-DN20/1", "4"}}) {
+        choose(w->sCmbBoxC27, QString::fromUtf8(material));
+        w->sEditC24->setText(QString::fromUtf8(quantity));
+        w->sButC22Click();
+    }
+    EXPECT_EQ(w->sStringGridC21->rowCount(), 5);
+    EXPECT_EQ(cell(w->sStringGridC21, 1, 3), QStringLiteral("6"));
+    w->sStringGridC21SelectCell(3);  // 弯头
+    w->sButC21Click();
+    EXPECT_EQ(w->sStringGridC21->rowCount(), 4);
+    // The empty entry row is not deleted.
+    w->sStringGridC21SelectCell(3);
+    w->sButC21Click();
+    EXPECT_EQ(w->sStringGridC21->rowCount(), 4);
+
+    choose(w->sCmbBoxC21, QStringLiteral("KE-100001-1"));
+    w->sCmbBoxC22->setEditText(QStringLiteral("M1"));
+    w->sCmbBoxC23->setEditText(QStringLiteral("老王"));
+    w->sEditC21->setText(QStringLiteral("B1"));
+    w->sEditC22->setText(QStringLiteral("4"));
+    w->sCmbBoxC24->setEditText(QStringLiteral("DN15"));
+    messages().answerNext(true);
+    w->sButC24Click();
+    EXPECT_EQ(orderText("KE-100001-1", "材料清单"), QStringLiteral("阀门-DN15(5*1=5)#水管-DN20(2*3=6)#"));
+    EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("3"));
+    EXPECT_EQ(previews, 1);
+}
+
+TEST_P(ConnectionWindow, PaymentShowsTheStoredMaterialsAndSumsThem)
+{
+    addOrder("KE-100001-1", "100001", "3");
+    sql(QStringLiteral("update F_报装申请 set 材料清单='B(5*1=5)#A(2*3=6)#'"));
+    sql(QStringLiteral("update T_开户费用 set 开户费用=100"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    w->bsSkinSpeedButton3Click();
+    EXPECT_EQ(w->sEditC31->text(), QStringLiteral("100"));
+    EXPECT_EQ(w->sPanFrmC3->height(), 121);
+    w->sButC34Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你还没有确认传票号,请选择传票号!"));
+    choose(w->sCmbBoxC31, QStringLiteral("KE-100001-1"));
+    w->sButC34Click();
+    EXPECT_EQ(w->sPanFrmC3->height(), 249);
+    EXPECT_EQ(cell(w->sStringGridC31, 1, 0), QStringLiteral("B"));
+    EXPECT_EQ(cell(w->sStringGridC31, 2, 0), QStringLiteral("A"));
+    w->sButC37Click();
+    EXPECT_EQ(w->sEditC32->text(), QStringLiteral("11"));
+    w->sButC36Click();
+    EXPECT_EQ(w->sPanFrmC3->height(), 121);
+
+    // An empty advance asks first; no stops.
+    w->sEditC33->setText(QStringLiteral("0"));
+    messages().clear();
+    messages().answerNext(false);
+    w->sButC32Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("该户没有预交水费"));
+    EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("3"));
+    w->sEditC34->setText(QStringLiteral("200"));
+    messages().answerNext(false);  // no printout
+    w->sButC32Click();
+    EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("4"));
+    EXPECT_EQ(Decimal::fromVariant(scalar("select 预存金额 from E_预存水费")).toString(), QStringLiteral("89"));
+}
+
+TEST_P(ConnectionWindow, WorkOrderSheetPrintsTheSectionsOfTheStage)
+{
+    addOrder("KE-100001-1", "100001", "2");
+    addOrder("KE-100001-1", "999999", "2");
+    const WorkOrderSheet first = loadWorkOrderSheet(conn(), QStringLiteral("一水厂"), QStringLiteral("KE-100001-1"),
+                                                    QStringLiteral("新装勘察"), false, false, false);
+    EXPECT_EQ(first.title, QStringLiteral("一水厂客户新装、增容业务受理单"));
+    const QStringList texts = workOrderTexts(first);
+    EXPECT_TRUE(texts.contains(QStringLiteral("用户编号 =100001")));  // the first row
+    EXPECT_TRUE(texts.contains(QStringLiteral("【新装勘察】")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("【缴费信息】")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("【施工信息】")));
+    const WorkOrderSheet all = loadWorkOrderSheet(conn(), QString(), QStringLiteral("KE-100001-1"),
+                                                  QStringLiteral("检验归档"), true, true, true);
+    EXPECT_TRUE(workOrderTexts(all).contains(QStringLiteral("【检验归档】")));
+    EXPECT_TRUE(workOrderTexts(all).contains(QStringLiteral("用户评价=")));
+    const WorkOrderSheet none = loadWorkOrderSheet(conn(), QString(), QStringLiteral("KE-X"), QString(), false, false, false);
+    EXPECT_TRUE(workOrderTexts(none).contains(QStringLiteral("用户编号 =")));
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(ConnectionWindow);
