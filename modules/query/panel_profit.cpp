@@ -4,15 +4,56 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "profit_query.h"
 #include "qrym_window.h"
 #include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "revenue_report_model.h"
 
 using namespace quorvel;
 using namespace quorvel::query;
+
+RevenueReportModel::RevenueReportModel(QObject* parent) : QSqlQueryModel(parent) {}
+
+void RevenueReportModel::open(Connection* connection, const QString& sql, const QVariantList& params)
+{
+    connection_ = connection;
+    sql_ = sql;
+    params_ = params;
+    connection->setModelQuery(this, sql, params);
+}
+
+Qt::ItemFlags RevenueReportModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QSqlQueryModel::flags(index);
+    if (index.isValid() && isEditableReportColumn(record().fieldName(index.column())))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool RevenueReportModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !connection_ || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const QSqlRecord row = record(index.row());
+    const Outcome outcome = updateRevenueReport(*connection_, row.value(QStringLiteral("本期计划")).toString(),
+                                                row.value(QStringLiteral("总表名称")).toString(),
+                                                row.fieldName(index.column()), value.toString());
+    if (!outcome.done()) {
+        outcome.show();
+        return false;
+    }
+    try {
+        connection_->setModelQuery(this, sql_, params_);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+    }
+    return true;
+}
 
 void TFrm_QRYM::buildProfitPanel()
 {
@@ -43,7 +84,7 @@ void TFrm_QRYM::buildProfitPanel()
     outer->addWidget(new QLabel(QStringLiteral("总表经营查询"), sPanFrmD));
     sDBGrid_D2 = new QTableView(sPanFrmD);
     sDBGrid_D2->setObjectName(QStringLiteral("sDBGrid_D2"));
-    sDBGrid_D2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    revenueReport = new RevenueReportModel(this);
     outer->addWidget(sDBGrid_D2, 1);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_QRYM::bsSkinSpeedButton1Click);
 }
@@ -80,7 +121,7 @@ void TFrm_QRYM::bsSkinButton5Click()
         return;
     if (!logOperation(QStringLiteral("进入经营收益查询")))
         return;
-    if (!fillGrid(sDBGrid_D2, true, QStringLiteral("select * from S_B收益报表 where 总表名称 is null")))
+    if (!fillReport(QStringLiteral("select * from S_B收益报表 where 总表名称 is null")))
         return;
     sDBGrid_D1->show();
     sDBGrid_D2->show();
@@ -105,8 +146,22 @@ void TFrm_QRYM::bsSkinSpeedButton1Click()
     }
     if (!fillGrid(sDBGrid_D1, false, statements.masterSql, statements.masterParams))
         return;
-    if (!fillGrid(sDBGrid_D2, true, statements.reportSql, statements.reportParams))
+    if (!fillReport(statements.reportSql, statements.reportParams))
         return;
     sDBGrid_D1->show();
     sDBGrid_D2->show();
+}
+
+bool TFrm_QRYM::fillReport(const QString& sql, const QVariantList& params)
+{
+    try {
+        revenueReport->open(SharedConnection, sql, params);
+    } catch (const std::exception& e) {
+        revenueReport->clear();
+        Messages::error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    sDBGrid_D2->setModel(revenueReport);
+    setDisplayWidths(sDBGrid_D2);
+    return true;
 }

@@ -234,9 +234,7 @@ void TFrm_QRYM::sBut_C1Click()
             usageResult->setItem(r, c, item);
         }
     sDBGridC->setModel(usageResult);
-    const int width = sDBGridC->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 8;
-    for (int c = 0; c < usageResult->columnCount(); ++c)
-        sDBGridC->setColumnWidth(c, width);
+    setDisplayWidths(sDBGridC);
 }
 
 void TFrm_QRYM::sBut_C2Click()

@@ -28,7 +28,8 @@ quorvel::FrameLayout frameLayout()
     return layout;
 }
 
-// Every column of a list shows about ten characters.
+}  // namespace
+
 void setDisplayWidths(QTableView* grid)
 {
     const int width = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 8;
@@ -36,8 +37,6 @@ void setDisplayWidths(QTableView* grid)
         for (int c = 0; c < grid->model()->columnCount(); ++c)
             grid->setColumnWidth(c, width);
 }
-
-}  // namespace
 
 TFrm_QRYM::TFrm_QRYM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
 {

@@ -16,6 +16,7 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class RevenueReportModel;
 
 // The query window: usage features, business and profit figures, the customer archive.
 class TFrm_QRYM : public quorvel::ModuleWindow {
@@ -77,6 +78,7 @@ public:
     QPushButton* bsSkinSpeedButton1 = nullptr;
     QTableView* sDBGrid_D1 = nullptr;
     QTableView* sDBGrid_D2 = nullptr;
+    RevenueReportModel* revenueReport = nullptr;  // the lower grid writes typed values back
 
     // 用户档案查询.
     QGroupBox* sPanFrmE = nullptr;
@@ -99,9 +101,13 @@ private:
     void showMainPanel(QGroupBox* panel, const QString& caption);
     // Fills a list model and binds the grid to it; false after the error box.
     bool fillGrid(QTableView* grid, bool workModel, const QString& sql, const QVariantList& params = {});
+    bool fillReport(const QString& sql, const QVariantList& params = {});
     bool logOperation(const QString& operation);
     QStringList planNames(bool* ok);
     QStringList masterNames(bool* ok);
     void applyCheckRule(QCheckBox* clicked);
     QString currentCustomer() const;
 };
+
+// Every column of a list shows about ten characters.
+void setDisplayWidths(QTableView* grid);
