@@ -49,10 +49,10 @@ void TFrm_INRB::buildSplit()
     for (const Dialog& d : dialogs) {
         const QString code = QString::fromLatin1(d.code);
         QGroupBox* box = buildDialog(p, QString::fromLatin1(d.name), QString::fromUtf8(d.caption));
-        addCombo(box, QStringLiteral("sCmbBox%11").arg(code), QStringLiteral("原总表"));
-        addCombo(box, QStringLiteral("sCmbBox%12").arg(code), QStringLiteral("新总表"));
-        addButtons(box, QStringLiteral("sBut%12").arg(code), QString::fromUtf8(d.submit),
-                   QStringLiteral("sBut%11").arg(code), d.handler);
+        addCombo(box, QStringLiteral("sCmbBox") + code + QStringLiteral("1"), QStringLiteral("原总表"));
+        addCombo(box, QStringLiteral("sCmbBox") + code + QStringLiteral("2"), QStringLiteral("新总表"));
+        addButtons(box, QStringLiteral("sBut") + code + QStringLiteral("2"), QString::fromUtf8(d.submit),
+                   QStringLiteral("sBut") + code + QStringLiteral("1"), d.handler);
     }
 
     addFunctionButton(QStringLiteral("bsSkinButton7"), QStringLiteral("总表分割"));
