@@ -7,7 +7,6 @@
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
-#include "settlement.h"
 
 namespace quorvel::counter {
 
@@ -94,7 +93,7 @@ QStringList planMasters(Connection& connection, const QString& plan)
 {
     QSqlQuery row = connection.exec(QStringLiteral("select 结算加锁, 抄表范围 from J_抄表计划 where 计划名称 = ?"), {plan});
     // The settlement lock is not consulted: the counter charges settled and unsettled master meters alike.
-    return row.next() ? finance::splitRange(row.value(1).toString()) : QStringList();
+    return row.next() ? reading::splitRange(row.value(1).toString()) : QStringList();
 }
 
 QStringList DayTotals::memoLines() const

@@ -141,20 +141,6 @@ QStringList unfinishedPlans(Connection& connection)
     return plans;
 }
 
-QStringList splitRange(const QString& range)
-{
-    QStringList masters;
-    QString rest = range;
-    qsizetype cut;
-    while ((cut = rest.indexOf(QLatin1Char(';'))) >= 0) {
-        const QString piece = rest.left(cut);
-        rest.remove(0, cut + 1);
-        if (!trimBlanks(piece).isEmpty())
-            masters << piece;
-    }
-    return masters;
-}
-
 PlanChoice readPlanChoice(Connection& connection, const QString& plan)
 {
     PlanChoice choice;
@@ -162,7 +148,7 @@ PlanChoice readPlanChoice(Connection& connection, const QString& plan)
         connection.exec(QStringLiteral("select 抄表范围, 结算加锁 from J_抄表计划 where 计划名称 = ?"), {plan});
     if (row.next()) {
         choice.lockList = trimBlanks(row.value(1).toString());
-        choice.masters = splitRange(trimBlanks(row.value(0).toString()));
+        choice.masters = reading::splitRange(trimBlanks(row.value(0).toString()));
     }
     return choice;
 }

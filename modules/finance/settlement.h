@@ -5,6 +5,8 @@
 // any item is NULL, which leaves the late fee and the amounts NULL too).
 #include <QDate>
 #include <QString>
+
+#include "plan_tables.h"
 #include <QStringList>
 
 #include "fncm_outcome.h"
@@ -17,10 +19,6 @@ namespace quorvel::finance {
 
 // The unfinished plans, by name.
 QStringList unfinishedPlans(Connection& connection);
-
-// The master meters of a plan's reading range: each piece before a ";" whose trimmed text is not
-// empty, as written; text after the last ";" is not taken.
-QStringList splitRange(const QString& range);
 
 struct PlanChoice {
     QString lockList;     // trimmed 结算加锁 (empty when the plan row or the list is missing)

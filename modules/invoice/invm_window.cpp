@@ -1022,7 +1022,7 @@ void TFrm_INVM::fillMasterBoxes(QComboBox* target, const QString& planName)
     try {
         QSqlQuery q = SharedConnection->exec(QStringLiteral("select 抄表范围 from J_抄表计划 where 计划名称=?"), {planName});
         if (q.next())
-            masters = splitRange(trimBlanks(q.value(0).toString()));
+            masters = reading::splitRange(trimBlanks(q.value(0).toString()));
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
         return;
@@ -1140,7 +1140,7 @@ void TFrm_INVM::sCmbBoxE1Change()
             QStringLiteral("select 结算加锁,抄表范围 from J_抄表计划 where 计划名称=?"), {planName});
         if (q.next()) {
             lockList = trimBlanks(q.value(0).toString());
-            masters = splitRange(trimBlanks(q.value(1).toString()));
+            masters = reading::splitRange(trimBlanks(q.value(1).toString()));
         }
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));

@@ -128,20 +128,6 @@ Outcome changeTicketState(Connection& connection, const QString& state, const QS
     return ok ? Outcome::ok() : Outcome::failed(error);
 }
 
-QStringList splitRange(const QString& range)
-{
-    QStringList masters;
-    QString rest = range;
-    qsizetype cut;
-    while ((cut = rest.indexOf(QLatin1Char(';'))) >= 0) {
-        const QString piece = rest.left(cut);
-        rest.remove(0, cut + 1);
-        if (!trimBlanks(piece).isEmpty())
-            masters << piece;
-    }
-    return masters;
-}
-
 AllocationResult allocateTickets(Connection& connection, const AllocationInput& in)
 {
     const QString plan = trimBlanks(in.plan);

@@ -2,6 +2,8 @@
 // The invoice stock M_票据状态: intake of a ticket range, state change by hand, lists by state, and the
 // allocation of free tickets to a plan's customers.
 #include <QString>
+
+#include "plan_tables.h"
 #include <QVariantList>
 
 #include "invm_outcome.h"
@@ -56,8 +58,5 @@ struct AllocationResult {
 // Checks, then binds in one transaction: the customers' rows get a number and "未打印", the tickets
 // "未打印" with the customer in 打印用户.
 AllocationResult allocateTickets(Connection& connection, const AllocationInput& input);
-
-// The master meters of a plan's reading range (the names before each ";", blank pieces left out).
-QStringList splitRange(const QString& range);
 
 }  // namespace quorvel::invoice

@@ -5,6 +5,7 @@
 
 #include "quorvel/connection.h"
 #include "quorvel/dialect.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::reading {
 
@@ -132,6 +133,18 @@ void dropPlanTables(Step& step, const QString& plan) {
     // A table already gone must not keep the plan row from being deleted.
     step.exec(QStringLiteral("drop table if exists ") + a);
     step.exec(QStringLiteral("drop table if exists ") + b);
+}
+
+QStringList splitRange(const QString& range) {
+    QStringList masters;
+    qsizetype from = 0;
+    qsizetype cut;
+    while ((cut = range.indexOf(QLatin1Char(';'), from)) >= 0) {
+        const QString piece = range.mid(from, cut - from);
+        from = cut + 1;
+        if (!trimBlanks(piece).isEmpty()) masters << piece;
+    }
+    return masters;
 }
 
 }  // namespace quorvel::reading

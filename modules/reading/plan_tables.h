@@ -39,7 +39,11 @@ const QStringList& customerColumns();
 // master table). `useTypes` are the trimmed water-use types in table order; each gives a volume column
 // named after it and a charge column named after it + "水费", quoted by the dialect.
 void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, const QStringList& useTypes);
-// Drops both tables of a plan; a table that is already gone fails the step.
+// Drops both tables of a plan; a table that is already gone is passed over.
 void dropPlanTables(Step& step, const QString& plan);
+
+// The master meters of a plan's reading range 抄表范围: each piece before a ";" whose trimmed text is
+// not empty, as written; text after the last ";" is not taken.
+QStringList splitRange(const QString& range);
 
 }  // namespace quorvel::reading

@@ -73,12 +73,4 @@ TEST(LateFee, InvoiceAmountIsRoundedHalfAwayFromZeroAndTheRestCarried)
     }
 }
 
-TEST(SplitRange, TakesEveryNonBlankPieceBeforeASemicolon)
-{
-    EXPECT_EQ(splitRange(QStringLiteral("M1;M2;")), (QStringList{QStringLiteral("M1"), QStringLiteral("M2")}));
-    EXPECT_EQ(splitRange(QStringLiteral("M1;M2")), QStringList{QStringLiteral("M1")});
-    EXPECT_EQ(splitRange(QString()), QStringList());
-    EXPECT_EQ(splitRange(QStringLiteral(" ;M3 ;;")), QStringList{QStringLiteral("M3 ")});
-}
-
 }  // namespace

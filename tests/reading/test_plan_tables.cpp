@@ -104,3 +104,10 @@ TEST_P(PlanTablesTest, AppendingALockRereadsTheList) {
 }
 
 QUORVEL_DB_TEST(PlanTablesTest);
+
+TEST(SplitRange, TakesEveryNonBlankPieceBeforeASemicolon) {
+    EXPECT_EQ(reading::splitRange(QStringLiteral("M1;M2;")), (QStringList{QStringLiteral("M1"), QStringLiteral("M2")}));
+    EXPECT_EQ(reading::splitRange(QStringLiteral("M1;M2")), QStringList{QStringLiteral("M1")});
+    EXPECT_EQ(reading::splitRange(QString()), QStringList());
+    EXPECT_EQ(reading::splitRange(QStringLiteral(" ;M3 ;;")), QStringList{QStringLiteral("M3 ")});
+}
