@@ -169,6 +169,37 @@ TEST_P(MeterWindow, KeyFilterLetsNumbersThrough)
     EXPECT_EQ(box->text(), QStringLiteral("1.:;"));
 }
 
+TEST_P(MeterWindow, CalendarFollowsTheDateBoxes)
+{
+    auto w = openWindow();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    w->bsSkinButton4Click();
+    w->sBut_C2Click();
+    w->sEdit_CC4->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->sEdit_CC4->hasFocus());
+    EXPECT_TRUE(w->sMCalendar_CA->isVisible());
+    EXPECT_EQ(w->sMCalendar_CA->toolTip(), QStringLiteral("sEdit_CC4"));
+    // Into the calendar: it stays; on to another box: it hides.
+    w->sMCalendar_CA->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->sMCalendar_CA->isVisible());
+    w->sMCalendar_CA->setSelectedDate(QDate(2009, 12, 31));
+    w->sMCalendar_CADblClick();
+    EXPECT_EQ(w->sEdit_CC4->text(), QStringLiteral("2009-12-31"));
+    w->sEdit_CC4->setFocus();
+    QApplication::processEvents();
+    w->sEdit_CC6->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->sMCalendar_CA->isVisible());
+    // A refusal sends the focus to its box.
+    w->sBut_CC2Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("请输入水表编号的前缀"));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->sEdit_CC1->hasFocus());
+}
+
 TEST_P(MeterWindow, SearchEditAndDeleteOnTheGrid)
 {
     addMeter(QStringLiteral("U1"), QStringLiteral("在用"));
