@@ -65,8 +65,8 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     const Opener openers[] = {
         {"bsSkinButton4", "业务新装", &TFrm_BUSM::bsSkinButton4Click},
         {"bsSkinButton5", "批量新装", &TFrm_BUSM::bsSkinButton5Click},
-        {"bsSkinButton6", "故障管理", nullptr},
-        {"bsSkinButton7", "排污管理", nullptr},
+        {"bsSkinButton6", "故障管理", &TFrm_BUSM::bsSkinButton6Click},
+        {"bsSkinButton7", "排污管理", &TFrm_BUSM::bsSkinButton7Click},
         {"bsSkinButton8", "批量换表", nullptr},
         {"bsSkinButton9", "过户更名", nullptr},
         {"bsSkinButton10", "销户管理", nullptr},
@@ -85,6 +85,8 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     }
     buildConnectionPanel();
     buildBatchPanel();
+    buildFaultPanel();
+    buildSewagePanel();
 }
 
 TFrm_BUSM::PreviewRunner& TFrm_BUSM::previewRunner()

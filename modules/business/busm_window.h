@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <functional>
 
+#include "busm_outcome.h"
 #include "module_window.h"
 
 class QComboBox;
@@ -13,6 +14,8 @@ class QPainter;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
+class QRadioButton;
+class QCheckBox;
 class QTableView;
 class QTableWidget;
 
@@ -21,6 +24,33 @@ struct WorkOrderSheet;
 class BatchModel;
 class PickDelegate;
 }
+
+// A business panel on an existing customer: main panel, list grid and the customer search.
+struct CustomerPanel {
+    QString letter;  // "E", "F", ...
+    QGroupBox* main = nullptr;
+    QTableView* grid = nullptr;
+    QGroupBox* search = nullptr;
+    QComboBox* key = nullptr;
+    QLineEdit* value = nullptr;
+    QRadioButton* exact = nullptr;
+    QRadioButton* fuzzy = nullptr;
+    int searchWidth = 15;
+};
+
+// One control of a step sub-panel.
+struct FormField {
+    enum Kind { Edit, Combo, PickCombo, Memo, Check };
+    const char* label;
+    const char* name;
+    Kind kind = Edit;
+    QStringList items = {};
+};
+struct FormButton {
+    const char* name;
+    const char* caption;
+    std::function<void()> handler;
+};
 
 // The customer-business window: the counter businesses as numbered work orders.
 class TFrm_BUSM : public quorvel::ModuleWindow {
@@ -51,6 +81,35 @@ public:
     bool FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params = {});
     bool connectionOpen();
     bool rightGranted(quorvel::Right right, const QString& caption, const QString& text);
+
+    // A control of the window by its name (the business panels' many step controls are reached so).
+    template <class T>
+    T* control(const QString& name) const
+    {
+        return findChild<T*>(name);
+    }
+    QGroupBox* buildForm(QWidget* parent, const QString& name, int width, int height, const QList<FormField>& fields,
+                         const QList<FormButton>& buttons);
+    void buildCustomerPanel(CustomerPanel& panel, const QString& letter, const QList<FormButton>& tools);
+    // Shared steps of the customer businesses.
+    void openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList);
+    void runCustomerSearch(CustomerPanel& panel);
+    // The customer of the list's current row; empty when none.
+    QString currentListText(QTableView* grid, const QString& column) const;
+    // Checks that the search sub-panel was the last shown, numbers the business and lists the customer's
+    // register row. Returns false when nothing opens.
+    bool beginApplication(CustomerPanel& panel, QString* customer, QString* number);
+    bool rightOrRefuse(quorvel::Right right);
+    // Fills the step's work-order combo from its list and shows the list; wires nothing.
+    bool fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn = QStringLiteral("传票号"));
+    void linkOrderCombo(QComboBox* orders, QLineEdit* customer);
+    void finishStep(const quorvel::business::Outcome& outcome, CustomerPanel& panel, const QString& listSql);
+
+    // 故障管理 (sPanFrmE) and 排污管理 (sPanFrmF).
+    void bsSkinButton6Click();
+    void bsSkinButton7Click();
+    CustomerPanel panelE;
+    CustomerPanel panelF;
 
     // 8.104: the new-connection printout.
     void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
@@ -162,6 +221,8 @@ protected:
 private:
     void buildConnectionPanel();
     void buildBatchPanel();
+    void buildFaultPanel();
+    void buildSewagePanel();
     void fillOrderCombo(QComboBox* box, const QString& state);
     QVariant chosenRow(QComboBox* box) const;
     void showPaymentMaterials();

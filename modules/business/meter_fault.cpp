@@ -1,0 +1,182 @@
+#include "meter_fault.h"
+
+#include <QSqlQuery>
+
+#include "new_connection.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::business {
+
+namespace {
+
+const QString kTip = QStringLiteral("提示");
+const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
+const QString kUnset = QStringLiteral("你的有关设置还没有完成,请检查并设置完整");
+QString where(const char* state)
+{
+    return QStringLiteral(" from O_F故障营业 where 申请种类='水表故障' and 执行情况='%1'").arg(QString::fromUtf8(state));
+}
+
+Outcome refused(const QString& text)
+{
+    return Outcome::refused(kTip, text, MsgIcon::Information);
+}
+
+// An update that must reach the listed order only: number and state.
+void updateOrder(Step& step, const QString& set, const QVariantList& values, const QString& orderNo, const QString& state)
+{
+    QVariantList params = values;
+    params << orderNo << state;
+    step.exec(QStringLiteral("update O_F故障营业 set %1 where 传票号=? and 执行情况=? and 申请种类='水表故障'").arg(set), params);
+}
+
+QVariant wholeOrThrow(const QString& text)
+{
+    const auto value = numericOrNull(text, 0);
+    if (!value)
+        throw Refusal(Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(text)));
+    return *value;
+}
+
+}  // namespace
+
+bool anyEmpty(std::initializer_list<QString> texts)
+{
+    for (const QString& t : texts)
+        if (trimBlanks(t).isEmpty())
+            return true;
+    return false;
+}
+
+void refuseArchive(Step& step, const QString& table, const QString& orderNo, const QString& state, const QString& remark,
+                   const QString& extraCondition)
+{
+    step.exec(QStringLiteral("update %1 set 执行情况='未入库', 执行说明=? where 传票号=? and 执行情况=?%2")
+                  .arg(table, extraCondition.isEmpty() ? QString() : QStringLiteral(" and ") + extraCondition),
+              {remark, orderNo, state});
+}
+
+void logCustomerMeters(Step& step, const QString& customer, const QString& state, const QString& today,
+                       const QString& remark)
+{
+    step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
+                             "select 水表编号, 用户编号, ?, ?, ? from G_抄表信息 where 用户编号=?"),
+              {state, today, remark, customer});
+}
+
+void setCustomerMeterState(Step& step, const QString& customer, const QString& state)
+{
+    step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号 in "
+                             "(select 水表编号 from G_抄表信息 where 用户编号=?)"),
+              {state, customer});
+}
+
+void storeLatestOrder(Step& step, const QString& customer, const QString& orderNo)
+{
+    step.exec(QStringLiteral("update F_报装申请 set 传票号=? where 用户编号=?"), {orderNo, customer});
+}
+
+QString faultListSql(FaultList list)
+{
+    const QString head = QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话");
+    switch (list) {
+    case FaultList::Opener:
+        return head + QStringLiteral(" from O_F故障营业 where 申请种类='水表故障' and 执行情况 is null");
+    case FaultList::Survey: return head + QStringLiteral(",申请种类,申请理由,贴补水量,勘查人员") + where("待勘查");
+    case FaultList::Payment: return head + QStringLiteral(",申请种类,申请理由,应缴费用") + where("待缴费");
+    case FaultList::Construction: return head + QStringLiteral(",申请种类,申请理由,水表编号,水表示数,施工人员") + where("待施工");
+    case FaultList::ConstructionAfter: return head + QStringLiteral(",申请种类,申请理由,水表编号,水表示数") + where("待施工");
+    case FaultList::Archive: return head + QStringLiteral(",申请种类,申请理由,施工人员") + where("待入库");
+    case FaultList::ArchiveAfter: return head + QStringLiteral(",申请种类,申请理由") + where("待入库");
+    }
+    return QString();
+}
+
+Outcome applyFault(Connection& connection, const FaultApplication& input)
+{
+    if (anyEmpty({input.kind, input.reason}))
+        return refused(kIncomplete);
+    return runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
+                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
+                  {trimBlanks(input.orderNo), trimBlanks(input.customer), trimBlanks(input.date),
+                   trimBlanks(input.owner.owner), trimBlanks(input.owner.contact), trimBlanks(input.owner.phone),
+                   trimBlanks(input.owner.address), trimBlanks(input.kind), trimBlanks(input.reason)});
+    });
+}
+
+Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor)
+{
+    if (anyEmpty({orderNo, volume, surveyor}))
+        return refused(kIncomplete);
+    return runRefusable(connection, [&](Step& step) {
+        updateOrder(step, QStringLiteral("贴补水量=?, 勘查人员=?, 执行情况='待缴费'"),
+                    {wholeOrThrow(volume), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"));
+    });
+}
+
+Outcome payFault(Connection& connection, const QString& orderNo, const QString& material, const QString& labour)
+{
+    if (anyEmpty({orderNo, material, labour}))
+        return refused(kUnset);
+    return runRefusable(connection, [&](Step& step) {
+        updateOrder(step, QStringLiteral("应缴费用=?, 执行情况='待施工'"),
+                    {trimBlanks(material) + QLatin1Char('/') + trimBlanks(labour)}, trimBlanks(orderNo),
+                    QStringLiteral("待缴费"));
+    });
+}
+
+Outcome buildFault(Connection& connection, const FaultConstruction& c)
+{
+    if (anyEmpty({c.orderNo, c.meter, c.reading, c.fitter}))
+        return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
+    const QString customer = trimBlanks(c.customer);
+    const QString meter = trimBlanks(c.meter);
+    return runRefusable(connection, [&](Step& step) {
+        updateOrder(step, QStringLiteral("水表编号=?, 水表示数=?, 施工人员=?, 执行情况='待入库'"),
+                    {meter, wholeOrThrow(c.reading), trimBlanks(c.fitter)}, trimBlanks(c.orderNo), QStringLiteral("待施工"));
+        setCustomerMeterState(step, customer, QStringLiteral("待拆"));
+        logCustomerMeters(step, customer, QStringLiteral("待拆"), c.today, QStringLiteral("水表故障待拆"));
+        step.exec(QStringLiteral("update E_水表信息 set 水表状态='已配' where 水表编号=?"), {meter});
+        step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
+                                 "values (?,?,'已配',?,'故障换新表')"),
+                  {meter, customer, c.today});
+    });
+}
+
+Outcome archiveFault(Connection& connection, const BusinessArchive& a)
+{
+    if (anyEmpty({a.orderNo, a.decision, a.remark}))
+        return refused(kUnset);
+    const QString orderNo = trimBlanks(a.orderNo);
+    const QString customer = trimBlanks(a.customer);
+    const QString remark = trimBlanks(a.remark);
+    return runRefusable(connection, [&](Step& step) {
+        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
+            refuseArchive(step, QStringLiteral("O_F故障营业"), orderNo, QStringLiteral("待入库"), remark,
+                          QStringLiteral("申请种类='水表故障'"));
+            return;
+        }
+        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, 水表编号, 水表示数, 贴补水量 from O_F故障营业 "
+                                               "where 传票号=? and 执行情况='待入库' and 申请种类='水表故障' order by id"),
+                                {orderNo});
+        if (!q.next())
+            return;  // nothing of this number waits for its archive
+        const QVariant id = q.value(0);
+        const QString orderCustomer = q.value(1).toString();
+        const QVariant meter = q.value(2), reading = q.value(3), volume = q.value(4);
+        step.exec(QStringLiteral("update O_F故障营业 set 执行情况='已入库', 执行说明=? where id=?"), {remark, id});
+        step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=?, 贴补水量=? where 用户编号=?"),
+                  {meter, reading, volume, orderCustomer});
+        // The old meter is reached before the swap, the new one after it.
+        setCustomerMeterState(step, customer, QStringLiteral("待校"));
+        logCustomerMeters(step, customer, QStringLiteral("待校"), a.today, QStringLiteral("水表故障待校"));
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=? where 用户编号=?"), {meter, orderCustomer});
+        setCustomerMeterState(step, customer, QStringLiteral("在用"));
+        logCustomerMeters(step, customer, QStringLiteral("在用"), a.today, QStringLiteral("水表故障新换表正式使用"));
+        storeLatestOrder(step, customer, orderNo);
+    });
+}
+
+}  // namespace quorvel::business

@@ -1,0 +1,46 @@
+#pragma once
+// The meter-fault business (O_F故障营业): application, survey, payment, construction, archive.
+#include <QString>
+
+#include "busm_outcome.h"
+
+namespace quorvel::business {
+
+// The owner's data copied into a work order: the customer's H_用户信息 row that the list shows.
+struct OwnerData {
+    QString owner, contact, phone, address;
+};
+
+enum class FaultList { Opener, Survey, Payment, Construction, ConstructionAfter, Archive, ArchiveAfter };
+QString faultListSql(FaultList list);
+
+struct FaultApplication {
+    QString orderNo, customer, date, kind, reason;
+    OwnerData owner;
+};
+Outcome applyFault(Connection& connection, const FaultApplication& input);
+Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor);
+Outcome payFault(Connection& connection, const QString& orderNo, const QString& material, const QString& labour);
+struct FaultConstruction {
+    QString orderNo, customer, meter, reading, fitter, today;
+};
+Outcome buildFault(Connection& connection, const FaultConstruction& input);
+struct BusinessArchive {
+    QString orderNo, customer, decision, remark, today;
+};
+Outcome archiveFault(Connection& connection, const BusinessArchive& input);
+
+// Shared by the businesses: a required input is empty.
+bool anyEmpty(std::initializer_list<QString> texts);
+// The state update of a business archive that is not accepted.
+void refuseArchive(Step& step, const QString& table, const QString& orderNo, const QString& state, const QString& remark,
+                   const QString& extraCondition = QString());
+// Meter-log rows, one per meter the customer's reading record holds.
+void logCustomerMeters(Step& step, const QString& customer, const QString& state, const QString& today,
+                       const QString& remark);
+// The customer's meters in the reading record take a state.
+void setCustomerMeterState(Step& step, const QString& customer, const QString& state);
+// The customer's latest work-order number in F_报装申请.
+void storeLatestOrder(Step& step, const QString& customer, const QString& orderNo);
+
+}  // namespace quorvel::business

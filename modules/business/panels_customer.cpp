@@ -1,0 +1,206 @@
+// The machinery shared by the businesses on an existing customer: panels, customer search, numbering
+// of the application, step lists and the work-order combos.
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+#include "busm_widgets.h"
+#include "busm_window.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+#include "quorvel/texts.h"
+#include "shared_steps.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::business::ui;
+
+namespace {
+const QString kTip = QStringLiteral("提示");
+}
+
+QGroupBox* TFrm_BUSM::buildForm(QWidget* parent, const QString& name, int width, int height,
+                                const QList<FormField>& fields, const QList<FormButton>& buttons)
+{
+    QGroupBox* panel = subPanel(parent, name, width, height);
+    auto* form = new QFormLayout(panel);
+    for (const FormField& f : fields) {
+        const QString objectName = QString::fromUtf8(f.name);
+        const QString label = QString::fromUtf8(f.label);
+        QWidget* control = nullptr;
+        switch (f.kind) {
+        case FormField::Edit: control = edit(panel, objectName); break;
+        case FormField::Combo: control = combo(panel, objectName, false, f.items); break;
+        case FormField::PickCombo: control = combo(panel, objectName, true, f.items); break;
+        case FormField::Memo: control = memo(panel, objectName); break;
+        case FormField::Check: {
+            auto* box = new QCheckBox(label, panel);
+            box->setObjectName(objectName);
+            form->addRow(box);
+            continue;
+        }
+        }
+        form->addRow(label, control);
+    }
+    auto* row = new QHBoxLayout;
+    form->addRow(row);
+    for (const FormButton& b : buttons) {
+        auto* pb = button(panel, QString::fromUtf8(b.name), QString::fromUtf8(b.caption));
+        connect(pb, &QPushButton::clicked, this, b.handler);
+        row->addWidget(pb);
+    }
+    return panel;
+}
+
+void TFrm_BUSM::buildCustomerPanel(CustomerPanel& panel, const QString& letter, const QList<FormButton>& tools)
+{
+    panel.letter = letter;
+    panel.main = mainPanel(clientArea(), QStringLiteral("sPanFrm") + letter);
+    auto* layout = new QVBoxLayout(panel.main);
+    auto* bar = new QHBoxLayout;
+    layout->addLayout(bar);
+    for (const FormButton& b : tools) {
+        auto* pb = button(panel.main, QString::fromUtf8(b.name), QString::fromUtf8(b.caption));
+        connect(pb, &QPushButton::clicked, this, b.handler);
+        bar->addWidget(pb);
+    }
+    auto* close = button(panel.main, QStringLiteral("sBut") + letter + QStringLiteral("Close"), QStringLiteral("关闭"));
+    connect(close, &QPushButton::clicked, this, &TFrm_BUSM::closeMainPanel);
+    bar->addWidget(close);
+    bar->addStretch();
+    panel.grid = grid(panel.main, QStringLiteral("sDBGrid") + letter + QStringLiteral("1"));
+    layout->addWidget(panel.grid);
+
+    CustomerPanel* p = &panel;
+    panel.search = buildForm(panel.main, QStringLiteral("sPanFrm") + letter + QStringLiteral("1"), 320, 160,
+                             {{"关键字:", "", FormField::PickCombo, searchKeys()}, {"查找值:", "", FormField::Edit}},
+                             {{"", "用户确认", [this, p] { runCustomerSearch(*p); }},
+                              {"", "关闭", [this] { closeSubPanel(); }}});
+    // Names that carry the panel's letter.
+    const auto combos = panel.search->findChildren<QComboBox*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto edits = panel.search->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    panel.key = combos.value(0);
+    panel.key->setObjectName(QStringLiteral("sCmbBox") + letter + QStringLiteral("11"));
+    panel.value = edits.value(0);
+    panel.value->setObjectName(QStringLiteral("sEdit") + letter + QStringLiteral("11"));
+    const auto buttons = panel.search->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+    buttons.value(0)->setObjectName(QStringLiteral("sBut") + letter + QStringLiteral("12"));
+    buttons.value(1)->setObjectName(QStringLiteral("sBut") + letter + QStringLiteral("11"));
+    panel.exact = new QRadioButton(QStringLiteral("精确查找"), panel.search);
+    panel.exact->setObjectName(QStringLiteral("sCheckBox") + letter + QStringLiteral("11"));
+    panel.fuzzy = new QRadioButton(QStringLiteral("模糊查找"), panel.search);
+    panel.fuzzy->setObjectName(QStringLiteral("sCheckBox") + letter + QStringLiteral("12"));
+    panel.exact->setChecked(true);
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(panel.exact);
+    radios->addWidget(panel.fuzzy);
+    static_cast<QFormLayout*>(panel.search->layout())->insertRow(2, radios);
+}
+
+bool TFrm_BUSM::rightOrRefuse(Right right)
+{
+    return rightGranted(right, kTip, QStringLiteral("你没有权限进行此操作!"));
+}
+
+void TFrm_BUSM::openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList)
+{
+    closeSubPanel();
+    if (emptyList && !fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号 is null")))
+        return;
+    clearText(panel.key);
+    panel.value->clear();
+    if (resetRadio)
+        panel.exact->setChecked(true);
+    openSubPanel(panel.search, caption);
+}
+
+void TFrm_BUSM::runCustomerSearch(CustomerPanel& panel)
+{
+    const QString key = trimBlanks(panel.key->currentText());
+    const QString value = trimBlanks(panel.value->text());
+    if (key.isEmpty() || value.isEmpty()) {
+        Messages::info(kTip, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+        return;
+    }
+    const auto query = customerSearchQuery(key, value, panel.exact->isChecked());
+    if (!query) {
+        Messages::info(kTip, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+        return;
+    }
+    if (!fillList(panel.grid, query->sql, query->params, panel.searchWidth))
+        return;
+    closeSubPanel();
+}
+
+QString TFrm_BUSM::currentListText(QTableView* grid, const QString& column) const
+{
+    QSqlQueryModel* model = listQuery();
+    if (model->rowCount() == 0)
+        return QString();
+    const QModelIndex current = grid ? grid->currentIndex() : QModelIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    const int col = model->record().indexOf(column);
+    if (col < 0)
+        return QString();
+    return trimBlanks(model->data(model->index(row, col)).toString());
+}
+
+bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QString* number)
+{
+    closeSubPanel();
+    if (CurrentSubPanel != panel.search) {
+        Messages::info(kTip, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+        return false;
+    }
+    *customer = currentListText(panel.grid, QStringLiteral("用户编号"));
+    if (customer->isEmpty())
+        return false;
+    NextNumber next;
+    try {
+        next = nextBusinessOrderNo(*SharedConnection, OrderPrefix, *customer);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    if (!next.ok) {
+        Messages::error(next.error);
+        return false;
+    }
+    *number = next.number;
+    return fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号=?"), {*customer});
+}
+
+bool TFrm_BUSM::fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn)
+{
+    if (!fillList(panel.grid, sql))
+        return false;
+    const QSignalBlocker blocker(orders);
+    orders->clear();
+    QSqlQueryModel* model = listQuery();
+    const int col = model->record().indexOf(orderColumn);
+    if (model->rowCount() == 0)
+        orders->addItem(QString());
+    for (int r = 0; r < model->rowCount(); ++r)
+        orders->addItem(trimBlanks(model->data(model->index(r, col)).toString()));
+    orders->setCurrentIndex(-1);
+    return true;
+}
+
+void TFrm_BUSM::linkOrderCombo(QComboBox* orders, QLineEdit* customer)
+{
+    connect(orders, &QComboBox::currentTextChanged, this,
+            [customer](const QString& text) { customer->setText(orderCustomerNo(text)); });
+}
+
+void TFrm_BUSM::finishStep(const Outcome& outcome, CustomerPanel& panel, const QString& listSql)
+{
+    outcome.show();
+    if (!outcome.done())
+        return;
+    fillList(panel.grid, listSql);
+    closeSubPanel();
+}

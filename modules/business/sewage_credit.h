@@ -1,0 +1,24 @@
+#pragma once
+// The sewage-discharge credit (O_A排污营业): application, survey with construction, archive.
+#include <QString>
+
+#include "busm_outcome.h"
+#include "meter_fault.h"
+
+namespace quorvel::business {
+
+enum class SewageList { Opener, Open, Archive };
+QString sewageListSql(SewageList list);
+
+struct SewageApplication {
+    QString orderNo, customer, date, kind, reason, owner;
+};
+Outcome applySewage(Connection& connection, const SewageApplication& input);
+struct SewageSurvey {
+    QString orderNo, start, end, surveyor;
+    bool deduct = true;
+};
+Outcome surveySewage(Connection& connection, const SewageSurvey& input);
+Outcome archiveSewage(Connection& connection, const BusinessArchive& input);
+
+}  // namespace quorvel::business

@@ -1,0 +1,41 @@
+#pragma once
+// What the businesses on an existing customer share: the next work-order number, the customer number
+// inside a work-order number and the customer search.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::business {
+
+struct NextNumber {
+    bool ok = false;
+    QString number;
+    QString error;  // the conversion error when the stored number is missing or ends in no digit
+};
+// prefix-customer-n, n one more than the last character of the customer's stored F_报装申请.传票号
+// (so 9 is followed by 10 and 10 by 1).
+NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, const QString& customer);
+
+// The text between the first and the second "-" (empty with fewer than two "-").
+QString orderCustomerNo(const QString& orderText);
+
+// The keys of the search combo.
+const QStringList& searchKeys();
+struct SearchQuery {
+    QString sql;
+    QVariantList params;
+};
+// Exact: every column of H_用户信息 where key = value (closed accounts too). Fuzzy: five columns of the
+// customers with a reading record that is not closed, key like %value%. nullopt for a key the combo
+// does not offer.
+std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString& value, bool exact);
+
+// 职工姓名 of the employees holding a right column ('勘察人员' or '施工人员').
+QString staffSql(const QString& rightColumn);
+
+}  // namespace quorvel::business

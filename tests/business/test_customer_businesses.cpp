@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "business_fixture.h"
+#include "meter_fault.h"
+#include "sewage_credit.h"
+#include "shared_steps.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::test;
+
+namespace {
+
+class CustomerBusiness : public BusinessTest {
+protected:
+    // An archived customer with a meter in use and a reading record.
+    void addCustomer(const QString& customer, const QString& meter, const QString& stored = QString())
+    {
+        addOrder(stored.isEmpty() ? QStringLiteral("KE-%1-1").arg(customer) : stored, customer, "6", meter);
+        addMeter(meter, 0, QStringLiteral("在用"));
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人, 联系电话, 家庭住址) values (?, ?, '联系人', '555', '一路')"),
+            {customer, QStringLiteral("户") + customer});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values (?, ?)"), {customer, meter});
+        sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 贴补水量, 贴补核减) values (?, ?, 100, 0, 0)"),
+            {customer, meter});
+    }
+};
+
+TEST_P(CustomerBusiness, NextNumberFollowsTheStoredNumber)
+{
+    struct Case {
+        const char* stored;
+        const char* next;
+    } cases[] = {{"KE-100001-1", "KE-100001-2"}, {"KE-100001-9", "KE-100001-10"}, {"KE-100001-10", "KE-100001-1"}};
+    for (const Case& c : cases) {
+        sql(QStringLiteral("delete from F_报装申请"));
+        addOrder(QString::fromUtf8(c.stored), "100001", "6");
+        const NextNumber n = nextBusinessOrderNo(conn(), QStringLiteral("KE"), QStringLiteral("100001"));
+        ASSERT_TRUE(n.ok);
+        EXPECT_EQ(n.number, QString::fromUtf8(c.next));
+    }
+    EXPECT_FALSE(nextBusinessOrderNo(conn(), QStringLiteral("KE"), QStringLiteral("555555")).ok);
+}
+
+TEST(SharedSteps, OrderCustomerNoAndSearchKeys)
+{
+    EXPECT_EQ(orderCustomerNo(QStringLiteral(" KE-100001-2 ")), QStringLiteral("100001"));
+    EXPECT_EQ(orderCustomerNo(QStringLiteral("KE-100001")), QString());
+    EXPECT_EQ(orderCustomerNo(QString()), QString());
+    EXPECT_FALSE(customerSearchQuery(QStringLiteral("1=1 or 户主姓名"), QStringLiteral("x"), true));
+}
+
+TEST_P(CustomerBusiness, FuzzySearchLeavesClosedAndUnreadCustomersOut)
+{
+    addCustomer("100001", "W1");
+    addCustomer("100002", "W2");
+    sql(QStringLiteral("update G_抄表信息 set 水表编号='销户' where 用户编号='100002'"));
+    sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100003', '户100003')"));
+    auto rows = [&](const SearchQuery& q) {
+        QSqlQuery r = conn().exec(q.sql, q.params);
+        int n = 0;
+        while (r.next())
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(rows(*customerSearchQuery(QStringLiteral("户主姓名"), QStringLiteral("户1000"), false)), 1);
+    EXPECT_EQ(rows(*customerSearchQuery(QStringLiteral("用户编号"), QStringLiteral("100002"), true)), 1);
+    EXPECT_EQ(rows(*customerSearchQuery(QStringLiteral("用户编号"), QStringLiteral("100003"), true)), 1);
+}
+
+TEST_P(CustomerBusiness, MeterFaultRoadSwapsTheMeterAndLogsFourRows)
+{
+    addCustomer("100001", "OLD");
+    addMeter("NEW", 0);
+    const QString order = QStringLiteral("KE-100001-2");
+    const QString today = QStringLiteral("2010-08-15");
+    FaultApplication a{order, "100001", today, "水表故障", "漏水", {"户100001", "联系人", "555", "一路"}};
+    FaultApplication noReason = a;
+    noReason.reason.clear();
+    EXPECT_EQ(applyFault(conn(), noReason).text, QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"));
+    ASSERT_TRUE(applyFault(conn(), a).done());
+    EXPECT_EQ(count("O_F故障营业", "执行情况='待勘查' and 联系地址='一路'"), 1);
+    EXPECT_EQ(surveyFault(conn(), order, "", "老张").kind, Outcome::Kind::Refused);
+    ASSERT_TRUE(surveyFault(conn(), order, "12", "老张").done());
+    EXPECT_EQ(payFault(conn(), order, "120", "").text, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"));
+    ASSERT_TRUE(payFault(conn(), order, "120", "30").done());
+    EXPECT_EQ(scalar("select 应缴费用 from O_F故障营业").toString(), QStringLiteral("120/30"));
+    EXPECT_EQ(buildFault(conn(), {order, "100001", "NEW", "", "老李", today}).text,
+              QStringLiteral("你没有选择传票号或者确认施工人员!"));
+    ASSERT_TRUE(buildFault(conn(), {order, "100001", "NEW", "3", "老李", today}).done());
+    EXPECT_EQ(meterState("OLD"), QStringLiteral("待拆"));
+    EXPECT_EQ(meterState("NEW"), QStringLiteral("已配"));
+    EXPECT_EQ(scalar("select 水表编号 from G_抄表信息").toString(), QStringLiteral("OLD"));
+    ASSERT_TRUE(archiveFault(conn(), {order, "100001", "同意", "好", today}).done());
+    EXPECT_EQ(meterState("OLD"), QStringLiteral("待校"));
+    EXPECT_EQ(meterState("NEW"), QStringLiteral("在用"));
+    EXPECT_EQ(scalar("select 水表编号 from G_抄表信息").toString(), QStringLiteral("NEW"));
+    EXPECT_EQ(count("K_水表示数", "水表编号='NEW' and 水表示数=3 and 贴补水量=12 and 贴补核减=0"), 1);
+    EXPECT_EQ(count("E_水表日志"), 4);
+    EXPECT_EQ(count("E_水表日志", "水表编号='OLD' and 操作状态='待校' and 操作备注='水表故障待校'"), 1);
+    EXPECT_EQ(count("E_水表日志", "水表编号='NEW' and 操作状态='在用' and 操作备注='水表故障新换表正式使用'"), 1);
+    EXPECT_EQ(orderText("KE-100001-2", "用户编号"), QStringLiteral("100001"));  // the latest number stored
+}
+
+TEST_P(CustomerBusiness, RefusedFaultArchiveChangesNoMeter)
+{
+    addCustomer("100001", "OLD");
+    addMeter("NEW", 0, QStringLiteral("已配"));
+    sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况, 水表编号, 水表示数) "
+                       "values ('KE-100001-2', '100001', '水表故障', '待入库', 'NEW', 3), "
+                       "('KE-100001-2', '100001', '水表故障', '已入库', 'X', 1)"));
+    ASSERT_TRUE(archiveFault(conn(), {"KE-100001-2", "100001", "不同意", "不行", "2010-08-15"}).done());
+    EXPECT_EQ(count("O_F故障营业", "执行情况='未入库'"), 1);
+    EXPECT_EQ(count("O_F故障营业", "执行情况='已入库'"), 1);  // the archived order of the same number is untouched
+    EXPECT_EQ(meterState("NEW"), QStringLiteral("已配"));
+    EXPECT_EQ(orderText("KE-100001-1", "用户编号"), QStringLiteral("100001"));
+    EXPECT_EQ(count("E_水表日志"), 0);
+}
+
+TEST_P(CustomerBusiness, SewageCreditReplacesTheCarriedVolume)
+{
+    addCustomer("100001", "W1");
+    for (const char* order : {"KE-100001-2", "KE-100001-3"}) {
+        ASSERT_TRUE(applySewage(conn(), {order, "100001", "2010-08-15", "排污", "冲洗", "户100001"}).done());
+        EXPECT_EQ(surveySewage(conn(), {order, "1200", "1200", "老张"}).text,
+                  QStringLiteral("输入的开始示数必须小于结束示数,请输入正确的数值!"));
+        EXPECT_EQ(surveySewage(conn(), {order, "12x", "1250", "老张"}).kind, Outcome::Kind::Failed);
+        const bool second = QByteArray(order).endsWith('3');
+        ASSERT_TRUE(surveySewage(conn(), {order, "1200", second ? "1230" : "1250", "老张", !second}).done());
+        ASSERT_TRUE(archiveSewage(conn(), {order, "100001", "同意", "好", "2010-08-15"}).done());
+    }
+    EXPECT_EQ(count("K_水表示数", "贴补水量=30 and 贴补核减=0"), 1);
+    EXPECT_EQ(orderText("KE-100001-3", "用户编号"), QStringLiteral("100001"));
+    EXPECT_EQ(count("O_A排污营业", "执行情况='已入库'"), 2);
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(CustomerBusiness);

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQueryModel>
+
+#include "window_fixture.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+class CustomerWindow : public BusinessWindowTest {
+protected:
+    void click(TFrm_BUSM& w, const char* name)
+    {
+        auto* b = w.control<QPushButton>(QString::fromUtf8(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    void setText(TFrm_BUSM& w, const char* name, const QString& text)
+    {
+        const QString n = QString::fromUtf8(name);
+        if (auto* c = w.control<QComboBox>(n))
+            c->setEditText(text);
+        else if (auto* e = w.control<QLineEdit>(n))
+            e->setText(text);
+        else if (auto* m = w.control<QPlainTextEdit>(n))
+            m->setPlainText(text);
+        else
+            FAIL() << name;
+    }
+};
+
+TEST_P(CustomerWindow, FaultRoadThroughThePanel)
+{
+    addOrder("KE-100001-1", "100001", "6", "OLD");
+    addMeter("OLD", 0, QStringLiteral("在用"));
+    addMeter("NEW", 0);
+    sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人, 联系电话, 家庭住址) values ('100001', '张三', '李四', '555', '一路')"));
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values ('100001', 'OLD')"));
+    auto w = openWindow();
+    w->bsSkinButton6Click();
+    EXPECT_EQ(w->statusText(2), QStringLiteral("工作模块:故障管理"));
+    EXPECT_EQ(count("V_系统日志", "操作='进入业务管理->故障管理系统'"), 1);
+
+    // The application needs the search sub-panel first.
+    click(*w, "sBut2");
+    EXPECT_EQ(messages().last().text, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+    click(*w, "sBut1");
+    EXPECT_TRUE(w->control<QGroupBox>("sPanFrmE1")->isVisible());
+    click(*w, "sButE12");
+    EXPECT_EQ(messages().last().text, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+    w->control<QComboBox>("sCmbBoxE11")->setCurrentIndex(4);  // 用户编号
+    setText(*w, "sEditE11", QStringLiteral("100001"));
+    click(*w, "sButE12");
+    EXPECT_EQ(w->listQuery()->rowCount(), 1);
+    click(*w, "sBut2");
+    ASSERT_TRUE(w->control<QGroupBox>("sPanFrmE2")->isVisible());
+    EXPECT_EQ(w->control<QLineEdit>("sEditE21")->text(), QStringLiteral("KE-100001-2"));
+    EXPECT_EQ(w->control<QLineEdit>("sEditE23")->text(), QStringLiteral("2010-08-15"));
+    setText(*w, "sCmbBoxE21", QStringLiteral("水表故障"));
+    setText(*w, "sMemoE21", QStringLiteral("漏水"));
+    click(*w, "sButE22");
+    EXPECT_FALSE(w->control<QGroupBox>("sPanFrmE2")->isVisible());
+    EXPECT_EQ(count("O_F故障营业", "户主姓名='张三' and 联系地址='一路' and 执行情况='待勘查'"), 1);
+
+    // The survey offers the new order; choosing it fills the customer box.
+    click(*w, "sBut3");
+    auto* orders = w->control<QComboBox>("sCmbBoxE31");
+    ASSERT_EQ(orders->count(), 1);
+    orders->setCurrentIndex(0);
+    EXPECT_EQ(w->control<QLineEdit>("sEditE31")->text(), QStringLiteral("100001"));
+    setText(*w, "sEditE32", QStringLiteral("8"));
+    setText(*w, "sCmbBoxE32", QStringLiteral("老张"));
+    click(*w, "sButE32");
+    EXPECT_EQ(count("O_F故障营业", "执行情况='待缴费' and 贴补水量=8"), 1);
+
+    // After a step the application is refused until the search is opened again.
+    click(*w, "sBut2");
+    EXPECT_EQ(messages().last().text, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+}
+
+TEST_P(CustomerWindow, StepsTestTheirRightsAndEmptyListsOfferOneEmptyItem)
+{
+    auto w = openWindow(QStringLiteral("100000000"));
+    w->bsSkinButton6Click();
+    for (const char* step : {"sBut3", "sBut4", "sBut5", "sBut6"}) {
+        messages().clear();
+        click(*w, step);
+        EXPECT_EQ(messages().last().text, QStringLiteral("你没有权限进行此操作!")) << step;
+    }
+    auto admin = openWindow();
+    admin->bsSkinButton6Click();
+    click(*admin, "sBut5");
+    EXPECT_EQ(admin->control<QComboBox>("sCmbBoxE52")->count(), 1);  // no stock meter: one empty item
+    EXPECT_EQ(admin->control<QComboBox>("sCmbBoxE51")->count(), 1);
+}
+
+TEST_P(CustomerWindow, SewagePanelOpensOnArchivedOrdersAndTicksTheDeduction)
+{
+    sql(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 执行情况) values ('KE-1-2', '1', '已入库'), ('KE-1-3', '1', '待勘查')"));
+    auto w = openWindow();
+    w->bsSkinButton7Click();
+    EXPECT_EQ(w->listQuery()->rowCount(), 1);
+    EXPECT_EQ(count("V_系统日志", "操作='进入业务管理->排污管里系统'"), 1);
+    click(*w, "sButF1");
+    EXPECT_EQ(w->listQuery()->rowCount(), 0);  // the register's titles over no rows
+    click(*w, "sButF3");
+    EXPECT_TRUE(w->control<QGroupBox>("sPanFrmF3")->isVisible());
+    EXPECT_EQ(w->control<QComboBox>("sCmbBoxF31")->count(), 1);
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(CustomerWindow);
