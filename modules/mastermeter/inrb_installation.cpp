@@ -65,7 +65,8 @@ void TFrm_INRB::buildInstallation()
     addCombo(c, QStringLiteral("sCmbBoxCC1"), QStringLiteral("传票号"));
     addCombo(c, QStringLiteral("sCmbBoxCC2"), QStringLiteral("水表编号"));
     QLineEdit* date = addEdit(c, QStringLiteral("sDateEditCC1"), QStringLiteral("施工日期"));
-    date->setInputMask(QStringLiteral("0000/99/99; "));
+    // The mask's date separators are the system's: dates are stored as yyyy-MM-dd.
+    date->setInputMask(QStringLiteral("0000-99-99; "));
     addButtons(c, QStringLiteral("sButCC2"), QStringLiteral("提交归档"), QStringLiteral("sButCC1"), &TFrm_INRB::sButCC2Click);
 
     QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmCD"), QStringLiteral("总表归档"));

@@ -179,7 +179,7 @@ TEST_P(MstmWindow, InstallationNumbersAndLookups)
     EXPECT_EQ(messages().last().caption, QStringLiteral("客户申请提示提示"));
     w->control<QLineEdit>(QStringLiteral("sDateEditCC1"))->setText(QStringLiteral("20261214"));
     w->sButCC2Click();
-    EXPECT_EQ(text(QStringLiteral("select 施工时间 from Q_总表申请 where 传票编号='KE-ZB-1001'")), QStringLiteral("2026/12/14"));
+    EXPECT_EQ(text(QStringLiteral("select 施工时间 from Q_总表申请 where 传票编号='KE-ZB-1001'")), QStringLiteral("2026-12-14"));
 }
 
 TEST_P(MstmWindow, SewageSearchApplicationAndAliasReadBack)
