@@ -68,8 +68,8 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
         {"bsSkinButton6", "故障管理", &TFrm_BUSM::bsSkinButton6Click},
         {"bsSkinButton7", "排污管理", &TFrm_BUSM::bsSkinButton7Click},
         {"bsSkinButton8", "批量换表", nullptr},
-        {"bsSkinButton9", "过户更名", nullptr},
-        {"bsSkinButton10", "销户管理", nullptr},
+        {"bsSkinButton9", "过户更名", &TFrm_BUSM::bsSkinButton9Click},
+        {"bsSkinButton10", "销户管理", &TFrm_BUSM::bsSkinButton10Click},
         {"bsSkinButton11", "移表管理", nullptr},
         {"bsSkinButton12", "暂停管理", nullptr},
         {"bsSkinButton15", "暂停恢复", nullptr},
@@ -87,6 +87,8 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildBatchPanel();
     buildFaultPanel();
     buildSewagePanel();
+    buildOwnerPanel();
+    buildClosingPanel();
 }
 
 TFrm_BUSM::PreviewRunner& TFrm_BUSM::previewRunner()

@@ -98,7 +98,13 @@ public:
     QString currentListText(QTableView* grid, const QString& column) const;
     // Checks that the search sub-panel was the last shown, numbers the business and lists the customer's
     // register row. Returns false when nothing opens.
-    bool beginApplication(CustomerPanel& panel, QString* customer, QString* number);
+    bool beginApplication(CustomerPanel& panel, QString* customer, QString* number, bool listCustomer = true,
+                          bool showStored = false);
+    // Runs the step opener: right, combos, list into the work-order combo, cleared inputs, sub-panel.
+    void openStep(CustomerPanel& panel, quorvel::Right right, const QString& subPanel, const QString& caption,
+                  const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
+                  const QStringList& clear);
+    QString textOf(const QString& name) const;
     bool rightOrRefuse(quorvel::Right right);
     // Fills the step's work-order combo from its list and shows the list; wires nothing.
     bool fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn = QStringLiteral("传票号"));
@@ -110,6 +116,11 @@ public:
     void bsSkinButton7Click();
     CustomerPanel panelE;
     CustomerPanel panelF;
+    // 过户更名 (sPanFrmH) and 销户管理 (sPanFrmI).
+    void bsSkinButton9Click();
+    void bsSkinButton10Click();
+    CustomerPanel panelH;
+    CustomerPanel panelI;
 
     // 8.104: the new-connection printout.
     void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
@@ -223,6 +234,8 @@ private:
     void buildBatchPanel();
     void buildFaultPanel();
     void buildSewagePanel();
+    void buildOwnerPanel();
+    void buildClosingPanel();
     void fillOrderCombo(QComboBox* box, const QString& state);
     QVariant chosenRow(QComboBox* box) const;
     void showPaymentMaterials();

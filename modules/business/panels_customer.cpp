@@ -13,6 +13,7 @@
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
+#include "owner_change.h"
 #include "shared_steps.h"
 
 using namespace quorvel;
@@ -149,7 +150,8 @@ QString TFrm_BUSM::currentListText(QTableView* grid, const QString& column) cons
     return trimBlanks(model->data(model->index(row, col)).toString());
 }
 
-bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QString* number)
+bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QString* number, bool listCustomer,
+                                 bool showStored)
 {
     closeSubPanel();
     if (CurrentSubPanel != panel.search) {
@@ -161,6 +163,8 @@ bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QStrin
         return false;
     NextNumber next;
     try {
+        if (showStored)
+            Messages::plain(QString(), storedOrderNo(*SharedConnection, *customer));
         next = nextBusinessOrderNo(*SharedConnection, OrderPrefix, *customer);
     } catch (const DbError& e) {
         Messages::error(e.message());
@@ -171,7 +175,42 @@ bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QStrin
         return false;
     }
     *number = next.number;
+    if (!listCustomer)
+        return true;
     return fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号=?"), {*customer});
+}
+
+QString TFrm_BUSM::textOf(const QString& name) const
+{
+    if (auto* c = control<QComboBox>(name))
+        return c->currentText();
+    if (auto* e = control<QLineEdit>(name))
+        return e->text();
+    if (auto* m = control<QPlainTextEdit>(name))
+        return m->toPlainText();
+    return QString();
+}
+
+void TFrm_BUSM::openStep(CustomerPanel& panel, Right right, const QString& subPanel, const QString& caption,
+                         const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
+                         const QStringList& clear)
+{
+    if (!rightOrRefuse(right))
+        return;
+    closeSubPanel();
+    for (const auto& [combo, sql] : staff)
+        FillComboFromQuery(control<QComboBox>(combo), sql);
+    if (!fillStepList(panel, control<QComboBox>(orderCombo), listSql))
+        return;
+    for (const QString& name : clear) {
+        if (auto* c = control<QComboBox>(name))
+            clearText(c);
+        else if (auto* e = control<QLineEdit>(name))
+            e->clear();
+        else if (auto* m = control<QPlainTextEdit>(name))
+            m->clear();
+    }
+    openSubPanel(control<QGroupBox>(subPanel), caption);
 }
 
 bool TFrm_BUSM::fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn)

@@ -1,0 +1,100 @@
+#include "account_closing.h"
+
+#include <QSqlQuery>
+
+#include "new_connection.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::business {
+
+namespace {
+const QString kTip = QStringLiteral("提示");
+const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
+
+QString where(const char* state)
+{
+    return QStringLiteral(" from O_C销户营业 where 申请种类='销户' and 执行情况='%1'").arg(QString::fromUtf8(state));
+}
+}  // namespace
+
+QString closingListSql(ClosingList list)
+{
+    const QString head = QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话");
+    switch (list) {
+    case ClosingList::Opener:
+        return head + QStringLiteral(" from O_C销户营业 where 申请种类='销户' and not(执行情况='已入库')");
+    case ClosingList::Survey: return head + QStringLiteral(",申请种类,申请理由,水表示数,应缴水费,勘查人员") + where("待勘查");
+    case ClosingList::Construction: return head + QStringLiteral(",申请种类,申请理由,施工人员") + where("待施工");
+    case ClosingList::Archive: return head + QStringLiteral(",申请种类,申请理由,施工人员") + where("待入库");
+    case ClosingList::ArchiveAfter: return head + QStringLiteral(",申请种类,申请理由") + where("待入库");
+    }
+    return QString();
+}
+
+Outcome applyClosing(Connection& connection, const FaultApplication& a)
+{
+    if (anyEmpty({a.kind, a.reason}))
+        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+    return runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("insert into O_C销户营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
+                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
+                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
+                   trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
+                   trimBlanks(a.kind), trimBlanks(a.reason)});
+    });
+}
+
+Outcome surveyClosing(Connection& connection, const QString& orderNo, const QString& reading, const QString& amount,
+                      const QString& surveyor)
+{
+    if (anyEmpty({orderNo, reading, amount, surveyor}))
+        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+    const auto whole = numericOrNull(reading, 0);
+    const auto money = numericOrNull(amount, 2);
+    if (!whole || !money)
+        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(!whole ? reading : amount)));
+    return runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("update O_C销户营业 set 水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待施工' "
+                                 "where 传票号=? and 执行情况='待勘查' and 申请种类='销户'"),
+                  {*whole, *money, trimBlanks(surveyor), trimBlanks(orderNo)});
+    });
+}
+
+Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter)
+{
+    if (anyEmpty({orderNo, fitter}))
+        return Outcome::refused(kTip, QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
+    return runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("update O_C销户营业 set 施工人员=?, 执行情况='待入库' "
+                                 "where 传票号=? and 执行情况='待施工' and 申请种类='销户'"),
+                  {trimBlanks(fitter), trimBlanks(orderNo)});
+    });
+}
+
+Outcome archiveClosing(Connection& connection, const BusinessArchive& a)
+{
+    if (anyEmpty({a.orderNo, a.decision, a.remark}))
+        return Outcome::refused(kTip, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
+    const QString orderNo = trimBlanks(a.orderNo);
+    const QString customer = trimBlanks(a.customer);
+    const QString remark = trimBlanks(a.remark);
+    return runRefusable(connection, [&](Step& step) {
+        const QString kind = QStringLiteral("申请种类='销户'");
+        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
+            refuseArchive(step, QStringLiteral("O_C销户营业"), orderNo, QStringLiteral("待入库"), remark, kind);
+            return;
+        }
+        step.exec(QStringLiteral("update O_C销户营业 set 执行情况='已入库', 执行说明=? where 传票号=? and 执行情况='待入库' and %1")
+                      .arg(kind),
+                  {remark, orderNo});
+        if (step.rowsAffected() == 0)
+            return;  // nothing of this number waited for its archive
+        // The meter is found through the number that the next statement overwrites.
+        setCustomerMeterState(step, customer, QStringLiteral("待校"));
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号='销户' where 用户编号=?"), {customer});
+        storeLatestOrder(step, customer, orderNo);
+    });
+}
+
+}  // namespace quorvel::business

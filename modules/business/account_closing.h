@@ -1,0 +1,20 @@
+#pragma once
+// Account closing (O_C销户营业): application, survey, construction, archiving. The customer's row and
+// reading record stay; the reading record's meter number becomes "销户".
+#include <QString>
+
+#include "busm_outcome.h"
+#include "meter_fault.h"
+
+namespace quorvel::business {
+
+enum class ClosingList { Opener, Survey, Construction, Archive, ArchiveAfter };
+QString closingListSql(ClosingList list);
+
+Outcome applyClosing(Connection& connection, const FaultApplication& input);
+Outcome surveyClosing(Connection& connection, const QString& orderNo, const QString& reading, const QString& amount,
+                      const QString& surveyor);
+Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter);
+Outcome archiveClosing(Connection& connection, const BusinessArchive& input);
+
+}  // namespace quorvel::business
