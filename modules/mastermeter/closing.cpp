@@ -60,7 +60,7 @@ Outcome archiveClosing(Connection& conn, const Choice& voucher, const QString& r
                master);
         s.exec(QStringLiteral("insert into E_水表日志(水表编号,用户编号,操作状态,操作时间,操作备注) "
                               "select 水表编号, 总表别名, '待拆', ?, '总表销户水表待拆校验或报废' "
-                              "from D_总表信息 where %1 and coalesce(总表性质,'')<>'销户'").arg(where),
+                              "from D_总表信息 where %1").arg(where),
                QVariantList{todayText()} + master);
         s.exec(QStringLiteral("update D_总表信息 set 总表性质='销户' where %1").arg(where), master);
         s.exec(QStringLiteral("update R_B总表销户 set 传票状态='3', 归档备注=coalesce(?, 归档备注) where id=? and 传票状态='2'"),

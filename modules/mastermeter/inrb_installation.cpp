@@ -30,6 +30,10 @@ const QString kBuildList = QStringLiteral(
 const QString kArchiveList = QStringLiteral(
     "select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址,维护人员,水损定额,施工时间 from Q_总表申请 "
     "where 传票状态='4' order by 传票编号, id");
+// The same vouchers as listed again after an archive, the date first.
+const QString kArchivedRefresh = QStringLiteral(
+    "select id,申请时间,传票编号,水表编号,总表名称,总表别名,安装地址,维护人员,水损定额,施工时间 from Q_总表申请 "
+    "where 传票状态='4' order by 传票编号, id");
 }  // namespace
 
 void TFrm_INRB::buildInstallation()
@@ -201,7 +205,7 @@ void TFrm_INRB::sButCD2Click()
 {
     if (!finish(archiveInstallation(*SharedConnection, chosenVoucher(control<QComboBox>(QStringLiteral("sCmbBoxCD1"))))))
         return;
-    if (list(kTable, kArchiveList))
+    if (list(kTable, kArchivedRefresh))
         setColumnWidths(10);
     closeSubPanel();
 }

@@ -345,7 +345,7 @@ void TFrm_INRB::search(const QString& code, bool everyColumn)
         return;
     }
     const bool exact = control<QRadioButton>(QStringLiteral("sRadioButton%1A1").arg(code))->isChecked();
-    const auto select = masterMeterSearch(column, value, exact, everyColumn);
+    const auto select = masterMeterSearch(SharedConnection->dialect(), column, value, exact, everyColumn);
     if (!select)
         return;
     if (!list(QStringLiteral("D_总表信息"), select->sql, select->params))

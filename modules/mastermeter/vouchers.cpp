@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "quorvel/connection.h"
+#include "quorvel/dialect.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::mstm {
@@ -63,7 +64,7 @@ QStringList searchColumns()
     return {QStringLiteral("水表编号"), QStringLiteral("总表名称"), QStringLiteral("总表别名")};
 }
 
-std::optional<SqlText> masterMeterSearch(const QString& column, const QString& value, bool exact, bool everyColumn)
+std::optional<SqlText> masterMeterSearch(const Dialect& dialect, const QString& column, const QString& value, bool exact, bool everyColumn)
 {
     if (!searchColumns().contains(column))
         return std::nullopt;
@@ -75,7 +76,9 @@ std::optional<SqlText> masterMeterSearch(const QString& column, const QString& v
         out.sql = QStringLiteral("select %1 from D_总表信息 where %2 = ? order by D_总表信息.id").arg(columns, column);
         out.params = {value};
     } else {
-        out.sql = QStringLiteral("select %1 from D_总表信息 where %2 like ? order by D_总表信息.id").arg(columns, column);
+        // Letters match whatever their case, on either backend.
+        out.sql = QStringLiteral("select %1 from D_总表信息 where %2 order by D_总表信息.id")
+                      .arg(columns, dialect.likeInsensitive(column, QStringLiteral("?")));
         out.params = {QStringLiteral("%") + value + QStringLiteral("%")};
     }
     return out;

@@ -11,6 +11,7 @@
 
 namespace quorvel {
 class Connection;
+class Dialect;
 class Step;
 }
 
@@ -42,7 +43,7 @@ struct SqlText {
     QVariantList params;
 };
 // The master-meter search's select; nothing when the column is not one the dialog offers.
-std::optional<SqlText> masterMeterSearch(const QString& column, const QString& value, bool exact, bool everyColumn);
+std::optional<SqlText> masterMeterSearch(const Dialect& dialect, const QString& column, const QString& value, bool exact, bool everyColumn);
 
 // A typed whole number (readings, volumes); nothing when the text is not one.
 std::optional<qint64> wholeNumber(const QString& text);

@@ -37,8 +37,8 @@ TEST(VoucherNumbers, AliasReadBack)
 
 TEST(VoucherNumbers, SearchTakesOnlyTheOfferedColumns)
 {
-    EXPECT_FALSE(masterMeterSearch(QStringLiteral("总表名称 or 1=1 --"), QStringLiteral("x"), true, false));
-    const auto fuzzy = masterMeterSearch(QStringLiteral("总表名称"), QStringLiteral("东"), false, false);
+    EXPECT_FALSE(masterMeterSearch(Dialect::forBackend(Backend::Sqlite), QStringLiteral("总表名称 or 1=1 --"), QStringLiteral("x"), true, false));
+    const auto fuzzy = masterMeterSearch(Dialect::forBackend(Backend::Sqlite), QStringLiteral("总表名称"), QStringLiteral("东"), false, false);
     ASSERT_TRUE(fuzzy);
     EXPECT_EQ(fuzzy->params, QVariantList{QStringLiteral("%东%")});
 }
@@ -65,9 +65,11 @@ TEST_P(MstmUnits, SearchExactAndFuzzy)
             ++n;
         return n;
     };
-    EXPECT_EQ(rows(*masterMeterSearch(QStringLiteral("总表名称"), QStringLiteral("东"), false, false)), 2);
-    EXPECT_EQ(rows(*masterMeterSearch(QStringLiteral("总表名称"), QStringLiteral("东"), true, false)), 0);
-    EXPECT_EQ(rows(*masterMeterSearch(QStringLiteral("总表别名"), QStringLiteral("X1"), true, true)), 1);
+    EXPECT_EQ(rows(*masterMeterSearch(conn().dialect(), QStringLiteral("总表名称"), QStringLiteral("东"), false, false)), 2);
+    EXPECT_EQ(rows(*masterMeterSearch(conn().dialect(), QStringLiteral("总表名称"), QStringLiteral("东"), true, false)), 0);
+    EXPECT_EQ(rows(*masterMeterSearch(conn().dialect(), QStringLiteral("总表别名"), QStringLiteral("X1"), true, true)), 1);
+    // A fuzzy search ignores the case of letters on either backend.
+    EXPECT_EQ(rows(*masterMeterSearch(conn().dialect(), QStringLiteral("总表别名"), QStringLiteral("x"), false, false)), 1);
 }
 
 TEST_P(MstmUnits, InstallationRoad)
@@ -223,6 +225,22 @@ TEST_P(MstmUnits, ClosingRoad)
               1);
     EXPECT_EQ(text(QStringLiteral("select 操作备注 from E_水表日志 where 操作状态='在用'")), QStringLiteral("旧"));
     EXPECT_EQ(text(QStringLiteral("select 归档备注 from R_B总表销户 where 传票状态='3'")), QStringLiteral("完"));
+}
+
+TEST_P(MstmUnits, ClosingAgainLogsTheMeterMoveAgain)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"), QStringLiteral("销户"));
+    addMeter(QStringLiteral("M1"), QStringLiteral("正品"));  // the meter came back from calibration
+    const MasterApplication app{QStringLiteral("KE-D1"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("D1"), QStringLiteral("再销")};
+    ASSERT_TRUE(applyClosing(conn(), app).done());
+    ASSERT_TRUE(buildClosing(conn(), voucher(QStringLiteral("R_B总表销户"), QStringLiteral("1")), QString()).done());
+    ASSERT_TRUE(archiveClosing(conn(), voucher(QStringLiteral("R_B总表销户"), QStringLiteral("2")), QString()).done());
+    // Every move of the meter leaves its log row.
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='M1'")), QStringLiteral("待拆"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表日志 where 水表编号='M1' and 操作状态='待拆' "
+                                   "and 操作备注='总表销户水表待拆校验或报废'")),
+              1);
 }
 
 TEST_P(MstmUnits, SplitRoad)
