@@ -71,8 +71,8 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
         {"bsSkinButton9", "过户更名", &TFrm_BUSM::bsSkinButton9Click},
         {"bsSkinButton10", "销户管理", &TFrm_BUSM::bsSkinButton10Click},
         {"bsSkinButton11", "移表管理", nullptr},
-        {"bsSkinButton12", "暂停管理", nullptr},
-        {"bsSkinButton15", "暂停恢复", nullptr},
+        {"bsSkinButton12", "暂停管理", &TFrm_BUSM::bsSkinButton12Click},
+        {"bsSkinButton15", "暂停恢复", &TFrm_BUSM::bsSkinButton15Click},
         {"bsSkinButton16", "信息修改", nullptr},
         {"bsSkinButton17", "序号调整", nullptr},
     };
@@ -89,6 +89,8 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildSewagePanel();
     buildOwnerPanel();
     buildClosingPanel();
+    buildSuspensionPanel();
+    buildResumptionPanel();
 }
 
 TFrm_BUSM::PreviewRunner& TFrm_BUSM::previewRunner()

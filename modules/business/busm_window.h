@@ -92,7 +92,8 @@ public:
                          const QList<FormButton>& buttons);
     void buildCustomerPanel(CustomerPanel& panel, const QString& letter, const QList<FormButton>& tools);
     // Shared steps of the customer businesses.
-    void openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList);
+    void openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
+                            int emptyWidth = 10);
     void runCustomerSearch(CustomerPanel& panel);
     // The customer of the list's current row; empty when none.
     QString currentListText(QTableView* grid, const QString& column) const;
@@ -121,6 +122,11 @@ public:
     void bsSkinButton10Click();
     CustomerPanel panelH;
     CustomerPanel panelI;
+    // 暂停管理 (sPanFrmK) and 暂停恢复 (sPanFrmL).
+    void bsSkinButton12Click();
+    void bsSkinButton15Click();
+    CustomerPanel panelK;
+    CustomerPanel panelL;
 
     // 8.104: the new-connection printout.
     void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
@@ -236,6 +242,8 @@ private:
     void buildSewagePanel();
     void buildOwnerPanel();
     void buildClosingPanel();
+    void buildSuspensionPanel();
+    void buildResumptionPanel();
     void fillOrderCombo(QComboBox* box, const QString& state);
     QVariant chosenRow(QComboBox* box) const;
     void showPaymentMaterials();

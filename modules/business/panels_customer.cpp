@@ -107,10 +107,11 @@ bool TFrm_BUSM::rightOrRefuse(Right right)
     return rightGranted(right, kTip, QStringLiteral("你没有权限进行此操作!"));
 }
 
-void TFrm_BUSM::openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList)
+void TFrm_BUSM::openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
+                                   int emptyWidth)
 {
     closeSubPanel();
-    if (emptyList && !fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号 is null")))
+    if (emptyList && !fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号 is null"), {}, emptyWidth))
         return;
     clearText(panel.key);
     panel.value->clear();

@@ -1,0 +1,271 @@
+#include "suspension.h"
+
+#include <QSqlQuery>
+
+#include "new_connection.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::business {
+
+namespace {
+const QString kTip = QStringLiteral("提示");
+const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
+const QString kUnset = QStringLiteral("你的有关设置还没有完成,请检查并设置完整");
+
+Outcome refused(const QString& text)
+{
+    return Outcome::refused(kTip, text, MsgIcon::Information);
+}
+
+QString wide(const char* columns, const char* state)
+{
+    return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,%1 from O_E暂停营业 "
+                          "where 申请种类='暂停' and 执行情况='%2'")
+        .arg(QString::fromUtf8(columns), QString::fromUtf8(state));
+}
+
+QString shortList(const char* state)
+{
+    return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系电话,申请种类,水表示数,应缴水费,其他费用 "
+                          "from O_E暂停营业 where 申请种类='暂停' and 执行情况='%1'")
+        .arg(QString::fromUtf8(state));
+}
+
+void updateSuspension(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
+{
+    values << orderNo << state;
+    step.exec(QStringLiteral("update O_E暂停营业 set %1 where 传票号=? and 执行情况=? and 申请种类='暂停'").arg(set), values);
+}
+
+void updateResumption(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
+{
+    values << orderNo << state;
+    step.exec(QStringLiteral("update O_G暂停恢复 set %1 where 传票编号=? and 传票状态=?").arg(set), values);
+}
+
+}  // namespace
+
+std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& reading,
+                                           QString* error)
+{
+    QSqlQuery q = connection.exec(
+        QStringLiteral("select G_抄表信息.最小需量, B_用水性质.水费单价, B_用水性质.排污水费, I_容量水费.容量水费 "
+                       "from G_抄表信息 inner join B_用水性质 on B_用水性质.用水性质=G_抄表信息.用水性质 "
+                       "inner join E_水表信息 on E_水表信息.水表编号=G_抄表信息.水表编号 "
+                       "inner join I_容量水费 on I_容量水费.用水性质=G_抄表信息.用水性质 "
+                       "and I_容量水费.水表型号=E_水表信息.规格型号 where G_抄表信息.用户编号=?"),
+        {customer});
+    QStringList texts;
+    if (q.next())
+        for (int i = 0; i < 4; ++i)
+            texts << (q.value(i).isNull() ? QString() : Decimal::fromVariant(q.value(i), 6).toString());
+    else
+        texts << QString() << QString() << QString() << QString();
+    QSqlQuery k = connection.exec(QStringLiteral("select 水表示数 from K_水表示数 where 用户编号=?"), {customer});
+    texts << (k.next() && !k.value(0).isNull() ? Decimal::fromVariant(k.value(0), 0).toString() : QString());
+    texts << trimBlanks(reading);
+    std::vector<Decimal> values;
+    for (const QString& t : texts) {
+        const auto v = t.isEmpty() ? std::nullopt : Decimal::parse(t);
+        if (!v) {
+            if (error)
+                *error = QStringLiteral("'%1' is not a valid floating point value").arg(t);
+            return std::nullopt;
+        }
+        values.push_back(*v);
+    }
+    const Decimal& m = values[0];
+    const Decimal& p = values[1];
+    const Decimal& s = values[2];
+    const Decimal& c = values[3];
+    Decimal d = values[5] - values[4];
+    if (d < m)
+        d = m;
+    return d * p + s + d * c * Decimal::parse(QStringLiteral("0.01")).value();
+}
+
+QString suspensionListSql(SuspensionList list)
+{
+    switch (list) {
+    case SuspensionList::Opener:
+        return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址 from O_E暂停营业 "
+                              "where 申请种类='暂停' and not(执行情况='已入库')");
+    case SuspensionList::Survey: return wide("申请种类,申请理由,水表示数,应缴水费,勘查人员", "待勘查");
+    case SuspensionList::AfterSurvey: return shortList("待勘查");
+    case SuspensionList::Payment: return wide("申请种类,水表示数,应缴水费,其他费用", "待缴费");
+    case SuspensionList::AfterPayment: return shortList("待缴费");
+    case SuspensionList::Construction: return wide("申请种类,申请理由,施工人员", "待施工");
+    case SuspensionList::AfterConstruction: return wide("申请种类,申请理由", "待施工");
+    case SuspensionList::Archive: return wide("申请种类,申请理由,施工人员", "待入库");
+    case SuspensionList::AfterArchive: return wide("申请种类,申请理由", "待入库");
+    }
+    return QString();
+}
+
+Outcome applySuspension(Connection& connection, const FaultApplication& a)
+{
+    if (anyEmpty({a.kind, a.reason}))
+        return refused(kIncomplete);
+    return runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("insert into O_E暂停营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
+                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
+                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
+                   trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
+                   trimBlanks(a.kind), trimBlanks(a.reason)});
+    });
+}
+
+Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
+                         const QString& surveyor)
+{
+    if (anyEmpty({orderNo, reading}))
+        return refused(kIncomplete);
+    QString error;
+    std::optional<Decimal> fee;
+    try {
+        fee = outstandingWaterFee(connection, trimBlanks(customer), reading, &error);
+    } catch (const DbError& e) {
+        return Outcome::failed(e.message());
+    }
+    if (!fee)
+        return Outcome::failed(error);
+    const auto whole = numericOrNull(reading, 0);
+    if (!whole)
+        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(trimBlanks(reading)));
+    return runRefusable(connection, [&](Step& step) {
+        updateSuspension(step, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
+                         {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"));
+    });
+}
+
+Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount)
+{
+    if (anyEmpty({orderNo, amount}))
+        return refused(kIncomplete);
+    const auto money = numericOrNull(amount, 2);
+    if (!money)
+        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(amount)));
+    return runRefusable(connection, [&](Step& step) {
+        updateSuspension(step, QStringLiteral("其他费用=?, 执行情况='待施工'"), {*money}, trimBlanks(orderNo),
+                         QStringLiteral("待缴费"));
+    });
+}
+
+Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter)
+{
+    if (anyEmpty({orderNo, fitter}))
+        return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
+    return runRefusable(connection, [&](Step& step) {
+        updateSuspension(step, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, trimBlanks(orderNo),
+                         QStringLiteral("待施工"));
+    });
+}
+
+Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
+{
+    if (anyEmpty({a.orderNo, a.decision, a.remark}))
+        return refused(kUnset);
+    const QString orderNo = trimBlanks(a.orderNo);
+    const QString customer = trimBlanks(a.customer);
+    const QString remark = trimBlanks(a.remark);
+    return runRefusable(connection, [&](Step& step) {
+        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
+            refuseArchive(step, QStringLiteral("O_E暂停营业"), orderNo, QStringLiteral("待入库"), remark,
+                          QStringLiteral("申请种类='暂停'"));
+            return;
+        }
+        updateSuspension(step, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, orderNo, QStringLiteral("待入库"));
+        if (step.rowsAffected() == 0)
+            return;
+        setCustomerMeterState(step, customer, QStringLiteral("暂停"));
+        logCustomerMeters(step, customer, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
+        step.exec(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where 用户编号=?"), {customer});
+        storeLatestOrder(step, customer, orderNo);
+    });
+}
+
+QString resumptionListSql(int state)
+{
+    QString columns;
+    if (state == 0)
+        columns = QStringLiteral("G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
+    if (state == 1 || state == 2)
+        columns = QStringLiteral("O_G暂停恢复.勘察人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
+    if (state == 3 || state == 4)
+        columns = QStringLiteral("O_G暂停恢复.勘察人员, O_G暂停恢复.施工人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
+    QString sql = QStringLiteral("select O_G暂停恢复.传票编号, O_G暂停恢复.用户编号, H_用户信息.户主姓名, H_用户信息.家庭住址, "
+                                 "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
+                                 "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, %1 "
+                                 "from O_G暂停恢复, H_用户信息, G_抄表信息 where O_G暂停恢复.用户编号=H_用户信息.用户编号 "
+                                 "and O_G暂停恢复.用户编号=G_抄表信息.用户编号")
+                      .arg(columns);
+    if (state > 0)
+        sql += QStringLiteral(" and O_G暂停恢复.传票状态='%1'").arg(state);
+    return sql;
+}
+
+Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
+                        const QString& kind, const QString& reason)
+{
+    if (anyEmpty({kind, reason}))
+        return refused(kIncomplete);
+    return runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("insert into O_G暂停恢复 (传票编号, 用户编号, 申请日期, 传票状态) values (?,?,?,'1')"),
+                  {trimBlanks(orderNo), trimBlanks(customer), trimBlanks(date)});
+    });
+}
+
+Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note)
+{
+    if (anyEmpty({orderNo, surveyor, note}))
+        return refused(kIncomplete);
+    return runRefusable(connection, [&](Step& step) {
+        updateResumption(step, QStringLiteral("勘察人员=?, 勘察备注=?, 传票状态='2'"), {trimBlanks(surveyor), trimBlanks(note)},
+                         trimBlanks(orderNo), QStringLiteral("1"));
+    });
+}
+
+Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee)
+{
+    if (anyEmpty({orderNo, fee}))
+        return refused(kIncomplete);
+    const auto money = numericOrNull(fee, 2);
+    if (!money)
+        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));
+    return runRefusable(connection, [&](Step& step) {
+        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {*money}, trimBlanks(orderNo), QStringLiteral("2"));
+    });
+}
+
+Outcome buildResumption(Connection& connection, const QString& orderNo, const QString& fitter, const QString& meter,
+                        const QString& note)
+{
+    if (anyEmpty({orderNo, fitter, meter, note}))
+        return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
+    return runRefusable(connection, [&](Step& step) {
+        updateResumption(step, QStringLiteral("施工人员=?, 水表编号=?, 施工备注=?, 传票状态='4'"),
+                         {trimBlanks(fitter), trimBlanks(meter), trimBlanks(note)}, trimBlanks(orderNo), QStringLiteral("3"));
+    });
+}
+
+Outcome archiveResumption(Connection& connection, const BusinessArchive& a)
+{
+    if (anyEmpty({a.orderNo, a.decision, a.remark}))
+        return refused(kUnset);
+    if (trimBlanks(a.decision) != QStringLiteral("同意"))
+        return Outcome::ok();  // a refused resumption stays in state 4
+    const QString orderNo = trimBlanks(a.orderNo);
+    const QString customer = trimBlanks(a.customer);
+    return runRefusable(connection, [&](Step& step) {
+        updateResumption(step, QStringLiteral("入库备注=?, 传票状态='5'"), {trimBlanks(a.remark)}, orderNo, QStringLiteral("4"));
+        if (step.rowsAffected() == 0)
+            return;
+        setCustomerMeterState(step, customer, QStringLiteral("在用"));
+        logCustomerMeters(step, customer, QStringLiteral("在用"), a.today, QStringLiteral("用户暂停回复操作"));
+        step.exec(QStringLiteral("update G_抄表信息 set 用户状态='正常' where 用户编号=?"), {customer});
+        storeLatestOrder(step, customer, orderNo);
+    });
+}
+
+}  // namespace quorvel::business

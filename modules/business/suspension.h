@@ -1,0 +1,37 @@
+#pragma once
+// Suspension (O_E暂停营业) and resumption (O_G暂停恢复) of a customer's meter, and the fee of the water
+// since the carried reading that suspension and relocation charge at their survey.
+#include <QString>
+#include <optional>
+
+#include "busm_outcome.h"
+#include "meter_fault.h"
+#include "quorvel/decimal.h"
+
+namespace quorvel::business {
+
+// d × 水费单价 + 排污水费 + d × 容量水费 × 0.01, d = typed reading − carried reading, at least 最小需量.
+// nullopt (with the text of the conversion error) when a value is missing or not a number.
+std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& reading,
+                                           QString* error = nullptr);
+
+enum class SuspensionList { Opener, Survey, AfterSurvey, Payment, AfterPayment, Construction, AfterConstruction, Archive, AfterArchive };
+QString suspensionListSql(SuspensionList list);
+Outcome applySuspension(Connection& connection, const FaultApplication& input);
+Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
+                         const QString& surveyor);
+Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount);
+Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter);
+Outcome archiveSuspension(Connection& connection, const BusinessArchive& input);
+
+// Resumption: states "1" to "5"; the lists join the customer's register and reading record.
+QString resumptionListSql(int state);  // 0: every state
+Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
+                        const QString& kind, const QString& reason);
+Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note);
+Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee);
+Outcome buildResumption(Connection& connection, const QString& orderNo, const QString& fitter, const QString& meter,
+                        const QString& note);
+Outcome archiveResumption(Connection& connection, const BusinessArchive& input);
+
+}  // namespace quorvel::business
