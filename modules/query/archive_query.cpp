@@ -5,6 +5,7 @@
 
 #include "plan_tables.h"
 #include "quorvel/connection.h"
+#include "quorvel/dialect.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::query {
@@ -17,7 +18,7 @@ const QStringList& searchKeys()
     return keys;
 }
 
-SearchStatement customerSearch(const QString& keyText, const QString& valueText, bool exact)
+SearchStatement customerSearch(const Dialect& dialect, const QString& keyText, const QString& valueText, bool exact)
 {
     SearchStatement out;
     const QString key = trimBlanks(keyText);
@@ -36,7 +37,8 @@ SearchStatement customerSearch(const QString& keyText, const QString& valueText,
         return out;
     }
     const QString column = (key == QStringLiteral("管理人员") ? QStringLiteral("B.") : QStringLiteral("C.")) + key;
-    const QString condition = exact ? column + QStringLiteral(" = ?") : column + QStringLiteral(" like ?");
+    const QString condition =
+        exact ? column + QStringLiteral(" = ?") : dialect.likeInsensitive(column, QStringLiteral("?"));
     out.params = {exact ? value : QLatin1Char('%') + value + QLatin1Char('%')};
     out.sql = QStringLiteral(
                   "select C.用户编号, C.安装日期, C.户主姓名, C.联系人, C.联系电话, C.家庭住址 "

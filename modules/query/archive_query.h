@@ -10,6 +10,7 @@
 
 namespace quorvel {
 class Connection;
+class Dialect;
 }
 
 namespace quorvel::query {
@@ -23,9 +24,9 @@ struct SearchStatement {
     QVariantList params;
 };
 
-// The customer search for a key and a value as typed; `exact` is "精确查找", else "模糊查找". Only a key
-// of searchKeys() names a column.
-SearchStatement customerSearch(const QString& key, const QString& value, bool exact);
+// The customer search for a key and a value as typed; `exact` is "精确查找", else "模糊查找" (which ignores
+// the case of letters on every backend). Only a key of searchKeys() names a column.
+SearchStatement customerSearch(const Dialect& dialect, const QString& key, const QString& value, bool exact);
 
 // The six record tabs, 报装信息 to 暂停信息: the select of one customer's rows (one bound parameter).
 QString recordTabSql(int tab);

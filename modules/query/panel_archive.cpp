@@ -110,7 +110,7 @@ void TFrm_QRYM::sButE1Click()
     if (!connectedOrTell())
         return;
     const SearchStatement search =
-        customerSearch(sCmbBoxE1->currentText(), sEditE1->text(), sCheckBoxE1->isChecked());
+        customerSearch(SharedConnection->dialect(), sCmbBoxE1->currentText(), sEditE1->text(), sCheckBoxE1->isChecked());
     if (!search.outcome.done()) {
         if (search.outcome.kind == Outcome::Kind::Failed)
             listQuery()->clear();

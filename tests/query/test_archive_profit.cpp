@@ -27,7 +27,7 @@ protected:
     }
     QStringList found(const QString& key, const QString& value, bool exact)
     {
-        const SearchStatement s = customerSearch(key, value, exact);
+        const SearchStatement s = customerSearch(conn().dialect(), key, value, exact);
         EXPECT_TRUE(s.outcome.done()) << s.outcome.text.toStdString();
         QStringList numbers;
         QSqlQuery q = conn().exec(s.sql + QStringLiteral(" order by C.用户编号"), s.params);
@@ -47,6 +47,9 @@ TEST_P(ArchiveQuery, SearchByKeyExactOrContaining)
     EXPECT_EQ(found(QStringLiteral("管理人员"), QStringLiteral("老王"), true), (QStringList{"100001", "120002"}));
     // Without a reading record nobody is found.
     EXPECT_EQ(found(QStringLiteral("户主姓名"), QStringLiteral("赵六"), true), QStringList{});
+    // Containing ignores the case of letters, on the server too.
+    sql(QStringLiteral("update H_用户信息 set 家庭住址 = 'Block A 3' where 用户编号 = '210000'"));
+    EXPECT_EQ(found(QStringLiteral("家庭住址"), QStringLiteral("block a"), false), QStringList{"210000"});
     // A quote is just a character of the value.
     EXPECT_EQ(found(QStringLiteral("家庭住址"), QStringLiteral("'"), false), QStringList{});
 }
@@ -64,7 +67,7 @@ TEST_P(ArchiveQuery, SearchRefusals)
         {"1=1 or C.用户编号", "1", Outcome::Kind::Failed, "invalid column name: 1=1 or C.用户编号"},
     };
     for (const Case& c : cases) {
-        const SearchStatement s = customerSearch(QString::fromUtf8(c.key), QString::fromUtf8(c.value), true);
+        const SearchStatement s = customerSearch(conn().dialect(), QString::fromUtf8(c.key), QString::fromUtf8(c.value), true);
         EXPECT_EQ(s.outcome.kind, c.kind) << c.key;
         EXPECT_EQ(s.outcome.text, QString::fromUtf8(c.text));
         EXPECT_TRUE(s.sql.isEmpty());
