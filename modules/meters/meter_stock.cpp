@@ -71,6 +71,32 @@ void logMeter(Step& step, const QString& number, const QString& state, const QSt
               {number, state, text(date), remark});
 }
 
+// Entries per statement, well inside either backend's limit of bound values.
+constexpr int kChunk = 500;
+
+// Moves the listed meters to `state` and logs each entry (a meter listed twice is logged twice):
+// one update and one insert per chunk of entries, never a round trip per meter.
+void moveMeters(Step& step, const QStringList& numbers, const QString& state, const QString& date,
+                const QString& remark)
+{
+    for (int from = 0; from < numbers.size(); from += kChunk) {
+        const QStringList chunk = numbers.mid(from, kChunk);
+        QStringList marks, rows;
+        QVariantList keys{state}, values;
+        for (const QString& n : chunk) {
+            marks << QStringLiteral("?");
+            rows << QStringLiteral("(?,?,?,?)");
+            keys << n;
+            values << n << state << text(date) << remark;
+        }
+        step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号 in (%1)").arg(marks.join(QLatin1Char(','))),
+                  keys);
+        step.exec(QStringLiteral("insert into E_水表日志(水表编号,操作状态,操作时间,操作备注) values %1")
+                      .arg(rows.join(QLatin1Char(','))),
+                  values);
+    }
+}
+
 // Trimmed, non-empty entries: an empty list entry names no meter.
 QStringList meterNumbers(const QStringList& entries)
 {
@@ -141,14 +167,23 @@ Outcome intakeMeters(Connection& connection, const IntakeInput& in)
     return runStep(connection, [&](Step& step, Outcome& out) {
         const QVariant initial = readingValue(in.initialReading, QStringLiteral("初始示数"));
         const QVariant largestValue = readingValue(largest, QStringLiteral("最大示数"));
-        for (int j = 0; j < count; ++j) {
-            const QString number = in.prefix + QLatin1Char('-') + QString::number(first + j);
-            step.exec(QStringLiteral("insert into E_水表信息(%1) values(?,?,?,?,?,?,?,?,?,?)").arg(kColumns),
-                      {number, text(in.model), initial, digits, text(in.initialDate), text(in.lastCalibration),
-                       text(in.maker), text(in.operatorName), kInStock, largestValue});
-            logMeter(step, number, kInStock, today, QStringLiteral("新表入库"));
-            ++out.rows;
-        }
+        if (count <= 0)
+            return;
+        // The whole run in two statements, however many meters it holds: the numbers
+        // prefix-(first + j) for j = 0 .. count - 1 come from a counting sequence on the server.
+        const QString run = QStringLiteral("with recursive seq(j) as (select 0 union all select j + 1 from seq where j + 1 < ?) ");
+        const QString number =
+            QStringLiteral("cast(? as varchar(32)) || '-' || cast(cast(? as bigint) + j as varchar(20))");
+        step.exec(run + QStringLiteral("insert into E_水表信息(%1) select %2, ?, cast(? as numeric(18,0)), cast(? as integer), "
+                                       "?, ?, ?, ?, ?, cast(? as numeric(18,0)) from seq order by j")
+                            .arg(kColumns, number),
+                  {count, in.prefix, first, text(in.model), initial, digits, text(in.initialDate),
+                   text(in.lastCalibration), text(in.maker), text(in.operatorName), kInStock, largestValue});
+        out.rows = count;
+        step.exec(run + QStringLiteral("insert into E_水表日志(水表编号,操作状态,操作时间,操作备注) select %1, ?, ?, ? "
+                                       "from seq order by j")
+                            .arg(number),
+                  {count, in.prefix, first, kInStock, today, QStringLiteral("新表入库")});
     });
 }
 
@@ -239,11 +274,8 @@ Outcome settleMeters(Connection& connection, const QStringList& entries, Settle 
     const QStringList numbers = meterNumbers(entries);
     const QString date = dateText(today);
     return runStep(connection, [&](Step& step, Outcome& out) {
-        for (const QString& n : numbers) {
-            step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号=?"), {state, n});
-            logMeter(step, n, state, date, remark);
-            ++out.rows;
-        }
+        moveMeters(step, numbers, state, date, remark);
+        out.rows = int(numbers.size());
     });
 }
 
@@ -251,11 +283,8 @@ Outcome passAsGood(Connection& connection, const QStringList& entries, const QSt
 {
     const QStringList numbers = meterNumbers(entries);
     Outcome out = runStep(connection, [&](Step& step, Outcome& o) {
-        for (const QString& n : numbers) {
-            step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号=?"), {kInStock, n});
-            logMeter(step, n, kInStock, date, QStringLiteral("校验为正品--校验说明：") + note);
-            ++o.rows;
-        }
+        moveMeters(step, numbers, kInStock, date, QStringLiteral("校验为正品--校验说明：") + note);
+        o.rows = int(numbers.size());
     });
     if (out.done) {
         out.caption = QStringLiteral("提示");

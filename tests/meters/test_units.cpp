@@ -288,6 +288,33 @@ TEST_P(MeterUnits, ReturnAndCalibrationMoveStatesAndLog)
     EXPECT_EQ(listNumbers(stockList()), QStringList{"R2"});
 }
 
+TEST_P(MeterUnits, LongRunsAndListsAreWrittenWhole)
+{
+    // A run far longer than one statement's chunk of bound values.
+    const Outcome run = intakeMeters(conn(), intake(QStringLiteral("1"), QStringLiteral("1200")));
+    ASSERT_TRUE(run.done) << run.error.toStdString();
+    EXPECT_EQ(run.rows, 1200);
+    EXPECT_EQ(count(QStringLiteral("E_水表信息")), 1200);
+    EXPECT_EQ(count(QStringLiteral("E_水表日志")), 1200);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表编号 in ('A-1','A-600','A-1200') "
+                                    "and 最大示数 = 99999 and 示数位数 = 5 and 水表状态 = '正品'"))
+                  .toInt(),
+              3);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表编号 = 'A-1201'")).toInt(), 0);
+
+    // A picked list of 701 entries, one meter listed twice: every entry is moved and logged.
+    QStringList picked;
+    for (int i = 1; i <= 700; ++i)
+        picked << QStringLiteral("A-%1").arg(i);
+    picked << QStringLiteral("A-7");
+    const Outcome settled = settleMeters(conn(), picked, Settle::ReturnScrapped, kToday);
+    ASSERT_TRUE(settled.done) << settled.error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表状态 = '作废'")).toInt(), 700);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表日志 where 操作备注 = '回库作废'")).toInt(), 701);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表日志 where 水表编号 = 'A-7' and 操作状态 = '作废'")).toInt(), 2);
+    EXPECT_EQ(state(QStringLiteral("A-701")), QStringLiteral("正品"));
+}
+
 TEST_P(MeterUnits, OperationLogRow)
 {
     ASSERT_TRUE(logOperation(conn(), QStringLiteral("张三"), QStringLiteral("进入水表管理->新表入库系统")).done);
