@@ -110,7 +110,7 @@ void TFrm_INRB::bsSkinSpeedButton1Click()
     if (!rightOrTell(Right::Applicant))
         return;
     QTableView* view = grid(QStringLiteral("sDBGridF"));
-    const int row = view->currentIndex().row();
+    const int row = currentRow(view);
     if (row < 0)
         return;
     const QString name = MainQuery->text(row, QStringLiteral("户主姓名"));

@@ -294,6 +294,13 @@ void TFrm_INRB::fillVouchers(QComboBox* combo, const QString& table, const QStri
     combo->setCurrentIndex(-1);
 }
 
+int TFrm_INRB::currentRow(QTableView* view) const
+{
+    if (view && view->currentIndex().isValid())
+        return view->currentIndex().row();
+    return MainQuery->rowCount() > 0 ? 0 : -1;
+}
+
 Choice TFrm_INRB::chosenVoucher(QComboBox* combo) const
 {
     if (!combo || combo->currentIndex() < 0)
@@ -364,7 +371,7 @@ void TFrm_INRB::openApplication(const QString& code, const QString& notConfirmed
     }
     closeSubPanel();
     CurrentSubPanel = panel(QStringLiteral("sPanFrm%1B").arg(code));
-    const int row = currentGrid_ ? currentGrid_->currentIndex().row() : -1;
+    const int row = currentRow(currentGrid_);
     const QString name = MainQuery->text(row, QStringLiteral("总表名称"));
     const QString alias = MainQuery->text(row, QStringLiteral("总表别名"));
     control<QLineEdit>(QStringLiteral("sEdit%1B1").arg(code))->setText(voucherNumber(OrderPrefix, alias));

@@ -141,6 +141,8 @@ private:
     void fillCombo(QComboBox* combo, const QStringList& items);
     void fillVouchers(QComboBox* combo, const QString& table, const QString& state);
     quorvel::mstm::Choice chosenVoucher(QComboBox* combo) const;
+    // The list's current row: the one chosen, else the first (a freshly opened list stands on it); -1 when empty.
+    int currentRow(QTableView* view) const;
     QString text(const QString& controlName) const;
     void aliasReadBack(const QString& comboName, const QString& editName);
     bool finish(const quorvel::mstm::Outcome& outcome);

@@ -251,9 +251,10 @@ TEST_P(MstmWindow, ClosingAsksBeforeWriting)
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_B总表销户 where 传票编号='KE-D1' and 传票状态='1'")), 1);
     EXPECT_TRUE(w->panel(QStringLiteral("sPanFrmEB"))->isVisible());
 
+    // Nothing clicked: the list stands on its first row, as it does after any search.
     searchMaster(*w, QStringLiteral("E"), QStringLiteral("总表名称"), QStringLiteral("西一"));
-    chooseRow(*w, "sDBGridE", 0);
     w->sButE2Click();
+    EXPECT_EQ(textOf(*w, "sEditEB3"), QStringLiteral("西一"));
     setText(*w, "sMemoEB1", QStringLiteral("拆迁"));
     messages().clear();
     w->sButEB2Click();
