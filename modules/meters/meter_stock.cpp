@@ -194,8 +194,10 @@ bool searchList(const Dialect& dialect, const Search& search, StockList* list, O
         *refusal = refuse(QStringLiteral("请选择你要查找的范围."), QString(), QStringLiteral("查找提示"));
         return false;
     }
-    // Numbers are compared by their text, as the original's quoted values were.
-    const QString column = dialect.castToText(search.key);
+    // Numbers are compared by their text, as the original's quoted values were; text columns stay bare so
+    // that their indexes serve.
+    static const QStringList numeric{QStringLiteral("初始示数"), QStringLiteral("示数位数"), QStringLiteral("最大示数")};
+    const QString column = numeric.contains(search.key) ? dialect.castToText(search.key) : search.key;
     const QString where = search.fuzzy ? dialect.likeInsensitive(column, QStringLiteral("?")) : column + QStringLiteral("=?");
     list->sql = QStringLiteral("select id,%1 from E_水表信息 where %2 order by 水表编号").arg(kColumns, where);
     list->params = {search.fuzzy ? QLatin1Char('%') + search.value + QLatin1Char('%') : search.value};
