@@ -73,7 +73,7 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
         {"bsSkinButton11", "移表管理", nullptr},
         {"bsSkinButton12", "暂停管理", &TFrm_BUSM::bsSkinButton12Click},
         {"bsSkinButton15", "暂停恢复", &TFrm_BUSM::bsSkinButton15Click},
-        {"bsSkinButton16", "信息修改", nullptr},
+        {"bsSkinButton16", "信息修改", &TFrm_BUSM::bsSkinButton16Click},
         {"bsSkinButton17", "序号调整", nullptr},
     };
     for (const Opener& o : openers) {
@@ -91,6 +91,7 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildClosingPanel();
     buildSuspensionPanel();
     buildResumptionPanel();
+    buildDataChangePanel();
 }
 
 TFrm_BUSM::PreviewRunner& TFrm_BUSM::previewRunner()

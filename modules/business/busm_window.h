@@ -127,6 +127,12 @@ public:
     void bsSkinButton15Click();
     CustomerPanel panelK;
     CustomerPanel panelL;
+    // 信息修改 (sPanFrmM).
+    void bsSkinButton16Click();
+    void sGrid_M1DblClick();
+    void setSurveyMode(bool on);
+    bool surveyMode() const;
+    CustomerPanel panelM;
 
     // 8.104: the new-connection printout.
     void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
@@ -244,6 +250,7 @@ private:
     void buildClosingPanel();
     void buildSuspensionPanel();
     void buildResumptionPanel();
+    void buildDataChangePanel();
     void fillOrderCombo(QComboBox* box, const QString& state);
     QVariant chosenRow(QComboBox* box) const;
     void showPaymentMaterials();

@@ -1,0 +1,103 @@
+#include "data_change.h"
+
+#include <QSqlQuery>
+
+#include "meter_fault.h"
+#include "new_connection.h"
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::business {
+
+namespace {
+const QString kColumns = QStringLiteral(
+    "H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, H_用户信息.家庭住址, G_抄表信息.水表编号, "
+    "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.最小需量, G_抄表信息.总表名称, G_抄表信息.所属账本, G_抄表信息.本组序号");
+const QString kJoin = QStringLiteral(" from H_用户信息, G_抄表信息 where H_用户信息.用户编号=G_抄表信息.用户编号");
+}  // namespace
+
+QString dataChangeOpenerSql()
+{
+    return QStringLiteral("select ") + kColumns + QStringLiteral(", G_抄表信息.收费方式") + kJoin +
+           QStringLiteral(" and G_抄表信息.用户编号 is null order by G_抄表信息.总表名称, G_抄表信息.所属账本, G_抄表信息.本组序号");
+}
+
+std::optional<SearchQuery> dataChangeSearchQuery(const QString& key, const QString& value, bool exact)
+{
+    static const QStringList keys{QStringLiteral("户主姓名"), QStringLiteral("联系人"), QStringLiteral("水表编号"),
+                                  QStringLiteral("用户编号")};
+    const QString k = trimBlanks(key);
+    if (!keys.contains(k))
+        return std::nullopt;
+    const QString sql = QStringLiteral("select * from (select ") + kColumns + QStringLiteral(", G_抄表信息.收费方式") + kJoin +
+                        QStringLiteral(") as A where ") + k + (exact ? QStringLiteral("=?") : QStringLiteral(" like ?"));
+    return SearchQuery{sql, {exact ? value : QLatin1Char('%') + value + QLatin1Char('%')}};
+}
+
+QString dataChangeCustomerSql()
+{
+    return QStringLiteral("select ") + kColumns + kJoin + QStringLiteral(" and H_用户信息.用户编号=?");
+}
+
+QString dataChangeListSql(int state)
+{
+    return QStringLiteral("select * from H_用户信息修改 where 传票状态=%1").arg(state);
+}
+
+Outcome applyDataChange(Connection& connection, const DataChange& d)
+{
+    return runRefusable(connection, [&](Step& step) {
+        QVariantList values;
+        for (const QString* s : {&d.number, &d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book,
+                                 &d.minimum, &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})
+            values << trimBlanks(*s);
+        step.exec(QStringLiteral("insert into H_用户信息修改 (传票编号, 用户编号, 申请时间, 户主姓名, 联系人, 联系电话, 水表编号, 所属账本, "
+                                 "最小需量, 本组序号, 家庭住址, 用水性质, 用户性质, 总表名称, 收费方式, 传票状态) "
+                                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
+                  values);
+    });
+}
+
+Outcome surveyDataChange(Connection& connection, const DataChange& d)
+{
+    return runRefusable(connection, [&](Step& step) {
+        QVariantList values;
+        for (const QString* s : {&d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum,
+                                 &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})
+            values << *s;
+        values << d.number;
+        step.exec(QStringLiteral("update H_用户信息修改 set 用户编号=?, 申请时间=?, 户主姓名=?, 联系人=?, 联系电话=?, 水表编号=?, "
+                                 "所属账本=?, 最小需量=?, 本组序号=?, 家庭住址=?, 用水性质=?, 用户性质=?, 总表名称=?, 收费方式=?, "
+                                 "传票状态=2 where 传票编号=? and 传票状态=1"),
+                  values);
+    });
+}
+
+Outcome archiveDataChange(Connection& connection, const QString& number, const QString& customer, const QString& decision)
+{
+    if (decision != QStringLiteral("同意"))
+        return Outcome::refused(QString(), QString());
+    return runRefusable(connection, [&](Step& step) {
+        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, 户主姓名, 联系人, 联系电话, 家庭住址, 用水性质, 用户性质, 最小需量, "
+                                               "总表名称, 所属账本, 本组序号, 收费方式 from H_用户信息修改 "
+                                               "where 传票编号=? and 传票状态=2 order by id"),
+                                {number});
+        if (!q.next())
+            return;  // no request chosen: nothing is written, F_报装申请 included
+        const QString requestCustomer = q.value(1).toString();
+        const auto minimum = numericOrNull(q.value(8).toString(), 0);
+        const auto position = numericOrNull(q.value(11).toString(), 1);
+        if (!minimum || !position)
+            throw Refusal(Outcome::failed(QStringLiteral("'%1' is not a valid floating point value")
+                                              .arg(!minimum ? q.value(8).toString() : q.value(11).toString())));
+        step.exec(QStringLiteral("update H_用户信息修改 set 传票状态=3 where id=?"), {q.value(0)});
+        step.exec(QStringLiteral("update H_用户信息 set 户主姓名=?, 联系人=?, 联系电话=?, 家庭住址=? where 用户编号=?"),
+                  {q.value(2), q.value(3), q.value(4), q.value(5), requestCustomer});
+        step.exec(QStringLiteral("update G_抄表信息 set 用水性质=?, 用户性质=?, 最小需量=?, 总表名称=?, 所属账本=?, 本组序号=?, "
+                                 "收费方式=? where 用户编号=?"),
+                  {q.value(6), q.value(7), *minimum, q.value(9), q.value(10), *position, q.value(12), requestCustomer});
+        storeLatestOrder(step, customer, number);
+    });
+}
+
+}  // namespace quorvel::business

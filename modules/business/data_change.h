@@ -1,0 +1,31 @@
+#pragma once
+// Change of customer data (H_用户信息修改, 传票状态 1 applied, 2 surveyed, 3 archived).
+#include <QString>
+#include <optional>
+
+#include "busm_outcome.h"
+#include "shared_steps.h"
+
+namespace quorvel::business {
+
+// The thirteen register and reading-record columns, no rows (the panel's first list).
+QString dataChangeOpenerSql();
+// The customers with a reading record whose key column equals (exact) or contains the value; nullopt for
+// a key the combo does not offer ("户主姓名", "联系人", "水表编号", "用户编号").
+std::optional<SearchQuery> dataChangeSearchQuery(const QString& key, const QString& value, bool exact);
+// The customer's row after numbering (twelve columns, no 收费方式).
+QString dataChangeCustomerSql();
+QString dataChangeListSql(int state);
+
+struct DataChange {
+    QString number, customer, date, owner, contact, phone, meter, book, minimum, position, address, useType, kind,
+        master, chargeMode;
+};
+Outcome applyDataChange(Connection& connection, const DataChange& input);
+// Stores the texts as they stand on the request in state 1 with that number.
+Outcome surveyDataChange(Connection& connection, const DataChange& input);
+// "同意" writes the request into the register and the reading record; anything else does nothing (a
+// refused outcome without a message).
+Outcome archiveDataChange(Connection& connection, const QString& number, const QString& customer, const QString& decision);
+
+}  // namespace quorvel::business
