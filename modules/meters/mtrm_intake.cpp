@@ -113,7 +113,7 @@ void TFrm_MTRM::sBut_CA2Click()
     in.firstNumber = trimBlanks(sEdit_CA7->text());
     in.count = trimBlanks(sEdit_CA8->text());
     in.operatorName = OperatorName;
-    in.today = Today;
+    in.today = today();
     if (!report(intakeMeters(*SharedConnection, in), sPanFrm_CA))
         return;
     openStockList();

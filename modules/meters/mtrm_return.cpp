@@ -183,7 +183,7 @@ void TFrm_MTRM::settle(QListWidget* list, Settle action)
 {
     if (list->count() == 0)
         return;
-    if (!report(settleMeters(*SharedConnection, entries(list), action, Today), nullptr))
+    if (!report(settleMeters(*SharedConnection, entries(list), action, today()), nullptr))
         return;
     openStockList();
     list->clear();

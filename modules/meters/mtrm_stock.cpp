@@ -116,7 +116,7 @@ void TFrm_MTRM::sBut_CC2Click()
     in.initialDate = trimBlanks(sEdit_CC4->text());
     in.lastCalibration = trimBlanks(sEdit_CC5->text());
     in.maker = trimBlanks(sEdit_CC6->text());
-    in.today = Today;
+    in.today = today();
     if (!report(editMeter(*SharedConnection, in), sPanFrm_CC))
         return;
     openStockList();

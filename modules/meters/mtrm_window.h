@@ -53,8 +53,9 @@ public:
     void showCalendarFor(QLineEdit* box);
     void sMCalendar_CADblClick();
 
-    // Today's date for log rows (tests pin it).
-    QDate Today = QDate::currentDate();
+    // Pins the date of log rows (tests); unset, each step takes the day it runs on.
+    QDate Today;
+    QDate today() const { return Today.isValid() ? Today : QDate::currentDate(); }
 
     quorvel::mtrm::StockModel* stockQuery = nullptr;  // under sDBGrid_C
 

@@ -17,6 +17,7 @@
 
 #include "db_fixture.h"
 #include "mtrm_window.h"
+#include "quorvel/texts.h"
 
 using namespace quorvel;
 using namespace quorvel::test;
@@ -309,6 +310,20 @@ TEST_P(MeterWindow, ReturnPanelKeepsItsRightList)
     // No meter waiting: one empty entry.
     w->bsSkinButton5Click();
     EXPECT_EQ(items(w->sListBox_D1), QStringList{QString()});
+}
+
+TEST_P(MeterWindow, LogRowsCarryTheDayTheStepRuns)
+{
+    addMeter(QStringLiteral("R1"), QStringLiteral("待回"));
+    auto w = openWindow();
+    w->Today = QDate();  // not pinned: the window may stay open past midnight
+    w->bsSkinButton5Click();
+    select(w->sListBox_D1, QStringLiteral("R1"));
+    w->sBut_D1Click();
+    w->sBut_D4Click();
+    EXPECT_EQ(state(QStringLiteral("R1")), QStringLiteral("待校"));
+    EXPECT_EQ(scalar(QStringLiteral("select 操作时间 from E_水表日志 where 水表编号 = 'R1'")).toString(),
+              dateText(QDate::currentDate()));
 }
 
 TEST_P(MeterWindow, CalibrationPassesMetersAsGood)
