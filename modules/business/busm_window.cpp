@@ -74,7 +74,7 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
         {"bsSkinButton12", "暂停管理", &TFrm_BUSM::bsSkinButton12Click},
         {"bsSkinButton15", "暂停恢复", &TFrm_BUSM::bsSkinButton15Click},
         {"bsSkinButton16", "信息修改", &TFrm_BUSM::bsSkinButton16Click},
-        {"bsSkinButton17", "序号调整", nullptr},
+        {"bsSkinButton17", "序号调整", &TFrm_BUSM::bsSkinButton17Click},
     };
     for (const Opener& o : openers) {
         QPushButton* b = addFunctionButton(QString::fromUtf8(o.name), QString::fromUtf8(o.caption));
@@ -92,6 +92,7 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildSuspensionPanel();
     buildResumptionPanel();
     buildDataChangePanel();
+    buildReadingOrderPanel();
 }
 
 TFrm_BUSM::PreviewRunner& TFrm_BUSM::previewRunner()

@@ -133,6 +133,21 @@ public:
     void setSurveyMode(bool on);
     bool surveyMode() const;
     CustomerPanel panelM;
+    // 序号调整 (sPanFrmN).
+    void bsSkinButton17Click();
+    void sBut_N1Click();
+    void sBut_N11Click();
+    void sGrid_NRowMoved(int from, int to);
+    void sGrid_NClick(int row);
+    void bsSkinButton18Click();
+    void sBut_N2Click();
+    QGroupBox* sPanFrmN = nullptr;
+    QTableWidget* sGrid_N = nullptr;
+    QGroupBox* sPanFrm_N1 = nullptr;
+    QComboBox* sCmbBox_N11 = nullptr;
+    QGroupBox* sPanFrm_N2 = nullptr;
+    QLineEdit* sEdit_N21 = nullptr;
+    QLineEdit* sEdit_N22 = nullptr;
 
     // 8.104: the new-connection printout.
     void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
@@ -251,6 +266,8 @@ private:
     void buildSuspensionPanel();
     void buildResumptionPanel();
     void buildDataChangePanel();
+    void buildReadingOrderPanel();
+    void resetOrderGrid(int customerRows);
     void fillOrderCombo(QComboBox* box, const QString& state);
     QVariant chosenRow(QComboBox* box) const;
     void showPaymentMaterials();
