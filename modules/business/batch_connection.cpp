@@ -188,12 +188,24 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
     const int idColumn = rec.indexOf(QStringLiteral("id"));
     // Only the columns of the lists above are written.
     bool known = false;
-    for (int stage = 1; stage <= 5; ++stage)
-        known = known || stageColumns(stage).contains(column);
+    if (!table_.isEmpty())
+        known = columns_.contains(column);
+    else
+        for (int stage = 1; stage <= 5; ++stage)
+            known = known || stageColumns(stage).contains(column);
     if (!known || idColumn < 0)
         return false;
     const QString text = trimBlanks(value.toString());
     QVariant bound = text.isEmpty() ? QVariant() : QVariant(text);
+    static const QStringList wholeColumns{QStringLiteral("新表示数"), QStringLiteral("老表示数"), QStringLiteral("贴补核减")};
+    if (wholeColumns.contains(column) && !text.isEmpty()) {
+        const auto whole = Decimal::parse(text);
+        if (!whole) {
+            Messages::error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            return false;
+        }
+        bound = whole->toVariant(0);
+    }
     if (scaleOf(column) >= 0 && !text.isEmpty()) {
         const auto amount = Decimal::parse(text);
         if (!amount) {
@@ -203,7 +215,8 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
         bound = amount->toVariant(scaleOf(column));
     }
     const QVariant id = QSqlQueryModel::data(this->index(index.row(), idColumn));
-    const QString sql = QStringLiteral("update F_报装申请 set %1=? where id=?").arg(connection_->dialect().quote(column));
+    const QString table = table_.isEmpty() ? QStringLiteral("F_报装申请") : table_;
+    const QString sql = QStringLiteral("update %1 set %2=? where id=?").arg(table, connection_->dialect().quote(column));
     if (!connection_->runStepOrReport([&](Step& step) { step.exec(sql, {bound, id}); }))
         return false;
     edits_.insert({index.row(), index.column()}, bound);

@@ -40,6 +40,12 @@ class BatchModel : public QSqlQueryModel {
 public:
     explicit BatchModel(QObject* parent = nullptr) : QSqlQueryModel(parent) {}
     void setConnection(Connection* connection) { connection_ = connection; }
+    // The table the grid writes and the columns it may write (default: F_报装申请 and the stage columns).
+    void setTarget(const QString& table, const QStringList& columns)
+    {
+        table_ = table;
+        columns_ = columns;
+    }
     void setEditable(bool editable) { editable_ = editable; }
     bool editable() const { return editable_; }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -53,6 +59,8 @@ private:
     QHash<QPair<int, int>, QVariant> edits_;  // cells written since the list was opened
     Connection* connection_ = nullptr;
     bool editable_ = false;
+    QString table_;
+    QStringList columns_;
 };
 
 }  // namespace quorvel::business

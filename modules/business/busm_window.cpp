@@ -67,7 +67,7 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
         {"bsSkinButton5", "批量新装", &TFrm_BUSM::bsSkinButton5Click},
         {"bsSkinButton6", "故障管理", &TFrm_BUSM::bsSkinButton6Click},
         {"bsSkinButton7", "排污管理", &TFrm_BUSM::bsSkinButton7Click},
-        {"bsSkinButton8", "批量换表", nullptr},
+        {"bsSkinButton8", "批量换表", &TFrm_BUSM::bsSkinButton8Click},
         {"bsSkinButton9", "过户更名", &TFrm_BUSM::bsSkinButton9Click},
         {"bsSkinButton10", "销户管理", &TFrm_BUSM::bsSkinButton10Click},
         {"bsSkinButton11", "移表管理", nullptr},
@@ -93,6 +93,7 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildResumptionPanel();
     buildDataChangePanel();
     buildReadingOrderPanel();
+    buildMeterChangePanel();
 }
 
 TFrm_BUSM::PreviewRunner& TFrm_BUSM::previewRunner()
@@ -219,6 +220,16 @@ void TFrm_BUSM::closeMainPanel()
 
 bool TFrm_BUSM::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == sDBGridG1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QModelIndex current = sDBGridG1->currentIndex();
+            const int row = current.isValid() ? current.row() + 1 : 0;
+            if (row < sDBGridG1->model()->rowCount())
+                sDBGridG1->setCurrentIndex(sDBGridG1->model()->index(row, std::max(1, current.column())));
+            return true;
+        }
+    }
     if (watched == sDBGridD1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

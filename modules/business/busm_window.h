@@ -133,6 +133,20 @@ public:
     void setSurveyMode(bool on);
     bool surveyMode() const;
     CustomerPanel panelM;
+    // 批量换表 (sPanFrmG).
+    void bsSkinButton8Click();
+    void sButG1Click();
+    void sButG12Click();
+    void sButG4Click();
+    void sButG2Click();
+    void sButG3Click();
+    void showMeterChangeList(const QString& sql, int editable);
+    QGroupBox* sPanFrmG = nullptr;
+    QTableView* sDBGridG1 = nullptr;
+    QGroupBox* sPanFrmG1 = nullptr;
+    QComboBox* sCmbBoxG11 = nullptr;
+    quorvel::business::BatchModel* meterChangeModel = nullptr;
+    quorvel::business::PickDelegate* meterChangePicks = nullptr;
     // 序号调整 (sPanFrmN).
     void bsSkinButton17Click();
     void sBut_N1Click();
@@ -267,6 +281,7 @@ private:
     void buildResumptionPanel();
     void buildDataChangePanel();
     void buildReadingOrderPanel();
+    void buildMeterChangePanel();
     void resetOrderGrid(int customerRows);
     void fillOrderCombo(QComboBox* box, const QString& state);
     QVariant chosenRow(QComboBox* box) const;

@@ -1,0 +1,92 @@
+#include "batch_meter_change.h"
+
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::business {
+
+namespace {
+const QString kColumns = QStringLiteral("select id,用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减 from P_批量换表 ");
+const QString kBatch = QStringLiteral("(select 用户编号 from P_批量换表 where 换表状态='待换表')");
+}  // namespace
+
+QString meterChangeListSql(MeterChangeList list)
+{
+    switch (list) {
+    case MeterChangeList::Current: return kColumns + QStringLiteral("where 换表状态='待换表' order by 所属总表,用户编号");
+    case MeterChangeList::Started: return kColumns + QStringLiteral("where 换表状态<>'已归档' order by 所属总表,用户编号");
+    case MeterChangeList::Missing:
+        return kColumns + QStringLiteral("where 新表编号 is null and 换表状态='待换表' order by 所属总表,用户编号");
+    case MeterChangeList::Fitted:
+        return kColumns + QStringLiteral("where not(新表编号 is null) and 换表状态='待换表' order by 所属总表,用户编号");
+    case MeterChangeList::Unfinished: return kColumns + QStringLiteral("where 换表状态='待换表' order by 所属总表,用户编号");
+    }
+    return QString();
+}
+
+QString meterChangeNotInStockSql()
+{
+    return QStringLiteral("select A.id,A.用户编号,A.户主姓名,A.所属总表,A.新表编号,A.新表示数,A.老表示数,A.贴补核减 from P_批量换表 A "
+                          "where A.换表状态='待换表' and not exists (select B.水表编号 from E_水表信息 B "
+                          "where A.新表编号=B.水表编号 and B.水表状态='正品') order by A.用户编号");
+}
+
+int meterChangeRowsWithState(Connection& connection)
+{
+    return connection.scalar(QStringLiteral("select count(*) from P_批量换表 where 换表状态<>'已归档'")).toInt();
+}
+
+Outcome fillMeterChange(Connection& connection, const QString& master)
+{
+    const QString m = trimBlanks(master);
+    if (m.isEmpty())
+        return Outcome::refused(QStringLiteral("提示"), QStringLiteral("你没有选择要轮回表计所属的总表!"), MsgIcon::Information);
+    return runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("insert into P_批量换表 (用户编号, 户主姓名, 所属总表) "
+                                 "select H_用户信息.用户编号, H_用户信息.户主姓名, G_抄表信息.总表名称 from H_用户信息, G_抄表信息 "
+                                 "where H_用户信息.用户编号=G_抄表信息.用户编号 and G_抄表信息.总表名称=? "
+                                 "and coalesce(G_抄表信息.用户状态,'')<>'销户' and coalesce(G_抄表信息.水表编号,'')<>'销户'"),
+                  {m});
+        step.exec(QStringLiteral("update P_批量换表 set 换表状态='待换表' where 换表状态 is null"));
+    });
+}
+
+Outcome removeMeterChangeRow(Connection& connection, const QVariant& id)
+{
+    return runRefusable(connection, [&](Step& step) { step.exec(QStringLiteral("delete from P_批量换表 where id=?"), {id}); });
+}
+
+MeterChangeCheck checkMeterChange(Connection& connection)
+{
+    if (connection.scalar(QStringLiteral("select count(*) from P_批量换表 where 新表编号 is null and 换表状态='待换表'")).toInt() > 0)
+        return MeterChangeCheck::MissingMeter;
+    if (connection.scalar(QStringLiteral("select count(*) from P_批量换表 A where A.换表状态='待换表' and not exists "
+                                         "(select B.水表编号 from E_水表信息 B where A.新表编号=B.水表编号 and B.水表状态='正品')"))
+            .toInt() > 0)
+        return MeterChangeCheck::NotInStock;
+    return MeterChangeCheck::Ready;
+}
+
+Outcome applyMeterChange(Connection& connection)
+{
+    return runRefusable(connection, [&](Step& step) {
+        // The old meter is found through the reading record before it takes the new one, and the credit
+        // is taken from the carried reading before that is replaced.
+        step.exec(QStringLiteral("update E_水表信息 set 水表状态='待校' where 水表编号 in "
+                                 "(select 水表编号 from G_抄表信息 where 用户编号 in %1)").arg(kBatch));
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=(select P.新表编号 from P_批量换表 P "
+                                 "where P.用户编号=G_抄表信息.用户编号 and P.换表状态='待换表') where 用户编号 in %1").arg(kBatch));
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=(select P.老表示数 from P_批量换表 P "
+                                 "where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表') - 水表示数 where 用户编号 in %1")
+                      .arg(kBatch));
+        step.exec(QStringLiteral("update K_水表示数 set "
+                                 "水表示数=(select P.新表示数 from P_批量换表 P where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表'), "
+                                 "贴补核减=(select P.贴补核减 from P_批量换表 P where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表') "
+                                 "where 用户编号 in %1").arg(kBatch));
+        step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号 in "
+                                 "(select 新表编号 from P_批量换表 where 换表状态='待换表')"));
+        step.exec(QStringLiteral("update P_批量换表 set 换表状态='已入库' where 换表状态='待换表'"));
+    });
+}
+
+}  // namespace quorvel::business

@@ -1,0 +1,27 @@
+#pragma once
+// Batch meter change: the work list P_批量换表 of one master meter's customers, completed in the grid and
+// applied to the register in one step.
+#include <QString>
+
+#include "busm_outcome.h"
+
+namespace quorvel::business {
+
+enum class MeterChangeList { Current, Started, Missing, Fitted, Unfinished };
+// Lists with the hidden row id first, then 用户编号 … 贴补核减.
+QString meterChangeListSql(MeterChangeList list);
+// Rows of the work list that carry a state (a new batch starts only without them).
+int meterChangeRowsWithState(Connection& connection);
+// Fills the batch from the master meter's customers whose account is not closed.
+Outcome fillMeterChange(Connection& connection, const QString& master);
+Outcome removeMeterChangeRow(Connection& connection, const QVariant& id);
+
+enum class MeterChangeCheck { Ready, MissingMeter, NotInStock };
+MeterChangeCheck checkMeterChange(Connection& connection);
+// The rows whose new meter is not a stock meter.
+QString meterChangeNotInStockSql();
+// Old meters to "待校", reading records to the new meters, carried state: credited volume = old reading −
+// carried reading, then the new reading and the flag; new meters "在用"; rows "已入库".
+Outcome applyMeterChange(Connection& connection);
+
+}  // namespace quorvel::business
