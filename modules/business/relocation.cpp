@@ -1,0 +1,150 @@
+#include "relocation.h"
+
+#include <QSqlQuery>
+
+#include "quorvel/connection.h"
+#include "quorvel/texts.h"
+#include "suspension.h"
+
+namespace quorvel::business {
+
+namespace {
+const QString kTip = QStringLiteral("提示");
+const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
+const QString kHead = QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话");
+
+QString where(const char* state, bool kind = true)
+{
+    return QStringLiteral(" from O_D移表营业 where %1执行情况='%2'")
+        .arg(kind ? QStringLiteral("申请种类='移表' and ") : QString(), QString::fromUtf8(state));
+}
+
+void updateOrder(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
+{
+    values << orderNo << state;
+    step.exec(QStringLiteral("update O_D移表营业 set %1 where 传票号=? and 执行情况=? and 申请种类='移表'").arg(set), values);
+}
+}  // namespace
+
+QString relocationListSql(RelocationList list)
+{
+    switch (list) {
+    case RelocationList::Opener:
+        return kHead + QStringLiteral(" from O_D移表营业 where 申请种类='移表' and not(执行情况='已执行')");
+    case RelocationList::Survey: return kHead + QStringLiteral(",申请种类,申请理由,水表示数,应缴水费,勘查人员") + where("待勘查");
+    case RelocationList::SurveyOpen: return kHead + QStringLiteral(",申请种类,申请理由,水表示数,勘查人员") + where("待勘查");
+    case RelocationList::Payment: return kHead + QStringLiteral(",申请种类,水表示数,应缴水费,应缴费用,材料清单") + where("待缴费");
+    case RelocationList::Construction: return kHead + QStringLiteral(",申请种类,申请理由,施工人员") + where("待施工");
+    case RelocationList::AfterConstruction: return kHead + QStringLiteral(",申请种类,申请理由") + where("待施工", false);
+    case RelocationList::Archive: return kHead + QStringLiteral(",申请种类,申请理由,总表名称,所属账本,账本序号") + where("待入库");
+    case RelocationList::AfterArchive: return kHead + QStringLiteral(",申请种类,申请理由") + where("待入库");
+    }
+    return QString();
+}
+
+Outcome applyRelocation(Connection& connection, const FaultApplication& a)
+{
+    if (anyEmpty({a.kind, a.reason}))
+        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+    return runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
+                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
+                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
+                   trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
+                   trimBlanks(a.kind), trimBlanks(a.reason)});
+    });
+}
+
+Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
+{
+    const QString materials = buildMaterialList(s.materials);
+    if (anyEmpty({s.orderNo, s.reading, materials, s.master}))
+        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+    QString error;
+    std::optional<Decimal> fee;
+    try {
+        fee = outstandingWaterFee(connection, trimBlanks(s.customer), s.reading, &error);
+    } catch (const DbError& e) {
+        return Outcome::failed(e.message());
+    }
+    if (!fee)
+        return Outcome::failed(error);
+    const auto reading = numericOrNull(s.reading, 0);
+    // 账本序号 is an integer column: empty text is stored as NULL.
+    const QString positionText = trimBlanks(s.position);
+    bool positionOk = true;
+    const int position = positionText.toInt(&positionOk);
+    if (!reading || (!positionText.isEmpty() && !positionOk))
+        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(!reading ? s.reading : positionText));
+    return runRefusable(connection, [&](Step& step) {
+        updateOrder(step,
+                    QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),
+                    {*reading, materials, trimBlanks(s.master), trimBlanks(s.book),
+                     positionText.isEmpty() ? QVariant() : QVariant(position), trimBlanks(s.surveyor), fee->toVariant(2)},
+                    trimBlanks(s.orderNo), QStringLiteral("待勘查"));
+    });
+}
+
+QString relocationMaterialList(Connection& connection, const QString& orderNo)
+{
+    QSqlQuery q = connection.exec(QStringLiteral("select 材料清单 from O_D移表营业 where 传票号=? order by id"), {orderNo});
+    return q.next() ? trimBlanks(q.value(0).toString()) : QString();
+}
+
+Outcome payRelocation(Connection& connection, const QString& orderNo, const QString& opening, const QString& material,
+                      const QString& other)
+{
+    Decimal sum;
+    for (const QString* s : {&opening, &material, &other}) {
+        const QString t = trimBlanks(*s);
+        if (t.isEmpty())
+            continue;
+        const auto v = Decimal::parse(t);
+        if (!v)
+            return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(t));
+        sum += *v;
+    }
+    return runRefusable(connection, [&](Step& step) {
+        updateOrder(step, QStringLiteral("应缴费用=?, 执行情况='待施工'"), {sum.toVariant(2)}, trimBlanks(orderNo),
+                    QStringLiteral("待缴费"));
+    });
+}
+
+Outcome buildRelocation(Connection& connection, const QString& orderNo, const QString& fitter)
+{
+    if (anyEmpty({orderNo, fitter}))
+        return Outcome::refused(kTip, QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
+    return runRefusable(connection, [&](Step& step) {
+        updateOrder(step, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, trimBlanks(orderNo),
+                    QStringLiteral("待施工"));
+    });
+}
+
+Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
+{
+    if (anyEmpty({a.orderNo, a.decision, a.remark}))
+        return Outcome::refused(kTip, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
+    const QString orderNo = trimBlanks(a.orderNo);
+    const QString customer = trimBlanks(a.customer);
+    const QString remark = trimBlanks(a.remark);
+    return runRefusable(connection, [&](Step& step) {
+        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
+            refuseArchive(step, QStringLiteral("O_D移表营业"), orderNo, QStringLiteral("待入库"), remark,
+                          QStringLiteral("申请种类='移表'"));
+            return;
+        }
+        QSqlQuery q = step.exec(QStringLiteral("select id, 总表名称, 所属账本, 账本序号, 水表示数 from O_D移表营业 "
+                                               "where 传票号=? and 执行情况='待入库' and 申请种类='移表' order by id"),
+                                {orderNo});
+        if (!q.next())
+            return;
+        const QVariant id = q.value(0), master = q.value(1), book = q.value(2), position = q.value(3), reading = q.value(4);
+        step.exec(QStringLiteral("update O_D移表营业 set 执行情况='已入库', 执行说明=? where id=?"), {remark, id});
+        step.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, 所属账本=?, 本组序号=? where 用户编号=?"),
+                  {master, book, position, customer});
+        step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where 用户编号=?"), {reading, customer});
+        storeLatestOrder(step, customer, orderNo);
+    });
+}
+
+}  // namespace quorvel::business

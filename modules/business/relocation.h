@@ -1,0 +1,28 @@
+#pragma once
+// Meter relocation (O_D移表营业): the customer moves to another first-level master meter, book and position.
+#include <QList>
+#include <QString>
+
+#include "busm_outcome.h"
+#include "meter_fault.h"
+#include "new_connection.h"
+
+namespace quorvel::business {
+
+enum class RelocationList { Opener, Survey, SurveyOpen, Payment, Construction, AfterConstruction, Archive, AfterArchive };
+QString relocationListSql(RelocationList list);
+
+Outcome applyRelocation(Connection& connection, const FaultApplication& input);
+struct RelocationSurvey {
+    QString orderNo, customer, reading, master, book, position, surveyor;
+    QList<MaterialRow> materials;
+};
+Outcome surveyRelocation(Connection& connection, const RelocationSurvey& input);
+QString relocationMaterialList(Connection& connection, const QString& orderNo);
+// Empty fees count as 0.
+Outcome payRelocation(Connection& connection, const QString& orderNo, const QString& opening, const QString& material,
+                      const QString& other);
+Outcome buildRelocation(Connection& connection, const QString& orderNo, const QString& fitter);
+Outcome archiveRelocation(Connection& connection, const BusinessArchive& input);
+
+}  // namespace quorvel::business

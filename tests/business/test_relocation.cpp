@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "business_fixture.h"
+#include "owner_change.h"
+#include "relocation.h"
+#include "suspension.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::test;
+
+namespace {
+
+class Relocation : public BusinessTest {
+protected:
+    void SetUp() override
+    {
+        BusinessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addOrder("KE-100001-1", "100001", "6", "W1");
+        sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 水表状态) values ('W1', 'DN15', '在用')"));
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100001', '张三')"));
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号) "
+                           "values ('100001', 'W1', '居民', 5, 'M1', 'B1', 3)"));
+        sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费) values ('居民', 2, 1)"));
+        sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
+        sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数) values ('100001', 'W1', 100)"));
+    }
+};
+
+TEST_P(Relocation, RoadFromApplicationToArchive)
+{
+    const QString order = QStringLiteral("KE-100001-2");
+    ASSERT_TRUE(applyRelocation(conn(), {order, "100001", "2010-08-15", "移表", "改建", {"张三", "", "", ""}}).done());
+    RelocationSurvey s{order, "100001", "90", "M2", "", "", "", {}};
+    EXPECT_EQ(surveyRelocation(conn(), s).text, QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"));
+    s.materials = {{"A-粗", "2", "3", "6"}, {"B-细", "5", "1", "5"}};
+    ASSERT_TRUE(surveyRelocation(conn(), s).done());
+    // Below the carried reading: d = 5 → 5 × 2 + 1 + 5 × 10 × 0.01 = 11.5; an empty position is stored as NULL.
+    EXPECT_EQ(count("O_D移表营业", "应缴水费=11.5 and 账本序号 is null and 材料清单='B-细(5*1=5)#A-粗(2*3=6)#'"), 1);
+    EXPECT_EQ(relocationMaterialList(conn(), order), QStringLiteral("B-细(5*1=5)#A-粗(2*3=6)#"));
+    ASSERT_TRUE(payRelocation(conn(), order, "", "", "").done());
+    EXPECT_EQ(count("O_D移表营业", "应缴费用=0 and 执行情况='待施工'"), 1);
+    ASSERT_TRUE(buildRelocation(conn(), order, "老李").done());
+    sql(QStringLiteral("update O_D移表营业 set 所属账本='B9', 账本序号=4"));
+    ASSERT_TRUE(archiveRelocation(conn(), {order, "100001", "同意", "好", ""}).done());
+    EXPECT_EQ(count("G_抄表信息", "总表名称='M2' and 所属账本='B9' and 本组序号=4 and 水表编号='W1'"), 1);
+    EXPECT_EQ(count("K_水表示数", "水表示数=90"), 1);
+    EXPECT_EQ(storedOrderNo(conn(), "100001"), order);
+    EXPECT_EQ(meterState("W1"), QStringLiteral("在用"));
+}
+
+TEST_P(Relocation, SurveyWithoutAFeeRowFailsAndStoresNothing)
+{
+    sql(QStringLiteral("delete from I_容量水费"));
+    sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-2', '100001', '移表', '待勘查')"));
+    RelocationSurvey s{"KE-100001-2", "100001", "120", "M2", "", "", "", {{"A", "1", "1", "1"}}};
+    EXPECT_EQ(surveyRelocation(conn(), s).kind, Outcome::Kind::Failed);
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查'"), 1);
+    // With the reading equal to the carried one and no minimum only the sewage amount is due.
+    sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
+    sql(QStringLiteral("update G_抄表信息 set 最小需量=0"));
+    EXPECT_EQ(outstandingWaterFee(conn(), "100001", "100")->toString(), QStringLiteral("1"));
+}
+
+TEST_P(Relocation, RefusedArchiveKeepsTheRegister)
+{
+    sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况, 总表名称) values ('KE-100001-2', '100001', '移表', '待入库', 'M2')"));
+    ASSERT_TRUE(archiveRelocation(conn(), {"KE-100001-2", "100001", "不同意", "不行", ""}).done());
+    EXPECT_EQ(count("O_D移表营业", "执行情况='未入库'"), 1);
+    EXPECT_EQ(count("G_抄表信息", "总表名称='M1'"), 1);
+    EXPECT_EQ(storedOrderNo(conn(), "100001"), QStringLiteral("KE-100001-1"));
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(Relocation);
