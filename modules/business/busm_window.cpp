@@ -70,7 +70,7 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
         {"bsSkinButton8", "批量换表", &TFrm_BUSM::bsSkinButton8Click},
         {"bsSkinButton9", "过户更名", &TFrm_BUSM::bsSkinButton9Click},
         {"bsSkinButton10", "销户管理", &TFrm_BUSM::bsSkinButton10Click},
-        {"bsSkinButton11", "移表管理", nullptr},
+        {"bsSkinButton11", "移表管理", &TFrm_BUSM::bsSkinButton11Click},
         {"bsSkinButton12", "暂停管理", &TFrm_BUSM::bsSkinButton12Click},
         {"bsSkinButton15", "暂停恢复", &TFrm_BUSM::bsSkinButton15Click},
         {"bsSkinButton16", "信息修改", &TFrm_BUSM::bsSkinButton16Click},
@@ -94,6 +94,7 @@ TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildDataChangePanel();
     buildReadingOrderPanel();
     buildMeterChangePanel();
+    buildRelocationPanel();
 }
 
 TFrm_BUSM::PreviewRunner& TFrm_BUSM::previewRunner()

@@ -133,6 +133,9 @@ public:
     void setSurveyMode(bool on);
     bool surveyMode() const;
     CustomerPanel panelM;
+    // 移表管理 (sPanFrmJ).
+    void bsSkinButton11Click();
+    CustomerPanel panelJ;
     // 批量换表 (sPanFrmG).
     void bsSkinButton8Click();
     void sButG1Click();
@@ -282,6 +285,7 @@ private:
     void buildDataChangePanel();
     void buildReadingOrderPanel();
     void buildMeterChangePanel();
+    void buildRelocationPanel();
     void resetOrderGrid(int customerRows);
     void fillOrderCombo(QComboBox* box, const QString& state);
     QVariant chosenRow(QComboBox* box) const;

@@ -119,3 +119,51 @@ TEST_P(CustomerWindow, SewagePanelOpensOnArchivedOrdersAndTicksTheDeduction)
 }  // namespace
 
 QUORVEL_DB_TEST(CustomerWindow);
+
+namespace {
+
+class RelocationWindow : public CustomerWindow {};
+
+TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
+{
+    addOrder("KE-100001-1", "100001", "6", "W1");
+    sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 水表状态) values ('W1', 'DN15', '在用')"));
+    sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100001', '张三')"));
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量) values ('100001', 'W1', '居民', 5)"));
+    sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费) values ('居民', 2, 1)"));
+    sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
+    sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数) values ('100001', 'W1', 100)"));
+    sql(QStringLiteral("insert into D_总表信息 (总表名称, 总表性质) values ('M2', '一级总表')"));
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('水管', 'DN20', 2)"));
+    sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-2', '100001', '移表', '待勘查')"));
+    auto w = openWindow();
+    w->bsSkinButton11Click();
+    EXPECT_EQ(w->listQuery()->rowCount(), 1);
+    click(*w, "sButJ3");
+    ASSERT_TRUE(w->control<QGroupBox>("sPanFrmJ3")->isVisible());
+    click(*w, "sButJ32");
+    EXPECT_EQ(messages().last().text, QStringLiteral("请选择要用的材料!"));
+    w->control<QComboBox>("sCmbBoxJ34")->setCurrentIndex(0);
+    setText(*w, "sEditJ35", QStringLiteral("3"));
+    click(*w, "sButJ32");
+    w->control<QComboBox>("sCmbBoxJ31")->setCurrentIndex(0);
+    EXPECT_EQ(w->control<QLineEdit>("sEditJ31")->text(), QStringLiteral("100001"));
+    setText(*w, "sEditJ32", QStringLiteral("120"));
+    w->control<QComboBox>("sCmbBoxJ32")->setCurrentIndex(0);
+    click(*w, "sButJ33");
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待缴费' and 应缴水费=43 and 材料清单='水管-DN20(2*3=6)#'"), 1);
+
+    click(*w, "sButJ4");
+    w->control<QComboBox>("sCmbBoxJ41")->setCurrentIndex(0);
+    click(*w, "sButJ43");
+    EXPECT_EQ(w->control<QGroupBox>("sPanFrmJ4")->height(), 249);
+    click(*w, "sButJ45");
+    EXPECT_EQ(w->control<QLineEdit>("sEditJ42")->text(), QStringLiteral("6"));
+    EXPECT_EQ(w->control<QGroupBox>("sPanFrmJ4")->height(), 121);
+    click(*w, "sButJ42");
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待施工' and 应缴费用=6"), 1);
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(RelocationWindow);
