@@ -167,3 +167,83 @@ TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
 }  // namespace
 
 QUORVEL_DB_TEST(RelocationWindow);
+
+namespace {
+
+class OwnerWindow : public CustomerWindow {
+protected:
+    void addCustomer()
+    {
+        addOrder("KE-100001-1", "100001", "6", "W1");
+        addMeter("W1", 0, QStringLiteral("在用"));
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人, 联系电话, 家庭住址) values ('100001', '张三', '张三', '1', '一路')"));
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values ('100001', 'W1')"));
+    }
+    void search(TFrm_BUSM& w, const char* letter)
+    {
+        const QString l = QString::fromUtf8(letter);
+        w.control<QComboBox>(QStringLiteral("sCmbBox") + l + QStringLiteral("11"))->setCurrentIndex(4);
+        w.control<QLineEdit>(QStringLiteral("sEdit") + l + QStringLiteral("11"))->setText(QStringLiteral("100001"));
+        w.control<QPushButton>(QStringLiteral("sBut") + l + QStringLiteral("12"))->click();
+    }
+};
+
+TEST_P(OwnerWindow, OwnerChangeShowsTheStoredNumberAndTakesTheNewOwner)
+{
+    addCustomer();
+    auto w = openWindow();
+    w->bsSkinButton9Click();
+    EXPECT_EQ(w->statusText(2), QStringLiteral("工作模块:过户更名"));
+    click(*w, "sButH1");
+    search(*w, "H");
+    messages().clear();
+    click(*w, "sButH2");
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().messages[0].text, QStringLiteral("KE-100001-1"));
+    EXPECT_EQ(w->control<QLineEdit>("sEditH21")->text(), QStringLiteral("KE-100001-2"));
+    EXPECT_EQ(w->control<QLineEdit>("sEditH28")->text(), QStringLiteral("张三"));
+    for (const char* e : {"sEditH24", "sEditH25", "sEditH26", "sEditH27"})
+        setText(*w, e, QStringLiteral("李四"));
+    w->control<QComboBox>("sCmbBoxH21")->setCurrentIndex(1);
+    setText(*w, "sMemoH21", QStringLiteral("卖房"));
+    click(*w, "sButH22");
+    EXPECT_EQ(count("O_B更名营业", "执行情况='待入库' and 申请种类='过户' and 户主姓名='李四'"), 1);
+    click(*w, "sButH3");
+    w->control<QComboBox>("sCmbBoxH31")->setCurrentIndex(0);
+    w->control<QComboBox>("sCmbBoxH32")->setCurrentIndex(0);
+    click(*w, "sButH32");
+    EXPECT_EQ(count("H_用户信息", "户主姓名='李四'"), 1);
+    EXPECT_EQ(w->listQuery()->rowCount(), 0);
+}
+
+TEST_P(OwnerWindow, ClosingSuspensionAndResumptionPanelsOpenAndNumber)
+{
+    addCustomer();
+    auto w = openWindow();
+    struct Case {
+        void (TFrm_BUSM::*opener)();
+        const char* letter;
+        const char* status;
+    } cases[] = {{&TFrm_BUSM::bsSkinButton10Click, "I", "工作模块:销户管理"},
+                 {&TFrm_BUSM::bsSkinButton12Click, "K", "工作模块:暂停管理"},
+                 {&TFrm_BUSM::bsSkinButton15Click, "L", "工作模块:暂停恢复"}};
+    for (const Case& c : cases) {
+        (w.get()->*c.opener)();
+        EXPECT_EQ(w->statusText(2), QString::fromUtf8(c.status));
+        const QString l = QString::fromUtf8(c.letter);
+        // The application needs the search first; a double-click without it does nothing.
+        messages().clear();
+        w->control<QPushButton>(QStringLiteral("sBut") + l + QStringLiteral("2"))->click();
+        EXPECT_EQ(messages().last().text, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+        w->control<QPushButton>(QStringLiteral("sBut") + l + QStringLiteral("1"))->click();
+        search(*w, c.letter);
+        w->control<QPushButton>(QStringLiteral("sBut") + l + QStringLiteral("2"))->click();
+        EXPECT_EQ(w->control<QLineEdit>(QStringLiteral("sEdit") + l + QStringLiteral("21"))->text(), QStringLiteral("KE-100001-2"))
+            << c.letter;
+    }
+    EXPECT_EQ(w->control<QComboBox>("sCmbBoxI21")->currentText(), QStringLiteral("销户"));
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(OwnerWindow);
