@@ -215,7 +215,7 @@ void TFrm_BUSM::buildResumptionPanel()
                 [=, this, &p] {
                     finishStep(applyResumption(*SharedConnection, t("sEditL21"), t("sEditL22"), t("sEditL23"),
                                                t("sCmbBoxL21"), t("sMemoL21")),
-                               p, resumptionListSql(1));
+                               p, resumptionListSql(1, true));
                 }},
                {"sButL21", "关闭", close}});
     buildForm(p.main, S("sPanFrmL3"), 320, 220,

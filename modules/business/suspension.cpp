@@ -185,12 +185,12 @@ Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
     });
 }
 
-QString resumptionListSql(int state)
+QString resumptionListSql(int state, bool afterApplication)
 {
     QString columns;
-    if (state == 0)
+    if (state == 0 || afterApplication)
         columns = QStringLiteral("G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
-    if (state == 1 || state == 2)
+    if ((state == 1 || state == 2) && !afterApplication)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
     if (state == 3 || state == 4)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, O_G暂停恢复.施工人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");

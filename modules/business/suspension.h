@@ -25,7 +25,7 @@ Outcome buildSuspension(Connection& connection, const QString& orderNo, const QS
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& input);
 
 // Resumption: states "1" to "5"; the lists join the customer's register and reading record.
-QString resumptionListSql(int state);  // 0: every state
+QString resumptionListSql(int state, bool afterApplication = false);  // 0: every state
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
                         const QString& kind, const QString& reason);
 Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note);
