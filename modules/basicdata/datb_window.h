@@ -291,7 +291,7 @@ private:
     void buildFeeSettings();
     void openSettings(QGroupBox* shown, const QString& status, const QString& caption);
 
-    QString loadedMaterialSpec_;  // the specification of the row the material dialog was filled from
+    QString loadedMaterialSpec_;  // the 规格 of the row the material dialog was filled from
 
     QList<QLineEdit*> numericBoxes_;
     QPointer<QLineEdit> dateTarget_;  // the date box the calendar writes into

@@ -1,4 +1,4 @@
-// Materials: unique pairs of name and specification.
+// Materials: unique pairs of name and 规格.
 #include "datb_fixture.h"
 #include "materials.h"
 #include "quorvel/decimal.h"
