@@ -30,7 +30,7 @@ QString text(QComboBox* box) { return box->currentText(); }
 QString text(QLineEdit* box) { return box->text(); }
 QString text(QPlainTextEdit* box) { return box->toPlainText(); }
 
-QWidget* labelled(QGroupBox* panel, QFormLayout* form, const QString& label, QWidget* control)
+QWidget* labelled(QFormLayout* form, const QString& label, QWidget* control)
 {
     form->addRow(label, control);
     return control;
@@ -95,16 +95,16 @@ void TFrm_BUSM::buildConnectionPanel()
         sCmbBoxC13 = combo(sPanFrmC1, QStringLiteral("sCmbBoxC13"), true,
                            {QStringLiteral("(基数+用水量)*用水单价"), QStringLiteral("用水量*用水单价"),
                             QStringLiteral("基数*用水单价")});
-        labelled(sPanFrmC1, left, QStringLiteral("申请日期："), sEditC11);
-        labelled(sPanFrmC1, left, QStringLiteral("传票号："), sEditC12);
-        labelled(sPanFrmC1, left, QStringLiteral("用户编号:"), sEditC13);
-        labelled(sPanFrmC1, left, QStringLiteral("户主姓名："), sEditC14);
-        labelled(sPanFrmC1, left, QStringLiteral("家庭住址："), sEditC15);
-        labelled(sPanFrmC1, right, QStringLiteral("联系人"), sEditC16);
-        labelled(sPanFrmC1, right, QStringLiteral("联系电话："), sEditC17);
-        labelled(sPanFrmC1, right, QStringLiteral("用水性质："), sCmbBoxC11);
-        labelled(sPanFrmC1, right, QStringLiteral("用户性质："), sCmbBoxC12);
-        labelled(sPanFrmC1, right, QStringLiteral("收费方式"), sCmbBoxC13);
+        labelled(left, QStringLiteral("申请日期："), sEditC11);
+        labelled(left, QStringLiteral("传票号："), sEditC12);
+        labelled(left, QStringLiteral("用户编号:"), sEditC13);
+        labelled(left, QStringLiteral("户主姓名："), sEditC14);
+        labelled(left, QStringLiteral("家庭住址："), sEditC15);
+        labelled(right, QStringLiteral("联系人"), sEditC16);
+        labelled(right, QStringLiteral("联系电话："), sEditC17);
+        labelled(right, QStringLiteral("用水性质："), sCmbBoxC11);
+        labelled(right, QStringLiteral("用户性质："), sCmbBoxC12);
+        labelled(right, QStringLiteral("收费方式"), sCmbBoxC13);
         auto* row = new QHBoxLayout;
         grid->addLayout(row, 1, 0, 1, 2);
         addButton(sPanFrmC1, row, "sButC12", "提交勘查", &TFrm_BUSM::sButC12Click);
@@ -131,16 +131,16 @@ void TFrm_BUSM::buildConnectionPanel()
         sMemoC21 = memo(sPanFrmC2, QStringLiteral("sMemoC21"));
         sCmbBoxC27 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC27"), true);
         sEditC24 = edit(sPanFrmC2, QStringLiteral("sEditC24"));
-        labelled(sPanFrmC2, left, QStringLiteral("传票号"), sCmbBoxC21);
-        labelled(sPanFrmC2, left, QStringLiteral("所属总表："), sCmbBoxC22);
-        labelled(sPanFrmC2, left, QStringLiteral("总表维护："), sCmbBoxC23);
-        labelled(sPanFrmC2, left, QStringLiteral("所属账本："), sEditC21);
-        labelled(sPanFrmC2, left, QStringLiteral("账本序号:"), sEditC22);
-        labelled(sPanFrmC2, right, QStringLiteral("水表口径："), sCmbBoxC24);
-        labelled(sPanFrmC2, right, QStringLiteral("最小需量:"), sEditC23);
-        labelled(sPanFrmC2, right, QStringLiteral("勘查结果："), sCmbBoxC25);
-        labelled(sPanFrmC2, right, QStringLiteral("勘查人员："), sCmbBoxC26);
-        labelled(sPanFrmC2, right, QStringLiteral("勘查备注："), sMemoC21);
+        labelled(left, QStringLiteral("传票号"), sCmbBoxC21);
+        labelled(left, QStringLiteral("所属总表："), sCmbBoxC22);
+        labelled(left, QStringLiteral("总表维护："), sCmbBoxC23);
+        labelled(left, QStringLiteral("所属账本："), sEditC21);
+        labelled(left, QStringLiteral("账本序号:"), sEditC22);
+        labelled(right, QStringLiteral("水表口径："), sCmbBoxC24);
+        labelled(right, QStringLiteral("最小需量:"), sEditC23);
+        labelled(right, QStringLiteral("勘查结果："), sCmbBoxC25);
+        labelled(right, QStringLiteral("勘查人员："), sCmbBoxC26);
+        labelled(right, QStringLiteral("勘查备注："), sMemoC21);
         auto* materialRow = new QHBoxLayout;
         grid->addLayout(materialRow, 1, 0, 1, 2);
         materialRow->addWidget(new QLabel(QStringLiteral("材料："), sPanFrmC2));
@@ -174,11 +174,11 @@ void TFrm_BUSM::buildConnectionPanel()
         sEditC32 = edit(sPanFrmC3, QStringLiteral("sEditC32"));
         sEditC33 = edit(sPanFrmC3, QStringLiteral("sEditC33"));
         sEditC34 = edit(sPanFrmC3, QStringLiteral("sEditC34"));
-        labelled(sPanFrmC3, form, QStringLiteral("传票号："), sCmbBoxC31);
-        labelled(sPanFrmC3, form, QStringLiteral("开户费："), sEditC31);
-        labelled(sPanFrmC3, form, QStringLiteral("材料费："), sEditC32);
-        labelled(sPanFrmC3, form, QStringLiteral("其他："), sEditC33);
-        labelled(sPanFrmC3, form, QStringLiteral("预收水费"), sEditC34);
+        labelled(form, QStringLiteral("传票号："), sCmbBoxC31);
+        labelled(form, QStringLiteral("开户费："), sEditC31);
+        labelled(form, QStringLiteral("材料费："), sEditC32);
+        labelled(form, QStringLiteral("其他："), sEditC33);
+        labelled(form, QStringLiteral("预收水费"), sEditC34);
         auto* buttons = new QVBoxLayout;
         grid->addLayout(buttons, 0, 1);
         addButton(sPanFrmC3, buttons, "sButC34", "材料清单", &TFrm_BUSM::sButC34Click);
@@ -206,11 +206,11 @@ void TFrm_BUSM::buildConnectionPanel()
         sEditC41->setPlaceholderText(QStringLiteral("(日期格式:如:2008-08-15)"));
         sEditC41->setToolTip(QStringLiteral("(日期格式:如:2008-08-15)"));
         sMemoC41 = memo(sPanFrmC4, QStringLiteral("sMemoC41"));
-        labelled(sPanFrmC4, form, QStringLiteral("传票号："), sCmbBoxC41);
-        labelled(sPanFrmC4, form, QStringLiteral("水表编号"), sCmbBoxC42);
-        labelled(sPanFrmC4, form, QStringLiteral("施工人员"), sCmbBoxC43);
-        labelled(sPanFrmC4, form, QStringLiteral("施工日期"), sEditC41);
-        labelled(sPanFrmC4, form, QStringLiteral("施工备注"), sMemoC41);
+        labelled(form, QStringLiteral("传票号："), sCmbBoxC41);
+        labelled(form, QStringLiteral("水表编号"), sCmbBoxC42);
+        labelled(form, QStringLiteral("施工人员"), sCmbBoxC43);
+        labelled(form, QStringLiteral("施工日期"), sEditC41);
+        labelled(form, QStringLiteral("施工备注"), sMemoC41);
         auto* row = new QHBoxLayout;
         form->addRow(row);
         addButton(sPanFrmC4, row, "sButC42", "提交归档", &TFrm_BUSM::sButC42Click);
@@ -224,9 +224,9 @@ void TFrm_BUSM::buildConnectionPanel()
         sCmbBoxC51 = combo(sPanFrmC5, QStringLiteral("sCmbBoxC51"), true);
         sMemoC51 = memo(sPanFrmC5, QStringLiteral("sMemoC51"));
         sMemoC52 = memo(sPanFrmC5, QStringLiteral("sMemoC52"));
-        labelled(sPanFrmC5, form, QStringLiteral("传票号："), sCmbBoxC51);
-        labelled(sPanFrmC5, form, QStringLiteral("用户评价："), sMemoC51);
-        labelled(sPanFrmC5, form, QStringLiteral("验收备注："), sMemoC52);
+        labelled(form, QStringLiteral("传票号："), sCmbBoxC51);
+        labelled(form, QStringLiteral("用户评价："), sMemoC51);
+        labelled(form, QStringLiteral("验收备注："), sMemoC52);
         auto* row = new QHBoxLayout;
         form->addRow(row);
         addButton(sPanFrmC5, row, "sButC52", "归档入库", &TFrm_BUSM::sButC52Click);
