@@ -33,15 +33,8 @@ std::optional<Plant> findPlant(const std::vector<Plant>& catalogue, const QStrin
 
 bool connectPlant(Connection& connection, const Plant& plant, QString* error)
 {
-    const QString database = trimBlanks(plant.database);
-    if (ConnectionParams::isEmbeddedServer(DatabaseSettings::load().server) &&
-        !ConnectionParams::isPlainDatabaseName(database)) {
-        connection.close();
-        if (error)
-            *error = QStringLiteral("数据库名称[%1]不正确").arg(database);
-        return false;
-    }
-    return connection.connectStep(database, error);
+    // The connect step refuses an embedded database name that is not plain.
+    return connection.connectStep(trimBlanks(plant.database), error);
 }
 
 std::optional<Cashier> findCashier(Connection& connection, const QString& number)

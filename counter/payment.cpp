@@ -96,7 +96,7 @@ Outcome resetPrintState(Connection& connection, const QString& plan, const QStri
     const long long from = first.toLongLong(&firstOk);
     const long long to = last.toLongLong(&lastOk);
     if (!firstOk || !lastOk)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(firstOk ? last : first));
+        return Outcome::failed(quorvel::notIntegerText(firstOk ? last : first));
     QString error;
     const bool ok = connection.runStep(
         [&](Step& step) {

@@ -45,14 +45,7 @@ bool connectPlant(Connection& connection, const QString& caption, QString* error
             *error = e.message();
         return false;
     }
-    // An embedded database is a file: only a plain name may become one.
-    if (ConnectionParams::isEmbeddedServer(DatabaseSettings::load().server) &&
-        !ConnectionParams::isPlainDatabaseName(database)) {
-        connection.close();
-        if (error)
-            *error = QStringLiteral("bad database name");
-        return false;
-    }
+    // The connect step refuses an embedded database name that is not plain.
     return connection.connectStep(database, error);
 }
 

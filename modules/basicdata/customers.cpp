@@ -1,4 +1,5 @@
 #include "customers.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::datb {
 
@@ -65,7 +66,7 @@ Result renumberCustomer(Connection& connection, const QString& number, const QSt
     const long long n = newPosition.toLongLong(&whole);
     if (!whole) {
         Result r;
-        r.error = QStringLiteral("'%1' is not a valid integer value").arg(newPosition);
+        r.error = quorvel::notIntegerText(newPosition);
         return r;
     }
     // Just before the customer that held position n: the text of n - 1 followed by ".5".

@@ -96,7 +96,7 @@ Outcome createBatchOrders(Connection& connection, const BatchApplication& input,
     bool ok = false;
     const int n = count.toInt(&ok);
     if (!ok)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(count));
+        return Outcome::failed(quorvel::notIntegerText(count));
     const QString date = trimBlanks(input.date);
     const Outcome outcome = runRefusable(connection, [&](Step& step) {
         const qlonglong base = connectionOrderCount(step);
@@ -201,7 +201,7 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (wholeColumns.contains(column) && !text.isEmpty()) {
         const auto whole = Decimal::parse(text);
         if (!whole) {
-            Messages::error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            Messages::error(quorvel::notIntegerText(text));
             return false;
         }
         bound = whole->toVariant(0);

@@ -35,7 +35,7 @@ QVariant wholeOrThrow(const QString& text)
 {
     const auto value = numericOrNull(text, 0);
     if (!value)
-        throw Refusal(Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(text)));
+        throw Refusal(Outcome::failed(quorvel::notIntegerText(text)));
     return *value;
 }
 

@@ -152,7 +152,7 @@ void TFrm_BUSM::bsSkinButton18Click()
     const int target = sEdit_N22->text().toInt(&okNew);
     const int old = sEdit_N22->toolTip().toInt(&okOld);
     if (!okNew || !okOld) {
-        Messages::error(QStringLiteral("'%1' is not a valid integer value").arg(sEdit_N22->text()));
+        Messages::error(quorvel::notIntegerText(sEdit_N22->text()));
         return;
     }
     // A position outside the listed customers is refused rather than writing past the last row.

@@ -75,7 +75,7 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
     bool positionOk = true;
     const int position = positionText.toInt(&positionOk);
     if (!reading || (!positionText.isEmpty() && !positionOk))
-        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(!reading ? s.reading : positionText));
+        return Outcome::failed(quorvel::notIntegerText(!reading ? s.reading : positionText));
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step,
                     QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),

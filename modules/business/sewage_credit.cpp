@@ -44,7 +44,7 @@ Outcome surveySewage(Connection& connection, const SewageSurvey& s)
     const qlonglong start = trimBlanks(s.start).toLongLong(&okStart);
     const qlonglong end = trimBlanks(s.end).toLongLong(&okEnd);
     if (!okStart || !okEnd)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(trimBlanks(okStart ? s.end : s.start)));
+        return Outcome::failed(quorvel::notIntegerText(trimBlanks(okStart ? s.end : s.start)));
     if (!(start < end))
         return Outcome::refused(kTip, QStringLiteral("输入的开始示数必须小于结束示数,请输入正确的数值!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {

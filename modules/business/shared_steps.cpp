@@ -15,7 +15,7 @@ NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, co
     bool ok = false;
     const int n = last.toInt(&ok);
     if (!ok)
-        return {false, QString(), QStringLiteral("'%1' is not a valid integer value").arg(last)};
+        return {false, QString(), quorvel::notIntegerText(last)};
     return {true, prefix + QLatin1Char('-') + customer + QLatin1Char('-') + QString::number(n + 1), QString()};
 }
 

@@ -132,7 +132,7 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
         return Outcome::failed(error);
     const auto whole = numericOrNull(reading, 0);
     if (!whole)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(trimBlanks(reading)));
+        return Outcome::failed(quorvel::notIntegerText(trimBlanks(reading)));
     return runRefusable(connection, [&](Step& step) {
         updateSuspension(step, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
                          {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"));

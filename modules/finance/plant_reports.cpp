@@ -144,7 +144,7 @@ Outcome storeMasterSubsidy(Connection& connection, const QString& master, const 
         bool whole = false;
         value = volume.toLongLong(&whole);
         if (!whole)
-            return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(volume));
+            return Outcome::failed(quorvel::notIntegerText(volume));
     }
     QString error;
     const bool ok = connection.runStep(

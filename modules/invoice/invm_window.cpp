@@ -752,7 +752,7 @@ void TFrm_INVM::sEdit_CAChange()
     bool ok = false;
     const int mm = text.toInt(&ok);
     if (!ok) {
-        Messages::error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        Messages::error(quorvel::notIntegerText(text));
         return;
     }
     pictureFillsCanvas_ = false;
@@ -769,7 +769,7 @@ void TFrm_INVM::sEdit_CBChange()
     bool ok = false;
     const int mm = text.toInt(&ok);
     if (!ok) {
-        Messages::error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        Messages::error(quorvel::notIntegerText(text));
         return;
     }
     pictureFillsCanvas_ = false;

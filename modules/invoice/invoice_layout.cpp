@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "quorvel/connection.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::invoice {
 
@@ -131,7 +132,7 @@ Outcome storeLayout(Connection& connection, const InvoiceLayout& layout, const Q
     const auto width = wholeNumber(widthText);
     if (!length || !width)
         return Outcome::failed(
-            QStringLiteral("'%1' is not a valid integer value").arg(length ? widthText : lengthText));
+            quorvel::notIntegerText(length ? widthText : lengthText));
 
     QVariantList values{layout.name, layout.picture, *length, *width};
     for (const QPoint& p : layout.positions)

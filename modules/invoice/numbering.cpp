@@ -22,20 +22,6 @@ struct GroupCondition {
     QString fillOrder;
 };
 
-std::optional<qlonglong> integerOf(const QString& text)
-{
-    bool ok = false;
-    const qlonglong value = trimBlanks(text).toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-Outcome notInteger(const QString& text)
-{
-    return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(text));
-}
-
 GroupCondition conditionOf(const NumberingGroup& g)
 {
     switch (g.mode) {
@@ -44,8 +30,8 @@ GroupCondition conditionOf(const NumberingGroup& g)
                 QStringLiteral("本组序号,用户编号")};
     case NumberingMode::Sequence:
         return {QStringLiteral("所属总表=? and 所属账本=? and 本组序号 between ? and ?"),
-                {trimBlanks(g.master), trimBlanks(g.book), integerOf(g.first).value_or(0),
-                 integerOf(g.last).value_or(0)},
+                {trimBlanks(g.master), trimBlanks(g.book), quorvel::wholeNumber(g.first).value_or(0),
+                 quorvel::wholeNumber(g.last).value_or(0)},
                 QStringLiteral("本组序号,用户编号")};
     case NumberingMode::Manager:
         break;
@@ -176,11 +162,11 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                 const QString s = trimBlanks(group.first), e = trimBlanks(group.last);
                 if (plan.isEmpty() || master.isEmpty() || book.isEmpty() || s.isEmpty() || e.isEmpty())
                     refuse(kTip, incomplete);
-                const auto from = integerOf(s), to = integerOf(e);
+                const auto from = quorvel::wholeNumber(s), to = quorvel::wholeNumber(e);
                 if (!from)
-                    throw DbError(notInteger(s).text);
+                    throw DbError(quorvel::notIntegerText(s));
                 if (!to)
-                    throw DbError(notInteger(e).text);
+                    throw DbError(quorvel::notIntegerText(e));
                 if (*to < *from)
                     refuse(kTip, QStringLiteral("要打印的最后一位用户的本组序号比要打印的第一位用户的本组序号大!"), 1);
                 break;
@@ -192,9 +178,9 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             }
             if (first.isEmpty())
                 refuse(kTip, noFirst);
-            const auto f = integerOf(first);
+            const auto f = quorvel::wholeNumber(first);
             if (!f)
-                throw DbError(notInteger(first).text);
+                throw DbError(quorvel::notIntegerText(first));
             if (!reading::isValidPlanName(plan))
                 throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
 
@@ -243,9 +229,9 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
     NumberingResult result;
     if (!state.waiting)
         return result;
-    const auto n = integerOf(continuationNumber);
+    const auto n = quorvel::wholeNumber(continuationNumber);
     if (!n) {
-        result.outcome = notInteger(continuationNumber);
+        result.outcome = Outcome::failed(quorvel::notIntegerText(continuationNumber));
         return result;
     }
     const QString plan = trimBlanks(state.group.plan);

@@ -2,6 +2,7 @@
 
 #include "plan_tables.h"
 #include "quorvel/connection.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::invoice {
 
@@ -62,7 +63,7 @@ Outcome resetPrintState(Connection& connection, const QString& plan, const QStri
     const qlonglong from = first.toLongLong(&ok1);
     const qlonglong to = last.toLongLong(&ok2);
     if (!ok1 || !ok2)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(ok1 ? last : first));
+        return Outcome::failed(quorvel::notIntegerText(ok1 ? last : first));
     if (!reading::isValidPlanName(plan))
         return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
     QString error;

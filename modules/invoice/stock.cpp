@@ -15,20 +15,6 @@ namespace {
 const QString kTip = QStringLiteral("提示");
 const QString kColumns = QStringLiteral("select 票据编号,票据状态,打印用户 from M_票据状态");
 
-std::optional<qlonglong> integerOf(const QString& text)
-{
-    bool ok = false;
-    const qlonglong value = trimBlanks(text).toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-Outcome notInteger(const QString& text)
-{
-    return Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(text));
-}
-
 }  // namespace
 
 QString stockListSql(bool ordered)
@@ -64,12 +50,12 @@ IntakeResult intakeTickets(Connection& connection, const QString& startText, con
     const QString endTrim = trimBlanks(endText);
     if (startTrim.isEmpty() || endTrim.isEmpty())
         return {Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码或者终止号码!"))};
-    const auto start = integerOf(startTrim);
-    const auto end = integerOf(endTrim);
+    const auto start = quorvel::wholeNumber(startTrim);
+    const auto end = quorvel::wholeNumber(endTrim);
     if (!start)
-        return {notInteger(startTrim)};
+        return {Outcome::failed(quorvel::notIntegerText(startTrim))};
     if (!end)
-        return {notInteger(endTrim)};
+        return {Outcome::failed(quorvel::notIntegerText(endTrim))};
     if (*end < *start)
         return {Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新输入!"))};
 
@@ -107,12 +93,12 @@ Outcome changeTicketState(Connection& connection, const QString& state, const QS
         return Outcome::refused(kTip, QStringLiteral("你还没有选择票据状态!"));
     if (endTrim.isEmpty() || startTrim.isEmpty())
         return Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码或者终止号码!"));
-    const auto start = integerOf(startTrim);
-    const auto end = integerOf(endTrim);
+    const auto start = quorvel::wholeNumber(startTrim);
+    const auto end = quorvel::wholeNumber(endTrim);
     if (!end)
-        return notInteger(endTrim);
+        return Outcome::failed(quorvel::notIntegerText(endTrim));
     if (!start)
-        return notInteger(startTrim);
+        return Outcome::failed(quorvel::notIntegerText(startTrim));
     if (*end < *start)
         return Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
     QString error;
@@ -161,12 +147,12 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
     const QString t = reading::customerTable(plan);
     std::optional<qlonglong> from, to;
     if (in.mode == AllocationMode::Range) {
-        from = integerOf(first);
-        to = integerOf(last);
+        from = quorvel::wholeNumber(first);
+        to = quorvel::wholeNumber(last);
         if (!from)
-            return {notInteger(first)};
+            return {Outcome::failed(quorvel::notIntegerText(first))};
         if (!to)
-            return {notInteger(last)};
+            return {Outcome::failed(quorvel::notIntegerText(last))};
     }
     const QString order = QStringLiteral(" order by 所属总表,所属账本,本组序号,用户编号");
     const QString byManager =

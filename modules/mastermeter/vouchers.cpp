@@ -84,18 +84,9 @@ std::optional<SqlText> masterMeterSearch(const Dialect& dialect, const QString& 
     return out;
 }
 
-std::optional<qint64> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const qint64 n = trimBlanks(text).toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return n;
-}
-
 Outcome notWholeNumber(const QString& text)
 {
-    return Outcome::failed(QStringLiteral("'%1' 不是有效的整数。").arg(text));
+    return Outcome::failed(quorvel::notIntegerText(text));
 }
 
 bool voucherInState(Step& step, const QString& table, qint64 id, const QString& state)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "mstm_outcome.h"
+#include "quorvel/texts.h"
 
 namespace quorvel {
 class Connection;
@@ -45,8 +46,7 @@ struct SqlText {
 // The master-meter search's select; nothing when the column is not one the dialog offers.
 std::optional<SqlText> masterMeterSearch(const Dialect& dialect, const QString& column, const QString& value, bool exact, bool everyColumn);
 
-// A typed whole number (readings, volumes); nothing when the text is not one.
-std::optional<qint64> wholeNumber(const QString& text);
+// A typed text that is not a whole number (readings, volumes; see quorvel::wholeNumber).
 Outcome notWholeNumber(const QString& text);
 
 // The voucher `id` of `table` in `state` exists (read inside the step).

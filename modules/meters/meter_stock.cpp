@@ -48,7 +48,7 @@ std::optional<int> wholeNumber(const QString& text)
     return value;
 }
 
-QString notAnInteger(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
+QString notAnInteger(const QString& text) { return quorvel::notIntegerText(text); }
 
 // A numeric column's value: empty stores nothing, a number is rounded to the column's whole units,
 // anything else is refused as the column would refuse it.

@@ -56,7 +56,7 @@ UsageQueryResult runUsageQuery(Connection& connection, const UsageQueryInput& in
     // The percentages go into the statement as bound whole numbers; anything else stops the step.
     std::optional<int> xv = wholeNumber(x), yv = wholeNumber(y), zv = wholeNumber(z);
     const auto failNotWhole = [&](const QString& text) {
-        result.outcome = Outcome::failed(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        result.outcome = Outcome::failed(quorvel::notIntegerText(text));
         return result;
     };
     if (input.atLeast && input.atMost) {

@@ -403,7 +403,7 @@ void TFrm_MRDG::sCmbBoxCA1Change() {
     m1.toInt(&ok1);
     m2.toInt(&ok2);
     if (!ok1 || !ok2) {
-        Messages::error(QStringLiteral("'%1' is not a valid integer value").arg(ok1 ? m2 : m1));
+        Messages::error(quorvel::notIntegerText(ok1 ? m2 : m1));
         return;
     }
     const auto name = planName(year, m1, m2);
@@ -534,7 +534,7 @@ bool editCell(StringGrid* grid, int key, const QString& text) {
 bool wholeNumber(const QString& text, long long* value) {
     bool ok = false;
     *value = text.toLongLong(&ok);
-    if (!ok) Messages::error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    if (!ok) Messages::error(quorvel::notIntegerText(text));
     return ok;
 }
 

@@ -17,7 +17,7 @@ QString tr8(const char* text) { return QString::fromUtf8(text); }
 int monthNumber(const QString& text) {
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!ok) throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    if (!ok) throw std::runtime_error(quorvel::notIntegerText(text).toStdString());
     return value;
 }
 

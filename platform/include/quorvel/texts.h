@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "quorvel/export.h"
 
@@ -19,6 +20,11 @@ QUORVEL_API QString todayText();
 QUORVEL_API QString nowText();
 // Parses "yyyy-MM-dd" (also accepts "yyyy-M-d"); invalid date when it does not parse.
 QUORVEL_API QDate parseDateText(const QString& text);
+
+// A whole number typed into a box (blanks around allowed); nothing when the text is not one.
+QUORVEL_API std::optional<qlonglong> wholeNumber(const QString& text);
+// The conversion error shown when a typed text must be a whole number and is not.
+QUORVEL_API QString notIntegerText(const QString& text);
 
 // "星期日" … "星期六" for the date's weekday.
 QUORVEL_API QString weekdayName(const QDate& date);
