@@ -117,7 +117,7 @@ QList<TableDef> buildPlant() {
         table("E_预存水费",
               {{"用户编号", v(32)}, {"预存金额", kMoney + QStringLiteral(" default 0")}, {"预存日期", kDate},
                {"经办人员", v(16)}},
-              kNoId, {{"ix_yc_no", {"用户编号"}}}),
+              kNoId),
         table("E_预存日志", {{"用户编号", v(32)}, {"预存金额", kMoney}, {"预存日期", kDate}, {"经办人员", v(16)}}, kNoId),
         table("S_D收费统计",
               {{"总表名称", v(16)}, {"应收户数", kInt}, {"应收金额", kMoney}, {"已收户数", kInt}, {"已收金额", kMoney},
@@ -280,6 +280,22 @@ const QList<Migration>& migrations() {
          [](Step& step, Kind kind) {
              createTables(step, kind);
              if (kind == Kind::Plant) seedPlant(step, QDate::currentDate());
+         }},
+        // One prepaid-balance row per customer, so that two desks paying in a customer's first advance at
+        // once cannot make two. Rows an earlier version doubled are merged first.
+        {2,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             step.exec(QStringLiteral("drop table if exists yc_merge"));
+             step.exec(QStringLiteral(
+                 "create table yc_merge as select 用户编号, sum(coalesce(预存金额, 0)) as 预存金额, max(预存日期) as "
+                 "预存日期, max(经办人员) as 经办人员 from E_预存水费 group by 用户编号 having count(*) > 1"));
+             step.exec(QStringLiteral("delete from E_预存水费 where 用户编号 in (select 用户编号 from yc_merge)"));
+             step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) "
+                                      "select 用户编号, 预存金额, 预存日期, 经办人员 from yc_merge"));
+             step.exec(QStringLiteral("drop table yc_merge"));
+             step.exec(QStringLiteral("drop index if exists ix_yc_no"));
+             step.exec(QStringLiteral("create unique index if not exists ux_yc_no on E_预存水费 (用户编号)"));
          }},
     };
     return list;

@@ -20,15 +20,32 @@ QString nextConnectionName() {
     return QStringLiteral("quorvel-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
+// An embedded desk waits this long for another desk's step (the longest, generating a plan over 500,000
+// customers, takes seconds) before it is told to try again.
+constexpr int kBusyTimeoutMs = 120000;
+
 QString errorText(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty()) text = error.text();
     if (text.isEmpty()) text = error.driverText();
-    return text.trimmed();
+    text = text.trimmed();
+    if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("database table is locked")))
+        return QString::fromUtf8(kBusyText);
+    return text;
+}
+
+// A NUL character cannot reach a database as text (PostgreSQL cuts the statement there); typed or pasted
+// ones are dropped here, once for every statement.
+QVariant withoutNul(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) return value;
+    QString text = value.toString();
+    if (!text.contains(QChar(0))) return value;
+    text.remove(QChar(0));
+    return text;
 }
 
 void bindAll(QSqlQuery& q, const QVariantList& params) {
-    for (const QVariant& p : params) q.addBindValue(p);
+    for (const QVariant& p : params) q.addBindValue(withoutNul(p));
 }
 
 // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
@@ -152,7 +169,7 @@ bool Connection::open(const ConnectionParams& params, QString* error) {
         // Opening never creates a missing database.
         if (!QFileInfo(file).isFile()) return fail(QStringLiteral("数据库[%1]不存在").arg(file));
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     } else {
         configurePostgres(db, params);
     }

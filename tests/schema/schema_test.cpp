@@ -196,10 +196,11 @@ TEST_P(SchemaTest, MoneyRoundTripIsExact) {
     // Many small amounts summed keep the cent.
     conn().runStep([](Step& step) {
         for (int i = 0; i < 1000; ++i)
-            step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"),
+            step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额) values (?, ?)"),
                       {QStringLiteral("x"), Decimal::parse(QStringLiteral("0.01"))->toVariant(2)});
     });
-    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select sum(预存金额) from E_预存水费")), 2).toString(2),
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select sum(预存金额) from E_预存日志 where 用户编号 = 'x'")), 2)
+                  .toString(2),
               QStringLiteral("10.00"));
 }
 

@@ -38,6 +38,8 @@ struct QUORVEL_API ConnectionParams {
 };
 
 inline constexpr const char* kCentralDatabase = "kelmasys";
+// What a desk is told when another desk holds the embedded databases longer than it waits.
+inline constexpr const char* kBusyText = "另一台电脑正在处理数据，请稍后再试！";
 // The central catalogue's database: kelmasys, or $QUORVEL_CENTRAL_DB where one server holds several
 // systems (the tests use it to give every test a fresh catalogue).
 QUORVEL_API QString centralDatabaseName();

@@ -1,0 +1,64 @@
+#pragma once
+// What a box may take, checked the same way by the box and by the unit behind it: text lengths from the
+// column the value goes into, whole numbers, amounts, dates. Each refusal names the field.
+#include <QDate>
+#include <QString>
+#include <optional>
+
+#include "quorvel/decimal.h"
+#include "quorvel/export.h"
+
+class QLineEdit;
+class QSqlDatabase;
+
+namespace quorvel {
+
+class Connection;
+class Step;
+
+namespace fields {
+
+inline const QString kCaption = QStringLiteral("提示");
+
+// The declared size of a varchar column (0 when it has none, or the column is unknown). Read from the
+// database's catalogue once per database and cached.
+QUORVEL_API int columnLength(const QSqlDatabase& db, const QString& table, const QString& column);
+QUORVEL_API int columnLength(Connection& connection, const QString& table, const QString& column);
+QUORVEL_API int columnLength(Step& step, const QString& table, const QString& column);
+// Sets the box's maxLength to the column's size (a box over a column without size is left alone).
+QUORVEL_API void limitToColumn(QLineEdit* box, Connection& connection, const QString& table, const QString& column);
+
+// Refusal texts.
+QUORVEL_API QString tooLongText(const QString& label, int max);
+QUORVEL_API QString notWholeText(const QString& label);
+QUORVEL_API QString notNumberText(const QString& label);
+QUORVEL_API QString negativeText(const QString& label);
+QUORVEL_API QString placesText(const QString& label, int places);
+QUORVEL_API QString rangeText(const QString& label, qlonglong low, qlonglong high);
+QUORVEL_API QString notDateText(const QString& label);
+
+// Strict readers of typed text (blanks around allowed): ASCII digits, an optional leading "-", at most
+// one "."; no "+", exponent, digit grouping, fullwidth digits or blanks inside. Nothing when the text
+// is not one, or is out of range.
+QUORVEL_API std::optional<qlonglong> strictWhole(const QString& text);
+QUORVEL_API std::optional<Decimal> strictDecimal(const QString& text, int maxPlaces);
+// A real date "yyyy-MM-dd" (also "yyyy-M-d"); nothing for "2026-02-30".
+QUORVEL_API std::optional<QDate> strictDate(const QString& text);
+
+// The empty text when `value` fits the column, else the refusal text naming `label`.
+QUORVEL_API QString lengthProblem(Step& step, const QString& table, const QString& column, const QString& value,
+                                  const QString& label);
+QUORVEL_API QString lengthProblem(Connection& connection, const QString& table, const QString& column,
+                                  const QString& value, const QString& label);
+
+// Checks that throw a Refusal (caption "提示") inside a step, so nothing is written.
+QUORVEL_API void requireFits(Step& step, const QString& table, const QString& column, const QString& value,
+                             const QString& label);
+// A whole number in [low, high].
+QUORVEL_API qlonglong requireWhole(const QString& text, const QString& label, qlonglong low, qlonglong high);
+// An amount with at most `places` decimals, not negative unless `allowNegative`.
+QUORVEL_API Decimal requireAmount(const QString& text, const QString& label, int places, bool allowNegative = false);
+QUORVEL_API QDate requireDate(const QString& text, const QString& label);
+
+}  // namespace fields
+}  // namespace quorvel
