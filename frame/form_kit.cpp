@@ -1,0 +1,179 @@
+#include "form_kit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+
+#include "quorvel/connection.h"
+
+namespace quorvel::form {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* tool(QGroupBox* panel, const QString& name, const QString& caption) {
+    auto* b = button(panel, name, caption);
+    if (auto* tools = panel->findChild<QHBoxLayout*>(panel->objectName() + QStringLiteral("Tools"))) tools->addWidget(b);
+    return b;
+}
+
+QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QPlainTextEdit* memo(QWidget* parent, const QString& name) {
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(name);
+    return m;
+}
+
+QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters) {
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumContentsLength(characters);
+    return c;
+}
+
+QComboBox* textCombo(QWidget* parent, const QString& name, bool pickOnly, const QStringList& items) {
+    auto* c = combo(parent, name, true);
+    if (pickOnly) c->lineEdit()->setReadOnly(true);
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model) {
+    auto* g = new QTableView(parent);
+    g->setObjectName(name);
+    if (model) g->setModel(model);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    return g;
+}
+
+QGroupBox* mainPanel(QWidget* parent, const QString& name) {
+    auto* p = new QGroupBox(parent);
+    p->setObjectName(name);
+    p->hide();
+    return p;
+}
+
+QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height) {
+    auto* p = new QGroupBox(parent);
+    p->setObjectName(name);
+    p->resize(width, height);
+    p->setAutoFillBackground(true);
+    p->hide();
+    return p;
+}
+
+void fillCombo(QComboBox* box, const QStringList& items, bool emptyEntry) {
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItems(items.isEmpty() && emptyEntry ? QStringList{QString()} : items);
+    box->setCurrentIndex(-1);
+    if (box->isEditable()) box->setEditText(QString());
+}
+
+void setItems(QComboBox* box, const QStringList& items) {
+    const QSignalBlocker blocker(box);
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setEditText(text);
+}
+
+void clearText(QComboBox* box) {
+    const QSignalBlocker blocker(box);
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+}
+
+void setDisplayWidths(QTableView* grid, int characters) {
+    const int width = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + 8;
+    const int columns = grid->model() ? grid->model()->columnCount() : 0;
+    for (int c = 0; c < columns; ++c) grid->setColumnWidth(c, width);
+}
+
+int currentRow(QTableView* grid) {
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid()) return current.row();
+    return grid->model() && grid->model()->rowCount() > 0 ? 0 : -1;
+}
+
+int columnTitled(QTableView* grid, const QString& title) {
+    QAbstractItemModel* model = grid->model();
+    if (!model) return -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == title) return c;
+    return -1;
+}
+
+QStringList column(Connection& connection, const QString& sql, const QVariantList& params) {
+    QStringList out;
+    QSqlQuery q = connection.exec(sql, params);
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+Form::Form(QGroupBox* dialog) : grid_(new QGridLayout(dialog)) { grid_->setContentsMargins(16, 24, 16, 12); }
+
+void Form::row(const QString& label, QWidget* control, const QString& unit) {
+    grid_->addWidget(new QLabel(label, control->parentWidget()), rows_, 0);
+    grid_->addWidget(control, rows_, 1);
+    if (!unit.isEmpty()) grid_->addWidget(new QLabel(unit, control->parentWidget()), rows_, 2);
+    ++rows_;
+}
+
+void Form::wide(QWidget* control) { grid_->addWidget(control, rows_++, 0, 1, 3); }
+void Form::wide(QLayout* layout) { grid_->addLayout(layout, rows_++, 0, 1, 3); }
+
+void Form::buttons(QPushButton* confirm, QPushButton* close) {
+    auto* line = new QHBoxLayout;
+    line->addStretch(1);
+    line->addWidget(confirm);
+    line->addWidget(close);
+    grid_->addLayout(line, rows_++, 0, 1, 3);
+    auto* dialog = static_cast<QWidget*>(grid_->parent());
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(360, 120)));
+}
+
+QLineEdit* labelledEdit(QGridLayout* grid, int row, const QString& label, const QString& name) {
+    auto* parent = grid->parentWidget();
+    auto* e = edit(parent, name);
+    grid->addWidget(new QLabel(label, parent), row, 0);
+    grid->addWidget(e, row, 1);
+    return e;
+}
+
+QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& label, const QString& name, bool editable) {
+    auto* parent = grid->parentWidget();
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(editable);
+    grid->addWidget(new QLabel(label, parent), row, 0);
+    grid->addWidget(c, row, 1);
+    return c;
+}
+
+QString cellText(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void setCell(QTableWidget* grid, int row, int column, const QString& text) {
+    grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+}  // namespace quorvel::form

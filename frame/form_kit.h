@@ -1,0 +1,81 @@
+#pragma once
+// The builders every window uses for its named controls, panels and lists. Each control's objectName is the
+// name its handlers and tests look it up by.
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVariantList>
+
+namespace quorvel {
+class Connection;
+}
+
+namespace quorvel::form {
+
+// A push button that never becomes the panel's default (Enter belongs to the box that has the focus).
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
+// A step button on a main panel's tool bar (the panel's "<name>Tools" row), or loose when it has none.
+QPushButton* tool(QGroupBox* panel, const QString& name, const QString& caption);
+QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false);
+QPlainTextEdit* memo(QWidget* parent, const QString& name);
+
+// A combo box with no typing (editable = false) or one that also takes typed text.
+QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters = 10);
+// A combo whose text the steps read and clear: always editable; `pickOnly` takes no typing.
+QComboBox* textCombo(QWidget* parent, const QString& name, bool pickOnly, const QStringList& items = {});
+
+// A read-only list, one row selected at a time.
+QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model = nullptr);
+
+// A main panel of a window: hidden until its function button shows it.
+QGroupBox* mainPanel(QWidget* parent, const QString& name);
+// A dialog panel shown over its main panel.
+QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height);
+
+// Sets a combo's items with its signals blocked; nothing chosen, and an editable combo's text empty.
+// `emptyEntry`: an empty list leaves one empty entry.
+void fillCombo(QComboBox* box, const QStringList& items, bool emptyEntry = false);
+// As fillCombo, but keeps the typed text.
+void setItems(QComboBox* box, const QStringList& items);
+void clearText(QComboBox* box);
+
+// After every refill each column shows about `characters` characters.
+void setDisplayWidths(QTableView* grid, int characters = 10);
+// The list's current row; the first when none was chosen, as a data set stands on its first record.
+int currentRow(QTableView* grid);
+// The column whose title is `title`; -1 when the list has none.
+int columnTitled(QTableView* grid, const QString& title);
+
+// The first column of every row of a select, as text. Throws DbError.
+QStringList column(Connection& connection, const QString& sql, const QVariantList& params = {});
+
+// Label/control rows of a dialog panel.
+class Form {
+public:
+    explicit Form(QGroupBox* dialog);
+    void row(const QString& label, QWidget* control, const QString& unit = QString());
+    void wide(QWidget* control);
+    void wide(QLayout* layout);
+    void buttons(QPushButton* confirm, QPushButton* close);
+    QGridLayout* grid() const { return grid_; }
+
+private:
+    QGridLayout* grid_;
+    int rows_ = 0;
+};
+
+// A label and an edit or combo in row `row` of a grid layout.
+QLineEdit* labelledEdit(QGridLayout* grid, int row, const QString& label, const QString& name);
+QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& label, const QString& name, bool editable);
+
+// Text of a cell of a string grid ("" when it has none) and a new text for it.
+QString cellText(QTableWidget* grid, int row, int column);
+void setCell(QTableWidget* grid, int row, int column, const QString& text);
+
+}  // namespace quorvel::form
