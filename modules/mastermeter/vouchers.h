@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <optional>
 
-#include "mstm_outcome.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 
 namespace quorvel {
@@ -46,10 +46,14 @@ struct SqlText {
 // The master-meter search's select; nothing when the column is not one the dialog offers.
 std::optional<SqlText> masterMeterSearch(const Dialect& dialect, const QString& column, const QString& value, bool exact, bool everyColumn);
 
-// A typed text that is not a whole number (readings, volumes; see quorvel::wholeNumber).
-Outcome notWholeNumber(const QString& text);
-
-// The voucher `id` of `table` in `state` exists (read inside the step).
-bool voucherInState(Step& step, const QString& table, qint64 id, const QString& state);
+// Stops a step inside its transaction: nothing of it stays written.
+[[noreturn]] void refuse(const QString& caption, const QString& text);
+// After an update guarded by the voucher's id and expected state: refuses when another desk moved the
+// voucher on (or it has gone) in the meantime.
+void requireVoucherMoved(Step& step);
+// Puts a stock meter into use, refusing when it is no longer "正品" (another desk gave it away).
+void takeStockMeter(Step& step, const QString& meter);
+// A reading or volume typed into a box: a whole number the integer columns hold.
+qlonglong requireCount(const QString& text, const QString& label);
 
 }  // namespace quorvel::mstm

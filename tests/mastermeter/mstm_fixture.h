@@ -21,6 +21,7 @@ protected:
         sql(QStringLiteral("insert into G_抄表信息(用户编号,水表编号,总表名称,所属账本,本组序号) values(?,?,?,'B1',1)"),
             {number, meter, master});
     }
+    static bool refused(const Outcome& o) { return o.kind == Outcome::Kind::Refused; }
     QString text(const QString& statement, const QVariantList& params = {}) { return scalar(statement, params).toString(); }
     int count(const QString& statement, const QVariantList& params = {}) { return scalar(statement, params).toInt(); }
     // The voucher of `table` in `state` with the highest id.

@@ -16,6 +16,7 @@ using namespace quorvel::test;
 namespace {
 
 const QString kMissing = QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!");
+const QString kMoved = QStringLiteral("该传票已被其他操作员处理,请重新选择传票!");
 
 TEST(VoucherNumbers, InstallationNumberCountsEveryVoucher)
 {
@@ -77,23 +78,23 @@ TEST_P(MstmUnits, InstallationRoad)
     addMeter(QStringLiteral("S100"), QStringLiteral("正品"), 37);
     EXPECT_EQ(installationVoucherCount(conn()), 0);
     const Outcome missingKind = applyInstallation(
-        conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"), QStringLiteral("新城"), QStringLiteral("XC"),
+        conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新城"), QStringLiteral("XC"),
                  QString(), QStringLiteral("新城路1号")});
-    EXPECT_TRUE(missingKind.refused());
+    EXPECT_TRUE(refused(missingKind));
     EXPECT_EQ(missingKind.text, kMissing);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请")), 0);
 
-    ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"), QStringLiteral("新城"),
+    ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新城"),
                                            QStringLiteral("XC"), QStringLiteral("一级总表"), QStringLiteral("新城路1号")})
                     .done());
     const Choice applied = voucher(QStringLiteral("Q_总表申请"), QStringLiteral("2"));
     EXPECT_EQ(applied.number, QStringLiteral("KE-ZB-1001"));
-    EXPECT_TRUE(surveyInstallation(conn(), applied, QStringLiteral("张三"), QString()).refused());
+    EXPECT_TRUE(refused(surveyInstallation(conn(), applied, QStringLiteral("张三"), QString())));
     ASSERT_TRUE(surveyInstallation(conn(), applied, QStringLiteral("张三"), QStringLiteral("5%")).done());
 
     const Choice surveyed = voucher(QStringLiteral("Q_总表申请"), QStringLiteral("3"));
     const Outcome blankDate = buildInstallation(conn(), surveyed, QStringLiteral("S100"), QStringLiteral("    /  /  "));
-    EXPECT_TRUE(blankDate.refused());
+    EXPECT_TRUE(refused(blankDate));
     EXPECT_EQ(blankDate.caption, QStringLiteral("客户申请提示提示"));
     ASSERT_TRUE(buildInstallation(conn(), surveyed, QStringLiteral("S100"), QStringLiteral("2026/12/14")).done());
     EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='S100'")), QStringLiteral("正品"));
@@ -112,8 +113,8 @@ TEST_P(MstmUnits, InstallationRoad)
     EXPECT_EQ(text(QStringLiteral("select 传票状态 from Q_总表申请")), QStringLiteral("5"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表日志")), 0);
 
-    // Archiving the same voucher again (another desk) creates nothing twice.
-    ASSERT_TRUE(archiveInstallation(conn(), built).done());
+    // Archiving the same voucher again (another desk) is refused and creates nothing twice.
+    EXPECT_EQ(archiveInstallation(conn(), built).text, kMoved);
     EXPECT_EQ(count(QStringLiteral("select count(*) from D_总表信息")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from N_总抄示数")), 1);
     EXPECT_EQ(installationVoucherCount(conn()), 1);
@@ -121,9 +122,9 @@ TEST_P(MstmUnits, InstallationRoad)
 
 TEST_P(MstmUnits, InstallationStepsTouchOnlyTheChosenVoucher)
 {
-    // Two desks offered the same number: the survey moves only the row that was chosen.
+    // The survey moves only the row that was chosen.
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"),
+        ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"),
                                                QStringLiteral("N%1").arg(i), QStringLiteral("A%1").arg(i),
                                                QStringLiteral("水井总表"), QStringLiteral("路")})
                         .done());
@@ -149,7 +150,7 @@ TEST_P(MstmUnits, SewageCredit)
     EXPECT_EQ(surveySewage(conn(), first, QStringLiteral("1200"), QString(), QStringLiteral("王"), true).text,
               QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"));
     const Outcome notNumber = surveySewage(conn(), first, QStringLiteral("12x"), QStringLiteral("1350"), QStringLiteral("王"), true);
-    EXPECT_EQ(notNumber.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(notNumber.text, QStringLiteral("开始示数必须是整数！"));
     ASSERT_TRUE(surveySewage(conn(), first, QStringLiteral("1200"), QStringLiteral("1350"), QStringLiteral("王"), true).done());
 
     const Choice surveyed = voucher(QStringLiteral("R_D总表排污"), QStringLiteral("3"));
@@ -255,9 +256,10 @@ TEST_P(MstmUnits, SplitRoad)
     const Outcome missing = applySplit(conn(), QStringLiteral("东一"), QString());
     EXPECT_EQ(missing.caption, QStringLiteral("申请提示"));
     EXPECT_EQ(missing.text, kMissing);
-    const Outcome applied = applySplit(conn(), QStringLiteral("东一"), QStringLiteral("西一"));
+    int copied = 0;
+    const Outcome applied = applySplit(conn(), QStringLiteral("东一"), QStringLiteral("西一"), &copied);
     ASSERT_TRUE(applied.done());
-    EXPECT_EQ(applied.rows, 5);
+    EXPECT_EQ(copied, 5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割 where 入库状态='2' and 新总表='西一'")), 5);
 
     // A customer stays: only its applied row goes.
