@@ -7,6 +7,11 @@
 
 namespace quorvel::mstm {
 
+namespace {
+const QString kCustomers = QStringLiteral("select count(*) from G_抄表信息 where 总表名称=?");
+const QString kCustomersRemain = QStringLiteral("该总表下有用户,不可以销户!");
+}  // namespace
+
 ClosingCheck checkClosing(Connection& conn, const MasterApplication& in)
 {
     ClosingCheck out;
@@ -15,11 +20,11 @@ ClosingCheck checkClosing(Connection& conn, const MasterApplication& in)
         return out;
     }
     // Every customer record naming the master meter counts, closed accounts included.
-    const bool any = conn.scalar(QStringLiteral("select count(*) from G_抄表信息 where 总表名称=?"), {in.name}).toInt() > 0;
+    const bool any = conn.scalar(kCustomers, {in.name}).toInt() > 0;
     if (any) {
         out.customersRemain = true;
         out.outcome =
-            Outcome::refused(QStringLiteral("申请提示"), QStringLiteral("该总表下有用户,不可以销户!"), MsgIcon::Information);
+            Outcome::refused(QStringLiteral("申请提示"), kCustomersRemain, MsgIcon::Information);
     }
     return out;
 }
@@ -28,6 +33,9 @@ Outcome applyClosing(Connection& conn, const MasterApplication& in)
 {
     return runRefusable(conn, [&](Step& s) {
         fields::requireFits(s, QStringLiteral("R_B总表销户"), QStringLiteral("传票编号"), in.number, QStringLiteral("传票编号"));
+        // A customer may have joined the master meter while the clerk answered the question.
+        if (s.scalar(kCustomers, {in.name}).toInt() > 0)
+            refuse(QStringLiteral("申请提示"), kCustomersRemain);
         s.exec(QStringLiteral("insert into R_B总表销户(传票编号,申请日期,总表名称,总表别名,销户理由,传票状态) "
                               "values(?,?,?,?,?,'1')"),
                {in.number, in.date, in.name, in.alias, in.reason});

@@ -35,9 +35,10 @@ Outcome applySplit(Connection& conn, const QString& oldMaster, const QString& ne
 
 Outcome removeFromSplit(Connection& conn, qint64 rowId)
 {
-    // A row another desk surveyed or removed meanwhile stays as it is.
+    // A row another desk surveyed or removed meanwhile stays as it is, and the clerk is told.
     return runRefusable(conn, [&](Step& s) {
         s.exec(QStringLiteral("delete from R_A用户分割 where id=? and 入库状态='2'"), {rowId});
+        requireVoucherMoved(s);
     });
 }
 

@@ -196,6 +196,9 @@ TEST_P(MstmUnits, ClosingRefusedWhileCustomersRemain)
     EXPECT_TRUE(check.customersRemain);
     EXPECT_EQ(check.outcome.caption, QStringLiteral("申请提示"));
     EXPECT_EQ(check.outcome.text, QStringLiteral("该总表下有用户,不可以销户!"));
+    // The application itself looks again: nothing is written.
+    EXPECT_EQ(applyClosing(conn(), app).text, QStringLiteral("该总表下有用户,不可以销户!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_B总表销户")), 0);
 }
 
 TEST_P(MstmUnits, ClosingRoad)
@@ -269,6 +272,7 @@ TEST_P(MstmUnits, SplitRoad)
     const qint64 stays = scalar(QStringLiteral("select id from R_A用户分割 where 用户编号='100005'")).toLongLong();
     ASSERT_TRUE(removeFromSplit(conn(), stays).done());
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割")), 4);
+    EXPECT_EQ(removeFromSplit(conn(), stays).text, kMoved);  // already gone (another desk)
 
     EXPECT_EQ(surveySplit(conn(), QString(), QStringLiteral("西一")).caption, QStringLiteral("客户申请提示提示"));
     ASSERT_TRUE(surveySplit(conn(), QStringLiteral("东一"), QStringLiteral("西一")).done());
