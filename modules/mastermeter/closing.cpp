@@ -32,7 +32,7 @@ ClosingCheck checkClosing(Connection& conn, const MasterApplication& in)
 Outcome applyClosing(Connection& conn, const MasterApplication& in)
 {
     return runRefusable(conn, [&](Step& s) {
-        fields::requireFits(s, QStringLiteral("R_B总表销户"), QStringLiteral("传票编号"), in.number, QStringLiteral("传票编号"));
+        requireApplicationFits(s, QStringLiteral("R_B总表销户"), in);
         // A customer may have joined the master meter while the clerk answered the question.
         if (s.scalar(kCustomers, {in.name}).toInt() > 0)
             refuse(QStringLiteral("申请提示"), kCustomersRemain);

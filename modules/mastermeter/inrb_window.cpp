@@ -76,10 +76,20 @@ void TFrm_INRB::limitBoxes()
     const Limit limits[] = {{"sEditCA3", "Q_总表申请", "总表名称"}, {"sEditCA4", "Q_总表申请", "总表别名"},
                             {"sEditCA5", "Q_总表申请", "安装地址"}, {"sEditCB1", "Q_总表申请", "水损定额"},
                             {"sEditDA1", "D_总表信息", "总表名称"}, {"sEditEA1", "D_总表信息", "总表名称"},
-                            {"sEditGA1", "D_总表信息", "总表名称"}};
+                            {"sEditGA1", "D_总表信息", "总表名称"}, {"sEditCA1", "Q_总表申请", "申请时间"}};
     for (const Limit& l : limits)
         fields::limitToColumn(control<QLineEdit>(QString::fromUtf8(l.box)), *SharedConnection, QString::fromUtf8(l.table),
                               QString::fromUtf8(l.column));
+    // The application boxes of the businesses that start from a found master meter.
+    const std::pair<QString, QString> applications[] = {{QStringLiteral("D"), QStringLiteral("R_D总表排污")},
+                                                        {QStringLiteral("E"), QStringLiteral("R_B总表销户")},
+                                                        {QStringLiteral("G"), QStringLiteral("R_C总表故障")}};
+    const QString columns[] = {QStringLiteral("传票编号"), QStringLiteral("申请日期"), QStringLiteral("总表名称"),
+                               QStringLiteral("总表别名")};
+    for (const auto& [code, table] : applications)
+        for (int i = 0; i < 4; ++i)
+            fields::limitToColumn(control<QLineEdit>(QStringLiteral("sEdit%1B%2").arg(code).arg(i + 1)), *SharedConnection,
+                                  table, columns[i]);
 }
 
 QGroupBox* TFrm_INRB::panel(const QString& name) const { return findChild<QGroupBox*>(name); }

@@ -38,6 +38,7 @@ Outcome applyInstallation(Connection& conn, const InstallationApplication& in, Q
         fields::requireFits(s, kTable, QStringLiteral("总表别名"), in.alias, QStringLiteral("总表别名"));
         fields::requireFits(s, kTable, QStringLiteral("安装地址"), in.address, QStringLiteral("安装地址"));
         fields::requireFits(s, kTable, QStringLiteral("总表性质"), in.kind, QStringLiteral("总表性质"));
+        fields::requireFits(s, kTable, QStringLiteral("申请时间"), in.date, QStringLiteral("申请日期"));
         // The count gives the number and the alias test reads the pending vouchers: no other application
         // may slip in between.
         if (postgres)

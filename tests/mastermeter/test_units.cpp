@@ -447,13 +447,21 @@ TEST_P(MstmUnits, TypedValuesAreCheckedBeforeAnythingIsWritten)
          [&] { return applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新"), QStringLiteral("L2"),
                                                  QStringLiteral("一级总表"), QString(101, QLatin1Char('x'))}); },
          QStringLiteral("安装地址最多只能输入100个字符！")},
+        {"sewage date", [&] { MasterApplication longDate = app; longDate.date = QString(21, QLatin1Char('1'));
+                              return applySewage(conn(), longDate); },
+         QStringLiteral("申请日期最多只能输入20个字符！")},
+        {"fault alias", [&] { MasterApplication longAlias = app; longAlias.alias = longName;
+                              return applyFault(conn(), longAlias); },
+         QStringLiteral("总表别名最多只能输入16个字符！")},
     };
     for (const Case& c : cases) {
         const Outcome o = c.step();
         EXPECT_TRUE(refused(o)) << c.what;
         EXPECT_EQ(o.text, c.text) << c.what;
     }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_D总表排污")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_D总表排污 where 传票状态='2'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_C总表故障")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_C总表故障 where 传票状态='2'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_C总表故障 where 传票状态='3'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请")), 0);

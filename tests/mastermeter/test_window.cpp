@@ -466,7 +466,8 @@ TEST_P(MstmWindow, BoxesTakeNoMoreThanTheirColumns)
         const char* box;
         int max;
     };
-    for (const Case& c : {Case{"sEditCA3", 16}, Case{"sEditCA4", 16}, Case{"sEditCA5", 100}, Case{"sEditCB1", 16}, Case{"sEditDA1", 16}})
+    for (const Case& c : {Case{"sEditCA3", 16}, Case{"sEditCA4", 16}, Case{"sEditCA5", 100}, Case{"sEditCB1", 16}, Case{"sEditDA1", 16},
+                         Case{"sEditCA1", 20}, Case{"sEditDB2", 20}, Case{"sEditGB1", 32}, Case{"sEditEB4", 16}})
         EXPECT_EQ(w->control<QLineEdit>(QString::fromLatin1(c.box))->maxLength(), c.max) << c.box;
 
     // The construction date: a masked box whose calendar writes the chosen day.
