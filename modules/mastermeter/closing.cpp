@@ -59,11 +59,11 @@ Outcome archiveClosing(Connection& conn, const Choice& voucher, const QString& r
         return Outcome::refused(QStringLiteral("归档提示"), QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!"),
                                 MsgIcon::Information);
     return runRefusable(conn, [&](Step& s) {
-        s.exec(QStringLiteral("update R_B总表销户 set 传票状态='3', 归档备注=coalesce(?, 归档备注) where id=? and 传票状态='2'"),
-               {remark.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(remark), voucher.id});
-        requireVoucherMoved(s);
-        QSqlQuery v = s.exec(QStringLiteral("select 总表名称, 总表别名 from R_B总表销户 where id=?"), {voucher.id});
-        v.next();
+        QSqlQuery v = archiveVoucher(s, QStringLiteral("R_B总表销户"), voucher.id, QStringLiteral("2"), QStringLiteral("3"),
+                                     QStringLiteral("总表名称, 总表别名"));
+        // A remark typed into the list stays unless the dialog's memo has one.
+        if (!remark.isEmpty())
+            s.exec(QStringLiteral("update R_B总表销户 set 归档备注=? where id=?"), {remark, voucher.id});
         const QVariantList master{v.value(0).toString(), v.value(1).toString()};
         const QString where = QStringLiteral("总表名称=? and 总表别名=?");
         s.exec(QStringLiteral("update E_水表信息 set 水表状态='待拆' "

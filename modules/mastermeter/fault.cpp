@@ -65,12 +65,8 @@ Outcome archiveFault(Connection& conn, const Choice& voucher, const QString& rem
     if (voucher.empty() || remark.isEmpty() || alias.isEmpty())
         return Outcome::refused(kHint, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
     return runRefusable(conn, [&](Step& s) {
-        s.exec(QStringLiteral("update R_C总表故障 set 传票状态='5' where id=? and 传票状态='4'"), {voucher.id});
-        requireVoucherMoved(s);
-        QSqlQuery v = s.exec(QStringLiteral("select 总表名称, 原表编号, 新表编号, 新表示数, 贴补水量, 是否核减 "
-                                            "from R_C总表故障 where id=?"),
-                             {voucher.id});
-        v.next();
+        QSqlQuery v = archiveVoucher(s, kTable, voucher.id, QStringLiteral("4"), QStringLiteral("5"),
+                                     QStringLiteral("总表名称, 原表编号, 新表编号, 新表示数, 贴补水量, 是否核减"));
         const QVariant name = v.value(0), oldMeter = v.value(1), newMeter = v.value(2);
         const QVariant reading = v.value(3), volume = v.value(4), deduct = v.value(5);
         // Every row is found by the old meter before anything changes it. No master meter carries it any

@@ -91,13 +91,8 @@ Outcome archiveInstallation(Connection& conn, const Choice& voucher)
     if (voucher.empty())
         return Outcome::refused(kOrderHint, kMissing, MsgIcon::Information);
     return runRefusable(conn, [&](Step& s) {
-        // The state moves first: a second desk archiving the same voucher waits here and is then refused.
-        s.exec(QStringLiteral("update Q_总表申请 set 传票状态='5' where id=? and 传票状态='4'"), {voucher.id});
-        requireVoucherMoved(s);
-        QSqlQuery v = s.exec(QStringLiteral("select 水表编号,总表名称,总表别名,安装地址,维护人员,总表性质 "
-                                            "from Q_总表申请 where id=?"),
-                             {voucher.id});
-        v.next();
+        QSqlQuery v = archiveVoucher(s, kTable, voucher.id, QStringLiteral("4"), QStringLiteral("5"),
+                                     QStringLiteral("水表编号,总表名称,总表别名,安装地址,维护人员,总表性质"));
         const QString meter = trimBlanks(v.value(0).toString());
         const QVariant name = v.value(1), alias = v.value(2);
         takeStockMeter(s, meter);

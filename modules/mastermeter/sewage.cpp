@@ -54,13 +54,9 @@ Outcome archiveSewage(Connection& conn, const Choice& voucher, const QString& al
     if (voucher.empty() || alias.isEmpty() || remark.isEmpty())
         return Outcome::refused(kHint, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
     return runRefusable(conn, [&](Step& s) {
-        s.exec(QStringLiteral("update R_D总表排污 set 传票状态='4', 入库说明=? where id=? and 传票状态='3'"),
-               {remark, voucher.id});
-        requireVoucherMoved(s);
-        QSqlQuery v = s.exec(QStringLiteral("select 总表名称, 总表别名, 开始示数, 结束示数, 是否核减 from R_D总表排污 "
-                                            "where id=?"),
-                             {voucher.id});
-        v.next();
+        QSqlQuery v = archiveVoucher(s, kTable, voucher.id, QStringLiteral("3"), QStringLiteral("4"),
+                                     QStringLiteral("总表名称, 总表别名, 开始示数, 结束示数, 是否核减"));
+        s.exec(QStringLiteral("update R_D总表排污 set 入库说明=? where id=?"), {remark, voucher.id});
         const QString name = v.value(0).toString();
         const QString voucherAlias = v.value(1).toString();
         const qint64 credit = v.value(3).toLongLong() - v.value(2).toLongLong();

@@ -97,6 +97,17 @@ void requireVoucherMoved(Step& step)
         refuse(QStringLiteral("提示"), QStringLiteral("该传票已被其他操作员处理,请重新选择传票!"));
 }
 
+QSqlQuery archiveVoucher(Step& step, const QString& table, qint64 id, const QString& from, const QString& to,
+                         const QString& columns)
+{
+    // The state moves first: a second desk on the same voucher waits here and is then refused.
+    step.exec(QStringLiteral("update %1 set 传票状态=? where id=? and 传票状态=?").arg(table), {to, id, from});
+    requireVoucherMoved(step);
+    QSqlQuery row = step.exec(QStringLiteral("select %1 from %2 where id=?").arg(columns, table), {id});
+    row.next();
+    return row;
+}
+
 void takeStockMeter(Step& step, const QString& meter)
 {
     step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号=? and 水表状态='正品'"), {meter});

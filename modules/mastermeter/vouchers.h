@@ -2,6 +2,7 @@
 // What the five master-meter businesses share: voucher numbers, the alias read back out of them, the
 // voucher and staff lookups of the step dialogs and the master-meter search.
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -51,6 +52,10 @@ std::optional<SqlText> masterMeterSearch(const Dialect& dialect, const QString& 
 // After an update guarded by the voucher's id and expected state: refuses when another desk moved the
 // voucher on (or it has gone) in the meantime.
 void requireVoucherMoved(Step& step);
+// Moves the voucher `id` of `table` from state `from` to `to` (refused as above) and returns its row's
+// `columns`, positioned on the row.
+QSqlQuery archiveVoucher(Step& step, const QString& table, qint64 id, const QString& from, const QString& to,
+                         const QString& columns);
 // Puts a stock meter into use, refusing when it is no longer "正品" (another desk gave it away).
 void takeStockMeter(Step& step, const QString& meter);
 // A reading or volume typed into a box: a whole number the integer columns hold.
