@@ -2,34 +2,43 @@
 
 #include <QSqlQuery>
 
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
-#include "run_step.h"
 
 namespace quorvel::mstm {
+
+namespace {
+const QString kCustomers = QStringLiteral("select count(*) from G_抄表信息 where 总表名称=?");
+const QString kCustomersRemain = QStringLiteral("该总表下有用户,不可以销户!");
+}  // namespace
 
 ClosingCheck checkClosing(Connection& conn, const MasterApplication& in)
 {
     ClosingCheck out;
     if (in.reason.isEmpty()) {
-        out.outcome = Outcome::refusal(QStringLiteral("提示"), QStringLiteral("请填写申请理由!"));
+        out.outcome = Outcome::refused(QStringLiteral("提示"), QStringLiteral("请填写申请理由!"), MsgIcon::Information);
         return out;
     }
     // Every customer record naming the master meter counts, closed accounts included.
-    const bool any = conn.scalar(QStringLiteral("select count(*) from G_抄表信息 where 总表名称=?"), {in.name}).toInt() > 0;
+    const bool any = conn.scalar(kCustomers, {in.name}).toInt() > 0;
     if (any) {
         out.customersRemain = true;
-        out.outcome = Outcome::refusal(QStringLiteral("申请提示"), QStringLiteral("该总表下有用户,不可以销户!"));
+        out.outcome =
+            Outcome::refused(QStringLiteral("申请提示"), kCustomersRemain, MsgIcon::Information);
     }
     return out;
 }
 
 Outcome applyClosing(Connection& conn, const MasterApplication& in)
 {
-    return runVoucherStep(conn, [&](Step& s) {
+    return runRefusable(conn, [&](Step& s) {
+        requireApplicationFits(s, QStringLiteral("R_B总表销户"), in);
+        // A customer may have joined the master meter while the clerk answered the question.
+        if (s.scalar(kCustomers, {in.name}).toInt() > 0)
+            refuse(QStringLiteral("申请提示"), kCustomersRemain);
         s.exec(QStringLiteral("insert into R_B总表销户(传票编号,申请日期,总表名称,总表别名,销户理由,传票状态) "
                               "values(?,?,?,?,?,'1')"),
                {in.number, in.date, in.name, in.alias, in.reason});
-        return 1;
     });
 }
 
@@ -37,22 +46,24 @@ Outcome buildClosing(Connection& conn, const Choice& voucher, const QString& fit
 {
     if (voucher.empty())
         return Outcome::ok();
-    return runVoucherStep(conn, [&](Step& s) {
+    return runRefusable(conn, [&](Step& s) {
         s.exec(QStringLiteral("update R_B总表销户 set 施工人员=?, 传票状态='2' where id=? and 传票状态='1'"),
                {fitter, voucher.id});
-        return s.rowsAffected();
+        requireVoucherMoved(s);
     });
 }
 
 Outcome archiveClosing(Connection& conn, const Choice& voucher, const QString& remark)
 {
     if (voucher.empty())
-        return Outcome::refusal(QStringLiteral("归档提示"), QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!"));
-    return runVoucherStep(conn, [&](Step& s) {
-        QSqlQuery v = s.exec(QStringLiteral("select 总表名称, 总表别名 from R_B总表销户 where id=? and 传票状态='2'"),
-                             {voucher.id});
-        if (!v.next())
-            return 0;
+        return Outcome::refused(QStringLiteral("归档提示"), QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!"),
+                                MsgIcon::Information);
+    return runRefusable(conn, [&](Step& s) {
+        QSqlQuery v = archiveVoucher(s, QStringLiteral("R_B总表销户"), voucher.id, QStringLiteral("2"), QStringLiteral("3"),
+                                     QStringLiteral("总表名称, 总表别名"));
+        // A remark typed into the list stays unless the dialog's memo has one.
+        if (!remark.isEmpty())
+            s.exec(QStringLiteral("update R_B总表销户 set 归档备注=? where id=?"), {remark, voucher.id});
         const QVariantList master{v.value(0).toString(), v.value(1).toString()};
         const QString where = QStringLiteral("总表名称=? and 总表别名=?");
         s.exec(QStringLiteral("update E_水表信息 set 水表状态='待拆' "
@@ -63,9 +74,6 @@ Outcome archiveClosing(Connection& conn, const Choice& voucher, const QString& r
                               "from D_总表信息 where %1").arg(where),
                QVariantList{todayText()} + master);
         s.exec(QStringLiteral("update D_总表信息 set 总表性质='销户' where %1").arg(where), master);
-        s.exec(QStringLiteral("update R_B总表销户 set 传票状态='3', 归档备注=coalesce(?, 归档备注) where id=? and 传票状态='2'"),
-               {remark.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(remark), voucher.id});
-        return s.rowsAffected();
     });
 }
 

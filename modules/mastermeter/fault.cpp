@@ -2,13 +2,15 @@
 
 #include <QSqlQuery>
 
-#include "run_step.h"
+#include "quorvel/fields.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::mstm {
 
 namespace {
 const QString kHint = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
+const QString kTable = QStringLiteral("R_C总表故障");
 }  // namespace
 
 QStringList replacementMeters(Connection& conn)
@@ -19,14 +21,14 @@ QStringList replacementMeters(Connection& conn)
 Outcome applyFault(Connection& conn, const MasterApplication& in)
 {
     if (in.reason.isEmpty())
-        return Outcome::refusal(kHint, kIncomplete);
+        return Outcome::refused(kHint, kIncomplete, MsgIcon::Information);
     // The meter being replaced is the master meter's meter when the fault is reported.
-    return runVoucherStep(conn, [&](Step& s) {
+    return runRefusable(conn, [&](Step& s) {
+        requireApplicationFits(s, kTable, in);
         s.exec(QStringLiteral("insert into R_C总表故障(传票编号,申请日期,总表名称,总表别名,故障事由,传票状态,原表编号,是否核减) "
                               "values(?,?,?,?,?,'2',"
                               "(select min(水表编号) from D_总表信息 where 总表名称=? and 总表别名=?),0)"),
                {in.number, in.date, in.name, in.alias, in.reason, in.name, in.alias});
-        return 1;
     });
 }
 
@@ -34,15 +36,13 @@ Outcome surveyFault(Connection& conn, const Choice& voucher, const QString& volu
                     const QString& remark)
 {
     if (voucher.empty() || volume.isEmpty() || surveyor.isEmpty())
-        return Outcome::refusal(kHint, kIncomplete);
-    const auto credited = wholeNumber(volume);
-    if (!credited)
-        return notWholeNumber(volume);
-    return runVoucherStep(conn, [&](Step& s) {
+        return Outcome::refused(kHint, kIncomplete, MsgIcon::Information);
+    return runRefusable(conn, [&](Step& s) {
+        const qlonglong credited = requireCount(volume, QStringLiteral("贴补水量"));
         s.exec(QStringLiteral("update R_C总表故障 set 贴补水量=?, 勘查人员=?, 勘查备注=?, 传票状态='3' "
                               "where id=? and 传票状态='2'"),
-               {*credited, surveyor, remark, voucher.id});
-        return s.rowsAffected();
+               {credited, surveyor, remark, voucher.id});
+        requireVoucherMoved(s);
     });
 }
 
@@ -50,40 +50,36 @@ Outcome buildFault(Connection& conn, const Choice& voucher, const QString& meter
                    const QString& fitter, const QString& remark)
 {
     if (voucher.empty() || meter.isEmpty() || reading.isEmpty() || fitter.isEmpty())
-        return Outcome::refusal(kHint, QStringLiteral("数据收集不全,请检查输入!"));
-    const auto newReading = wholeNumber(reading);
-    if (!newReading)
-        return notWholeNumber(reading);
-    return runVoucherStep(conn, [&](Step& s) {
+        return Outcome::refused(kHint, QStringLiteral("数据收集不全,请检查输入!"), MsgIcon::Information);
+    return runRefusable(conn, [&](Step& s) {
+        const qlonglong newReading = requireCount(reading, QStringLiteral("示数"));
         s.exec(QStringLiteral("update R_C总表故障 set 新表编号=?, 新表示数=?, 施工人员=?, 施工备注=?, 传票状态='4' "
                               "where id=? and 传票状态='3'"),
-               {meter, *newReading, fitter, remark, voucher.id});
-        return s.rowsAffected();
+               {meter, newReading, fitter, remark, voucher.id});
+        requireVoucherMoved(s);
     });
 }
 
 Outcome archiveFault(Connection& conn, const Choice& voucher, const QString& remark, const QString& alias)
 {
     if (voucher.empty() || remark.isEmpty() || alias.isEmpty())
-        return Outcome::refusal(kHint, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"));
-    return runVoucherStep(conn, [&](Step& s) {
-        QSqlQuery v = s.exec(QStringLiteral("select 总表名称, 原表编号, 新表编号, 新表示数, 贴补水量, 是否核减 "
-                                            "from R_C总表故障 where id=? and 传票状态='4'"),
-                             {voucher.id});
-        if (!v.next())
-            return 0;
+        return Outcome::refused(kHint, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
+    return runRefusable(conn, [&](Step& s) {
+        QSqlQuery v = archiveVoucher(s, kTable, voucher.id, QStringLiteral("4"), QStringLiteral("5"),
+                                     QStringLiteral("总表名称, 原表编号, 新表编号, 新表示数, 贴补水量, 是否核减"));
         const QVariant name = v.value(0), oldMeter = v.value(1), newMeter = v.value(2);
         const QVariant reading = v.value(3), volume = v.value(4), deduct = v.value(5);
-        // Every row is found by the old meter before anything changes it.
+        // Every row is found by the old meter before anything changes it. No master meter carries it any
+        // more when an earlier fault of the same master meter replaced it: nothing may change then.
         s.exec(QStringLiteral("update D_总表信息 set 水表编号=? where 水表编号=? and 总表名称=?"), {newMeter, oldMeter, name});
+        if (s.rowsAffected() == 0)
+            refuse(kHint, QStringLiteral("没有找到使用原表[%1]的总表,不能归档!").arg(trimBlanks(oldMeter.toString())));
         s.exec(QStringLiteral("update N_总表示数 set 水表编号=? where 总表名称=? and 水表编号=?"), {newMeter, name, oldMeter});
         s.exec(QStringLiteral("update N_总抄示数 set 水表编号=?, 抄表示数=?, 贴补水量=?, 是否核减=? "
                               "where 总表名称=? and 水表编号=?"),
                {newMeter, reading, volume, deduct, name, oldMeter});
         s.exec(QStringLiteral("update E_水表信息 set 水表状态='待校' where 水表编号=?"), {oldMeter});
-        s.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号=?"), {newMeter});
-        s.exec(QStringLiteral("update R_C总表故障 set 传票状态='5' where id=? and 传票状态='4'"), {voucher.id});
-        return s.rowsAffected();
+        takeStockMeter(s, newMeter.toString());
     });
 }
 

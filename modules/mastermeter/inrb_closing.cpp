@@ -21,6 +21,9 @@ const QString kAppliedList = QStringLiteral(
     "select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 where 传票状态='1' order by 传票编号, id");
 const QString kBuiltList = QStringLiteral(
     "select id,传票编号,申请日期,总表名称,总表别名,施工人员,归档备注 from R_B总表销户 where 传票状态='2' order by 传票编号, id");
+// Each step's list takes what that step records: the fitter, then the archive remark.
+const EditRule kBuildEdits{QStringLiteral("传票状态"), QStringLiteral("1"), {QStringLiteral("施工人员")}, {}};
+const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("2"), {QStringLiteral("归档备注")}, {}};
 }  // namespace
 
 void TFrm_INRB::buildClosing()
@@ -141,6 +144,7 @@ void TFrm_INRB::sButE3Click()
     }
     if (!list(kTable, kAppliedList))
         return;
+    MainQuery->allowEdits(kBuildEdits);
     fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxEC1")), kTable, QStringLiteral("1"));
     setGridEditable(QStringLiteral("sDBGridE"), true);
     setColumnWidths(10);
@@ -154,8 +158,10 @@ void TFrm_INRB::sButEC2Click()
                                    text(QStringLiteral("sCmbBoxEC2")));
     if (!finish(o))
         return;
-    if (list(kTable, kAppliedList))
+    if (list(kTable, kAppliedList)) {
+        MainQuery->allowEdits(kBuildEdits);
         setColumnWidths(10);
+    }
     closeSubPanel();
 }
 
@@ -167,6 +173,7 @@ void TFrm_INRB::sButE4Click()
     CurrentSubPanel = panel(QStringLiteral("sPanFrmED"));
     if (!list(kTable, kBuiltList))
         return;
+    MainQuery->allowEdits(kArchiveEdits);
     fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxED1")), kTable, QStringLiteral("2"));
     setGridEditable(QStringLiteral("sDBGridE"), true);
     setColumnWidths(10);
@@ -181,7 +188,9 @@ void TFrm_INRB::sButED2Click()
                                      text(QStringLiteral("sMemoED1")));
     if (!finish(o))
         return;
-    if (list(kTable, kBuiltList))
+    if (list(kTable, kBuiltList)) {
+        MainQuery->allowEdits(kArchiveEdits);
         setColumnWidths(10);
+    }
     closeSubPanel();
 }

@@ -68,9 +68,7 @@ void TFrm_INRB::buildInstallation()
     QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmCC"), QStringLiteral("总表施工"));
     addCombo(c, QStringLiteral("sCmbBoxCC1"), QStringLiteral("传票号"));
     addCombo(c, QStringLiteral("sCmbBoxCC2"), QStringLiteral("水表编号"));
-    QLineEdit* date = addEdit(c, QStringLiteral("sDateEditCC1"), QStringLiteral("施工日期"));
-    // The mask's date separators are the system's: dates are stored as yyyy-MM-dd.
-    date->setInputMask(QStringLiteral("0000-99-99; "));
+    addDateBox(c, QStringLiteral("sDateEditCC1"), QStringLiteral("施工日期"));
     addButtons(c, QStringLiteral("sButCC2"), QStringLiteral("提交归档"), QStringLiteral("sButCC1"), &TFrm_INRB::sButCC2Click);
 
     QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmCD"), QStringLiteral("总表归档"));
@@ -113,13 +111,15 @@ void TFrm_INRB::sButCA2Click()
 {
     InstallationApplication in;
     in.date = text(QStringLiteral("sEditCA1"));
-    in.number = text(QStringLiteral("sEditCA2"));
+    in.prefix = OrderPrefix;
     in.name = text(QStringLiteral("sEditCA3"));
     in.alias = text(QStringLiteral("sEditCA4"));
     in.kind = text(QStringLiteral("sCmbBoxCA1"));
     in.address = text(QStringLiteral("sEditCA5"));
-    if (!finish(applyInstallation(*SharedConnection, in)))
+    QString number;
+    if (!finish(applyInstallation(*SharedConnection, in, &number)))
         return;
+    control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(number);
     if (list(kTable, kAppliedList))
         setColumnWidths(10);
     closeSubPanel();

@@ -3,8 +3,10 @@
 #include <QSqlRecord>
 
 #include "quorvel/connection.h"
-#include "quorvel/messages.h"
+#include "quorvel/fields.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
+#include "vouchers.h"
 
 namespace quorvel::mstm {
 
@@ -12,17 +14,11 @@ void InrbListModel::open(Connection* connection, const QString& table, const QSt
 {
     connection_ = connection;
     table_ = table;
-    sql_ = sql;
-    params_ = params;
+    rule_ = EditRule();
+    written_.clear();
     connection->setModelQuery(this, sql, params);
     while (canFetchMore())
         fetchMore();
-}
-
-void InrbListModel::reopen()
-{
-    if (connection_)
-        open(connection_, table_, sql_, params_);
 }
 
 int InrbListModel::columnOf(const QString& name) const
@@ -45,35 +41,63 @@ qint64 InrbListModel::rowId(int row) const
     return data(index(row, 0)).toLongLong();
 }
 
+QVariant InrbListModel::data(const QModelIndex& index, int role) const
+{
+    if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.isValid()) {
+        const auto it = written_.constFind({index.row(), index.column()});
+        if (it != written_.constEnd())
+            return *it;
+    }
+    return QSqlQueryModel::data(index, role);
+}
+
+bool InrbListModel::editable(const QString& column) const
+{
+    return rule_.textColumns.contains(column) || rule_.wholeColumns.contains(column);
+}
+
 Qt::ItemFlags InrbListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QSqlQueryModel::flags(index);
-    if (index.isValid() && index.column() > 0 && !table_.isEmpty())
+    if (index.isValid() && editable(record().fieldName(index.column())))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool InrbListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() == 0 || !connection_ || table_.isEmpty() ||
-        record().fieldName(index.column()) == QLatin1String("id"))
+    if (role != Qt::EditRole || !index.isValid() || !connection_)
         return false;
     const QString column = record().fieldName(index.column());
+    if (!editable(column))
+        return false;
     const qint64 id = rowId(index.row());
     const QString typed = trimBlanks(value.toString());
-    // An emptied cell stores nothing (a number column cannot take "").
-    const QVariant stored = typed.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(typed);
-    // The table is one of the window's own names; the column comes from the select.
+    const bool whole = rule_.wholeColumns.contains(column);
+    // An emptied cell stores nothing.
+    QVariant stored = QVariant(QMetaType(whole ? QMetaType::LongLong : QMetaType::QString));
+    // The table and the state column are the window's own names; the column is one the step named.
     const Dialect& d = connection_->dialect();
-    const bool ok = connection_->runStepOrReport([&](Step& s) {
-        s.exec(QStringLiteral("update %1 set %2=? where id=?").arg(table_, d.quote(column)), {stored, id});
+    const Outcome o = runRefusable(*connection_, [&](Step& s) {
+        if (!typed.isEmpty()) {
+            if (whole) {
+                stored = requireCount(typed, column);
+            } else {
+                fields::requireFits(s, table_, column, typed, column);
+                stored = typed;
+            }
+        }
+        s.exec(QStringLiteral("update %1 set %2=? where id=? and %3=?").arg(table_, d.quote(column), rule_.stateColumn),
+               {stored, id, rule_.state});
+        requireVoucherMoved(s);
     });
-    try {
-        reopen();
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!o.done()) {
+        o.show();
+        return false;
     }
-    return ok;
+    written_.insert({index.row(), index.column()}, stored);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
 }
 
 }  // namespace quorvel::mstm

@@ -1,7 +1,9 @@
 #pragma once
 // The window's MainQuery: every list of the window. Its selects carry the listed table's `id` in the first
 // column (hidden in the grids), so that a cell typed into an editable grid is written to the row it came from.
+#include <QHash>
 #include <QSqlQueryModel>
+#include <QStringList>
 #include <QVariantList>
 
 namespace quorvel {
@@ -10,28 +12,43 @@ class Connection;
 
 namespace quorvel::mstm {
 
+// What a step lets the clerk type into its list: these columns of the rows still in `state`.
+struct EditRule {
+    QString stateColumn;
+    QString state;
+    QStringList textColumns;
+    QStringList wholeColumns;
+};
+
 class InrbListModel : public QSqlQueryModel {
     Q_OBJECT
 public:
     explicit InrbListModel(QObject* parent = nullptr) : QSqlQueryModel(parent) {}
 
-    // Runs `sql` (its first column the id of `table`) and fetches every row. Throws DbError.
+    // Runs `sql` (its first column the id of `table`) and fetches every row; the list takes no edits
+    // until a step allows them. Throws DbError.
     void open(Connection* connection, const QString& table, const QString& sql, const QVariantList& params = {});
-    void reopen();
+    // Called by a step once its right was tested, for the list it just opened.
+    void allowEdits(const EditRule& rule) { rule_ = rule; }
     const QString& table() const { return table_; }
     int columnOf(const QString& name) const;
     // Trimmed text of a named column of a row ("" when there is none).
     QString text(int row, const QString& column) const;
     qint64 rowId(int row) const;
 
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Writes one cell to its voucher row; a refused value is told and nothing changes.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
+    bool editable(const QString& column) const;
+
     Connection* connection_ = nullptr;
     QString table_;
-    QString sql_;
-    QVariantList params_;
+    EditRule rule_;
+    // Cells written since the list was opened: shown without running the select again.
+    QHash<QPair<int, int>, QVariant> written_;
 };
 
 }  // namespace quorvel::mstm

@@ -26,6 +26,8 @@ const QString kSurveyList = QStringLiteral(
 const QString kArchiveList = QStringLiteral(
     "select id,传票编号,申请日期,总表名称,总表别名,申请理由,开始示数,结束示数,是否核减,勘查人员,入库说明 "
     "from R_D总表排污 where 传票状态='3' order by 传票编号, id");
+// The archive list takes the archive remark of the vouchers still waiting.
+const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("3"), {QStringLiteral("入库说明")}, {}};
 }  // namespace
 
 void TFrm_INRB::buildSewage()
@@ -159,6 +161,7 @@ void TFrm_INRB::sButD4Click()
     beginStep(QStringLiteral("sPanFrmDD"));
     if (!list(kTable, kArchiveList))
         return;
+    MainQuery->allowEdits(kArchiveEdits);
     fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxDD1")), kTable, QStringLiteral("3"));
     setColumnWidths(10);
     control<QLineEdit>(QStringLiteral("sEditDD1"))->clear();
@@ -172,7 +175,9 @@ void TFrm_INRB::sButDD2Click()
                                     text(QStringLiteral("sEditDD1")), text(QStringLiteral("sMemoDD1")));
     if (!finish(o))
         return;
-    if (list(kTable, kArchiveList))
+    if (list(kTable, kArchiveList)) {
+        MainQuery->allowEdits(kArchiveEdits);
         setColumnWidths(10);
+    }
     closeSubPanel();
 }

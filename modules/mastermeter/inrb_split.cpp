@@ -19,6 +19,9 @@ const QString kColumns = QStringLiteral("select id,用户编号,户主姓名,原
 const QString kAppliedList = kColumns + QStringLiteral("where 入库状态='2' order by 原总表, id");
 const QString kSurveyedList = kColumns + QStringLiteral("where 入库状态='3' order by 原总表, id");
 const QString kPairList = kColumns + QStringLiteral("where 入库状态='2' and 原总表=? and 新总表=? order by 原总表, id");
+// The archive list takes each customer's new book and position while the row waits for its archive.
+const EditRule kArchiveEdits{QStringLiteral("入库状态"), QStringLiteral("3"), {QStringLiteral("新属账本")},
+                             {QStringLiteral("新账序号")}};
 const char* const kMasterCombos[] = {"sCmbBoxFA1", "sCmbBoxFA2", "sCmbBoxFB1", "sCmbBoxFB2", "sCmbBoxFC1", "sCmbBoxFC2"};
 }  // namespace
 
@@ -157,6 +160,7 @@ void TFrm_INRB::sButF3Click()
     beginStep(QStringLiteral("sPanFrmFC"));
     if (!list(kTable, kSurveyedList))
         return;
+    MainQuery->allowEdits(kArchiveEdits);
     setGridEditable(QStringLiteral("sDBGridF"), true);
     setColumnWidths(10);
     showStep(QStringLiteral("勘察归档"));
@@ -166,6 +170,8 @@ void TFrm_INRB::sButFC2Click()
 {
     if (!finish(archiveSplit(*SharedConnection, text(QStringLiteral("sCmbBoxFC1")), text(QStringLiteral("sCmbBoxFC2")))))
         return;
-    if (list(kTable, kSurveyedList))
+    if (list(kTable, kSurveyedList)) {
+        MainQuery->allowEdits(kArchiveEdits);
         setColumnWidths(10);
+    }
 }

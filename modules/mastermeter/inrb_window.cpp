@@ -1,5 +1,7 @@
 #include "inrb_window.h"
 
+#include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -11,11 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "inrb_list_model.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/oplog.h"
 #include "quorvel/texts.h"
@@ -55,8 +59,37 @@ TFrm_INRB::~TFrm_INRB() = default;
 void TFrm_INRB::beforeEmployeeRead()
 {
     OrderPrefix = QStringLiteral("KE");
-    if (SharedConnection)
+    if (SharedConnection) {
         SharedConnection->registerModel(MainQuery);
+        limitBoxes();
+    }
+}
+
+void TFrm_INRB::limitBoxes()
+{
+    struct Limit {
+        const char* box;
+        const char* table;
+        const char* column;
+    };
+    // The search value is one of D_总表信息's three keys, all of one size.
+    const Limit limits[] = {{"sEditCA3", "Q_总表申请", "总表名称"}, {"sEditCA4", "Q_总表申请", "总表别名"},
+                            {"sEditCA5", "Q_总表申请", "安装地址"}, {"sEditCB1", "Q_总表申请", "水损定额"},
+                            {"sEditDA1", "D_总表信息", "总表名称"}, {"sEditEA1", "D_总表信息", "总表名称"},
+                            {"sEditGA1", "D_总表信息", "总表名称"}, {"sEditCA1", "Q_总表申请", "申请时间"}};
+    for (const Limit& l : limits)
+        fields::limitToColumn(control<QLineEdit>(QString::fromUtf8(l.box)), *SharedConnection, QString::fromUtf8(l.table),
+                              QString::fromUtf8(l.column));
+    // The application boxes of the businesses that start from a found master meter.
+    const std::pair<QString, QString> applications[] = {{QStringLiteral("D"), QStringLiteral("R_D总表排污")},
+                                                        {QStringLiteral("E"), QStringLiteral("R_B总表销户")},
+                                                        {QStringLiteral("G"), QStringLiteral("R_C总表故障")}};
+    const QString columns[] = {QStringLiteral("传票编号"), QStringLiteral("申请日期"), QStringLiteral("总表名称"),
+                               QStringLiteral("总表别名")};
+    for (const auto& [code, table] : applications)
+        for (int i = 0; i < 4; ++i)
+            fields::limitToColumn(control<QLineEdit>(QStringLiteral("sEdit%1B%2").arg(code).arg(i + 1)), *SharedConnection,
+                                  table, columns[i]);
 }
 
 QGroupBox* TFrm_INRB::panel(const QString& name) const { return findChild<QGroupBox*>(name); }
@@ -110,6 +143,28 @@ QLineEdit* TFrm_INRB::addEdit(QGroupBox* dialog, const QString& name, const QStr
     e->setObjectName(name);
     addRow(dialog, label, e);
     return e;
+}
+
+QLineEdit* TFrm_INRB::addDateBox(QGroupBox* dialog, const QString& name, const QString& label)
+{
+    QLineEdit* box = addEdit(dialog, name, label);
+    // The mask's date separators are the system's: dates are stored as yyyy-MM-dd.
+    box->setInputMask(QStringLiteral("0000-99-99; "));
+    auto* calendar = new QCalendarWidget(box);
+    calendar->setObjectName(name + QStringLiteral("Calendar"));
+    calendar->setWindowFlags(Qt::Popup);
+    QAction* drop = box->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    connect(drop, &QAction::triggered, this, [box, calendar] {
+        if (const auto shown = fields::strictDate(box->displayText()))
+            calendar->setSelectedDate(*shown);
+        calendar->move(box->mapToGlobal(QPoint(0, box->height())));
+        calendar->show();
+    });
+    connect(calendar, &QCalendarWidget::clicked, this, [box, calendar](QDate date) {
+        box->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
+        calendar->hide();
+    });
+    return box;
 }
 
 QComboBox* TFrm_INRB::addCombo(QGroupBox* dialog, const QString& name, const QString& label)

@@ -138,6 +138,10 @@ private:
     void setColumnWidths(int chars);
     void hideIds();
     void setGridEditable(const QString& gridName, bool editable);
+    // Boxes take no more text than their columns hold.
+    void limitBoxes();
+    // The construction date box: a masked date with a drop-down calendar.
+    QLineEdit* addDateBox(QGroupBox* dialog, const QString& name, const QString& label);
     void fillCombo(QComboBox* combo, const QStringList& items);
     void fillVouchers(QComboBox* combo, const QString& table, const QString& state);
     quorvel::mstm::Choice chosenVoucher(QComboBox* combo) const;
@@ -145,7 +149,7 @@ private:
     int currentRow(QTableView* view) const;
     QString text(const QString& controlName) const;
     void aliasReadBack(const QString& comboName, const QString& editName);
-    bool finish(const quorvel::mstm::Outcome& outcome);
+    bool finish(const quorvel::Outcome& outcome);
 
     void search(const QString& code, bool everyColumn);
     void openApplication(const QString& code, const QString& notConfirmed, const QString& caption);

@@ -1,6 +1,5 @@
 #include "split.h"
 
-#include "run_step.h"
 
 namespace quorvel::mstm {
 
@@ -13,45 +12,49 @@ QStringList masterMeterNames(Connection& conn)
     return lookupTexts(conn, QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"));
 }
 
-Outcome applySplit(Connection& conn, const QString& oldMaster, const QString& newMaster)
+Outcome applySplit(Connection& conn, const QString& oldMaster, const QString& newMaster, int* copied)
 {
     if (oldMaster.isEmpty() || newMaster.isEmpty())
-        return Outcome::refusal(QStringLiteral("申请提示"), kMissing);
+        return Outcome::refused(QStringLiteral("申请提示"), kMissing, MsgIcon::Information);
     // One insert-select for the whole customer list, closed accounts left out; the target and the state go
     // in with the copy, so rows of earlier splits are never touched.
-    return runVoucherStep(conn, [&](Step& s) {
+    int rows = 0;
+    const Outcome o = runRefusable(conn, [&](Step& s) {
         s.exec(QStringLiteral("insert into R_A用户分割(用户编号,户主姓名,原总表,新总表,入库状态) "
                               "select G_抄表信息.用户编号, H_用户信息.户主姓名, G_抄表信息.总表名称, ?, '2' "
                               "from G_抄表信息, H_用户信息 "
                               "where G_抄表信息.用户编号=H_用户信息.用户编号 "
                               "and coalesce(G_抄表信息.水表编号,'')<>'销户' and G_抄表信息.总表名称=?"),
                {newMaster, oldMaster});
-        return s.rowsAffected();
+        rows = s.rowsAffected();
     });
+    if (copied)
+        *copied = o.done() ? rows : 0;
+    return o;
 }
 
 Outcome removeFromSplit(Connection& conn, qint64 rowId)
 {
-    return runVoucherStep(conn, [&](Step& s) {
+    // A row another desk surveyed or removed meanwhile stays as it is, and the clerk is told.
+    return runRefusable(conn, [&](Step& s) {
         s.exec(QStringLiteral("delete from R_A用户分割 where id=? and 入库状态='2'"), {rowId});
-        return s.rowsAffected();
+        requireVoucherMoved(s);
     });
 }
 
 Outcome surveySplit(Connection& conn, const QString& oldMaster, const QString& newMaster)
 {
     if (oldMaster.isEmpty() || newMaster.isEmpty())
-        return Outcome::refusal(QStringLiteral("客户申请提示提示"), kMissing);
-    return runVoucherStep(conn, [&](Step& s) {
+        return Outcome::refused(QStringLiteral("客户申请提示提示"), kMissing, MsgIcon::Information);
+    return runRefusable(conn, [&](Step& s) {
         s.exec(QStringLiteral("update R_A用户分割 set 入库状态='3' where 原总表=? and 新总表=? and 入库状态='2'"),
                {oldMaster, newMaster});
-        return s.rowsAffected();
     });
 }
 
 Outcome archiveSplit(Connection& conn, const QString& oldMaster, const QString& newMaster)
 {
-    return runVoucherStep(conn, [&](Step& s) {
+    return runRefusable(conn, [&](Step& s) {
         // The latest surveyed row of the pair decides a customer's book and position.
         const QString row = QStringLiteral(
             "from R_A用户分割 where R_A用户分割.用户编号=G_抄表信息.用户编号 and 原总表=? and 新总表=? and 入库状态='3'");
@@ -63,7 +66,6 @@ Outcome archiveSplit(Connection& conn, const QString& oldMaster, const QString& 
                {newMaster, oldMaster, newMaster, oldMaster, newMaster, oldMaster, newMaster});
         s.exec(QStringLiteral("update R_A用户分割 set 入库状态='4' where 原总表=? and 新总表=? and 入库状态='3'"),
                {oldMaster, newMaster});
-        return s.rowsAffected();
     });
 }
 

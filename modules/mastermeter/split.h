@@ -5,7 +5,8 @@
 namespace quorvel::mstm {
 
 QStringList masterMeterNames(Connection& conn);
-Outcome applySplit(Connection& conn, const QString& oldMaster, const QString& newMaster);
+// `copied` receives the number of customers the application took in.
+Outcome applySplit(Connection& conn, const QString& oldMaster, const QString& newMaster, int* copied = nullptr);
 // Removes the loaded row of the list when it is still applied.
 Outcome removeFromSplit(Connection& conn, qint64 rowId);
 Outcome surveySplit(Connection& conn, const QString& oldMaster, const QString& newMaster);

@@ -1,9 +1,11 @@
 #include "vouchers.h"
 
 #include <QSqlQuery>
+#include <limits>
 
 #include "quorvel/connection.h"
 #include "quorvel/dialect.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::mstm {
@@ -84,17 +86,38 @@ std::optional<SqlText> masterMeterSearch(const Dialect& dialect, const QString& 
     return out;
 }
 
-Outcome notWholeNumber(const QString& text)
+void refuse(const QString& caption, const QString& text)
 {
-    return Outcome::failed(quorvel::notIntegerText(text));
+    throw Refusal(Outcome::refused(caption, text, MsgIcon::Information));
 }
 
-bool voucherInState(Step& step, const QString& table, qint64 id, const QString& state)
+void requireVoucherMoved(Step& step)
 {
-    if (!knownVoucherTable(table))
-        return false;
-    return step.scalar(QStringLiteral("select count(*) from %1 where id=? and 传票状态=?").arg(table), {id, state})
-               .toInt() > 0;
+    if (step.rowsAffected() != 1)
+        refuse(QStringLiteral("提示"), QStringLiteral("该传票已被其他操作员处理,请重新选择传票!"));
+}
+
+QSqlQuery archiveVoucher(Step& step, const QString& table, qint64 id, const QString& from, const QString& to,
+                         const QString& columns)
+{
+    // The state moves first: a second desk on the same voucher waits here and is then refused.
+    step.exec(QStringLiteral("update %1 set 传票状态=? where id=? and 传票状态=?").arg(table), {to, id, from});
+    requireVoucherMoved(step);
+    QSqlQuery row = step.exec(QStringLiteral("select %1 from %2 where id=?").arg(columns, table), {id});
+    row.next();
+    return row;
+}
+
+void takeStockMeter(Step& step, const QString& meter)
+{
+    step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号=? and 水表状态='正品'"), {meter});
+    if (step.rowsAffected() == 0)
+        refuse(QStringLiteral("提示"), QStringLiteral("水表[%1]已不是正品,不能使用!").arg(meter));
+}
+
+qlonglong requireCount(const QString& text, const QString& label)
+{
+    return fields::requireWhole(text, label, 0, std::numeric_limits<qint32>::max());
 }
 
 }  // namespace quorvel::mstm

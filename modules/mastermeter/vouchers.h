@@ -2,12 +2,13 @@
 // What the five master-meter businesses share: voucher numbers, the alias read back out of them, the
 // voucher and staff lookups of the step dialogs and the master-meter search.
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
 
-#include "mstm_outcome.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 
 namespace quorvel {
@@ -46,10 +47,18 @@ struct SqlText {
 // The master-meter search's select; nothing when the column is not one the dialog offers.
 std::optional<SqlText> masterMeterSearch(const Dialect& dialect, const QString& column, const QString& value, bool exact, bool everyColumn);
 
-// A typed text that is not a whole number (readings, volumes; see quorvel::wholeNumber).
-Outcome notWholeNumber(const QString& text);
-
-// The voucher `id` of `table` in `state` exists (read inside the step).
-bool voucherInState(Step& step, const QString& table, qint64 id, const QString& state);
+// Stops a step inside its transaction: nothing of it stays written.
+[[noreturn]] void refuse(const QString& caption, const QString& text);
+// After an update guarded by the voucher's id and expected state: refuses when another desk moved the
+// voucher on (or it has gone) in the meantime.
+void requireVoucherMoved(Step& step);
+// Moves the voucher `id` of `table` from state `from` to `to` (refused as above) and returns its row's
+// `columns`, positioned on the row.
+QSqlQuery archiveVoucher(Step& step, const QString& table, qint64 id, const QString& from, const QString& to,
+                         const QString& columns);
+// Puts a stock meter into use, refusing when it is no longer "正品" (another desk gave it away).
+void takeStockMeter(Step& step, const QString& meter);
+// A reading or volume typed into a box: a whole number the integer columns hold.
+qlonglong requireCount(const QString& text, const QString& label);
 
 }  // namespace quorvel::mstm

@@ -1,5 +1,6 @@
 #pragma once
 #include "db_fixture.h"
+#include "installation.h"
 #include "vouchers.h"
 
 namespace quorvel::test {
@@ -21,8 +22,21 @@ protected:
         sql(QStringLiteral("insert into G_抄表信息(用户编号,水表编号,总表名称,所属账本,本组序号) values(?,?,?,'B1',1)"),
             {number, meter, master});
     }
+    static bool refused(const Outcome& o) { return o.kind == Outcome::Kind::Refused; }
     QString text(const QString& statement, const QVariantList& params = {}) { return scalar(statement, params).toString(); }
     int count(const QString& statement, const QVariantList& params = {}) { return scalar(statement, params).toInt(); }
+    // An installation voucher for master meter `alias` (named alike) built with `meter`, ready to archive.
+    mstm::Choice builtInstallation(const QString& alias, const QString& meter)
+    {
+        EXPECT_TRUE(mstm::applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), alias, alias,
+                                                     QStringLiteral("一级总表"), QStringLiteral("新城路")})
+                        .done());
+        mstm::Choice v{scalar(QStringLiteral("select id from Q_总表申请 where 总表别名=? and 传票状态='2'"), {alias}).toLongLong(),
+                       alias};
+        EXPECT_TRUE(mstm::surveyInstallation(conn(), v, QStringLiteral("张三"), QStringLiteral("5")).done());
+        EXPECT_TRUE(mstm::buildInstallation(conn(), v, meter, QStringLiteral("2026-12-14")).done());
+        return v;
+    }
     // The voucher of `table` in `state` with the highest id.
     mstm::Choice voucher(const QString& table, const QString& state)
     {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <functional>
+#include <vector>
 
 #include "closing.h"
 #include "fault.h"
@@ -16,6 +18,7 @@ using namespace quorvel::test;
 namespace {
 
 const QString kMissing = QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!");
+const QString kMoved = QStringLiteral("该传票已被其他操作员处理,请重新选择传票!");
 
 TEST(VoucherNumbers, InstallationNumberCountsEveryVoucher)
 {
@@ -77,23 +80,23 @@ TEST_P(MstmUnits, InstallationRoad)
     addMeter(QStringLiteral("S100"), QStringLiteral("正品"), 37);
     EXPECT_EQ(installationVoucherCount(conn()), 0);
     const Outcome missingKind = applyInstallation(
-        conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"), QStringLiteral("新城"), QStringLiteral("XC"),
+        conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新城"), QStringLiteral("XC"),
                  QString(), QStringLiteral("新城路1号")});
-    EXPECT_TRUE(missingKind.refused());
+    EXPECT_TRUE(refused(missingKind));
     EXPECT_EQ(missingKind.text, kMissing);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请")), 0);
 
-    ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"), QStringLiteral("新城"),
+    ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新城"),
                                            QStringLiteral("XC"), QStringLiteral("一级总表"), QStringLiteral("新城路1号")})
                     .done());
     const Choice applied = voucher(QStringLiteral("Q_总表申请"), QStringLiteral("2"));
     EXPECT_EQ(applied.number, QStringLiteral("KE-ZB-1001"));
-    EXPECT_TRUE(surveyInstallation(conn(), applied, QStringLiteral("张三"), QString()).refused());
+    EXPECT_TRUE(refused(surveyInstallation(conn(), applied, QStringLiteral("张三"), QString())));
     ASSERT_TRUE(surveyInstallation(conn(), applied, QStringLiteral("张三"), QStringLiteral("5%")).done());
 
     const Choice surveyed = voucher(QStringLiteral("Q_总表申请"), QStringLiteral("3"));
     const Outcome blankDate = buildInstallation(conn(), surveyed, QStringLiteral("S100"), QStringLiteral("    /  /  "));
-    EXPECT_TRUE(blankDate.refused());
+    EXPECT_TRUE(refused(blankDate));
     EXPECT_EQ(blankDate.caption, QStringLiteral("客户申请提示提示"));
     ASSERT_TRUE(buildInstallation(conn(), surveyed, QStringLiteral("S100"), QStringLiteral("2026/12/14")).done());
     EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='S100'")), QStringLiteral("正品"));
@@ -108,12 +111,13 @@ TEST_P(MstmUnits, InstallationRoad)
     EXPECT_EQ(d.value(3).toString(), QStringLiteral("张三"));
     EXPECT_EQ(d.value(4).toString(), QStringLiteral("一级总表"));
     EXPECT_EQ(count(QStringLiteral("select 抄表示数 from N_总抄示数 where 水表编号='S100' and 总表名称='新城' and 总表别名='XC'")), 37);
+    EXPECT_EQ(count(QStringLiteral("select 抄表示数 from D_总表信息 where 总表别名='XC'")), 37);
     EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='S100'")), QStringLiteral("在用"));
     EXPECT_EQ(text(QStringLiteral("select 传票状态 from Q_总表申请")), QStringLiteral("5"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表日志")), 0);
 
-    // Archiving the same voucher again (another desk) creates nothing twice.
-    ASSERT_TRUE(archiveInstallation(conn(), built).done());
+    // Archiving the same voucher again (another desk) is refused and creates nothing twice.
+    EXPECT_EQ(archiveInstallation(conn(), built).text, kMoved);
     EXPECT_EQ(count(QStringLiteral("select count(*) from D_总表信息")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from N_总抄示数")), 1);
     EXPECT_EQ(installationVoucherCount(conn()), 1);
@@ -121,9 +125,9 @@ TEST_P(MstmUnits, InstallationRoad)
 
 TEST_P(MstmUnits, InstallationStepsTouchOnlyTheChosenVoucher)
 {
-    // Two desks offered the same number: the survey moves only the row that was chosen.
+    // The survey moves only the row that was chosen.
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE-ZB-1001"),
+        ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"),
                                                QStringLiteral("N%1").arg(i), QStringLiteral("A%1").arg(i),
                                                QStringLiteral("水井总表"), QStringLiteral("路")})
                         .done());
@@ -149,7 +153,7 @@ TEST_P(MstmUnits, SewageCredit)
     EXPECT_EQ(surveySewage(conn(), first, QStringLiteral("1200"), QString(), QStringLiteral("王"), true).text,
               QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"));
     const Outcome notNumber = surveySewage(conn(), first, QStringLiteral("12x"), QStringLiteral("1350"), QStringLiteral("王"), true);
-    EXPECT_EQ(notNumber.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(notNumber.text, QStringLiteral("开始示数必须是整数！"));
     ASSERT_TRUE(surveySewage(conn(), first, QStringLiteral("1200"), QStringLiteral("1350"), QStringLiteral("王"), true).done());
 
     const Choice surveyed = voucher(QStringLiteral("R_D总表排污"), QStringLiteral("3"));
@@ -192,6 +196,9 @@ TEST_P(MstmUnits, ClosingRefusedWhileCustomersRemain)
     EXPECT_TRUE(check.customersRemain);
     EXPECT_EQ(check.outcome.caption, QStringLiteral("申请提示"));
     EXPECT_EQ(check.outcome.text, QStringLiteral("该总表下有用户,不可以销户!"));
+    // The application itself looks again: nothing is written.
+    EXPECT_EQ(applyClosing(conn(), app).text, QStringLiteral("该总表下有用户,不可以销户!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_B总表销户")), 0);
 }
 
 TEST_P(MstmUnits, ClosingRoad)
@@ -255,15 +262,17 @@ TEST_P(MstmUnits, SplitRoad)
     const Outcome missing = applySplit(conn(), QStringLiteral("东一"), QString());
     EXPECT_EQ(missing.caption, QStringLiteral("申请提示"));
     EXPECT_EQ(missing.text, kMissing);
-    const Outcome applied = applySplit(conn(), QStringLiteral("东一"), QStringLiteral("西一"));
+    int copied = 0;
+    const Outcome applied = applySplit(conn(), QStringLiteral("东一"), QStringLiteral("西一"), &copied);
     ASSERT_TRUE(applied.done());
-    EXPECT_EQ(applied.rows, 5);
+    EXPECT_EQ(copied, 5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割 where 入库状态='2' and 新总表='西一'")), 5);
 
     // A customer stays: only its applied row goes.
     const qint64 stays = scalar(QStringLiteral("select id from R_A用户分割 where 用户编号='100005'")).toLongLong();
     ASSERT_TRUE(removeFromSplit(conn(), stays).done());
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割")), 4);
+    EXPECT_EQ(removeFromSplit(conn(), stays).text, kMoved);  // already gone (another desk)
 
     EXPECT_EQ(surveySplit(conn(), QString(), QStringLiteral("西一")).caption, QStringLiteral("客户申请提示提示"));
     ASSERT_TRUE(surveySplit(conn(), QStringLiteral("东一"), QStringLiteral("西一")).done());
@@ -362,6 +371,215 @@ TEST_P(MstmUnits, FaultRoad)
     EXPECT_EQ(first.value(2).toInt(), 60);
     EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息 where 总表名称='东一'")), QStringLiteral("NEW2"));
     EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='NEW1'")), QStringLiteral("待校"));
+}
+
+TEST_P(MstmUnits, InstallationRefusesAnAliasInUse)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"));
+    addMeter(QStringLiteral("S1"), QStringLiteral("正品"));
+    builtInstallation(QStringLiteral("P1"), QStringLiteral("S1"));  // pending, built
+    const QString taken = QStringLiteral("水表别名已经存在,请重新设置水表别名!");
+    struct Case {
+        const char* alias;
+        const char* text;  // "" when the application is stored
+    };
+    const Case cases[] = {{"D1", "taken"}, {"P1", "taken"}, {"N1", ""}, {"N1", "taken"}};
+    for (const Case& c : cases) {
+        const int before = count(QStringLiteral("select count(*) from Q_总表申请"));
+        const QString alias = QString::fromUtf8(c.alias);
+        const Outcome o = applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新"),
+                                                     alias, QStringLiteral("一级总表"), QStringLiteral("路")});
+        const bool refusedCase = *c.text != 0;
+        EXPECT_EQ(o.text, refusedCase ? taken : QString()) << c.alias;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请")), before + (refusedCase ? 0 : 1)) << c.alias;
+    }
+    // Archived, the alias lives on in the register.
+    ASSERT_TRUE(archiveInstallation(conn(), voucher(QStringLiteral("Q_总表申请"), QStringLiteral("4"))).done());
+    EXPECT_EQ(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新"),
+                                         QStringLiteral("P1"), QStringLiteral("一级总表"), QStringLiteral("路")})
+                  .text,
+              taken);
+}
+
+TEST_P(MstmUnits, TypedValuesAreCheckedBeforeAnythingIsWritten)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"));
+    const MasterApplication app{QStringLiteral("KE-D1"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("D1"), QStringLiteral("原因")};
+    ASSERT_TRUE(applySewage(conn(), app).done());
+    ASSERT_TRUE(applyFault(conn(), app).done());
+    ASSERT_TRUE(applyFault(conn(), app).done());
+    const Choice sewage = voucher(QStringLiteral("R_D总表排污"), QStringLiteral("2"));
+    const QList<Choice> faults = vouchersInState(conn(), QStringLiteral("R_C总表故障"), QStringLiteral("2"));
+    ASSERT_EQ(faults.size(), 2);
+    const Choice fault = faults[1];
+    ASSERT_TRUE(surveyFault(conn(), faults[0], QStringLiteral("1"), QStringLiteral("王"), QString()).done());
+    const Choice surveyed = voucher(QStringLiteral("R_C总表故障"), QStringLiteral("3"));
+    addMeter(QStringLiteral("S1"), QStringLiteral("正品"));
+    const QString longName = QString(17, QLatin1Char('x'));
+    const QString max = QStringLiteral("2147483647");
+
+    struct Case {
+        const char* what;
+        std::function<Outcome()> step;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"sewage start", [&] { return surveySewage(conn(), sewage, QStringLiteral("12a"), QStringLiteral("5"), QStringLiteral("王"), false); },
+         QStringLiteral("开始示数必须是整数！")},
+        {"sewage end", [&] { return surveySewage(conn(), sewage, QStringLiteral("5"), QStringLiteral("-5"), QStringLiteral("王"), false); },
+         QStringLiteral("结束示数必须是0到%1之间的整数！").arg(max)},
+        {"sewage end", [&] { return surveySewage(conn(), sewage, QStringLiteral("5"), QStringLiteral("1e3"), QStringLiteral("王"), false); },
+         QStringLiteral("结束示数必须是整数！")},
+        {"fault volume", [&] { return surveyFault(conn(), fault, QStringLiteral("1.5"), QStringLiteral("王"), QString()); },
+         QStringLiteral("贴补水量必须是整数！")},
+        {"fault reading", [&] { return buildFault(conn(), surveyed, QStringLiteral("S1"), QStringLiteral("99999999999"), QStringLiteral("赵"), QString()); },
+         QStringLiteral("示数必须是0到%1之间的整数！").arg(max)},
+        {"installation name",
+         [&] { return applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), longName, QStringLiteral("L1"),
+                                                 QStringLiteral("一级总表"), QStringLiteral("路")}); },
+         QStringLiteral("总表名称最多只能输入16个字符！")},
+        {"installation alias",
+         [&] { return applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新"), longName,
+                                                 QStringLiteral("一级总表"), QStringLiteral("路")}); },
+         QStringLiteral("总表别名最多只能输入16个字符！")},
+        {"installation address",
+         [&] { return applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新"), QStringLiteral("L2"),
+                                                 QStringLiteral("一级总表"), QString(101, QLatin1Char('x'))}); },
+         QStringLiteral("安装地址最多只能输入100个字符！")},
+        {"sewage date", [&] { MasterApplication longDate = app; longDate.date = QString(21, QLatin1Char('1'));
+                              return applySewage(conn(), longDate); },
+         QStringLiteral("申请日期最多只能输入20个字符！")},
+        {"fault alias", [&] { MasterApplication longAlias = app; longAlias.alias = longName;
+                              return applyFault(conn(), longAlias); },
+         QStringLiteral("总表别名最多只能输入16个字符！")},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = c.step();
+        EXPECT_TRUE(refused(o)) << c.what;
+        EXPECT_EQ(o.text, c.text) << c.what;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_D总表排污")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_D总表排污 where 传票状态='2'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_C总表故障")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_C总表故障 where 传票状态='2'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_C总表故障 where 传票状态='3'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请")), 0);
+}
+
+TEST_P(MstmUnits, ConstructionDateMustBeARealDate)
+{
+    addMeter(QStringLiteral("S1"), QStringLiteral("正品"));
+    ASSERT_TRUE(applyInstallation(conn(), {QStringLiteral("2026-12-13"), QStringLiteral("KE"), QStringLiteral("新"),
+                                           QStringLiteral("X1"), QStringLiteral("一级总表"), QStringLiteral("路")})
+                    .done());
+    const Choice applied = voucher(QStringLiteral("Q_总表申请"), QStringLiteral("2"));
+    ASSERT_TRUE(surveyInstallation(conn(), applied, QStringLiteral("张三"), QStringLiteral("5")).done());
+    for (const char* bad : {"2010/13/45", "2026-02-30", "2026-12-  ", "20261214"}) {
+        const Outcome o = buildInstallation(conn(), applied, QStringLiteral("S1"), QString::fromLatin1(bad));
+        EXPECT_EQ(o.text, QStringLiteral("施工日期不是正确的日期！")) << bad;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请 where 传票状态='3' and 施工时间 is null")), 1);
+    ASSERT_TRUE(buildInstallation(conn(), applied, QStringLiteral("S1"), QStringLiteral("2024-02-29")).done());
+    EXPECT_EQ(text(QStringLiteral("select 施工时间 from Q_总表申请")), QStringLiteral("2024-02-29"));
+}
+
+TEST_P(MstmUnits, StockMeterGivenAwayOnlyOnce)
+{
+    // Two vouchers of each business built with one stock meter: the second archive is refused, nothing moves.
+    addMeter(QStringLiteral("S1"), QStringLiteral("正品"), 5);
+    const Choice first = builtInstallation(QStringLiteral("I1"), QStringLiteral("S1"));
+    const Choice second = builtInstallation(QStringLiteral("I2"), QStringLiteral("S1"));
+    ASSERT_TRUE(archiveInstallation(conn(), first).done());
+    const QString notStock = QStringLiteral("水表[S1]已不是正品,不能使用!");
+    EXPECT_EQ(archiveInstallation(conn(), second).text, notStock);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from D_总表信息")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from N_总抄示数")), 1);
+    EXPECT_EQ(text(QStringLiteral("select 传票状态 from Q_总表申请 where id=?"), {second.id}), QStringLiteral("4"));
+
+    // A fault whose new meter went elsewhere meanwhile.
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("OLD1"));
+    addMeter(QStringLiteral("OLD1"), QStringLiteral("在用"));
+    const MasterApplication app{QStringLiteral("KE-D1"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("D1"), QStringLiteral("表停")};
+    ASSERT_TRUE(applyFault(conn(), app).done());
+    ASSERT_TRUE(surveyFault(conn(), voucher(QStringLiteral("R_C总表故障"), QStringLiteral("2")), QStringLiteral("0"),
+                            QStringLiteral("王"), QString())
+                    .done());
+    ASSERT_TRUE(buildFault(conn(), voucher(QStringLiteral("R_C总表故障"), QStringLiteral("3")), QStringLiteral("S1"),
+                           QStringLiteral("0"), QStringLiteral("赵"), QString())
+                    .done());
+    EXPECT_EQ(archiveFault(conn(), voucher(QStringLiteral("R_C总表故障"), QStringLiteral("4")), QStringLiteral("换"),
+                           QStringLiteral("D1"))
+                  .text,
+              notStock);
+    EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息 where 总表名称='东一'")), QStringLiteral("OLD1"));
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='OLD1'")), QStringLiteral("在用"));
+}
+
+TEST_P(MstmUnits, SecondFaultInProgressIsRefusedAtItsArchive)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("OLD1"));
+    addMeter(QStringLiteral("OLD1"), QStringLiteral("在用"));
+    addMeter(QStringLiteral("NEW1"), QStringLiteral("正品"));
+    addMeter(QStringLiteral("NEW2"), QStringLiteral("正品"));
+    sql(QStringLiteral("insert into N_总抄示数(水表编号,总表名称,抄表示数) values('OLD1','东一',800)"));
+    const MasterApplication app{QStringLiteral("KE-D1"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("D1"), QStringLiteral("表停")};
+    std::vector<Choice> built;
+    for (const char* meter : {"NEW1", "NEW2"}) {
+        ASSERT_TRUE(applyFault(conn(), app).done());
+        ASSERT_TRUE(surveyFault(conn(), voucher(QStringLiteral("R_C总表故障"), QStringLiteral("2")), QStringLiteral("1"),
+                                QStringLiteral("王"), QString())
+                        .done());
+        ASSERT_TRUE(buildFault(conn(), voucher(QStringLiteral("R_C总表故障"), QStringLiteral("3")), QString::fromLatin1(meter),
+                               QStringLiteral("0"), QStringLiteral("赵"), QString())
+                        .done());
+        built.push_back(voucher(QStringLiteral("R_C总表故障"), QStringLiteral("4")));
+    }
+    ASSERT_TRUE(archiveFault(conn(), built[0], QStringLiteral("换"), QStringLiteral("D1")).done());
+    EXPECT_EQ(archiveFault(conn(), built[1], QStringLiteral("换"), QStringLiteral("D1")).text,
+              QStringLiteral("没有找到使用原表[OLD1]的总表,不能归档!"));
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='NEW2'")), QStringLiteral("正品"));
+    EXPECT_EQ(text(QStringLiteral("select 传票状态 from R_C总表故障 where id=?"), {built[1].id}), QStringLiteral("4"));
+    EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息")), QStringLiteral("NEW1"));
+    EXPECT_EQ(text(QStringLiteral("select 水表编号 from N_总抄示数")), QStringLiteral("NEW1"));
+}
+
+TEST_P(MstmUnits, SewageCreditFindsTheReadingRowByAlias)
+{
+    // Two master meters share the name 东一; 西一 has a reading row without alias.
+    addMaster(QStringLiteral("东一"), QStringLiteral("A-3"), QStringLiteral("M1"));
+    addMaster(QStringLiteral("东一"), QStringLiteral("B-4"), QStringLiteral("M2"));
+    addMaster(QStringLiteral("西一"), QStringLiteral("X9"), QStringLiteral("M3"));
+    sql(QStringLiteral("insert into N_总抄示数(水表编号,总表名称,总表别名,贴补水量) values('M1','东一','A-3',0)"));
+    sql(QStringLiteral("insert into N_总抄示数(水表编号,总表名称,总表别名,贴补水量) values('M2','东一',null,0)"));
+    sql(QStringLiteral("insert into N_总抄示数(水表编号,总表名称,总表别名,贴补水量) values('M3','西一','',0)"));
+    struct Case {
+        const char* name;
+        const char* alias;
+        int end;                // credit = end - 0
+        const char* credited;   // meters whose row carries the credit afterwards
+    };
+    const Case cases[] = {{"东一", "A-3", 10, "M1"}, {"西一", "X9", 20, "M1,M3"}, {"东一", "B-4", 30, "M1,M3"}};
+    for (const Case& c : cases) {
+        const MasterApplication app{QStringLiteral("KE-") + QString::fromUtf8(c.alias), QStringLiteral("2026-12-13"),
+                                    QString::fromUtf8(c.name), QString::fromUtf8(c.alias), QStringLiteral("冲洗")};
+        ASSERT_TRUE(applySewage(conn(), app).done());
+        ASSERT_TRUE(surveySewage(conn(), voucher(QStringLiteral("R_D总表排污"), QStringLiteral("2")), QStringLiteral("0"),
+                                 QString::number(c.end), QStringLiteral("王"), false)
+                        .done());
+        ASSERT_TRUE(archiveSewage(conn(), voucher(QStringLiteral("R_D总表排污"), QStringLiteral("3")), QString::fromUtf8(c.alias),
+                                  QStringLiteral("完"))
+                        .done());
+        QStringList credited;
+        QSqlQuery q = conn().exec(QStringLiteral("select 水表编号 from N_总抄示数 where 贴补说明='排污' order by 水表编号"));
+        while (q.next())
+            credited << q.value(0).toString();
+        EXPECT_EQ(credited.join(QLatin1Char(',')), QString::fromUtf8(c.credited)) << c.alias;
+        EXPECT_EQ(count(QStringLiteral("select 贴补水量 from N_总抄示数 where 水表编号='M2'")), 0) << c.alias;
+    }
+    EXPECT_EQ(count(QStringLiteral("select 贴补水量 from N_总抄示数 where 水表编号='M3'")), 20);
 }
 
 QUORVEL_DB_TEST(MstmUnits);

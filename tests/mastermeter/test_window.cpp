@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <functional>
+#include <vector>
 
 #include "inrb_list_model.h"
 #include "inrb_window.h"
@@ -363,6 +366,116 @@ TEST_P(MstmWindow, FaultSearchListsEveryColumnAndArchives)
     EXPECT_EQ(text(QStringLiteral("select 传票状态 from R_C总表故障")), QStringLiteral("5"));
     EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息")), QStringLiteral("NEW1"));
     EXPECT_EQ(w->MainQuery->rowCount(), 0);
+}
+
+TEST_P(MstmWindow, GridsTakeOnlyTheColumnsTheirStepNames)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("A-3"), QStringLiteral("M1"));
+    addCustomer(QStringLiteral("100001"), QStringLiteral("甲"), QStringLiteral("东一"), QStringLiteral("W1"));
+    sql(QStringLiteral("insert into R_D总表排污(传票编号,总表名称,总表别名,传票状态) values('KE-A-3','东一','A-3','3')"));
+    sql(QStringLiteral("insert into R_B总表销户(传票编号,总表名称,总表别名,传票状态) values('KE-A-3','东一','A-3','1')"));
+    sql(QStringLiteral("insert into R_B总表销户(传票编号,总表名称,总表别名,传票状态) values('KE-B-4','西一','B-4','2')"));
+    sql(QStringLiteral("insert into R_A用户分割(用户编号,户主姓名,原总表,新总表,入库状态) values('100001','甲','东一','西一','3')"));
+    auto w = openWindow();
+    const QString longText(17, QLatin1Char('x'));
+    struct Case {
+        const char* what;
+        std::function<void()> open;  // opens the list
+        const char* column;
+        QString typed;
+        const char* table;  // where the typed value lands, "" when the cell takes no edit
+        QString message;    // the refusal shown, "" when none
+    };
+    const std::vector<Case> cases{
+        {"search list", [&] { w->bsSkinButton5Click(); searchMaster(*w, QStringLiteral("D"), QStringLiteral("总表别名"), QStringLiteral("A-3")); },
+         "总表别名", QStringLiteral("Z"), "", QString()},
+        {"sewage archive", [&] { w->sButD4Click(); }, "入库说明", QStringLiteral("已冲洗"), "R_D总表排污", QString()},
+        {"sewage archive", [&] { w->sButD4Click(); }, "总表名称", QStringLiteral("Z"), "", QString()},
+        {"closing construction", [&] { w->bsSkinButton6Click(); w->sButE3Click(); }, "施工人员", QStringLiteral("赵六"), "R_B总表销户", QString()},
+        {"closing construction", [&] { w->sButE3Click(); }, "施工人员", longText, "", QStringLiteral("施工人员最多只能输入16个字符！")},
+        {"closing archive", [&] { w->sButE4Click(); }, "归档备注", QStringLiteral("完"), "R_B总表销户", QString()},
+        {"closing archive", [&] { w->sButE4Click(); }, "施工人员", QStringLiteral("Z"), "", QString()},
+        {"split archive", [&] { w->bsSkinButton7Click(); w->sButF3Click(); }, "新账序号", QStringLiteral("abc"), "", QStringLiteral("新账序号必须是整数！")},
+        {"split archive", [&] { w->sButF3Click(); }, "新账序号", QStringLiteral("3"), "R_A用户分割", QString()},
+        {"split archive", [&] { w->sButF3Click(); }, "新属账本", longText, "", QStringLiteral("新属账本最多只能输入16个字符！")},
+        {"split archive", [&] { w->sButF3Click(); }, "户主姓名", QStringLiteral("乙"), "", QString()},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        messages().clear();
+        ASSERT_EQ(w->MainQuery->rowCount(), 1) << c.what;
+        const QString column = QString::fromUtf8(c.column);
+        const QModelIndex cell = w->MainQuery->index(0, w->MainQuery->columnOf(column));
+        const QString table = QString::fromUtf8(c.table);
+        EXPECT_EQ(bool(w->MainQuery->flags(cell) & Qt::ItemIsEditable), !table.isEmpty() || !c.message.isEmpty()) << c.what << c.column;
+        EXPECT_EQ(w->MainQuery->setData(cell, c.typed), !table.isEmpty()) << c.what << c.column;
+        EXPECT_EQ(messages().empty() ? QString() : messages().last().text, c.message) << c.what << c.column;
+        if (!table.isEmpty()) {
+            EXPECT_EQ(text(QStringLiteral("select max(%1) from %2").arg(column, table)).trimmed(), c.typed) << c.what;
+            EXPECT_EQ(w->MainQuery->text(0, column), c.typed) << c.what;
+        }
+    }
+    EXPECT_EQ(text(QStringLiteral("select 总表别名 from D_总表信息")), QStringLiteral("A-3"));
+    EXPECT_EQ(text(QStringLiteral("select 总表名称 from R_D总表排污")), QStringLiteral("东一"));
+    EXPECT_EQ(text(QStringLiteral("select 户主姓名 from R_A用户分割")), QStringLiteral("甲"));
+    EXPECT_EQ(text(QStringLiteral("select 新属账本 from R_A用户分割")), QString());
+}
+
+TEST_P(MstmWindow, GridEditWritesItsRowWithoutListingAgain)
+{
+    sql(QStringLiteral("insert into R_B总表销户(传票编号,总表名称,总表别名,传票状态) values('KE-A','东一','A','1')"));
+    auto w = openWindow();
+    w->bsSkinButton6Click();
+    w->sButE3Click();
+    const int fitter = w->MainQuery->columnOf(QStringLiteral("施工人员"));
+    // Another desk adds a voucher and builds the listed one meanwhile.
+    sql(QStringLiteral("insert into R_B总表销户(传票编号,总表名称,总表别名,传票状态) values('KE-0','南一','0','1')"));
+    ASSERT_TRUE(w->MainQuery->setData(w->MainQuery->index(0, fitter), QStringLiteral("赵六")));
+    EXPECT_EQ(w->MainQuery->rowCount(), 1);
+    EXPECT_EQ(w->MainQuery->text(0, QStringLiteral("总表别名")), QStringLiteral("A"));
+    EXPECT_EQ(w->MainQuery->text(0, QStringLiteral("施工人员")), QStringLiteral("赵六"));
+    sql(QStringLiteral("update R_B总表销户 set 传票状态='2' where 总表别名='A'"));
+    EXPECT_FALSE(w->MainQuery->setData(w->MainQuery->index(0, fitter), QStringLiteral("钱七")));
+    EXPECT_EQ(messages().last().text, QStringLiteral("该传票已被其他操作员处理,请重新选择传票!"));
+    EXPECT_EQ(text(QStringLiteral("select 施工人员 from R_B总表销户 where 总表别名='A'")), QStringLiteral("赵六"));
+}
+
+TEST_P(MstmWindow, GridEditsNeedTheStepsRight)
+{
+    sql(QStringLiteral("insert into R_D总表排污(传票编号,总表名称,总表别名,传票状态,入库说明) values('KE-A','东一','A','3','旧')"));
+    sql(QStringLiteral("insert into R_A用户分割(用户编号,户主姓名,原总表,新总表,入库状态) values('100001','甲','东一','西一','3')"));
+    sql(QStringLiteral("insert into R_A用户分割(用户编号,户主姓名,原总表,新总表,入库状态) values('100002','乙','东一','西一','2')"));
+    auto w = openWindow(1, 1, 1, 0);
+    // Without 总表维护 the archive lists never open; what is listed takes no edit.
+    w->bsSkinButton5Click();
+    w->sButD4Click();
+    w->bsSkinButton7Click();
+    w->sButF3Click();
+    EXPECT_EQ(messages().last().text, kNoRight);
+    ASSERT_EQ(w->MainQuery->rowCount(), 1);  // the opening list, the applied row
+    for (int c = 0; c < w->MainQuery->columnCount(); ++c)
+        EXPECT_FALSE(w->MainQuery->setData(w->MainQuery->index(0, c), QStringLiteral("1"))) << c;
+    EXPECT_EQ(text(QStringLiteral("select 入库说明 from R_D总表排污")), QStringLiteral("旧"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割 where 新账序号 is null and 新属账本 is null")), 2);
+}
+
+TEST_P(MstmWindow, BoxesTakeNoMoreThanTheirColumns)
+{
+    auto w = openWindow();
+    struct Case {
+        const char* box;
+        int max;
+    };
+    for (const Case& c : {Case{"sEditCA3", 16}, Case{"sEditCA4", 16}, Case{"sEditCA5", 100}, Case{"sEditCB1", 16}, Case{"sEditDA1", 16},
+                         Case{"sEditCA1", 20}, Case{"sEditDB2", 20}, Case{"sEditGB1", 32}, Case{"sEditEB4", 16}})
+        EXPECT_EQ(w->control<QLineEdit>(QString::fromLatin1(c.box))->maxLength(), c.max) << c.box;
+
+    // The construction date: a masked box whose calendar writes the chosen day.
+    auto* date = w->control<QLineEdit>(QStringLiteral("sDateEditCC1"));
+    auto* calendar = w->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    emit calendar->clicked(QDate(2026, 12, 14));
+    EXPECT_EQ(date->text(), QStringLiteral("2026-12-14"));
 }
 
 QUORVEL_DB_TEST(MstmWindow);
