@@ -25,6 +25,7 @@
 #include "plans.h"
 #include "readings.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/oplog.h"
 #include "quorvel/texts.h"
@@ -399,13 +400,13 @@ void TFrm_MRDG::sCmbBoxCA1Change() {
     const QString m1 = trimBlanks(sCmbBoxCA1->currentText());
     const QString m2 = trimBlanks(sCmbBoxCA2->currentText());
     if (m1.isEmpty() || m2.isEmpty()) return;
-    bool ok1 = false, ok2 = false;
-    m1.toInt(&ok1);
-    m2.toInt(&ok2);
-    if (!ok1 || !ok2) {
-        Messages::error(quorvel::notIntegerText(ok1 ? m2 : m1));
-        return;
-    }
+    // Checked while typing would complain at every key: a month that is not 1 to 12 leaves the name as
+    // it is, and generation refuses it by name.
+    const auto isMonth = [](const QString& text) {
+        const auto value = fields::strictWhole(text);
+        return value && *value >= 1 && *value <= 12;
+    };
+    if (!isMonth(m1) || !isMonth(m2)) return;
     const auto name = planName(year, m1, m2);
     if (!name) return;
     sEditCA1->setText(*name);
@@ -735,7 +736,9 @@ void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
     const QString prev = trimBlanks(sGrid_M->cell(5, row));
     const QString cur = trimBlanks(sGrid_M->cell(6, row));
     if (prev.isEmpty() || cur.isEmpty()) return;
-    if (cur.toLongLong() < prev.toLongLong()) {
+    // A reading that is no number goes on to the computation, which refuses it.
+    const auto current = fields::strictWhole(cur);
+    if (current && *current < prev.toLongLong()) {
         const QString question = QStringLiteral("用户[") + trimBlanks(sGrid_M->cell(3, row)) +
                                  QStringLiteral("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
         if (!Messages::ask(QStringLiteral("水表示数提示"), question)) {
@@ -772,8 +775,11 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column) {
     in.master = c(4);
     in.customer = id;
     in.readingText = cur;
-    if (!wholeNumber(c(5), &in.previous) || !wholeNumber(cur, &in.current) || !wholeNumber(c(9), &in.subsidy)) return;
-    if (in.previous > in.current) {
+    if (!wholeNumber(c(5), &in.previous) || !wholeNumber(c(9), &in.subsidy)) return;
+    // The unit checks the reading itself; only a reading that is a number can ask the rollover question.
+    const auto current = fields::strictWhole(cur);
+    in.current = current.value_or(0);
+    if (current && in.previous > in.current) {
         if (!Messages::ask(QStringLiteral("水表示数提示"), customerRolloverQuestion(c(3)))) {
             moveTo(6, r);
             sGrid_M->setCell(6, r, QString());
@@ -948,11 +954,11 @@ void TFrm_MRDG::RecordMasterReading(int r) {
     in.readingText = c(5);
     if (in.readingText.isEmpty()) return;
     in.plan = trimBlanks(sCmbBoxE1->currentText());
-    if (!wholeNumber(c(4), &in.previous) || !wholeNumber(in.readingText, &in.current) ||
-        !wholeNumber(c(6), &in.subsidy))
-        return;
+    if (!wholeNumber(c(4), &in.previous) || !wholeNumber(c(6), &in.subsidy)) return;
+    const auto current = fields::strictWhole(in.readingText);
+    in.current = current.value_or(0);
     const int nextRow = std::min(r + 1, sGrid_E->rowCountAll() - 1);
-    if (in.current < in.previous) {
+    if (current && in.current < in.previous) {
         if (!Messages::ask(QStringLiteral("水表示数提示"), masterRolloverQuestion(in.master))) {
             sGrid_E->selectCell(sGrid_E->col(), nextRow);
             return;
