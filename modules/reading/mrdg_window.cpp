@@ -515,17 +515,15 @@ bool isDigitKey(const QString& text) {
 }
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
-// Digits and backspace edit the cell; the caller has decided that the cell takes keys.
+// Digits, backspace and Escape edit the cell; the caller has decided that the cell takes keys.
 bool editCell(StringGrid* grid, int key, const QString& text) {
-    const int c = grid->col(), r = grid->row();
+    if (key == Qt::Key_Escape) return grid->cancelEdit();
     if (key == Qt::Key_Backspace) {
-        QString t = grid->cell(c, r);
-        t.chop(1);
-        grid->setCell(c, r, t);
+        grid->backspace();
         return true;
     }
     if (isDigitKey(text)) {
-        grid->setCell(c, r, grid->cell(c, r) + text);
+        grid->typeText(text);
         return true;
     }
     return false;
@@ -725,6 +723,8 @@ bool TFrm_MRDG::sGrid_MKeyPress(int key, const QString& text) {
     // Row 0 holds the titles: no key reaches it.
     if (sGrid_M->col() != 6 || sGrid_M->row() < 1 || MasterLocked) return false;
     if (isEnter(key)) {
+        // The value is taken: the next key starts a new edit.
+        sGrid_M->endEdit();
         ComputeCustomerCharges(MasterLocked, sGrid_M->row() + 1, 6);
         return true;
     }
@@ -938,6 +938,7 @@ bool TFrm_MRDG::sGrid_EKeyPress(int key, const QString& text) {
     // Only the full list (thirteen columns) takes readings; the two short lists take no keys.
     if (sGrid_E->colCount() != 14 || sGrid_E->col() != 5 || sGrid_E->row() < 1) return false;
     if (isEnter(key)) {
+        sGrid_E->endEdit();
         RecordMasterReading(sGrid_E->row());
         return true;
     }

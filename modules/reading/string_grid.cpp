@@ -21,6 +21,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setMinimumSectionSize(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    connect(this, &QTableWidget::currentCellChanged, this, [this] { endEdit(); });
 }
 
 QString StringGrid::cell(int column, int row) const {
@@ -36,6 +37,38 @@ void StringGrid::setCell(int column, int row, const QString& text) {
         setItem(row, column, it);
     }
     it->setText(text);
+}
+
+void StringGrid::beginEdit() {
+    if (editing()) return;
+    editRow_ = currentRow();
+    editColumn_ = currentColumn();
+    stored_ = cell(editColumn_, editRow_);
+}
+
+void StringGrid::typeText(const QString& text) {
+    const bool fresh = !editing();
+    beginEdit();
+    setCell(editColumn_, editRow_, fresh ? text : cell(editColumn_, editRow_) + text);
+}
+
+void StringGrid::backspace() {
+    beginEdit();
+    QString t = cell(editColumn_, editRow_);
+    t.chop(1);
+    setCell(editColumn_, editRow_, t);
+}
+
+bool StringGrid::cancelEdit() {
+    if (!editing()) return false;
+    setCell(editColumn_, editRow_, stored_);
+    endEdit();
+    return true;
+}
+
+void StringGrid::endEdit() {
+    editRow_ = editColumn_ = -1;
+    stored_.clear();
 }
 
 void StringGrid::selectCell(int column, int row) {
@@ -124,6 +157,7 @@ void FillStringGridFromQuery(QSqlQuery& query, StringGrid* grid) {
         rows.push_back(std::move(row));
     }
     const int n = int(rows.size());
+    grid->endEdit();
     grid->clearContents();
     grid->setColumnCount(f + 1);
     grid->setRowCount(n > 0 ? n + 1 : 2);
