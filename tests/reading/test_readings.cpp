@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "readings.h"
+#include "desks.h"
 #include "reading_fixture.h"
 
 using namespace quorvel;
@@ -350,6 +351,63 @@ TEST_P(MasterStatistics, ReleaseAppendsWholeEntries) {
     sql(QStringLiteral("update J_抄表计划 set 加锁总表 = 'M10&'"));
     EXPECT_TRUE(releaseMaster(conn(), kPlan, QStringLiteral("M1")).written);
     EXPECT_EQ(text(QStringLiteral("select 加锁总表 from J_抄表计划")), QStringLiteral("M10&M1&"));
+}
+
+TEST_P(MasterStatistics, DesksReleasingAtOnceKeepEveryEntry) {
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        sql(QStringLiteral("update J_抄表计划 set 加锁总表 = NULL"));
+        std::vector<Outcome> outs(3);
+        test::runDesks(paramsFor(plantDb()), 3, [&](int desk, Connection& c) {
+            outs[desk] = releaseMaster(c, kPlan, QStringLiteral("M%1").arg(desk));
+        });
+        for (const Outcome& o : outs) EXPECT_TRUE(o.written) << s(o.error) << s(o.message);
+        QStringList entries = text(QStringLiteral("select 加锁总表 from J_抄表计划")).split(QLatin1Char('&'));
+        entries.sort();
+        EXPECT_EQ(entries, (QStringList{"", "M0", "M1", "M2"}));
+
+        // The same master meter from two desks: listed once, the second desk told so.
+        sql(QStringLiteral("update J_抄表计划 set 加锁总表 = NULL"));
+        test::runDesks(paramsFor(plantDb()), 2,
+                       [&](int desk, Connection& c) { outs[desk] = releaseMaster(c, kPlan, QStringLiteral("M1")); });
+        ASSERT_EQ(int(outs[0].written) + int(outs[1].written), 1) << s(outs[0].error) << s(outs[1].error);
+        EXPECT_EQ(s((outs[0].written ? outs[1] : outs[0]).message), "该总表已经提交出票");
+        EXPECT_EQ(text(QStringLiteral("select 加锁总表 from J_抄表计划")), QStringLiteral("M1&"));
+    }
+}
+
+TEST_P(MasterStatistics, DesksComputingAtOnceGiveTheFiguresOfOneRun) {
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        std::vector<Outcome> outs(2);
+        test::runDesks(paramsFor(plantDb()), 2,
+                       [&](int desk, Connection& c) { outs[desk] = computeMasterStatistics(c, kPlan); });
+        for (const Outcome& o : outs) EXPECT_TRUE(o.written) << s(o.error);
+        QSqlQuery b = masterRow();
+        EXPECT_EQ(b.value(QStringLiteral("实收水量")).toInt(), 23);
+        EXPECT_EQ(b.value(QStringLiteral("收费户数")).toInt(), 3);
+        EXPECT_EQ(money(Decimal::fromVariant(b.value(QStringLiteral("实收金额")))), "103.50");
+    }
+}
+
+TEST_P(CustomerReadings, AReadingAndAReleaseAtOnceEndOneWayOrTheOther) {
+    // A reading and a release of its master meter at once: either the reading came first and stands,
+    // or the release did and the reading is refused; never an error.
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        sql(QStringLiteral("update J_抄表计划 set 加锁总表 = NULL"));
+        sql(QStringLiteral("update %1 set 本期示数 = NULL").arg(kTableA));
+        CustomerReadingResult read;
+        Outcome release;
+        test::runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            if (desk == 0) read = storeCustomerReading(c, reading(120, 135, 10));
+            else release = releaseMaster(c, kPlan, QStringLiteral("M1"));
+        });
+        EXPECT_TRUE(release.written) << s(release.error);
+        EXPECT_TRUE(read.outcome.error.isEmpty()) << s(read.outcome.error);
+        if (read.outcome.written) EXPECT_EQ(row().value(0).toInt(), 135);
+        else {
+            EXPECT_EQ(s(read.outcome.message), "该总表已经提交出票,该总表不可做任何数据改动！");
+            EXPECT_TRUE(row().value(0).isNull());
+        }
+    }
 }
 
 QUORVEL_DB_TEST(CustomerReadings);
