@@ -1,8 +1,10 @@
 #pragma once
 // Small builders and key helpers shared by the reading window's panels.
+#include <QBoxLayout>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
 
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
@@ -21,6 +23,14 @@ template <class W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
+}
+
+// A panel's tool bar: the buttons in a row on top of the panel's layout.
+inline void toolBar(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons) {
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : buttons) bar->addWidget(b);
+    bar->addStretch(1);
+    layout->addLayout(bar);
 }
 
 inline const QString kNotLoggedIn = QStringLiteral("你还没有登陆，请先登陆！");

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -67,6 +68,35 @@ bool TFrm_MRDG::refillPlanList(const QString& sql) {
 void TFrm_MRDG::centreSubPanel(QWidget* panel) {
     QWidget* host = CurrentPanel ? CurrentPanel : clientArea();
     panel->move(host->width() / 2 - panel->width() / 2, host->height() / 2 - panel->height() / 2);
+}
+
+void TFrm_MRDG::showPanel(QGroupBox* panel, const QString& title) {
+    if (CurrentPanel) CurrentPanel->hide();
+    switchPanel(panel);
+    fillClientArea(panel);
+    panel->setTitle(title);
+    panel->show();
+    panel->raise();
+}
+
+void TFrm_MRDG::showSubPanel(QGroupBox* panel, const QString& title) {
+    CurrentSubPanel = panel;
+    panel->setTitle(title);
+    centreSubPanel(panel);
+    panel->show();
+    panel->raise();
+}
+
+bool TFrm_MRDG::mayEnterReadings() {
+    if (!isConnected()) {
+        Messages::info(kHint, kNotLoggedIn);
+        return false;
+    }
+    if (!hasRight(Right::MasterMeterKeeper)) {
+        Messages::info(kHint, kNoRight);
+        return false;
+    }
+    return true;
 }
 
 void TFrm_MRDG::fillBox(QComboBox* box, const QStringList& items) {

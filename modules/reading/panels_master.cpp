@@ -42,14 +42,11 @@ public:
 void TFrm_MRDG::buildMasterPanel() {
     sPanFrmE = named(new QGroupBox(QStringLiteral("总表水量输入"), clientArea()), "sPanFrmE");
     auto* layout = new QVBoxLayout(sPanFrmE);
-    auto* bar = new QHBoxLayout;
     auto* e1 = button(sPanFrmE, "sButE1", QStringLiteral("录入示数"));
     auto* e2 = button(sPanFrmE, "sButE2", QStringLiteral("已录总表"));
     auto* e3 = button(sPanFrmE, "sButE3", QStringLiteral("未录总表"));
     auto* e4 = button(sPanFrmE, "sButE4", QStringLiteral("导出列表"));
-    for (QPushButton* b : {e1, e2, e3, e4}) bar->addWidget(b);
-    bar->addStretch(1);
-    layout->addLayout(bar);
+    toolBar(layout, {e1, e2, e3, e4});
     sGrid_E = named(new StringGrid(sPanFrmE), "sGrid_E");
     sGrid_E->setItemDelegate(new ZeroBlankDelegate(sGrid_E));
     sGrid_E->keyHandler = [this](QKeyEvent* e) { return sGrid_EKeyPress(e->key(), e->text()); };
@@ -78,48 +75,22 @@ void TFrm_MRDG::buildMasterPanel() {
 }
 
 void TFrm_MRDG::bsSkinButton6Click() {
-    if (!isConnected()) {
-        Messages::info(kHint, kNotLoggedIn);
-        return;
-    }
-    if (!hasRight(Right::MasterMeterKeeper)) {
-        Messages::info(kHint, kNoRight);
-        return;
-    }
+    if (!mayEnterReadings()) return;
     {
         const QSignalBlocker block(sCmbBoxE1);
         sCmbBoxE1->clear();
         sCmbBoxE1->addItems(openPlans());
     }
-    static const int widths[] = {90, 90, 90, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60};
-    static const char* const titles[] = {"水表编号", "总表名称", "总表别名", "上期示数", "本期示数",
-                                         "贴补水量", "供水总量", "实收水量", "收费水量", "水费金额",
-                                         "收费户数", "容量水费", "本期水损"};
-    sGrid_E->clearContents();
-    sGrid_E->setColumnCount(14);
-    sGrid_E->setRowCount(2);
-    sGrid_E->setColumnWidth(0, 5);
-    for (int i = 1; i <= 13; ++i) {
-        sGrid_E->setCell(i, 0, QString::fromUtf8(titles[i - 1]));
-        sGrid_E->setColumnWidth(i, widths[i - 1]);
-    }
-    for (int i = 0; i < 14; ++i) sGrid_E->setCell(i, 1, QString());
-    if (CurrentPanel) CurrentPanel->hide();
-    switchPanel(sPanFrmE);
+    sGrid_E->showTitlesOnly({"水表编号", "总表名称", "总表别名", "上期示数", "本期示数", "贴补水量", "供水总量", "实收水量",
+                             "收费水量", "水费金额", "收费户数", "容量水费", "本期水损"},
+                            {90, 90, 90, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
     sCmbBoxE1->setEditText(kChoosePlan);
-    fillClientArea(sPanFrmE);
-    sPanFrmE->setTitle(QStringLiteral("总表水量输入"));
-    sPanFrmE->show();
-    sPanFrmE->raise();
+    showPanel(sPanFrmE, QStringLiteral("总表水量输入"));
 }
 
 void TFrm_MRDG::sButE1Click() {
     if (CurrentSubPanel) CurrentSubPanel->hide();
-    CurrentSubPanel = sPanFrm_EA;
-    sPanFrm_EA->setTitle(QStringLiteral("总表数据录入"));
-    centreSubPanel(sPanFrm_EA);
-    sPanFrm_EA->show();
-    sPanFrm_EA->raise();
+    showSubPanel(sPanFrm_EA, QStringLiteral("总表数据录入"));
 }
 
 void TFrm_MRDG::paintMasterGrid() {

@@ -30,14 +30,11 @@ using namespace quorvel::reading::ui;
 void TFrm_MRDG::buildPlanPanel() {
     sPanFrmC = named(new QGroupBox(QStringLiteral("生成计划"), clientArea()), "sPanFrmC");
     auto* layout = new QVBoxLayout(sPanFrmC);
-    auto* bar = new QHBoxLayout;
     sButC1 = button(sPanFrmC, "sButC1", QStringLiteral("生成计划"));
     sButC2 = button(sPanFrmC, "sButC2", QStringLiteral("删除计划"));
     sButC4 = button(sPanFrmC, "sButC4", QStringLiteral("计划提交"));
     bsSkinSpeedButton4 = button(sPanFrmC, "bsSkinSpeedButton4", QStringLiteral("所有计划"));
-    for (QPushButton* b : {sButC1, sButC2, sButC4, bsSkinSpeedButton4}) bar->addWidget(b);
-    bar->addStretch(1);
-    layout->addLayout(bar);
+    toolBar(layout, {sButC1, sButC2, sButC4, bsSkinSpeedButton4});
     sDBGridC = named(new QTableView(sPanFrmC), "sDBGridC");
     sDBGridC->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sDBGridC->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -119,14 +116,9 @@ void TFrm_MRDG::bsSkinButton4Click() {
             [&](Step& s) { writeOperationLog(s, OperatorName, QStringLiteral("抄表系统生成抄表计划")); }))
         return;
     refillPlanList(planListSql());
-    if (CurrentPanel) CurrentPanel->hide();
-    switchPanel(sPanFrmC);
-    fillClientArea(sPanFrmC);
-    sPanFrmC->setTitle(QStringLiteral("生成计划"));
     sCmbBoxCA1->setEditText(QString());
     sCmbBoxCA2->setEditText(QString());
-    sPanFrmC->show();
-    sPanFrmC->raise();
+    showPanel(sPanFrmC, QStringLiteral("生成计划"));
 }
 
 void TFrm_MRDG::sButC1Click() {
@@ -150,11 +142,7 @@ void TFrm_MRDG::sButC1Click() {
     sDBGridC->show();
     sEditCA1->clear();
     sEditCA2->setText(todayText());
-    CurrentSubPanel = sPanFrmCA;
-    sPanFrmCA->setTitle(QStringLiteral("生成计划"));
-    centreSubPanel(sPanFrmCA);
-    sPanFrmCA->show();
-    sPanFrmCA->raise();
+    showSubPanel(sPanFrmCA, QStringLiteral("生成计划"));
 }
 
 void TFrm_MRDG::sCmbBoxCA1Change() {

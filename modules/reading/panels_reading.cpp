@@ -41,16 +41,13 @@ const QStringList& readingTitles() {
 void TFrm_MRDG::buildReadingPanel() {
     sPanFrmD = named(new QGroupBox(QStringLiteral("用水量输入"), clientArea()), "sPanFrmD");
     auto* layout = new QVBoxLayout(sPanFrmD);
-    auto* bar = new QHBoxLayout;
     auto* d1 = button(sPanFrmD, "sButD1", QStringLiteral("录入示数"));
     auto* d2 = button(sPanFrmD, "sButD2", QStringLiteral("导出列表"));
     auto* d4 = button(sPanFrmD, "sButD4", QStringLiteral("已录用户"));
     auto* d3 = button(sPanFrmD, "sButD3", QStringLiteral("未录用户"));
     sButD5 = button(sPanFrmD, "sButD5", QStringLiteral("提交出票"));
     sButD5->hide();
-    for (QPushButton* b : {d1, d2, d4, d3, sButD5}) bar->addWidget(b);
-    bar->addStretch(1);
-    layout->addLayout(bar);
+    toolBar(layout, {d1, d2, d4, d3, sButD5});
     auto* labels = new QHBoxLayout;
     sLab_DJH = named(new QLabel(sPanFrmD), "sLab_DJH");
     sLab_DZB = named(new QLabel(sPanFrmD), "sLab_DZB");
@@ -147,31 +144,11 @@ void TFrm_MRDG::buildReadingPanel() {
 }
 
 void TFrm_MRDG::bsSkinButton5Click() {
-    if (!isConnected()) {
-        Messages::info(kHint, kNotLoggedIn);
-        return;
-    }
-    if (!hasRight(Right::MasterMeterKeeper)) {
-        Messages::info(kHint, kNoRight);
-        return;
-    }
-    sGrid_M->clearContents();
-    sGrid_M->setColumnCount(18);
-    sGrid_M->setRowCount(2);
-    sGrid_M->setColumnWidth(0, 5);
-    for (int i = 1; i <= 17; ++i) {
-        sGrid_M->setCell(i, 0, readingTitles()[i - 1]);
-        sGrid_M->setColumnWidth(i, 60);
-    }
-    for (int i = 0; i < 18; ++i) sGrid_M->setCell(i, 1, QString());
-    if (CurrentPanel) CurrentPanel->hide();
-    switchPanel(sPanFrmD);
-    fillClientArea(sPanFrmD);
-    sPanFrmD->setTitle(QStringLiteral("用水量输入"));
+    if (!mayEnterReadings()) return;
+    sGrid_M->showTitlesOnly(readingTitles(), QList<int>(readingTitles().size(), 60));
     for (QLabel* l : {sLab_DJH, sLab_DZB, sLab_DSSZB}) l->clear();
     sLab_DZB->setToolTip(QString());
-    sPanFrmD->show();
-    sPanFrmD->raise();
+    showPanel(sPanFrmD, QStringLiteral("用水量输入"));
 }
 
 void TFrm_MRDG::sButD1Click() {
@@ -179,11 +156,7 @@ void TFrm_MRDG::sButD1Click() {
     fillBox(sCmbBoxDA1, openPlans());
     fillBox(sCmbBoxDA2, {});
     fillBox(sCmbBoxDA3, {});
-    CurrentSubPanel = sPanFrmDA;
-    sPanFrmDA->setTitle(QStringLiteral("设置录入条件"));
-    centreSubPanel(sPanFrmDA);
-    sPanFrmDA->show();
-    sPanFrmDA->raise();
+    showSubPanel(sPanFrmDA, QStringLiteral("设置录入条件"));
 }
 
 void TFrm_MRDG::sCmbBoxDA1Change() {
@@ -260,11 +233,7 @@ void TFrm_MRDG::openView(const QString& caption) {
     fillBox(sCmbBoxDB1, openPlans());
     fillBox(sCmbBoxDB2, {});
     sCmbBoxDB3->setEditText(QString());
-    CurrentSubPanel = sPanFrmDB;
-    sPanFrmDB->setTitle(caption);
-    centreSubPanel(sPanFrmDB);
-    sPanFrmDB->show();
-    sPanFrmDB->raise();
+    showSubPanel(sPanFrmDB, caption);
 }
 
 void TFrm_MRDG::sCmbBoxDB1Change() {
@@ -379,11 +348,7 @@ void TFrm_MRDG::sButD5Click() {
     if (CurrentSubPanel) CurrentSubPanel->hide();
     fillBox(sCmbBoxDF1, openPlans());
     fillBox(sCmbBoxDF2, {});
-    CurrentSubPanel = sPanFrmDF;
-    sPanFrmDF->setTitle(QStringLiteral("总表用户提交出票"));
-    centreSubPanel(sPanFrmDF);
-    sPanFrmDF->show();
-    sPanFrmDF->raise();
+    showSubPanel(sPanFrmDF, QStringLiteral("总表用户提交出票"));
 }
 
 void TFrm_MRDG::sCmbBoxDF1Change() {

@@ -75,6 +75,20 @@ void StringGrid::selectCell(int column, int row) {
     if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount()) setCurrentCell(row, column);
 }
 
+void StringGrid::showTitlesOnly(const QStringList& titles, const QList<int>& widths) {
+    endEdit();
+    const int n = int(titles.size());
+    clearContents();
+    setColumnCount(n + 1);
+    setRowCount(2);
+    setColumnWidth(0, 5);
+    for (int i = 1; i <= n; ++i) {
+        setCell(i, 0, titles[i - 1]);
+        setColumnWidth(i, widths.value(i - 1, 60));
+    }
+    for (int i = 0; i <= n; ++i) setCell(i, 1, QString());
+}
+
 void StringGrid::paintRows(const std::function<bool(int)>& isRead) {
     const QColor read(166, 202, 240);
     const QColor silver(192, 192, 192);

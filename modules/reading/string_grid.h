@@ -2,7 +2,9 @@
 // The reading panels' string grids: row 0 holds the titles and column 0 is a narrow free column, as the
 // panels address their cells (cells(column, row)). Keys reach the window's key handler, not an editor:
 // the handler decides which keys change the selected cell.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTableWidget>
 #include <functional>
 
@@ -23,6 +25,8 @@ public:
     int col() const { return currentColumn(); }
     int row() const { return currentRow(); }
     void selectCell(int column, int row);
+    // Empties the grid to the titles in row 0 from column 1 on, with their widths, and one empty row.
+    void showTitlesOnly(const QStringList& titles, const QList<int>& widths);
 
     // Colours the data rows: light blue where `isRead(row)` holds, else silver / button face alternating.
     void paintRows(const std::function<bool(int row)>& isRead);

@@ -199,11 +199,7 @@ TEST_P(PlanGeneration, TwoDesksGeneratingOnePlanMakeItOnce) {
         std::vector<Outcome> outs(2);
         test::runDesks(paramsFor(plantDb()), 2,
                        [&](int desk, Connection& c) { outs[desk] = generatePlan(c, input); });
-        const int written = int(outs[0].written) + int(outs[1].written);
-        ASSERT_EQ(written, 1) << s(outs[0].error) << s(outs[1].error);
-        const Outcome& loser = outs[0].written ? outs[1] : outs[0];
-        EXPECT_TRUE(loser.error.isEmpty()) << s(loser.error);
-        EXPECT_EQ(s(loser.message), "数据库中该计划已经存在!");
+        EXPECT_EQ(s(loser(outs).message), "数据库中该计划已经存在!");
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 1);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(kTableA)).toInt(), 2);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(kTableB)).toInt(), 1);
@@ -295,11 +291,7 @@ TEST_P(PlanSubmission, TwoDesksSubmittingOnePlanSubmitItOnce) {
         sql(QStringLiteral("delete from S_E未交用户"));
         std::vector<Outcome> outs(2);
         test::runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) { outs[desk] = submitPlan(c, kPlan); });
-        const int written = int(outs[0].written) + int(outs[1].written);
-        ASSERT_EQ(written, 1) << s(outs[0].error) << s(outs[1].error);
-        const Outcome& loser = outs[0].written ? outs[1] : outs[0];
-        EXPECT_TRUE(loser.error.isEmpty()) << s(loser.error);
-        EXPECT_EQ(s(loser.message), "计划[2009N12_2010N1]的所有操作都已经完成,请重新选中要提交的计划!");
+        EXPECT_EQ(s(loser(outs).message), "计划[2009N12_2010N1]的所有操作都已经完成,请重新选中要提交的计划!");
         // Each unpaid customer of the plan once.
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
         EXPECT_EQ(scalar(QStringLiteral("select count(distinct 用户编号) from S_E未交用户")).toInt(), 2);

@@ -369,8 +369,7 @@ TEST_P(MasterStatistics, DesksReleasingAtOnceKeepEveryEntry) {
         sql(QStringLiteral("update J_抄表计划 set 加锁总表 = NULL"));
         test::runDesks(paramsFor(plantDb()), 2,
                        [&](int desk, Connection& c) { outs[desk] = releaseMaster(c, kPlan, QStringLiteral("M1")); });
-        ASSERT_EQ(int(outs[0].written) + int(outs[1].written), 1) << s(outs[0].error) << s(outs[1].error);
-        EXPECT_EQ(s((outs[0].written ? outs[1] : outs[0]).message), "该总表已经提交出票");
+        EXPECT_EQ(s(loser({outs[0], outs[1]}).message), "该总表已经提交出票");
         EXPECT_EQ(text(QStringLiteral("select 加锁总表 from J_抄表计划")), QStringLiteral("M1&"));
     }
 }
