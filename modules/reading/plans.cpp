@@ -1,7 +1,6 @@
 #include "plans.h"
 
 #include <QSqlQuery>
-#include <stdexcept>
 
 #include "plan_tables.h"
 #include "quorvel/connection.h"
