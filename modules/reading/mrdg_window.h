@@ -133,6 +133,11 @@ private:
     bool refillPlanList(const QString& sql);
     void setDisplayWidths(QTableView* view, int chars);
     void centreSubPanel(QWidget* panel);
+    // Makes `panel` the current panel, filling the client area, or the current sub-panel, centred.
+    void showPanel(QGroupBox* panel, const QString& title);
+    void showSubPanel(QGroupBox* panel, const QString& title);
+    // The reading panels need the login and the master-meter right; says so when either is missing.
+    bool mayEnterReadings();
     // The plan name and state of the plan grid's current row; false when the list is empty.
     bool currentPlan(QString* name, QString* state) const;
 };

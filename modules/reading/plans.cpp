@@ -1,10 +1,11 @@
 #include "plans.h"
 
 #include <QSqlQuery>
-#include <stdexcept>
 
 #include "plan_tables.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::reading {
@@ -13,16 +14,19 @@ namespace {
 
 QString tr8(const char* text) { return QString::fromUtf8(text); }
 
-// A month as typed; the conversion error reads like the original's.
-int monthNumber(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok) throw std::runtime_error(quorvel::notIntegerText(text).toStdString());
-    return value;
+// The plan's state, its row locked until the step ends so that a second desk waits and then sees what
+// the first one left (the embedded backend holds its write lock from the start of the step).
+QString lockedPlanState(Connection& connection, Step& step, const QString& name) {
+    const QString forUpdate = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
+    return trimBlanks(
+        step.scalar(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name}).toString());
 }
 
-QString planState(Step& step, const QString& name) {
-    return trimBlanks(step.scalar(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?"), {name}).toString());
+bool tableExists(Connection& connection, Step& step, const QString& table) {
+    QSqlQuery q = step.exec(connection.dialect().listTablesSql());
+    while (q.next())
+        if (q.value(0).toString().compare(table, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -42,10 +46,10 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
 
     int m1 = 0, m2 = 0;
     try {
-        m1 = monthNumber(trimBlanks(input.startMonth));
-        m2 = monthNumber(trimBlanks(input.endMonth));
-    } catch (const std::exception& e) {
-        return Outcome::failed(QString::fromUtf8(e.what()));
+        m1 = int(fields::requireWhole(input.startMonth, tr8("开始月份"), 1, 12));
+        m2 = int(fields::requireWhole(input.endMonth, tr8("结束月份"), 1, 12));
+    } catch (const Refusal& r) {
+        return Outcome::refused(r.outcome.text);
     }
     if (!isValidPlanName(name)) return Outcome::failed(tr8("计划名称[") + name + tr8("]不能用作表名"));
 
@@ -60,7 +64,12 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
-            if (s.scalar(QStringLiteral("select count(*) from J_抄表计划 where 计划名称 = ?"), {name}).toInt() > 0) {
+            // A second desk generating the same plan waits here and then finds the first one's row; tables
+            // left without a plan row count as the plan too, rather than failing on the create.
+            if (connection.backend() == Backend::Postgres)
+                s.exec(QStringLiteral("lock table J_抄表计划 in exclusive mode"));
+            if (s.scalar(QStringLiteral("select count(*) from J_抄表计划 where 计划名称 = ?"), {name}).toInt() > 0 ||
+                tableExists(connection, s, a) || tableExists(connection, s, b)) {
                 out = Outcome::refused(tr8("数据库中该计划已经存在!"));
                 return;
             }
@@ -146,10 +155,13 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
     const bool ok = connection.runStep(
         [&](Step& s) {
             // The list may be stale: another desk may have submitted the plan meanwhile.
-            if (planState(s, name) == tr8("完成")) {
+            if (lockedPlanState(connection, s, name) == tr8("完成")) {
                 out = Outcome::refused(finishedPlanText(name));
                 return;
             }
+            // The invoice states read below stay as they are until the plan is closed.
+            if (connection.backend() == Backend::Postgres)
+                s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
             // Only customers read in the plan move on; an unread one keeps its carried row.
             s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = %2, "
                                   "抄表计划 = ? from %1 A "

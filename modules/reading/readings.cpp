@@ -4,10 +4,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <algorithm>
+#include <optional>
 
 #include "lock_list.h"
 #include "plan_tables.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::reading {
@@ -19,6 +22,33 @@ QString tr8(const char* text) { return QString::fromUtf8(text); }
 long long whole(const QVariant& value) { return Decimal::fromVariant(value).rounded(0).toLongLong(); }
 
 Outcome invalidPlan(const QString& plan) { return Outcome::failed(tr8("计划名称[") + plan + tr8("]不能用作表名")); }
+
+const QString kReadingLabel = QStringLiteral("本期示数");
+
+// The meter's largest reading; nothing when the meter or its value is unknown.
+std::optional<long long> largestReading(Step& step, const QString& sql, const QVariantList& params) {
+    const QVariant value = step.scalar(sql, params);
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    return whole(value);
+}
+
+// A typed reading: a whole number from 0 up to the meter's largest reading. Returns the refusal text,
+// empty when the reading is one.
+QString readingProblem(const QString& text, std::optional<long long> largest, long long* reading) {
+    const QString t = trimBlanks(text);
+    const auto value = fields::strictWhole(t);
+    if (!value) {
+        // A run of digits too long for any number is still a reading, just far above the largest one.
+        const bool digits = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        });
+        return digits && largest ? aboveLargestText(*largest) : fields::notWholeText(kReadingLabel);
+    }
+    if (*value < 0) return fields::negativeText(kReadingLabel);
+    if (largest && *value > *largest) return aboveLargestText(*largest);
+    *reading = *value;
+    return QString();
+}
 
 }  // namespace
 
@@ -42,6 +72,10 @@ QString customerRolloverQuestion(const QString& customerName) {
     return tr8("用户[") + customerName + tr8("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！");
 }
 
+QString aboveLargestText(long long largest) {
+    return kReadingLabel + tr8("不能大于水表的最大示数") + QString::number(largest) + tr8("！");
+}
+
 QString lockedMasterText() { return tr8("该总表已经提交出票,该总表不可做任何数据改动！"); }
 
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& in) {
@@ -54,7 +88,10 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
-            // The list is re-read here: a release from another desk counts at once.
+            // The list is re-read here, and held until the reading is stored: a release from another
+            // desk counts at once, and waits for a reading already under way.
+            if (connection.backend() == Backend::Postgres)
+                s.exec(QStringLiteral("select 计划名称 from J_抄表计划 where 计划名称 = ? for share"), {in.plan});
             if (isLocked(s, in.plan, LockList::Released, in.master)) {
                 result.outcome = Outcome::refused(lockedMasterText());
                 return;
@@ -70,7 +107,21 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                     .arg(table),
                 {in.customer});
             ChargeRates rates;
-            if (q.next()) {
+            const bool hasRates = q.next();
+            long long current = 0;
+            const QString problem = readingProblem(
+                in.readingText,
+                largestReading(s,
+                               QStringLiteral("select E.最大示数 from %1 C join E_水表信息 E on E.水表编号 = C.水表编号 "
+                                              "where C.用户编号 = ?")
+                                   .arg(table),
+                               {in.customer}),
+                &current);
+            if (!problem.isEmpty()) {
+                result.outcome = Outcome::refused(problem);
+                return;
+            }
+            if (hasRates) {
                 rates.price = Decimal::fromVariant(q.value(0));
                 rates.minimum = whole(q.value(1));
                 rates.capacityFee = Decimal::fromVariant(q.value(2));
@@ -80,12 +131,12 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                 rates.endMonth = int(whole(q.value(6)));
                 rates.maxReading = whole(q.value(7));
             }
-            result.items = computeCharges(in.previous, in.current, in.subsidy, in.rollover, rates);
+            result.items = computeCharges(in.previous, current, in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;
             s.exec(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
                                   "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
                        .arg(table),
-                   {in.readingText, qlonglong(it.volume), it.water.toVariant(2), it.subsidy.toVariant(2),
+                   {qlonglong(current), qlonglong(it.volume), it.water.toVariant(2), it.subsidy.toVariant(2),
                     it.capacity.toVariant(2), it.resource.toVariant(2), it.minimum.toVariant(2),
                     it.sewage.toVariant(2), in.customer});
             result.outcome.written = true;
@@ -106,13 +157,18 @@ Outcome storeMasterReading(Connection& connection, const MasterReading& in, long
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
-            long long largest = 0;
-            if (in.rollover)
-                largest = whole(s.scalar(QStringLiteral("select 最大示数 from E_水表信息 where 水表编号 = ?"), {in.meter}));
-            const long long supply = largest + in.current - in.previous + in.subsidy;
+            const std::optional<long long> largest = largestReading(
+                s, QStringLiteral("select 最大示数 from E_水表信息 where 水表编号 = ?"), {in.meter});
+            long long current = 0;
+            const QString problem = readingProblem(in.readingText, largest, &current);
+            if (!problem.isEmpty()) {
+                out = Outcome::refused(problem);
+                return;
+            }
+            const long long supply = (in.rollover ? largest.value_or(0) : 0) + current - in.previous + in.subsidy;
             if (supplyOut) *supplyOut = supply;
             s.exec(QStringLiteral("update %1 set 本期示数 = ?, 供水总量 = ? where 总表名称 = ?").arg(table),
-                   {in.readingText, qlonglong(supply), in.master});
+                   {qlonglong(current), qlonglong(supply), in.master});
             // No supply, no loss: the loss keeps what it was.
             if (supply == 0) {
                 out.written = true;
@@ -154,6 +210,12 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
+            // The sums are taken over many statements: readings entered meanwhile wait, and so does a
+            // second desk's run, so the figures of one run belong together.
+            if (connection.backend() == Backend::Postgres) {
+                s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
+                s.exec(QStringLiteral("lock table %1 in exclusive mode").arg(b));
+            }
             QSet<QString> columns;
             {
                 QSqlQuery q = s.exec(QStringLiteral("select * from %1 where 1 = 0").arg(b));

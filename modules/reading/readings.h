@@ -44,14 +44,16 @@ ChargeItems computeCharges(long long previous, long long current, long long subs
 // Text of the rollover question for a customer's reading.
 QString customerRolloverQuestion(const QString& customerName);
 QString lockedMasterText();
+// Refusal of a reading above the meter's largest one.
+QString aboveLargestText(long long largest);
 
 struct CustomerReading {
     QString plan;
     QString master;     // 所属总表 of the row; a master meter released for invoicing takes no reading
     QString customer;   // 用户编号
-    QString readingText;  // 本期示数 as typed, trimmed
+    QString readingText;  // 本期示数 as typed: the unit reads it, refusing all but 0 to the largest reading
     long long previous = 0;
-    long long current = 0;
+    long long current = 0;  // what the window read from readingText (for its rollover question)
     long long subsidy = 0;
     bool rollover = false;
 };
@@ -70,7 +72,7 @@ struct MasterReading {
     QString plan;
     QString master;  // 总表名称
     QString meter;   // 水表编号 (for the largest reading after a rollover)
-    QString readingText;
+    QString readingText;  // as typed; read and checked by the unit as for a customer
     long long previous = 0;
     long long current = 0;
     long long subsidy = 0;

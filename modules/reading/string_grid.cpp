@@ -21,6 +21,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setMinimumSectionSize(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    connect(this, &QTableWidget::currentCellChanged, this, [this] { endEdit(); });
 }
 
 QString StringGrid::cell(int column, int row) const {
@@ -38,8 +39,54 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     it->setText(text);
 }
 
+void StringGrid::beginEdit() {
+    if (editing()) return;
+    editRow_ = currentRow();
+    editColumn_ = currentColumn();
+    stored_ = cell(editColumn_, editRow_);
+}
+
+void StringGrid::typeText(const QString& text) {
+    const bool fresh = !editing();
+    beginEdit();
+    setCell(editColumn_, editRow_, fresh ? text : cell(editColumn_, editRow_) + text);
+}
+
+void StringGrid::backspace() {
+    beginEdit();
+    QString t = cell(editColumn_, editRow_);
+    t.chop(1);
+    setCell(editColumn_, editRow_, t);
+}
+
+bool StringGrid::cancelEdit() {
+    if (!editing()) return false;
+    setCell(editColumn_, editRow_, stored_);
+    endEdit();
+    return true;
+}
+
+void StringGrid::endEdit() {
+    editRow_ = editColumn_ = -1;
+    stored_.clear();
+}
+
 void StringGrid::selectCell(int column, int row) {
     if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount()) setCurrentCell(row, column);
+}
+
+void StringGrid::showTitlesOnly(const QStringList& titles, const QList<int>& widths) {
+    endEdit();
+    const int n = int(titles.size());
+    clearContents();
+    setColumnCount(n + 1);
+    setRowCount(2);
+    setColumnWidth(0, 5);
+    for (int i = 1; i <= n; ++i) {
+        setCell(i, 0, titles[i - 1]);
+        setColumnWidth(i, widths.value(i - 1, 60));
+    }
+    for (int i = 0; i <= n; ++i) setCell(i, 1, QString());
 }
 
 void StringGrid::paintRows(const std::function<bool(int)>& isRead) {
@@ -124,6 +171,7 @@ void FillStringGridFromQuery(QSqlQuery& query, StringGrid* grid) {
         rows.push_back(std::move(row));
     }
     const int n = int(rows.size());
+    grid->endEdit();
     grid->clearContents();
     grid->setColumnCount(f + 1);
     grid->setRowCount(n > 0 ? n + 1 : 2);

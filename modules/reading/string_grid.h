@@ -2,7 +2,9 @@
 // The reading panels' string grids: row 0 holds the titles and column 0 is a narrow free column, as the
 // panels address their cells (cells(column, row)). Keys reach the window's key handler, not an editor:
 // the handler decides which keys change the selected cell.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTableWidget>
 #include <functional>
 
@@ -23,15 +25,33 @@ public:
     int col() const { return currentColumn(); }
     int row() const { return currentRow(); }
     void selectCell(int column, int row);
+    // Empties the grid to the titles in row 0 from column 1 on, with their widths, and one empty row.
+    void showTitlesOnly(const QStringList& titles, const QList<int>& widths);
 
     // Colours the data rows: light blue where `isRead(row)` holds, else silver / button face alternating.
     void paintRows(const std::function<bool(int row)>& isRead);
+
+    // Typing into the selected cell, as an editor opened by a key would: the first key of an edit
+    // replaces the text (backspace keeps it and removes its last character), later keys append, Escape
+    // puts back the text the cell had when the edit began. Moving to another cell or endEdit() closes it.
+    void typeText(const QString& text);
+    void backspace();
+    // False when no edit is open.
+    bool cancelEdit();
+    void endEdit();
+    bool editing() const { return editRow_ >= 0 && editRow_ == currentRow() && editColumn_ == currentColumn(); }
 
     // Handles a key: returns true when it was consumed. Unset: every key is swallowed.
     std::function<bool(QKeyEvent*)> keyHandler;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void beginEdit();
+    int editRow_ = -1;
+    int editColumn_ = -1;
+    QString stored_;  // the cell's text before the edit
 };
 
 // Copies a select into the grid: f fields give f + 1 columns, row 0 the field names, one row per record;

@@ -3,6 +3,7 @@
 // and a well master meter W1 managed by 张三, and three customers (one meter suspended).
 #include <QSqlQuery>
 #include <QStringList>
+#include <vector>
 
 #include "db_fixture.h"
 #include "plans.h"
@@ -58,6 +59,15 @@ protected:
     void generate() {
         const reading::Outcome out = reading::generatePlan(conn(), planInput());
         ASSERT_TRUE(out.written) << out.error.toStdString() << out.message.toStdString();
+    }
+
+    // Two desks ran one step: exactly one wrote; the other, returned, was refused without an error.
+    static reading::Outcome loser(const std::vector<reading::Outcome>& outs) {
+        EXPECT_EQ(int(outs[0].written) + int(outs[1].written), 1)
+            << outs[0].error.toStdString() << outs[1].error.toStdString();
+        const reading::Outcome& other = outs[0].written ? outs[1] : outs[0];
+        EXPECT_TRUE(other.error.isEmpty()) << other.error.toStdString();
+        return other;
     }
 
     QString text(const QString& statement, const QVariantList& params = {}) {

@@ -4,6 +4,7 @@
 
 #include "plan_tables.h"
 #include "plans.h"
+#include "desks.h"
 #include "reading_fixture.h"
 
 using namespace quorvel;
@@ -159,13 +160,59 @@ TEST_P(PlanGeneration, RefusesBeforeWritingAnything) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
     EXPECT_FALSE(tableExists(kTableA));
 
-    // A name that cannot name a table and a month that is not a number fail without writing.
+    // A name that cannot name a table fails without writing.
     GenerationInput bad = planInput();
     bad.name = QStringLiteral("2010N1_2010N1;drop");
     EXPECT_FALSE(generatePlan(conn(), bad).error.isEmpty());
-    bad = planInput();
-    bad.startMonth = QStringLiteral("x");
-    EXPECT_FALSE(generatePlan(conn(), bad).error.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
+}
+
+TEST_P(PlanGeneration, MonthsAreWholeNumbersFromOneToTwelve) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"-5", "1", "开始月份必须是1到12之间的整数！"},  {"-0", "1", "开始月份必须是1到12之间的整数！"},
+        {"+7", "1", "开始月份必须是整数！"},            {"abc", "1", "开始月份必须是整数！"},
+        {"x", "1", "开始月份必须是整数！"},             {"12", "13", "结束月份必须是1到12之间的整数！"},
+        {"12", "0", "结束月份必须是1到12之间的整数！"}, {"12", "1.0", "结束月份必须是整数！"},
+        {"12", "１", "结束月份必须是整数！"},
+    };
+    for (const Case& c : cases) {
+        GenerationInput in = planInput();
+        in.startMonth = QString::fromUtf8(c.start);
+        in.endMonth = QString::fromUtf8(c.end);
+        const Outcome out = generatePlan(conn(), in);
+        EXPECT_FALSE(out.written) << c.start << " " << c.end;
+        EXPECT_TRUE(out.error.isEmpty()) << c.start << " " << c.end;
+        EXPECT_EQ(s(out.message), c.message) << c.start << " " << c.end;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
+    EXPECT_FALSE(tableExists(kTableA));
+}
+
+TEST_P(PlanGeneration, TwoDesksGeneratingOnePlanMakeItOnce) {
+    const GenerationInput input = planInput();
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        std::vector<Outcome> outs(2);
+        test::runDesks(paramsFor(plantDb()), 2,
+                       [&](int desk, Connection& c) { outs[desk] = generatePlan(c, input); });
+        EXPECT_EQ(s(loser(outs).message), "数据库中该计划已经存在!");
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 1);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(kTableA)).toInt(), 2);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(kTableB)).toInt(), 1);
+        ASSERT_TRUE(deletePlan(conn(), kPlan).written);
+    }
+}
+
+TEST_P(PlanGeneration, TablesLeftWithoutAPlanRowCountAsThePlan) {
+    generate();
+    sql(QStringLiteral("delete from J_抄表计划"));
+    const Outcome out = generatePlan(conn(), planInput());
+    EXPECT_TRUE(out.error.isEmpty()) << s(out.error);
+    EXPECT_EQ(s(out.message), "数据库中该计划已经存在!");
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
 }
 
@@ -235,6 +282,20 @@ TEST_P(PlanSubmission, CarriesReadCustomersListsUnpaidAndClosesThePlan) {
     EXPECT_FALSE(again.written);
     EXPECT_EQ(s(again.message), "计划[2009N12_2010N1]的所有操作都已经完成,请重新选中要提交的计划!");
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
+}
+
+TEST_P(PlanSubmission, TwoDesksSubmittingOnePlanSubmitItOnce) {
+    sql(QStringLiteral("update %1 set 票据状态 = '未打印'").arg(kTableA));
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        sql(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数'"));
+        sql(QStringLiteral("delete from S_E未交用户"));
+        std::vector<Outcome> outs(2);
+        test::runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) { outs[desk] = submitPlan(c, kPlan); });
+        EXPECT_EQ(s(loser(outs).message), "计划[2009N12_2010N1]的所有操作都已经完成,请重新选中要提交的计划!");
+        // Each unpaid customer of the plan once.
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
+        EXPECT_EQ(scalar(QStringLiteral("select count(distinct 用户编号) from S_E未交用户")).toInt(), 2);
+    }
 }
 
 TEST_P(PlanSubmission, InvoiceStatesDecideTheUnpaidList) {

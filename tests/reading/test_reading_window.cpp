@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -219,6 +221,86 @@ TEST_P(ReadingWindow, TitleRowsTakeNoKeys) {
     window->sGrid_E->selectCell(5, 0);
     EXPECT_FALSE(window->sGrid_EKeyPress(Qt::Key_Backspace, QString()));
     EXPECT_EQ(window->sGrid_E->cell(5, 0), QStringLiteral("本期示数"));
+}
+
+TEST_P(ReadingWindow, TypingReplacesACellThatIsNotBeingEdited) {
+    // Keys reach the grids as a clerk's keyboard sends them.
+    const auto press = [](StringGrid* grid, int key, const QString& text = QString()) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(grid, &event);
+    };
+    const auto typeKeys = [&](StringGrid* grid, const QString& digits) {
+        for (QChar ch : digits) press(grid, Qt::Key_0 + ch.digitValue(), QString(ch));
+    };
+    const auto stored = [&](const QString& table) {
+        return scalar(QStringLiteral("select 本期示数 from %1").arg(table) +
+                      (table == kTableA ? QStringLiteral(" where 用户编号='100001'") : QString()))
+            .toInt();
+    };
+
+    sql(QStringLiteral("update %1 set 本期示数 = 130 where 用户编号 = '100001'").arg(kTableA));
+    load();
+    StringGrid* g = window->sGrid_M;
+    g->selectCell(6, 1);
+    ASSERT_EQ(g->cell(6, 1), QStringLiteral("130"));
+    typeKeys(g, QStringLiteral("136"));
+    EXPECT_EQ(g->cell(6, 1), QStringLiteral("136"));
+    press(g, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_EQ(g->cell(6, 1), QStringLiteral("130"));
+    typeKeys(g, QStringLiteral("135"));
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(stored(kTableA), 135);
+    // A corrected reading after Enter replaces the one just taken.
+    typeKeys(g, QStringLiteral("136"));
+    EXPECT_EQ(g->cell(6, 1), QStringLiteral("136"));
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(stored(kTableA), 136);
+    EXPECT_EQ(g->cell(7, 1), QStringLiteral("16"));
+
+    window->bsSkinButton6Click();
+    window->sCmbBoxE1->setEditText(kPlan);
+    window->sBut_EA2Click();
+    StringGrid* e = window->sGrid_E;
+    e->selectCell(5, 1);
+    typeKeys(e, QStringLiteral("1200"));
+    press(e, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(stored(kTableB), 1200);
+    // A lower reading answered no keeps its text; typing again replaces it.
+    e->selectCell(5, 1);
+    typeKeys(e, QStringLiteral("30"));
+    messages().answerNext(false);
+    press(e, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(e->cell(5, 1), QStringLiteral("30"));
+    typeKeys(e, QStringLiteral("1300"));
+    EXPECT_EQ(e->cell(5, 1), QStringLiteral("1300"));
+    press(e, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_EQ(e->cell(5, 1), QStringLiteral("30"));
+    EXPECT_EQ(stored(kTableB), 1200);
+}
+
+TEST_P(ReadingWindow, GridsTakeOnlyWhatTheUnitsTake) {
+    load();
+    StringGrid* g = window->sGrid_M;
+    g->selectCell(6, 1);
+    // Signs, grouping, decimal points, exponents and fullwidth digits never reach the cell.
+    type(g, QStringLiteral("-+,.e １'"));
+    EXPECT_TRUE(g->cell(6, 1).isEmpty());
+    // Digits do, and a reading above the meter's largest is refused by the unit.
+    type(g, QStringLiteral("100000"));
+    window->sGrid_MKeyPress(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(s(messages().last().text), "本期示数不能大于水表的最大示数99999！");
+    EXPECT_TRUE(scalar(QStringLiteral("select 本期示数 from %1 where 用户编号='100001'").arg(kTableA)).isNull());
+
+    window->bsSkinButton6Click();
+    window->sCmbBoxE1->setEditText(kPlan);
+    window->sBut_EA2Click();
+    window->sGrid_E->selectCell(5, 1);
+    type(window->sGrid_E, QStringLiteral("-２e+"));
+    EXPECT_TRUE(window->sGrid_E->cell(5, 1).isEmpty());
+    type(window->sGrid_E, QStringLiteral("999999"));
+    window->sGrid_EKeyPress(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(s(messages().last().text), "本期示数不能大于水表的最大示数99999！");
+    EXPECT_TRUE(scalar(QStringLiteral("select 本期示数 from %1").arg(kTableB)).isNull());
 }
 
 TEST_P(ReadingWindow, NumbersShowWithoutTrailingZerosOnEveryBackend) {

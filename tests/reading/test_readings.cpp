@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "readings.h"
+#include "desks.h"
 #include "reading_fixture.h"
 
 using namespace quorvel;
@@ -141,6 +142,57 @@ TEST_P(CustomerReadings, AReleasedMasterMeterTakesNoReading) {
     EXPECT_TRUE(row().value(0).isNull());
 }
 
+namespace {
+
+// What a careless or hostile clerk types, and the refusal each gets; nothing is stored.
+struct BadReading {
+    const char* text;
+    const char* message;
+};
+const BadReading kBadReadings[] = {
+    {"'", "本期示数必须是整数！"},
+    {"'; drop table J_抄表计划;--", "本期示数必须是整数！"},
+    {"abc", "本期示数必须是整数！"},
+    {"-5", "本期示数不能小于0！"},
+    {"1e308", "本期示数必须是整数！"},
+    {"99999999999999999999999999999999999999", "本期示数不能大于水表的最大示数99999！"},
+    {"100000", "本期示数不能大于水表的最大示数99999！"},
+    {"12.345", "本期示数必须是整数！"},
+    {"１２３", "本期示数必须是整数！"},
+    {"1,000", "本期示数必须是整数！"},
+    {"+7", "本期示数必须是整数！"},
+    {"", "本期示数必须是整数！"},
+    {"   ", "本期示数必须是整数！"},
+};
+
+}  // namespace
+
+TEST_P(CustomerReadings, RefusesReadingsThatAreNoMeterReading) {
+    for (const BadReading& bad : kBadReadings) {
+        CustomerReading in = reading(120, 0, 10);
+        in.readingText = QString::fromUtf8(bad.text);
+        in.rollover = true;  // even a clerk who answered the rollover question is refused
+        const CustomerReadingResult result = storeCustomerReading(conn(), in);
+        EXPECT_FALSE(result.outcome.written) << bad.text;
+        EXPECT_TRUE(result.outcome.error.isEmpty()) << bad.text << s(result.outcome.error);
+        EXPECT_EQ(s(result.outcome.message), bad.message) << bad.text;
+        EXPECT_EQ(s(result.outcome.caption), "提示");
+    }
+    QSqlQuery q = row();
+    EXPECT_TRUE(q.value(0).isNull());
+    EXPECT_TRUE(q.value(1).isNull());
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 1);
+
+    // The largest reading itself and 0 are readings.
+    ASSERT_TRUE(storeCustomerReading(conn(), reading(120, 99999, 10)).outcome.written);
+    EXPECT_EQ(row().value(1).toInt(), 99879);
+    CustomerReading zero = reading(120, 0, 10);
+    zero.rollover = true;
+    ASSERT_TRUE(storeCustomerReading(conn(), zero).outcome.written);
+    EXPECT_EQ(row().value(1).toInt(), 99879);
+}
+
 class MasterReadings : public test::ReadingTest {
 protected:
     void SetUp() override {
@@ -190,6 +242,23 @@ TEST_P(MasterReadings, RolloverAndZeroSupply) {
     EXPECT_EQ(supply, 0);
     EXPECT_EQ(scalar(QStringLiteral("select 本期示数 from %1").arg(kTableB)).toInt(), 1000);
     EXPECT_EQ(money(amount(QStringLiteral("select 本期水损 from %1").arg(kTableB))), "12.50");
+}
+
+TEST_P(MasterReadings, RefusesReadingsThatAreNoMeterReading) {
+    sql(QStringLiteral("update %1 set 实收水量 = 200").arg(kTableB));
+    for (const BadReading& bad : kBadReadings) {
+        MasterReading in = reading(1000, 0, 50, true);
+        in.readingText = QString::fromUtf8(bad.text);
+        const Outcome out = storeMasterReading(conn(), in);
+        EXPECT_FALSE(out.written) << bad.text;
+        EXPECT_TRUE(out.error.isEmpty()) << bad.text << s(out.error);
+        EXPECT_EQ(s(out.message), bad.message) << bad.text;
+    }
+    QSqlQuery q = sql(QStringLiteral("select 本期示数,供水总量,本期水损 from %1").arg(kTableB));
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).isNull());
+    EXPECT_EQ(q.value(1).toInt(), 0);
+    EXPECT_TRUE(Decimal::fromVariant(q.value(2)).isZero());
 }
 
 class MasterStatistics : public test::ReadingTest {
@@ -282,6 +351,62 @@ TEST_P(MasterStatistics, ReleaseAppendsWholeEntries) {
     sql(QStringLiteral("update J_抄表计划 set 加锁总表 = 'M10&'"));
     EXPECT_TRUE(releaseMaster(conn(), kPlan, QStringLiteral("M1")).written);
     EXPECT_EQ(text(QStringLiteral("select 加锁总表 from J_抄表计划")), QStringLiteral("M10&M1&"));
+}
+
+TEST_P(MasterStatistics, DesksReleasingAtOnceKeepEveryEntry) {
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        sql(QStringLiteral("update J_抄表计划 set 加锁总表 = NULL"));
+        std::vector<Outcome> outs(3);
+        test::runDesks(paramsFor(plantDb()), 3, [&](int desk, Connection& c) {
+            outs[desk] = releaseMaster(c, kPlan, QStringLiteral("M%1").arg(desk));
+        });
+        for (const Outcome& o : outs) EXPECT_TRUE(o.written) << s(o.error) << s(o.message);
+        QStringList entries = text(QStringLiteral("select 加锁总表 from J_抄表计划")).split(QLatin1Char('&'));
+        entries.sort();
+        EXPECT_EQ(entries, (QStringList{"", "M0", "M1", "M2"}));
+
+        // The same master meter from two desks: listed once, the second desk told so.
+        sql(QStringLiteral("update J_抄表计划 set 加锁总表 = NULL"));
+        test::runDesks(paramsFor(plantDb()), 2,
+                       [&](int desk, Connection& c) { outs[desk] = releaseMaster(c, kPlan, QStringLiteral("M1")); });
+        EXPECT_EQ(s(loser({outs[0], outs[1]}).message), "该总表已经提交出票");
+        EXPECT_EQ(text(QStringLiteral("select 加锁总表 from J_抄表计划")), QStringLiteral("M1&"));
+    }
+}
+
+TEST_P(MasterStatistics, DesksComputingAtOnceGiveTheFiguresOfOneRun) {
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        std::vector<Outcome> outs(2);
+        test::runDesks(paramsFor(plantDb()), 2,
+                       [&](int desk, Connection& c) { outs[desk] = computeMasterStatistics(c, kPlan); });
+        for (const Outcome& o : outs) EXPECT_TRUE(o.written) << s(o.error);
+        QSqlQuery b = masterRow();
+        EXPECT_EQ(b.value(QStringLiteral("实收水量")).toInt(), 23);
+        EXPECT_EQ(b.value(QStringLiteral("收费户数")).toInt(), 3);
+        EXPECT_EQ(money(Decimal::fromVariant(b.value(QStringLiteral("实收金额")))), "103.50");
+    }
+}
+
+TEST_P(CustomerReadings, AReadingAndAReleaseAtOnceEndOneWayOrTheOther) {
+    // A reading and a release of its master meter at once: either the reading came first and stands,
+    // or the release did and the reading is refused; never an error.
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        sql(QStringLiteral("update J_抄表计划 set 加锁总表 = NULL"));
+        sql(QStringLiteral("update %1 set 本期示数 = NULL").arg(kTableA));
+        CustomerReadingResult read;
+        Outcome release;
+        test::runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            if (desk == 0) read = storeCustomerReading(c, reading(120, 135, 10));
+            else release = releaseMaster(c, kPlan, QStringLiteral("M1"));
+        });
+        EXPECT_TRUE(release.written) << s(release.error);
+        EXPECT_TRUE(read.outcome.error.isEmpty()) << s(read.outcome.error);
+        if (read.outcome.written) EXPECT_EQ(row().value(0).toInt(), 135);
+        else {
+            EXPECT_EQ(s(read.outcome.message), "该总表已经提交出票,该总表不可做任何数据改动！");
+            EXPECT_TRUE(row().value(0).isNull());
+        }
+    }
 }
 
 QUORVEL_DB_TEST(CustomerReadings);

@@ -1,0 +1,380 @@
+// The customer reading panel (客户水量录入): the reading grid, its views, the charge computation and
+// the release of a master meter for invoicing.
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#include "lock_list.h"
+#include "mrdg_widgets.h"
+#include "mrdg_window.h"
+#include "plan_tables.h"
+#include "plans.h"
+#include "quorvel/connection.h"
+#include "quorvel/fields.h"
+#include "quorvel/messages.h"
+#include "quorvel/texts.h"
+#include "quorvel/workbook.h"
+#include "readings.h"
+#include "string_grid.h"
+
+using namespace quorvel;
+using namespace quorvel::reading;
+using namespace quorvel::reading::ui;
+
+namespace {
+
+const QStringList& readingTitles() {
+    static const QStringList titles{"用户编号", "水表编号", "用户姓名", "所属总表", "上期示数", "本期示数",
+                                    "抄表水量", "抄表水费", "贴补水量", "贴补水费", "容量水费", "水资源费",
+                                    "最小需量", "排污水费", "上期欠费", "滞纳金",   "收费方式"};
+    return titles;
+}
+
+}  // namespace
+
+void TFrm_MRDG::buildReadingPanel() {
+    sPanFrmD = named(new QGroupBox(QStringLiteral("用水量输入"), clientArea()), "sPanFrmD");
+    auto* layout = new QVBoxLayout(sPanFrmD);
+    auto* d1 = button(sPanFrmD, "sButD1", QStringLiteral("录入示数"));
+    auto* d2 = button(sPanFrmD, "sButD2", QStringLiteral("导出列表"));
+    auto* d4 = button(sPanFrmD, "sButD4", QStringLiteral("已录用户"));
+    auto* d3 = button(sPanFrmD, "sButD3", QStringLiteral("未录用户"));
+    sButD5 = button(sPanFrmD, "sButD5", QStringLiteral("提交出票"));
+    sButD5->hide();
+    toolBar(layout, {d1, d2, d4, d3, sButD5});
+    auto* labels = new QHBoxLayout;
+    sLab_DJH = named(new QLabel(sPanFrmD), "sLab_DJH");
+    sLab_DZB = named(new QLabel(sPanFrmD), "sLab_DZB");
+    sLab_DSSZB = named(new QLabel(sPanFrmD), "sLab_DSSZB");
+    for (QLabel* l : {sLab_DJH, sLab_DZB, sLab_DSSZB}) labels->addWidget(l);
+    labels->addStretch(1);
+    layout->addLayout(labels);
+    sGrid_M = named(new StringGrid(sPanFrmD), "sGrid_M");
+    sGrid_M->keyHandler = [this](QKeyEvent* e) { return sGrid_MKeyPress(e->key(), e->text()); };
+    layout->addWidget(sGrid_M, 1);
+    sPanFrmD->hide();
+    connect(d1, &QPushButton::clicked, this, &TFrm_MRDG::sButD1Click);
+    connect(d2, &QPushButton::clicked, this, &TFrm_MRDG::sButD2Click);
+    connect(d3, &QPushButton::clicked, this, &TFrm_MRDG::sButD3Click);
+    connect(d4, &QPushButton::clicked, this, &TFrm_MRDG::sButD4Click);
+    connect(sButD5, &QPushButton::clicked, this, &TFrm_MRDG::sButD5Click);
+    connect(sGrid_M, &QTableWidget::currentCellChanged, this, [this](int, int, int previousRow, int previousColumn) {
+        if (!moving_ && previousRow >= 1) sGrid_MSelectCell(previousColumn, previousRow);
+    });
+
+    auto dialog = [this](const char* name, const QString& title) {
+        auto* box = named(new QGroupBox(title, sPanFrmD), name);
+        box->resize(420, 220);
+        box->setAutoFillBackground(true);
+        box->hide();
+        return box;
+    };
+    auto pickBox = [](QWidget* parent, const char* name, bool editable) {
+        auto* box = named(new QComboBox(parent), name);
+        box->setEditable(editable);
+        return box;
+    };
+
+    sPanFrmDA = dialog("sPanFrmDA", QStringLiteral("设置录入条件"));
+    {
+        auto* g = new QGridLayout(sPanFrmDA);
+        sCmbBoxDA1 = pickBox(sPanFrmDA, "sCmbBoxDA1", false);
+        sCmbBoxDA2 = pickBox(sPanFrmDA, "sCmbBoxDA2", false);
+        sCmbBoxDA3 = pickBox(sPanFrmDA, "sCmbBoxDA3", false);
+        g->addWidget(new QLabel(QStringLiteral("抄表计划"), sPanFrmDA), 0, 0);
+        g->addWidget(sCmbBoxDA1, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("所属总表"), sPanFrmDA), 1, 0);
+        g->addWidget(sCmbBoxDA2, 1, 1);
+        g->addWidget(new QLabel(QStringLiteral("所属账本"), sPanFrmDA), 2, 0);
+        g->addWidget(sCmbBoxDA3, 2, 1);
+        auto* load = button(sPanFrmDA, "sButDA2", QStringLiteral("录入数据"));
+        auto* close = button(sPanFrmDA, "sButDA1", QStringLiteral("关闭"));
+        g->addWidget(load, 3, 0);
+        g->addWidget(close, 3, 1);
+        connect(sCmbBoxDA1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDA1Change);
+        connect(load, &QPushButton::clicked, this, &TFrm_MRDG::sButDA2Click);
+        connect(close, &QPushButton::clicked, this, &TFrm_MRDG::sButDA1Click);
+    }
+
+    sPanFrmDB = dialog("sPanFrmDB", QStringLiteral("未录用户"));
+    {
+        auto* g = new QGridLayout(sPanFrmDB);
+        sCmbBoxDB1 = pickBox(sPanFrmDB, "sCmbBoxDB1", false);
+        sCmbBoxDB2 = pickBox(sPanFrmDB, "sCmbBoxDB2", false);
+        sCmbBoxDB3 = pickBox(sPanFrmDB, "sCmbBoxDB3", true);
+        for (int i = 1; i <= 12; ++i) sCmbBoxDB3->addItem(QString::number(i));
+        g->addWidget(new QLabel(QStringLiteral("抄表计划"), sPanFrmDB), 0, 0);
+        g->addWidget(sCmbBoxDB1, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("所属总表"), sPanFrmDB), 1, 0);
+        g->addWidget(sCmbBoxDB2, 1, 1);
+        g->addWidget(new QLabel(QStringLiteral("所属账本"), sPanFrmDB), 2, 0);
+        g->addWidget(sCmbBoxDB3, 2, 1);
+        auto* view = button(sPanFrmDB, "sButDB2", QStringLiteral("查看"));
+        auto* close = button(sPanFrmDB, "sButDB1", QStringLiteral("关闭"));
+        g->addWidget(view, 3, 0);
+        g->addWidget(close, 3, 1);
+        connect(sCmbBoxDB1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDB1Change);
+        connect(view, &QPushButton::clicked, this, &TFrm_MRDG::sButDB2Click);
+        connect(close, &QPushButton::clicked, this, &TFrm_MRDG::sButCA1Click);
+    }
+
+    sPanFrmDF = dialog("sPanFrmDF", QStringLiteral("总表用户提交出票"));
+    {
+        auto* g = new QGridLayout(sPanFrmDF);
+        sCmbBoxDF1 = pickBox(sPanFrmDF, "sCmbBoxDF1", false);
+        sCmbBoxDF2 = pickBox(sPanFrmDF, "sCmbBoxDF2", false);
+        g->addWidget(new QLabel(QStringLiteral("抄表计划"), sPanFrmDF), 0, 0);
+        g->addWidget(sCmbBoxDF1, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("所属总表"), sPanFrmDF), 1, 0);
+        g->addWidget(sCmbBoxDF2, 1, 1);
+        auto* release = button(sPanFrmDF, "bsSkinButton7", QStringLiteral("提交出票"));
+        auto* close = button(sPanFrmDF, "bsSkinButton8", QStringLiteral("关闭"));
+        g->addWidget(release, 2, 0);
+        g->addWidget(close, 2, 1);
+        connect(sCmbBoxDF1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDF1Change);
+        connect(release, &QPushButton::clicked, this, &TFrm_MRDG::bsSkinButton7Click);
+        connect(close, &QPushButton::clicked, this, &TFrm_MRDG::sButCA1Click);
+    }
+}
+
+void TFrm_MRDG::bsSkinButton5Click() {
+    if (!mayEnterReadings()) return;
+    sGrid_M->showTitlesOnly(readingTitles(), QList<int>(readingTitles().size(), 60));
+    for (QLabel* l : {sLab_DJH, sLab_DZB, sLab_DSSZB}) l->clear();
+    sLab_DZB->setToolTip(QString());
+    showPanel(sPanFrmD, QStringLiteral("用水量输入"));
+}
+
+void TFrm_MRDG::sButD1Click() {
+    if (CurrentSubPanel) CurrentSubPanel->hide();
+    fillBox(sCmbBoxDA1, openPlans());
+    fillBox(sCmbBoxDA2, {});
+    fillBox(sCmbBoxDA3, {});
+    showSubPanel(sPanFrmDA, QStringLiteral("设置录入条件"));
+}
+
+void TFrm_MRDG::sCmbBoxDA1Change() {
+    QStringList masters;
+    QString locks;
+    if (!planRange(trimBlanks(sCmbBoxDA1->currentText()), &masters, &locks)) return;
+    sCmbBoxDA1->setToolTip(locks);
+    fillBox(sCmbBoxDA2, masters);
+    fillBox(sCmbBoxDA3, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                         QStringLiteral("5")});
+}
+
+void TFrm_MRDG::setReadingLabels(const QString& plan, const QString& master, const QString& book) {
+    sLab_DJH->setText(QStringLiteral("【录入计划:") + plan + QStringLiteral(" 】"));
+    sLab_DJH->setToolTip(QStringLiteral("CB_") + plan + QStringLiteral("_A"));
+    sLab_DZB->setText(QStringLiteral("【录入总表:") + master + QStringLiteral("】"));
+    sLab_DZB->setToolTip(master);
+    sLab_DSSZB->setText(QStringLiteral("【所属账本:") + book + QStringLiteral("】"));
+    sLab_DSSZB->setToolTip(book);
+}
+
+bool TFrm_MRDG::loadReadingGrid(const QString& plan, const QString& master, const QString& book,
+                                const QString& extra) {
+    if (!isValidPlanName(plan)) {
+        Messages::error(QStringLiteral("计划名称[") + plan + QStringLiteral("]不能用作表名"));
+        return false;
+    }
+    int loaded = 0;
+    try {
+        QSqlQuery q = SharedConnection->exec(
+            QStringLiteral("select %1 from %2 where 所属总表 = ? and 所属账本 = ? %3 order by 本组序号")
+                .arg(readingTitles().join(QLatin1Char(',')), customerTable(plan), extra),
+            {master, book});
+        moving_ = true;
+        FillStringGridFromQuery(q, sGrid_M);
+        moving_ = false;
+        for (int r = 1; r < sGrid_M->rowCountAll(); ++r)
+            if (!sGrid_M->cell(1, r).isEmpty()) ++loaded;
+    } catch (const DbError& e) {
+        moving_ = false;
+        Messages::error(e.message());
+        return false;
+    }
+    paintReadingGrid();
+    moving_ = true;
+    sGrid_M->selectCell(8, 1);
+    moving_ = false;
+    sGrid_M->setFocus();
+    setStatusText(2, statusText(2) + QStringLiteral("[当前用户数:") + QString::number(loaded) + QStringLiteral("]"));
+    return true;
+}
+
+void TFrm_MRDG::paintReadingGrid() {
+    sGrid_M->paintRows([this](int r) { return !trimBlanks(sGrid_M->cell(8, r)).isEmpty(); });
+}
+
+void TFrm_MRDG::sButDA2Click() {
+    const QString plan = trimBlanks(sCmbBoxDA1->currentText());
+    const QString master = trimBlanks(sCmbBoxDA2->currentText());
+    const QString book = trimBlanks(sCmbBoxDA3->currentText());
+    if (plan.isEmpty() || master.isEmpty() || book.isEmpty()) {
+        Messages::info(kHint, kNoConditions);
+        return;
+    }
+    if (!loadReadingGrid(plan, master, book, QString())) return;
+    setReadingLabels(plan, master, book);
+    sPanFrmDA->hide();
+    MasterLocked = isLocked(sCmbBoxDA1->toolTip(), master);
+    if (MasterLocked) Messages::info(kHint, lockedMasterText());
+}
+
+void TFrm_MRDG::openView(const QString& caption) {
+    if (CurrentSubPanel) CurrentSubPanel->hide();
+    fillBox(sCmbBoxDB1, openPlans());
+    fillBox(sCmbBoxDB2, {});
+    sCmbBoxDB3->setEditText(QString());
+    showSubPanel(sPanFrmDB, caption);
+}
+
+void TFrm_MRDG::sCmbBoxDB1Change() {
+    QStringList masters;
+    if (!planRange(trimBlanks(sCmbBoxDB1->currentText()), &masters, nullptr)) return;
+    fillBox(sCmbBoxDB2, masters);
+}
+
+void TFrm_MRDG::sButDB2Click() {
+    const QString plan = trimBlanks(sCmbBoxDB1->currentText());
+    const QString master = trimBlanks(sCmbBoxDB2->currentText());
+    const QString book = trimBlanks(sCmbBoxDB3->currentText());
+    setReadingLabels(plan, master, book);
+    if (plan.isEmpty() || master.isEmpty() || book.isEmpty()) {
+        Messages::info(kHint, kNoConditions);
+        return;
+    }
+    const QString extra = sPanFrmDB->title() == QStringLiteral("未录用户") ? QStringLiteral("and 本期示数 is null")
+                                                                          : QStringLiteral("and not(本期示数 is null)");
+    if (!loadReadingGrid(plan, master, book, extra)) return;
+    sPanFrmDB->hide();
+}
+
+bool TFrm_MRDG::sGrid_MKeyPress(int key, const QString& text) {
+    // Row 0 holds the titles: no key reaches it.
+    if (sGrid_M->col() != 6 || sGrid_M->row() < 1 || MasterLocked) return false;
+    if (isEnter(key)) {
+        // The value is taken: the next key starts a new edit.
+        sGrid_M->endEdit();
+        ComputeCustomerCharges(MasterLocked, sGrid_M->row() + 1, 6);
+        return true;
+    }
+    return editCell(sGrid_M, key, text);
+}
+
+void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
+    if (row < 1 || row >= sGrid_M->rowCountAll()) return;
+    const QString prev = trimBlanks(sGrid_M->cell(5, row));
+    const QString cur = trimBlanks(sGrid_M->cell(6, row));
+    if (prev.isEmpty() || cur.isEmpty()) return;
+    // A reading that is no number goes on to the computation, which refuses it.
+    const auto current = fields::strictWhole(cur);
+    if (current && *current < prev.toLongLong()) {
+        const QString question = QStringLiteral("用户[") + trimBlanks(sGrid_M->cell(3, row)) +
+                                 QStringLiteral("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
+        if (!Messages::ask(QStringLiteral("水表示数提示"), question)) {
+            moving_ = true;
+            sGrid_M->selectCell(6, row);
+            moving_ = false;
+            sGrid_M->setCell(6, row, QString());
+        }
+        return;
+    }
+    if (column == 6) ComputeCustomerCharges(MasterLocked, row + 1, 6);
+}
+
+void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column) {
+    const int r = next - 1;
+    const auto moveTo = [this](int c, int row) {
+        moving_ = true;
+        sGrid_M->selectCell(c, std::min(row, sGrid_M->rowCountAll() - 1));
+        moving_ = false;
+    };
+    if (locked) {
+        moveTo(column, next + 1);
+        return;
+    }
+    const auto c = [&](int k) { return trimBlanks(sGrid_M->cell(k, r)); };
+    const QString id = c(1);
+    if (id.isEmpty()) return;
+    const QString cur = c(6);
+    if (cur.isEmpty()) return;
+    CustomerReading in;
+    in.plan = trimBlanks(sLab_DJH->toolTip());
+    if (in.plan.startsWith(QLatin1String("CB_")) && in.plan.endsWith(QLatin1String("_A")))
+        in.plan = in.plan.mid(3, in.plan.size() - 5);
+    in.master = c(4);
+    in.customer = id;
+    in.readingText = cur;
+    if (!wholeNumber(c(5), &in.previous) || !wholeNumber(c(9), &in.subsidy)) return;
+    // The unit checks the reading itself; only a reading that is a number can ask the rollover question.
+    const auto current = fields::strictWhole(cur);
+    in.current = current.value_or(0);
+    if (current && in.previous > in.current) {
+        if (!Messages::ask(QStringLiteral("水表示数提示"), customerRolloverQuestion(c(3)))) {
+            moveTo(6, r);
+            sGrid_M->setCell(6, r, QString());
+            return;
+        }
+        in.rollover = true;
+    }
+    const CustomerReadingResult result = storeCustomerReading(*SharedConnection, in);
+    if (!result.outcome.written) {
+        result.outcome.show();
+        return;
+    }
+    const ChargeItems& it = result.items;
+    sGrid_M->setCell(7, r, QString::number(it.volume));
+    sGrid_M->setCell(8, r, it.water.toString());
+    sGrid_M->setCell(10, r, it.subsidy.toString());
+    sGrid_M->setCell(11, r, it.capacity.toString());
+    sGrid_M->setCell(12, r, it.resource.toString());
+    sGrid_M->setCell(13, r, it.minimum.toString());
+    sGrid_M->setCell(14, r, it.sewage.toString());
+    paintReadingGrid();
+    moveTo(column, next);
+}
+
+// Release for invoicing.
+
+void TFrm_MRDG::sButD5Click() {
+    if (CurrentSubPanel) CurrentSubPanel->hide();
+    fillBox(sCmbBoxDF1, openPlans());
+    fillBox(sCmbBoxDF2, {});
+    showSubPanel(sPanFrmDF, QStringLiteral("总表用户提交出票"));
+}
+
+void TFrm_MRDG::sCmbBoxDF1Change() {
+    QStringList masters;
+    QString locks;
+    if (!planRange(trimBlanks(sCmbBoxDF1->currentText()), &masters, &locks)) return;
+    sCmbBoxDF2->setToolTip(locks);
+    fillBox(sCmbBoxDF2, masters);
+}
+
+void TFrm_MRDG::bsSkinButton7Click() {
+    const QString plan = trimBlanks(sCmbBoxDF1->currentText());
+    const Outcome out = releaseMaster(*SharedConnection, plan, trimBlanks(sCmbBoxDF2->currentText()));
+    if (!out.written) {
+        out.show();
+        return;
+    }
+    QStringList masters;
+    QString locks;
+    if (planRange(plan, &masters, &locks)) sCmbBoxDF2->setToolTip(locks);
+    if (CurrentSubPanel) CurrentSubPanel->hide();
+}
+
+void TFrm_MRDG::sButD2Click() {
+    if (CurrentSubPanel) CurrentSubPanel->hide();
+    const QString chosen = chooseSaveFile ? chooseSaveFile() : QString();
+    if (chosen.isEmpty()) return;
+    ExportStringGridToExcel(sGrid_M, workbookFileName(chosen));
+}
