@@ -279,16 +279,16 @@ TEST_P(CounterWindow, EarlierBillIsBookedOnItsOwnRow)
     w().sGrid_EBClick(0);
     ASSERT_EQ(w().sGrid_E->item(0, 2)->text(), kOldPlan);
 
-    // 40 × 0.357 = 14.28: 54.28 invoiced as 54.
+    // 49 days × 0.003 = 0.147; 40 × 0.147 = 5.88: 45.88 invoiced as 46.
     w().sGrid_EClick(0);
-    EXPECT_EQ(label("je"), "54.00");
+    EXPECT_EQ(label("je"), "46.00");
     w().sEdit_EE->setText("6001");
     w().sEdit_EF->setText("60");
     w().sButEB2Click();
     EXPECT_EQ(cell(kOldTable, "100001", "票据状态").toString(), "已打印");
     EXPECT_EQ(money(kOldTable, "100001", "票据编号", 0), "6001");
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
-    EXPECT_EQ(balance("100001"), "6.00");
+    EXPECT_EQ(balance("100001"), "14.00");
     // The day totals are those of the plan chosen in the panel.
     EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:\n今日收费户数:0");
 }
