@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,6 +15,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -77,6 +80,8 @@ void fillCombo(QComboBox* combo, const QStringList& items)
 
 void resetGrid(QTableWidget* grid, const QStringList& headers)
 {
+    // Filling a grid is no move of its row: the bill on display stays.
+    const QSignalBlocker block(grid);
     grid->clear();
     grid->setColumnCount(headers.size() + 1);
     grid->setRowCount(1);
@@ -84,6 +89,7 @@ void resetGrid(QTableWidget* grid, const QStringList& headers)
     grid->setColumnWidth(0, 8);
     for (int c = 1; c <= headers.size(); ++c)
         grid->setColumnWidth(c, 70);
+    grid->setCurrentCell(-1, -1);
 }
 
 QString cellText(QTableWidget* grid, int row, int column)
@@ -199,8 +205,27 @@ void TFrm_INVM::buildLoginExtras()
     connect(sCmbBoxA1, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBoxA1Change);
 }
 
+void TFrm_INVM::forgetCashier()
+{
+    // A new connection or none: the cashier logs in again before charging.
+    cashier_.reset();
+    loggedIn_ = false;
+    OperatorName.clear();
+    EmployeeNo.clear();
+    RightFlags = {};
+}
+
+bool TFrm_INVM::loggedInOrRefuse()
+{
+    if (MyAdoConnect.isOpen() && loggedIn_)
+        return true;
+    Messages::info(kTip, kNotLoggedIn);
+    return false;
+}
+
 void TFrm_INVM::bsSkinButton1Click()
 {
+    forgetCashier();
     QString error;
     std::vector<Plant> plants;
     if (!connectCentral(MyAdoConnect, &error)) {
@@ -250,40 +275,48 @@ void TFrm_INVM::sCmbBoxA1Change()
         close();
         return;
     }
-    cashier_.reset();
+    forgetCashier();
 }
 
 void TFrm_INVM::sEditA1Exit()
 {
+    if (!trimBlanks(sEditA1->text()).isEmpty())
+        lookupCashier();
+}
+
+bool TFrm_INVM::lookupCashier()
+{
     const QString number = trimBlanks(sEditA1->text());
-    if (number.isEmpty())
-        return;
+    cashier_.reset();
     try {
-        cashier_ = findCashier(MyAdoConnect, number);
+        if (!number.isEmpty())
+            cashier_ = findCashier(MyAdoConnect, number);
     } catch (const DbError& e) {
         cashier_.reset();
         Messages::error(e.message());
-        return;
+        return false;
     }
     if (!cashier_) {
         Messages::info(QString::fromUtf8(kLoginCaption), QStringLiteral("你输入的该用户不存在！重新输入职工工号！"));
         sEditA1->clear();
         sEditA2->clear();
         sEditA3->clear();
-        return;
+        sEditA1->setFocus();
+        return false;
     }
     sEditA2->setText(trimBlanks(cashier_->name));
     sEditA3->clear();
     sEditA3->setFocus();
+    return true;
 }
 
 void TFrm_INVM::sButA1Click()
 {
     const QString typed = sEditA3->text();
     // Without an employee row nobody can log in (an empty password would otherwise pass with no rights).
-    const PasswordCheck check = cashier_ && cashier_->number == trimBlanks(sEditA1->text())
-                                    ? verifyCashierPassword(MyAdoConnect, *cashier_, typed)
-                                    : PasswordCheck::Mismatch;
+    if ((!cashier_ || cashier_->number != trimBlanks(sEditA1->text())) && !lookupCashier())
+        return;
+    const PasswordCheck check = verifyCashierPassword(MyAdoConnect, *cashier_, typed);
     if (check == PasswordCheck::Mismatch) {
         Messages::info(QString::fromUtf8(kLoginCaption), QStringLiteral("你输入的密码不正确，请输入正确的用户密码！"));
         sEditA3->clear();
@@ -298,6 +331,7 @@ void TFrm_INVM::sButA1Click()
     OperatorName = sEditA2->text();
     EmployeeNo = cashier_->number;
     WorkArea = sCmbBoxA1->currentText();
+    loggedIn_ = true;
     loginPanel->hide();
 }
 
@@ -319,6 +353,7 @@ void TFrm_INVM::bsSkinButton2Click()
 void TFrm_INVM::bsSkinButton3Click()
 {
     MyAdoConnect.close();
+    forgetCashier();
     setStatusText(0, QStringLiteral("连接信息：NULL"));
     setStatusText(1, QStringLiteral("用户信息：NULL"));
     setStatusText(2, QStringLiteral("工作模块:NULL"));
@@ -361,14 +396,7 @@ void TFrm_INVM::buildSettingsPanel()
     b->addWidget(saveB, 2, 1, Qt::AlignRight);
     sPageControl->addTab(sheetB, QStringLiteral("数据库设置"));
 
-    connect(sPageControl, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 0) {
-            sEdit_AA->clear();
-        } else {
-            sEdit_BA->clear();
-            sEdit_BB->clear();
-        }
-    });
+    connect(sPageControl, &QTabWidget::currentChanged, this, &TFrm_INVM::clearSettingsTab);
     connect(saveA, &QPushButton::clicked, this, &TFrm_INVM::sBut_AAClick);
     connect(saveB, &QPushButton::clicked, this, &TFrm_INVM::sBut_BAClick);
     sPanFrmG->hide();
@@ -379,10 +407,20 @@ void TFrm_INVM::bsSkinButton7Click()
     switchPanel(sPanFrmG);
     placeOnImage(sPanFrmG);
     setStatusText(2, QStringLiteral("工作模块:系统登录"));
-    if (sPageControl->currentIndex() == 0)
-        sEdit_AA->clear();
+    // The tab on top is shown again.
+    clearSettingsTab(sPageControl->currentIndex());
     sPanFrmG->show();
     sPanFrmG->raise();
+}
+
+void TFrm_INVM::clearSettingsTab(int index)
+{
+    if (index == 0) {
+        sEdit_AA->clear();
+    } else {
+        sEdit_BA->clear();
+        sEdit_BB->clear();
+    }
 }
 
 void TFrm_INVM::sBut_AAClick()
@@ -407,10 +445,8 @@ void TFrm_INVM::sBut_BAClick()
 
 bool TFrm_INVM::layoutRightsOk()
 {
-    if (!MyAdoConnect.isOpen()) {
-        Messages::info(kTip, kNotLoggedIn);
+    if (!loggedInOrRefuse())
         return false;
-    }
     if (!hasRight(Right::Invoicer) && !hasRight(Right::SystemAdmin)) {
         Messages::info(kTip, kNoRight);
         return false;
@@ -630,13 +666,18 @@ void TFrm_INVM::buildChargingPanel()
     connect(reset, &QPushButton::clicked, this, &TFrm_INVM::sButEB3Click);
     connect(ok, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC2Click);
     connect(closeEc, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC1Click);
-    connect(sGrid_EB, &QTableWidget::cellClicked, this, [this](int row, int) { sGrid_EBClick(row); });
-    connect(sGrid_E, &QTableWidget::cellClicked, this, [this](int row, int) { sGrid_EClick(row); });
+    // The bill follows the grid's current row, moved by the mouse or the keys.
+    for (QTableWidget* grid : {sGrid_EB, sGrid_E}) {
+        connect(grid, &QTableWidget::currentCellChanged, this,
+                [this, grid](int row, int, int previousRow, int) { gridRowMoved(grid, row, previousRow); });
+        connect(grid, &QTableWidget::cellClicked, this, [this, grid](int row, int) { gridRowClicked(grid, row); });
+    }
     sPanFrmE->hide();
 }
 
 void TFrm_INVM::FillStringGridFromQuery(const GridData& data, QTableWidget* grid)
 {
+    const QSignalBlocker block(grid);
     grid->clear();
     grid->setColumnCount(data.headers.size() + 1);
     grid->setHorizontalHeaderLabels(QStringList{QString()} + data.headers);
@@ -646,14 +687,13 @@ void TFrm_INVM::FillStringGridFromQuery(const GridData& data, QTableWidget* grid
     for (int r = 0; r < data.rows.size(); ++r)
         for (int c = 0; c < data.rows[r].size(); ++c)
             grid->setItem(r, c + 1, new QTableWidgetItem(data.rows[r][c]));
+    grid->setCurrentCell(-1, -1);
 }
 
 void TFrm_INVM::bsSkinButton6Click()
 {
-    if (!MyAdoConnect.isOpen()) {
-        Messages::info(kTip, kNotLoggedIn);
+    if (!loggedInOrRefuse())
         return;
-    }
     if (!hasRight(Right::Invoicer) && !hasRight(Right::SystemAdmin)) {
         Messages::info(kTip, kNoRight);
         return;
@@ -779,6 +819,28 @@ void TFrm_INVM::showBill(const Bill& loaded)
         CurrentBillState = kUnprinted;
 }
 
+void TFrm_INVM::gridRowMoved(QTableWidget* grid, int row, int previousRow)
+{
+    if (row < 0 || row == previousRow)
+        return;
+    // A press moves the row before its click arrives: the click then loads nothing more.
+    pressMovedRow_ = QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (grid == sGrid_EB)
+        sGrid_EBClick(row);
+    else
+        sGrid_EClick(row);
+}
+
+void TFrm_INVM::gridRowClicked(QTableWidget* grid, int row)
+{
+    if (std::exchange(pressMovedRow_, false))
+        return;
+    if (grid == sGrid_EB)
+        sGrid_EBClick(row);
+    else
+        sGrid_EClick(row);
+}
+
 void TFrm_INVM::sGrid_EBClick(int row)
 {
     const QString customer = cellText(sGrid_EB, row, 1);
@@ -831,8 +893,46 @@ bool TFrm_INVM::showPreview(const QImage& page)
     return preview.exec() == QDialog::Accepted;
 }
 
+bool TFrm_INVM::printInvoice(const QImage& background, QString* pdfPath, QString* error)
+{
+    const invoice::PrintTarget target = invoice::choosePrintTarget(QStringLiteral("invoice"));
+    if (target.isPdf()) {
+        // No printer: the page goes to a PDF file, no dialog.
+        invoice::PrintTarget written;
+        if (!invoice::printTicket(ticket, ticketValues, background, &written, error))
+            return false;
+        *pdfPath = written.pdfPath;
+        return true;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("invoice"));
+    printer.setFullPage(true);
+    printer.setPageLayout(
+        QPageLayout(invoice::ticketPageSize(ticket), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    printer.setPrinterName(target.printerName);
+    const bool printed = printDialog ? printDialog(printer) : [&] {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    }();
+    if (!printed)
+        return false;  // the cashier cancelled: nothing printed, nothing to say
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = QStringLiteral("无法打开打印机：") + printer.printerName();
+        return false;
+    }
+    invoice::paintTicket(painter, ticket, ticketValues, background);
+    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+        *error = QStringLiteral("打印失败：invoice");
+        return false;
+    }
+    return true;
+}
+
 void TFrm_INVM::sButEB2Click()
 {
+    if (!loggedInOrRefuse())
+        return;
     const PrintCheck check =
         checkPrint({CurrentBillState, ticketValues.value(QStringLiteral("je"), QStringLiteral(".00")), sEdit_EE->text(),
                     sEdit_EF->text()});
@@ -850,14 +950,14 @@ void TFrm_INVM::sButEB2Click()
     }
     if (!showPreview(page))
         return;
-    invoice::PrintTarget target;
-    QString error;
-    if (!invoice::printTicket(ticket, ticketValues, background, &target, &error)) {
-        Messages::error(error);
+    QString pdfPath, error;
+    if (!printInvoice(background, &pdfPath, &error)) {
+        if (!error.isEmpty())
+            Messages::error(error);
         return;
     }
-    if (target.isPdf())
-        invoice::tellPdfWritten(target.pdfPath);
+    if (!pdfPath.isEmpty())
+        invoice::tellPdfWritten(pdfPath);
     // Booked only now that the page has been handed to the printer.
     Booking booking{bill.plan, bill.customer, sEdit_EE->text(), check.due, check.received, OperatorName, today()};
     const Outcome booked = bookPayment(MyAdoConnect, booking);

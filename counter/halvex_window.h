@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QPrinter;
 class QTabWidget;
 class QTableWidget;
 
@@ -81,6 +82,9 @@ public:
     std::function<QDate()> today = [] { return QDate::currentDate(); };
     // The modal preview of the invoice page; true when the cashier printed from it.
     std::function<bool(const QImage& page)> previewInvoice;
+    // The system's print dialog (printer, copies) offered by "打印" in the preview; true when the cashier
+    // printed. Not offered when there is no printer: the page then goes to a PDF file.
+    std::function<bool(QPrinter& printer)> printDialog;
 
     // Controls.
     QComboBox* sCmbBoxA1 = nullptr;
@@ -123,6 +127,13 @@ private:
     void buildChargingPanel();
     void rewire(const QString& buttonName, const QString& caption, void (TFrm_INVM::*handler)());
     bool layoutRightsOk();
+    bool loggedInOrRefuse();
+    void forgetCashier();
+    bool lookupCashier();
+    void clearSettingsTab(int index);
+    void gridRowMoved(QTableWidget* grid, int row, int previousRow);
+    void gridRowClicked(QTableWidget* grid, int row);
+    bool printInvoice(const QImage& background, QString* pdfPath, QString* error);
     void showBill(const Bill& loaded);
     void book();
     void showDayTotals(const QString& plan);
@@ -130,6 +141,8 @@ private:
 
     std::vector<Plant> catalogue_;
     std::optional<Cashier> cashier_;
+    bool loggedIn_ = false;        // "登录" succeeded since the last connect or disconnect
+    bool pressMovedRow_ = false;   // a mouse press moved a grid's row and loaded its bill already
     std::optional<invoice::InvoiceLayout> shownLayout_;
 };
 

@@ -2,7 +2,10 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPrinter>
 #include <QDir>
 #include <QGroupBox>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 #include "invoice_layout.h"
 #include "quorvel/passwords.h"
 #include "quorvel/settings.h"
+#include "settlement.h"
 #include "ticket_printer.h"
 
 using namespace quorvel;
@@ -123,9 +127,14 @@ TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
     EXPECT_EQ(messages().last().text, "你输入的该用户不存在！重新输入职工工号！");
     EXPECT_EQ(messages().last().caption, "用户登录提示");
     // Nobody is logged in with an empty password when the number is unknown.
-    w().sButA1Click();
-    EXPECT_EQ(messages().last().text, "你输入的密码不正确，请输入正确的用户密码！");
-    EXPECT_TRUE(w().OperatorName.isEmpty());
+    for (const char* number : {"999", ""}) {
+        w().sEditA1->setText(number);
+        messages().clear();
+        w().sButA1Click();
+        ASSERT_EQ(messages().messages.size(), 1u) << number;
+        EXPECT_EQ(messages().last().text, "你输入的该用户不存在！重新输入职工工号！");
+        EXPECT_TRUE(w().OperatorName.isEmpty());
+    }
 
     w().sEditA1->setText("007");
     w().sEditA1Exit();
@@ -155,7 +164,36 @@ TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
     EXPECT_FALSE(w().MyAdoConnect.isOpen());
     EXPECT_EQ(w().statusText(0), "连接信息：NULL");
     EXPECT_EQ(w().statusText(3), "工作区域:NULL");
-    EXPECT_EQ(w().OperatorName, "王五");
+    EXPECT_TRUE(w().OperatorName.isEmpty());
+}
+
+TEST_P(CounterWindow, ChargingNeedsANewLoginAfterEveryConnect)
+{
+    const auto chargingOpens = [&] {
+        w().bsSkinButton6Click();
+        return w().sPanFrmE->isVisibleTo(&w());
+    };
+    const std::function<void()> reconnects[] = {
+        [&] { w().bsSkinButton3Click(); },                   // 断开连接
+        [&] { w().bsSkinButton1Click(); },                   // 系统登录
+        [&] {                                                // 系统登录 and the plant chosen again
+            w().bsSkinButton1Click();
+            w().sCmbBoxA1->setCurrentText(kPlant);
+        },
+    };
+    for (const auto& reconnect : reconnects) {
+        login("007", "pw");
+        ASSERT_TRUE(chargingOpens());
+        reconnect();
+        messages().clear();
+        EXPECT_FALSE(chargingOpens());
+        EXPECT_EQ(messages().last().text, "你还没有登陆，请先登陆！");
+        EXPECT_EQ(messages().last().caption, "提示");
+        EXPECT_TRUE(w().OperatorName.isEmpty());
+        EXPECT_EQ(w().RightFlags[static_cast<int>(Right::Invoicer)], 0);
+    }
+    login("007", "pw");
+    EXPECT_TRUE(chargingOpens());
 }
 
 TEST_P(CounterWindow, SettingsAreWrittenToTheSettingsFile)
@@ -174,6 +212,17 @@ TEST_P(CounterWindow, SettingsAreWrittenToTheSettingsFile)
     w().sEdit_AA->setText("/nowhere");
     w().sBut_AAClick();
     EXPECT_EQ(DatabaseSettings::load().server, "/nowhere");
+
+    // Reopening the panel shows the tab on top again: its boxes are emptied.
+    for (const int tab : {1, 0}) {
+        w().sPageControl->setCurrentIndex(tab);
+        for (QLineEdit* box : {w().sEdit_AA, w().sEdit_BA, w().sEdit_BB})
+            box->setText("typed");
+        w().bsSkinButton7Click();
+        EXPECT_EQ(w().sEdit_AA->text().isEmpty(), tab == 0) << tab;
+        EXPECT_EQ(w().sEdit_BA->text().isEmpty(), tab == 1) << tab;
+        EXPECT_EQ(w().sEdit_BB->text().isEmpty(), tab == 1) << tab;
+    }
 }
 
 TEST_P(CounterWindow, ChargingNeedsTheInvoiceOrAdminRight)
@@ -326,6 +375,134 @@ TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)
     w().sButEB2Click();
     ASSERT_EQ(prints().size(), 1);
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+}
+
+TEST_P(CounterWindow, BillFollowsTheRowMovedByTheKeys)
+{
+    addRow(kTable, "100001", 1, metered("10"));
+    addRow(kTable, "100002", 2, metered("20"));
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sButEA2Click();
+    ASSERT_EQ(w().sGrid_EB->rowCount(), 2);
+    EXPECT_TRUE(w().CurrentCustomerNo.isEmpty());  // filling the grid loads no bill
+
+    const auto key = [&](QTableWidget* grid, Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+    };
+    key(w().sGrid_EB, Qt::Key_Down);
+    key(w().sGrid_EB, Qt::Key_Down);
+    ASSERT_EQ(w().sGrid_EB->currentRow(), 1);
+    EXPECT_EQ(w().CurrentCustomerNo, "100002");
+    EXPECT_EQ(label("yhbh"), "100002");
+    EXPECT_EQ(label("je"), "21.00");  // 20 + 1.14, raised to the limits of settlement
+
+    // "打印" books the highlighted bill.
+    w().sEdit_EE->setText("5001");
+    w().sEdit_EF->setText("21");
+    w().sButEB2Click();
+    EXPECT_EQ(cell(kTable, "100002", "票据状态").toString(), "已打印");
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
+
+    key(w().sGrid_EB, Qt::Key_Up);
+    EXPECT_EQ(w().CurrentCustomerNo, "100001");
+    EXPECT_EQ(label("je"), "11.00");
+    EXPECT_EQ(w().CurrentBillState, "未打印");
+}
+
+TEST_P(CounterWindow, EarlierBillWithFactorZeroHasNoFee)
+{
+    makePlan(kOldPlan, QStringLiteral("完成"));
+    addRow(kOldTable, "100001", 1, metered("40"), QStringLiteral("未分配"));
+    addRow(kTable, "100001", 1, metered("10"));
+    // The late fee of that bill starts only after today.
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) values ('100001', ?, '2010-06-01')"), {kOldPlan});
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sEdit_ED->setText("100001");
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    w().sGrid_EClick(0);
+    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "0.00");
+    EXPECT_EQ(label("je"), "40.00");
+}
+
+TEST_P(CounterWindow, UnsettledCustomerIsChargedAsSettlementWould)
+{
+    const struct {
+        const char* mode;
+        const char* metered;
+        const char* minimum;
+    } cases[] = {
+        {"用水量*用水单价", "30", "20"},
+        {"基数*用水单价", "30", "20"},
+        {"基数*用水单价", "10", "20"},
+        {"(基数+用水量)*用水单价", "30", "20"},
+    };
+    login("007", "pw");
+    openChargingOn(kPlan);
+    int i = 0;
+    for (const auto& c : cases) {
+        ++i;
+        // Twins on two master meters: the desk charges one before settlement, settlement the other.
+        const QString desk = QStringLiteral("10000%1").arg(i), settled = QStringLiteral("20000%1").arg(i);
+        const QString deskMaster = QStringLiteral("A%1").arg(i), settledMaster = QStringLiteral("B%1").arg(i);
+        Items items = metered(c.metered);
+        items[4] = QString::fromLatin1(c.minimum);
+        addRow(kTable, desk, 1, items, QVariant(), deskMaster);
+        addRow(kTable, settled, 1, items, QVariant(), settledMaster);
+        sql(QStringLiteral("update %1 set 收费方式 = ? where 用户编号 in (?, ?)").arg(kTable),
+            {QString::fromUtf8(c.mode), desk, settled});
+        ASSERT_TRUE(finance::settleMasterMeter(conn(), kPlan, settledMaster, kToday).done());
+
+        w().sEdit_ED->setText(desk);
+        w().sButEA2Click();
+        w().sGrid_EBClick(0);
+        for (const char* column : {"抄表水费", "最小需量", "滞纳金", "本期金额", "开票金额", "累积欠费"})
+            EXPECT_EQ(money(kTable, desk, column), money(kTable, settled, column)) << c.mode << " " << column;
+        EXPECT_EQ(label("je"), money(kTable, settled, "开票金额", 0) + ".00") << c.mode;
+    }
+}
+
+TEST_P(CounterWindow, PrintOffersThePrintDialog)
+{
+    addRow(kTable, "100001", 1, metered("10"));
+    addRow(kTable, "100002", 2, metered("20"));
+    invoice::setPrintTargetChooser([](const QString&) { return invoice::PrintTarget{"柜台打印机", QString()}; });
+    const QString file = QDir(home()).filePath("dialog.pdf");
+    int dialogs = 0;
+    bool print = false;
+    w().printDialog = [&](QPrinter& printer) {
+        ++dialogs;
+        // The cashier's choice: here a file and two copies.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setCopyCount(2);
+        return print;
+    };
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    w().sEdit_EE->setText("5001");
+    w().sEdit_EF->setText("20");
+
+    // Cancelled in the dialog: nothing printed, nothing booked, nothing said.
+    messages().clear();
+    w().sButEB2Click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
+
+    print = true;
+    w().sButEB2Click();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_TRUE(messages().empty());  // a printer: no PDF notice
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+    EXPECT_TRUE(prints().isEmpty());
 }
 
 TEST_P(CounterWindow, PrintStateResetTakesTheMasterAsTyped)
