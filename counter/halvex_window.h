@@ -12,6 +12,7 @@
 #include "bill.h"
 #include "invoice_picture.h"
 #include "invoice_ticket.h"
+#include "layout_designer.h"
 #include "login.h"
 #include "module_window.h"
 #include "quorvel/connection.h"
@@ -93,6 +94,7 @@ public:
     QLineEdit* sEdit_AA = nullptr;
     QLineEdit* sEdit_BA = nullptr;
     QLineEdit* sEdit_BB = nullptr;
+    invoice::LayoutDesigner* sPanFrmC = nullptr;  // 票样入库: the designer shared with the invoice window
     QGroupBox* sPanFrmD = nullptr;
     QListWidget* sListBox_D = nullptr;
     QPlainTextEdit* sMemo_D = nullptr;

@@ -108,6 +108,8 @@ void TFrm_INVM::buildChargingPanel()
         label->setObjectName(QStringLiteral("LabE_") + field.code);
         label->hide();
         previewLabels.insert(field.code, label);
+        // Dragging a preview label moves the designer's label of its field.
+        sPanFrmC->dragWith(label, field.code);
     }
 
     // The print-state reset.

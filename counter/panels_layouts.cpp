@@ -12,6 +12,7 @@
 #include "halvex_widgets.h"
 #include "invoice_layout.h"
 #include "quorvel/messages.h"
+#include "quorvel/oplog.h"
 
 namespace quorvel::counter {
 
@@ -30,6 +31,9 @@ bool TFrm_INVM::layoutRightsOk()
 
 void TFrm_INVM::buildLayoutPanel()
 {
+    sPanFrmC = new invoice::LayoutDesigner([this] { return MyAdoConnect.isOpen() ? &MyAdoConnect : nullptr; },
+                                           clientArea());
+
     sPanFrmD = new QGroupBox(QStringLiteral("票据样式管理"), clientArea());
     sPanFrmD->setObjectName(QStringLiteral("sPanFrmD"));
     auto* layout = new QHBoxLayout(sPanFrmD);
@@ -58,8 +62,21 @@ void TFrm_INVM::bsSkinButton4Click()
 {
     if (!layoutRightsOk())
         return;
-    // The designer belongs to the invoice module's window; the counter lists and applies layouts.
-    bsSkinButton5Click();
+    QString error;
+    if (!MyAdoConnect.runStep(
+            [&](Step& step) {
+                writeOperationLog(step, OperatorName, QStringLiteral("进入票据管理->票据样式管理系统"));
+            },
+            &error)) {
+        Messages::error(error);
+        return;
+    }
+    switchPanel(sPanFrmC);
+    fillClientArea(sPanFrmC);
+    sPanFrmC->setTitle(QStringLiteral("票据样式管理"));
+    sPanFrmC->show();
+    sPanFrmC->raise();
+    sPanFrmC->fitPicture();
 }
 
 void TFrm_INVM::bsSkinButton5Click()

@@ -12,11 +12,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
 #include "counter_fixture.h"
 #include "halvex_window.h"
+#include "invm_window.h"
 #include "invoice_layout.h"
 #include "quorvel/passwords.h"
 #include "quorvel/settings.h"
@@ -28,6 +32,9 @@ using namespace quorvel::counter;
 using namespace quorvel::test;
 
 namespace {
+
+// The desk's window; the invoice window is ::TFrm_INVM.
+using quorvel::counter::TFrm_INVM;
 
 const QString kPlant = QStringLiteral("一水厂");
 
@@ -503,6 +510,60 @@ TEST_P(CounterWindow, PrintOffersThePrintDialog)
     EXPECT_TRUE(messages().empty());  // a printer: no PDF notice
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
     EXPECT_TRUE(prints().isEmpty());
+}
+
+TEST_P(CounterWindow, DesignerMakesALayoutTheInvoiceWindowLists)
+{
+    login("007", "pw");
+    w().bsSkinButton4Click();
+    invoice::LayoutDesigner* designer = w().sPanFrmC;
+    ASSERT_TRUE(designer->isVisibleTo(&w()));
+    EXPECT_EQ(designer->title(), "票据样式管理");
+    EXPECT_EQ(scalar("select 操作 from V_系统日志 where 姓名 = '王五'").toString(), "进入票据管理->票据样式管理系统");
+
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = QDir(home()).filePath("form.jpg");
+    ASSERT_TRUE(image.save(path, "JPG"));
+    const auto previous = std::exchange(invoice::LayoutDesigner::pictureFileChooser(), [&](QWidget*) { return path; });
+    designer->findChild<QPushButton*>("sBut_C1")->click();  // 加载票样 through the picture dialog
+    invoice::LayoutDesigner::pictureFileChooser() = previous;
+    ASSERT_FALSE(designer->DesignerPictureBytes.isEmpty());
+    designer->sEdit_CC->setText("柜台票");
+    designer->sEdit_CA->setText("80");
+    designer->sEdit_CB->setText("120");
+    EXPECT_EQ(designer->Img_CA->size(), QSize(invoice::mmToPixels(120), invoice::mmToPixels(80)));
+
+    // Dragging the preview label of the amount moves the designer's amount label by the same offset.
+    QLabel* je = designer->designerLabels[invoice::fieldIndex("je")];
+    const QPoint before = je->pos();
+    QLabel* preview = w().previewLabels.value("je");
+    const QPoint previewAt = preview->pos();
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), preview->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(preview, &event);
+    };
+    mouse(QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {32, 12}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {32, 12}, Qt::NoButton);
+    EXPECT_EQ(je->pos(), before + QPoint(30, 10));
+    EXPECT_EQ(preview->pos(), previewAt);
+
+    messages().clear();
+    designer->findChild<QPushButton*>("sBut_C2")->click();  // 票据入库
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar("select je_x from T_票据图片 where 票据名称 = '柜台票'").toInt(), je->x() - designer->Img_CA->x());
+    designer->findChild<QPushButton*>("sBut_C3")->click();  // 关闭
+    EXPECT_FALSE(designer->isVisibleTo(&w()));
+
+    // The invoice window lists the layout the desk made.
+    addCashier("010", "票员", "pw", 1, 0);
+    ::TFrm_INVM invoices;
+    invoices.attach(&conn(), "010", kPlant);
+    invoices.show();  // reads the clerk's rights
+    invoices.bsSkinButton4Click();
+    ASSERT_EQ(invoices.sListBox_D->count(), 1);
+    EXPECT_EQ(invoices.sListBox_D->item(0)->text(), "柜台票");
 }
 
 TEST_P(CounterWindow, PrintStateResetTakesTheMasterAsTyped)
