@@ -137,7 +137,6 @@ private:
     void gridRowClicked(QTableWidget* grid, int row);
     bool printInvoice(const QImage& background, QString* pdfPath, QString* error);
     void showBill(const Bill& loaded);
-    void book();
     void showDayTotals(const QString& plan);
     bool showPreview(const QImage& page);
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
@@ -17,19 +18,19 @@ namespace quorvel::invoice {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
+// Names a control as the windows' code and tests find it.
+template <typename W>
+W* named(W* widget, const QString& name)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
+    widget->setObjectName(name);
+    return widget;
 }
 
-QLineEdit* edit(QWidget* parent, const QString& name)
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
+    auto* b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);  // Enter in a box stores nothing
+    return b;
 }
 
 // The designer labels are named by the capitalised code (bzxh → Lab_Bzxh).
@@ -73,9 +74,9 @@ LayoutDesigner::LayoutDesigner(std::function<Connection*()> connection, QWidget*
     auto* layout = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
     auto* load = button(this, QStringLiteral("sBut_C1"), QStringLiteral("加载票样"));
-    sEdit_CC = edit(this, QStringLiteral("sEdit_CC"));
-    sEdit_CA = edit(this, QStringLiteral("sEdit_CA"));
-    sEdit_CB = edit(this, QStringLiteral("sEdit_CB"));
+    sEdit_CC = named(new QLineEdit(this), QStringLiteral("sEdit_CC"));
+    sEdit_CA = named(new QLineEdit(this), QStringLiteral("sEdit_CA"));
+    sEdit_CB = named(new QLineEdit(this), QStringLiteral("sEdit_CB"));
     auto* store = button(this, QStringLiteral("sBut_C2"), QStringLiteral("票据入库"));
     auto* close = button(this, QStringLiteral("sBut_C3"), QStringLiteral("关闭"));
     tools->addWidget(load);
