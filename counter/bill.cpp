@@ -5,7 +5,9 @@
 #include <QVariant>
 #include <functional>
 
+#include "charge_mode.h"
 #include "late_fee.h"
+#include "lock_list.h"
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
@@ -34,18 +36,30 @@ Bill readBill(Step& step, const QString& table, const QString& plan, const QStri
     return bill;
 }
 
-// Recomputes the late fee and the amounts of the customer's row unless it is printed. A row with an
+// Recomputes the late fee and the amounts of the customer's row unless it is printed, as settlement
+// would: while the row's master meter is not settled yet, the charge-mode rule comes first. A row with an
 // empty item gets empty amounts.
-void recompute(Step& step, const QString& table, const QString& customer, const Decimal& factor, bool limits,
+void recompute(Step& step, const QString& plan, const QString& table, const QString& customer, const Decimal& factor,
                const QString& dated)
 {
+    const QString open = QStringLiteral("用户编号 = ? and (票据状态 is null or 票据状态 <> ?)");
+    const QVariantList openParams{customer, kPrinted};
+    {
+        QSqlQuery master = step.exec(QStringLiteral("select 所属总表 from %1 where %2").arg(table, open), openParams);
+        if (!master.next())
+            return;
+        const QString name = master.value(0).toString();
+        master.finish();
+        if (!reading::isLocked(step, plan, reading::LockList::Settled, name))
+            finance::applyChargeMode(step, table, open, openParams);
+    }
     QStringList items;
     for (const char* item : kItems)
         items << QString::fromUtf8(item);
-    QSqlQuery row = step.exec(QStringLiteral("select %1, 票据状态 from %2 where 用户编号 = ?")
+    QSqlQuery row = step.exec(QStringLiteral("select %1 from %2 where 用户编号 = ?")
                                   .arg(items.join(QStringLiteral(", ")), table),
                               {customer});
-    if (!row.next() || row.value(items.size()).toString() == kPrinted)
+    if (!row.next())
         return;
     std::optional<Decimal> sum = Decimal();
     for (int i = 0; i < items.size(); ++i) {
@@ -58,7 +72,7 @@ void recompute(Step& step, const QString& table, const QString& customer, const 
 
     QVariant fee, period, invoice, carried;
     if (sum) {
-        const Decimal lateFee = counterLateFee(*sum, factor, limits);
+        const Decimal lateFee = finance::lateFee(*sum, factor, true);
         const finance::BillAmounts amounts = finance::billAmounts(*sum, lateFee);
         fee = lateFee.toVariant(2);
         period = amounts.periodAmount.toVariant(2);
@@ -80,16 +94,14 @@ void recompute(Step& step, const QString& table, const QString& customer, const 
 }
 
 Bill loadBill(Connection& connection, const QString& plan, const QString& customer,
-              const std::function<Decimal(Step&)>& factorOf, bool limitsAlways, const QDate& dated)
+              const std::function<Decimal(Step&)>& factorOf, const QDate& dated)
 {
     const QString table = reading::customerTable(plan);
     Bill bill;
     QString error;
     const bool ok = connection.runStep(
         [&](Step& step) {
-            const Decimal factor = factorOf(step);
-            recompute(step, table, customer, factor, limitsAlways || !factor.isZero(),
-                      dated.isValid() ? dateText(dated) : QString());
+            recompute(step, plan, table, customer, factorOf(step), dated.isValid() ? dateText(dated) : QString());
             bill = readBill(step, table, plan, customer);
         },
         &error);
@@ -100,22 +112,11 @@ Bill loadBill(Connection& connection, const QString& plan, const QString& custom
 
 }  // namespace
 
-Decimal counterLateFee(const Decimal& sum, const Decimal& factor, bool limits)
-{
-    if (sum <= Decimal())
-        return Decimal().rounded(2);
-    if (!factor.isZero() || !limits)
-        return finance::lateFee(sum, factor, limits);
-    // A factor of 0 under the limits still gives the lowest fee, at most half the sum.
-    const Decimal half = (sum / Decimal(2)).rounded(2);
-    return half < Decimal(1) ? half : Decimal(1).rounded(2);
-}
-
 Bill loadCurrentBill(Connection& connection, const QString& plan, const QString& customer, const Decimal& factor,
                      const QDate& today)
 {
     return loadBill(
-        connection, plan, customer, [&](Step&) { return factor.isNegative() ? Decimal() : factor; }, false, today);
+        connection, plan, customer, [&](Step&) { return factor.isNegative() ? Decimal() : factor; }, today);
 }
 
 Bill loadEarlierBill(Connection& connection, const QString& plan, const QString& customer, const QString& lateSince,
@@ -130,10 +131,9 @@ Bill loadEarlierBill(Connection& connection, const QString& plan, const QString&
             // The rate only: the switch is not consulted for an earlier bill.
             const Decimal rate =
                 Decimal::fromVariant(step.scalar(QStringLiteral("select 收取标准 from T_滞纳设置")), 6);
-            const Decimal factor = Decimal(finance::dateNumber(today) - finance::dateNumber(since)) * rate;
-            return factor.isNegative() ? Decimal() : factor;
+            return finance::lateFeeFactor(since, today, rate);
         },
-        true, QDate());
+        QDate());
 }
 
 GridData unpaidBills(Connection& connection, const QString& customer)

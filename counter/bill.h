@@ -29,18 +29,15 @@ struct Bill {
     bool printed() const { return state == kPrinted; }
 };
 
-// The late fee of a bill whose charge items and arrears add up to `sum`: sum × factor, and with
-// `limits` raised to 1 and then cut to half the sum. A sum of 0 or less gets no fee.
-Decimal counterLateFee(const Decimal& sum, const Decimal& factor, bool limits);
-
-// A customer click: the bill of `plan` with the factor of the charging panel (limits only when it is not
-// 0), dated today. A row already "已打印" is shown as stored. Throws DbError (nothing written) and
+// A customer click: the bill of `plan` with the factor of the charging panel, dated today. The late fee
+// and amounts are the shared ones of settlement, and a master meter not yet settled gets settlement's
+// charge-mode rule first. A row already "已打印" is shown as stored. Throws DbError (nothing written) and
 // std::invalid_argument for a plan name that cannot name a table.
 Bill loadCurrentBill(Connection& connection, const QString& plan, const QString& customer, const Decimal& factor,
                      const QDate& today);
 
 // A history click: the earlier bill of `plan`, its factor from `lateSince` (the row's 滞纳时间) and
-// 收取标准 whatever the switch, the limits always, its date left alone. Throws DbError when the date does
+// 收取标准 whatever the switch (a factor of 0 gives no fee), its date left alone. Throws DbError when the date does
 // not read or a statement fails (nothing written).
 Bill loadEarlierBill(Connection& connection, const QString& plan, const QString& customer, const QString& lateSince,
                      const QDate& today);

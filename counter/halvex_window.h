@@ -12,6 +12,7 @@
 #include "bill.h"
 #include "invoice_picture.h"
 #include "invoice_ticket.h"
+#include "layout_designer.h"
 #include "login.h"
 #include "module_window.h"
 #include "quorvel/connection.h"
@@ -24,6 +25,7 @@ class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QPrinter;
 class QTabWidget;
 class QTableWidget;
 
@@ -81,6 +83,9 @@ public:
     std::function<QDate()> today = [] { return QDate::currentDate(); };
     // The modal preview of the invoice page; true when the cashier printed from it.
     std::function<bool(const QImage& page)> previewInvoice;
+    // The system's print dialog (printer, copies) offered by "打印" in the preview; true when the cashier
+    // printed. Not offered when there is no printer: the page then goes to a PDF file.
+    std::function<bool(QPrinter& printer)> printDialog;
 
     // Controls.
     QComboBox* sCmbBoxA1 = nullptr;
@@ -89,6 +94,7 @@ public:
     QLineEdit* sEdit_AA = nullptr;
     QLineEdit* sEdit_BA = nullptr;
     QLineEdit* sEdit_BB = nullptr;
+    invoice::LayoutDesigner* sPanFrmC = nullptr;  // 票样入库: the designer shared with the invoice window
     QGroupBox* sPanFrmD = nullptr;
     QListWidget* sListBox_D = nullptr;
     QPlainTextEdit* sMemo_D = nullptr;
@@ -123,13 +129,21 @@ private:
     void buildChargingPanel();
     void rewire(const QString& buttonName, const QString& caption, void (TFrm_INVM::*handler)());
     bool layoutRightsOk();
+    bool loggedInOrRefuse();
+    void forgetCashier();
+    bool lookupCashier();
+    void clearSettingsTab(int index);
+    void gridRowMoved(QTableWidget* grid, int row, int previousRow);
+    void gridRowClicked(QTableWidget* grid, int row);
+    bool printInvoice(const QImage& background, QString* pdfPath, QString* error);
     void showBill(const Bill& loaded);
-    void book();
     void showDayTotals(const QString& plan);
     bool showPreview(const QImage& page);
 
     std::vector<Plant> catalogue_;
     std::optional<Cashier> cashier_;
+    bool loggedIn_ = false;        // "登录" succeeded since the last connect or disconnect
+    bool pressMovedRow_ = false;   // a mouse press moved a grid's row and loaded its bill already
     std::optional<invoice::InvoiceLayout> shownLayout_;
 };
 

@@ -4,6 +4,9 @@
 #include <QVariant>
 
 #include "plan_tables.h"
+#include "prepaid_balance.h"
+#include "quorvel/fields.h"
+#include "quorvel/outcome.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
 
@@ -12,6 +15,7 @@ namespace quorvel::counter {
 namespace {
 
 const QString kTip = QStringLiteral("提示");
+constexpr int kInvoiceDigits = 18;
 
 QString notANumber(const QString& text)
 {
@@ -47,10 +51,15 @@ PrintCheck checkPrint(const PrintRequest& request)
         return refuse("你输入的实收金额小于应收金额，请检查是否输入错误？");
     // The invoice number is stored in a numeric(18,0) column: blanks store nothing, anything else must be
     // a whole number of at most 18 digits, or the payment could not be booked after the page was printed.
-    static const QRegularExpression whole(QStringLiteral("^[0-9]{1,18}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     const QString invoice = trimBlanks(request.invoiceText);
-    if (!invoice.isEmpty() && !whole.match(invoice).hasMatch()) {
-        check.outcome = Outcome::failed(QStringLiteral("'%1' is not a valid invoice number").arg(invoice));
+    const QString invoiceLabel = QStringLiteral("票据编号");
+    if (!invoice.isEmpty() && !digits.match(invoice).hasMatch()) {
+        check.outcome = Outcome::refused(kTip, fields::notWholeText(invoiceLabel), MsgIcon::None);
+        return check;
+    }
+    if (invoice.size() > kInvoiceDigits) {
+        check.outcome = Outcome::refused(kTip, fields::tooLongText(invoiceLabel, kInvoiceDigits), MsgIcon::None);
         return check;
     }
     check.due = *due;
@@ -63,28 +72,23 @@ Outcome bookPayment(Connection& connection, const Booking& booking)
     if (!reading::isValidPlanName(booking.plan))
         return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(booking.plan));
     const QString table = reading::customerTable(booking.plan);
-    const QVariant change = (booking.received - booking.due).toVariant(2);
     const QString today = dateText(booking.today);
     const QString invoice = trimBlanks(booking.invoiceText);
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            // The change is added to what is stored now, whatever balance was on screen.
-            step.exec(QStringLiteral("update E_预存水费 set 预存金额 = round(coalesce(预存金额, 0) + ?, 2), 预存日期 = ?, "
-                                     "经办人员 = ? where 用户编号 = ?"),
-                      {change, today, booking.cashier, booking.customer});
-            if (step.rowsAffected() == 0)
-                step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
-                          {booking.customer, change, today, booking.cashier});
-            step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
-                      {booking.customer, change, today, booking.cashier});
-            step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? where 用户编号 = ?")
-                          .arg(table),
-                      {kPrinted, invoice.isEmpty() ? QVariant() : QVariant(invoice), today, booking.cashier,
-                       booking.customer});
-        },
-        &error);
-    return ok ? Outcome() : Outcome::failed(error);
+    return runRefusable(connection, [&](Step& step) {
+        // Only a bill still unpaid is marked; another desk that booked it first (or a row that has gone)
+        // leaves nothing to mark, and then nothing at all is written.
+        step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? "
+                                 "where 用户编号 = ? and (票据状态 is null or 票据状态 <> ?)")
+                      .arg(table),
+                  {kPrinted, invoice.isEmpty() ? QVariant() : QVariant(invoice), today, booking.cashier,
+                   booking.customer, kPrinted});
+        if (step.rowsAffected() != 1)
+            throw Refusal(Outcome::refused(kTip, QStringLiteral("该票据已经收费，不能重复收费！")));
+        const Decimal change = booking.received - booking.due;
+        finance::addToPrepaidBalance(step, booking.customer, change, today, booking.cashier);
+        step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
+                  {booking.customer, change.toVariant(2), today, booking.cashier});
+    });
 }
 
 Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,

@@ -43,9 +43,10 @@ struct Booking {
     QDate today;
 };
 
-// After the invoice went to the printer: the change (received − due) is added to the customer's
-// prepaid balance (a row is made when there is none) and logged, and the bill is marked "已打印" with
-// the invoice number, today and the cashier — all or nothing.
+// After the invoice went to the printer: the bill is marked "已打印" with the invoice number, today and
+// the cashier, the change (received − due) is added to the customer's prepaid balance and logged — all
+// or nothing. A bill already paid (another desk booked it first) or gone is refused with
+// "该票据已经收费，不能重复收费！" and nothing is written.
 Outcome bookPayment(Connection& connection, const Booking& booking);
 
 // 修改打印状态 → 确定: the rows of the master meter from position `first` to `last` become "未打印" again.

@@ -34,17 +34,19 @@ std::optional<LateFeeSetting> settingFromRow(QSqlQuery& row, QString* error)
 
 }  // namespace
 
-int dateNumber(const QDate& date)
+Decimal lateFeeFactor(const QDate& start, const QDate& today, const Decimal& rate)
 {
-    return date.year() * 10000 + date.month() * 100 + date.day();
+    if (!start.isValid() || !today.isValid())
+        return Decimal();
+    const Decimal factor = Decimal(start.daysTo(today)) * rate;
+    return factor.isNegative() ? Decimal() : factor;
 }
 
 Decimal lateFeeFactor(const LateFeeSetting& setting, const QDate& today)
 {
-    if (!setting.on || !setting.start.isValid())
+    if (!setting.on)
         return Decimal();
-    const Decimal factor = Decimal(dateNumber(today) - dateNumber(setting.start)) * setting.rate;
-    return factor.isNegative() ? Decimal() : factor;
+    return lateFeeFactor(setting.start, today, setting.rate);
 }
 
 std::optional<LateFeeSetting> readLateFeeSetting(Step& step, QString* error)

@@ -1,9 +1,9 @@
 #pragma once
 // The late-fee factor and the late fee of one bill, shared by finance and the counter program.
 //
-// The factor is the difference of two date numbers (year*10000 + month*100 + day, today's minus the
-// start date's; not a count of days) times the rate of T_滞纳设置. A negative factor (start still ahead)
-// counts as 0, and so does a switched-off or missing setting.
+// The factor is the number of calendar days from the start date to the settlement date times the rate
+// of T_滞纳设置. A negative factor (start still ahead) counts as 0, and so does a switched-off or missing
+// setting.
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -24,8 +24,8 @@ struct LateFeeSetting {
     QDate start;       // 收取日期
 };
 
-// year*10000 + month*100 + day.
-int dateNumber(const QDate& date);
+// Days from `start` to `today` times `rate`; never negative.
+Decimal lateFeeFactor(const QDate& start, const QDate& today, const Decimal& rate);
 
 // The factor for `today`; never negative.
 Decimal lateFeeFactor(const LateFeeSetting& setting, const QDate& today);

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <stdexcept>
 
+#include "charge_mode.h"
 #include "late_fee.h"
 #include "lock_list.h"
 #include "plan_tables.h"
@@ -22,8 +23,6 @@ const QString kTipBang = QStringLiteral("提示!");
 const QString kPrinted = QStringLiteral("已打印");
 const QString kUnallocated = QStringLiteral("未分配");
 const QString kUnprinted = QStringLiteral("未打印");
-const QString kByVolume = QStringLiteral("用水量*用水单价");
-const QString kByBase = QStringLiteral("基数*用水单价");
 const QString kByBaseAndVolume = QStringLiteral("(基数+用水量)*用水单价");
 
 // Thrown inside a step to roll it back with a message for the user rather than the error box.
@@ -86,20 +85,6 @@ void writeAmounts(Step& step, const QString& table, const Decimal& factor, const
     run(QStringLiteral("update {T} set 本期金额 = round({S} + 滞纳金, 2) where {W}"), {});
     run(QStringLiteral("update {T} set 开票金额 = round(本期金额, 0), 应收金额 = round(本期金额, 0) where {W}"), {});
     run(QStringLiteral("update {T} set 累积欠费 = round(本期金额 - 开票金额, 2) where {W}"), {});
-}
-
-// The minimum rule: one of metered charge and minimum for "基数*用水单价" (a tie keeps the metered
-// charge), no minimum for "用水量*用水单价", both for every other mode.
-void applyMinimumRule(Step& step, const QString& table, const QString& where, const QVariantList& params)
-{
-    QVariantList p;
-    p << kByVolume << params;
-    step.exec(QStringLiteral("update %1 set 最小需量 = 0 where 收费方式 = ? and %2").arg(table, where), p);
-    p = QVariantList{kByBase} << params;
-    step.exec(QStringLiteral("update %1 set 最小需量 = 0 where 收费方式 = ? and 抄表水费 >= 最小需量 and %2").arg(table, where),
-              p);
-    step.exec(QStringLiteral("update %1 set 抄表水费 = 0 where 收费方式 = ? and 抄表水费 < 最小需量 and %2").arg(table, where),
-              p);
 }
 
 // The customer's prepaid balance beside the invoiced amount (0 when there is none).
@@ -188,7 +173,7 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
         // Rows already printed were paid at the counter: settlement passes over them.
         const QString open = QStringLiteral("所属总表 = ? and (票据状态 is null or 票据状态 <> ?)");
         const QVariantList openParams{master, kPrinted};
-        applyMinimumRule(step, table, open, openParams);
+        applyChargeMode(step, table, open, openParams);
         writeAmounts(step, table, factor, open, openParams);
         QVariantList p{dateText(today), kUnallocated};
         p << openParams;
@@ -228,7 +213,7 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
         const QVariantList mineParams{customer};
         step.exec(QStringLiteral("update %1 set 本期示数 = ? where %2").arg(table, mine),
                   {value->toVariant(0), customer});
-        applyMinimumRule(step, table, mine, mineParams);
+        applyChargeMode(step, table, mine, mineParams);
         // Only this mode has the limits here; the others keep S * factor as it comes.
         writeAmounts(step, table, factor, mine, mineParams, kByBaseAndVolume);
         step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3")

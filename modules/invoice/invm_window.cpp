@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -145,17 +143,6 @@ QString labelName(const QString& prefix, const QString& code, bool capital)
 
 }  // namespace
 
-std::function<QString(QWidget*)>& TFrm_INVM::pictureFileChooser()
-{
-    static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
-        QFileDialog dialog(parent, QStringLiteral("Open picture"), QString(), QStringLiteral("All (*.jpg)"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                       : QString();
-    };
-    return chooser;
-}
-
 TFrm_INVM::TFrm_INVM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
 {
     auto* design = addFunctionButton(QStringLiteral("bsSkinButton8"), QStringLiteral("票样入库"));
@@ -184,46 +171,12 @@ TFrm_INVM::~TFrm_INVM() = default;
 
 void TFrm_INVM::buildDesignerPanels()
 {
-    sPanFrmC = mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
-    auto* layout = new QVBoxLayout(sPanFrmC);
-    auto* tools = new QHBoxLayout;
-    auto* load = button(sPanFrmC, QStringLiteral("sBut_C1"), QStringLiteral("加载票样"));
-    sEdit_CC = edit(sPanFrmC, QStringLiteral("sEdit_CC"));
-    sEdit_CA = edit(sPanFrmC, QStringLiteral("sEdit_CA"));
-    sEdit_CB = edit(sPanFrmC, QStringLiteral("sEdit_CB"));
-    auto* store = button(sPanFrmC, QStringLiteral("sBut_C2"), QStringLiteral("票据入库"));
-    auto* close = button(sPanFrmC, QStringLiteral("sBut_C3"), QStringLiteral("关闭"));
-    tools->addWidget(load);
-    tools->addWidget(new QLabel(QStringLiteral("票据名称"), sPanFrmC));
-    tools->addWidget(sEdit_CC);
-    tools->addWidget(new QLabel(QStringLiteral("票据长(mm)"), sPanFrmC));
-    tools->addWidget(sEdit_CA);
-    tools->addWidget(new QLabel(QStringLiteral("票据宽(mm)"), sPanFrmC));
-    tools->addWidget(sEdit_CB);
-    tools->addWidget(store);
-    tools->addWidget(close);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    designerCanvas = new QWidget(sPanFrmC);
-    designerCanvas->setObjectName(QStringLiteral("designerCanvas"));
-    designerCanvas->installEventFilter(this);
-    layout->addWidget(designerCanvas, 1);
-    Img_CA = new QLabel(designerCanvas);
-    Img_CA->setObjectName(QStringLiteral("Img_CA"));
-    Img_CA->setScaledContents(true);
-    for (int i = 0; i < kFieldCount; ++i) {
-        const Field& f = fields()[i];
-        auto* label = new QLabel(f.caption, designerCanvas);
-        label->setObjectName(labelName(QStringLiteral("Lab_"), f.code, true));
-        label->move(10 + (i % 10) * 70, 10 + (i / 10) * 24);
-        label->installEventFilter(this);
-        designerLabels[i] = label;
-    }
-    connect(load, &QPushButton::clicked, this, &TFrm_INVM::sBut_C1Click);
-    connect(store, &QPushButton::clicked, this, &TFrm_INVM::sBut_C2Click);
-    connect(close, &QPushButton::clicked, this, &TFrm_INVM::sBut_C3Click);
-    connect(sEdit_CA, &QLineEdit::textChanged, this, &TFrm_INVM::sEdit_CAChange);
-    connect(sEdit_CB, &QLineEdit::textChanged, this, &TFrm_INVM::sEdit_CBChange);
+    sPanFrmC = new LayoutDesigner([this] { return SharedConnection; }, clientArea());
+    sEdit_CC = sPanFrmC->sEdit_CC;
+    sEdit_CA = sPanFrmC->sEdit_CA;
+    sEdit_CB = sPanFrmC->sEdit_CB;
+    Img_CA = sPanFrmC->Img_CA;
+    designerLabels = sPanFrmC->designerLabels;
 
     sPanFrmF = mainPanel(clientArea(), QStringLiteral("sPanFrmF"));
     auto* manager = new QHBoxLayout(sPanFrmF);
@@ -667,24 +620,6 @@ bool TFrm_INVM::fillList(QTableView* g, const QString& sql, const QVariantList& 
 
 bool TFrm_INVM::eventFilter(QObject* watched, QEvent* event)
 {
-    if (auto* label = qobject_cast<QLabel*>(watched);
-        label && label->parentWidget() == designerCanvas && label != Img_CA) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            LabMouseDown(label, static_cast<QMouseEvent*>(event));
-            return true;
-        case QEvent::MouseMove:
-            LabMouseMove(label, static_cast<QMouseEvent*>(event));
-            return true;
-        case QEvent::MouseButtonRelease:
-            LabMouseUp(label, static_cast<QMouseEvent*>(event));
-            return true;
-        default:
-            break;
-        }
-    }
-    if (watched == designerCanvas && event->type() == QEvent::Resize && pictureFillsCanvas_)
-        Img_CA->setGeometry(designerCanvas->rect());
     if ((watched == sEdit_G1 || watched == sEdit_G2) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -712,110 +647,17 @@ void TFrm_INVM::bsSkinButton8Click()
     if (!functionAllowed() || !runLogged(QStringLiteral("进入票据管理->票据样式管理系统")))
         return;
     showMainPanel(sPanFrmC, QStringLiteral("票据样式管理"));
-    if (pictureFillsCanvas_)
-        Img_CA->setGeometry(designerCanvas->rect());
-}
-
-void TFrm_INVM::sBut_C1Click()
-{
-    const QString file = pictureFileChooser()(this);
-    if (!file.isEmpty())
-        loadDesignerPicture(file);
+    sPanFrmC->fitPicture();
 }
 
 bool TFrm_INVM::loadDesignerPicture(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Messages::error(file.errorString());
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    QImage image;
-    if (!image.loadFromData(bytes)) {
-        Messages::error(QStringLiteral("JPEG error: ") + fileName);
-        return false;
-    }
-    DesignerPictureBytes = bytes;
-    Img_CA->setPixmap(QPixmap::fromImage(image));
-    // A picture area already sized by the boxes takes the picture's own size until a box changes again.
-    if (pictureSizedByBoxes_)
-        Img_CA->resize(image.size());
-    return true;
-}
-
-void TFrm_INVM::sEdit_CAChange()
-{
-    const QString text = sEdit_CA->text();
-    if (text.isEmpty())
-        return;
-    bool ok = false;
-    const int mm = text.toInt(&ok);
-    if (!ok) {
-        Messages::error(quorvel::notIntegerText(text));
-        return;
-    }
-    pictureFillsCanvas_ = false;
-    pictureSizedByBoxes_ = true;
-    const int height = mmToPixels(mm);
-    Img_CA->setGeometry(Img_CA->x(), designerCanvas->height() / 2 - height / 2, Img_CA->width(), height);
-}
-
-void TFrm_INVM::sEdit_CBChange()
-{
-    const QString text = sEdit_CB->text();
-    if (text.isEmpty())
-        return;
-    bool ok = false;
-    const int mm = text.toInt(&ok);
-    if (!ok) {
-        Messages::error(quorvel::notIntegerText(text));
-        return;
-    }
-    pictureFillsCanvas_ = false;
-    pictureSizedByBoxes_ = true;
-    const int width = mmToPixels(mm);
-    Img_CA->setGeometry(designerCanvas->width() / 2 - width / 2, Img_CA->y(), width, Img_CA->height());
-}
-
-void TFrm_INVM::LabMouseDown(QLabel*, QMouseEvent* event)
-{
-    LabelDragging = true;
-    DragStartX = event->position().toPoint().x();
-    DragStartY = event->position().toPoint().y();
-}
-
-void TFrm_INVM::LabMouseMove(QLabel* label, QMouseEvent* event)
-{
-    if (!LabelDragging)
-        return;
-    const QPoint at = event->position().toPoint();
-    label->move(label->x() + at.x() - DragStartX, label->y() + at.y() - DragStartY);
-}
-
-void TFrm_INVM::LabMouseUp(QLabel*, QMouseEvent*)
-{
-    LabelDragging = false;
+    return sPanFrmC->loadDesignerPicture(fileName);
 }
 
 void TFrm_INVM::sBut_C2Click()
 {
-    InvoiceLayout layout;
-    layout.name = sEdit_CC->text();
-    layout.picture = DesignerPictureBytes;
-    for (int i = 0; i < kFieldCount; ++i)
-        layout.positions[i] = designerLabels[i]->pos() - Img_CA->pos();
-    if (!SharedConnection) {
-        Messages::info(kTip, QStringLiteral("你还没有登陆，请先登陆！"));
-        return;
-    }
-    storeLayout(*SharedConnection, layout, sEdit_CA->text(), sEdit_CB->text()).show();
-}
-
-void TFrm_INVM::sBut_C3Click()
-{
-    if (CurrentPanel)
-        CurrentPanel->hide();
+    sPanFrmC->sBut_C2Click();
 }
 
 void TFrm_INVM::bsSkinButton4Click()

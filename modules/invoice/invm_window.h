@@ -7,6 +7,7 @@
 #include "invoice_layout.h"
 #include "invoice_picture.h"
 #include "invoice_ticket.h"
+#include "layout_designer.h"
 #include "module_window.h"
 #include "numbering.h"
 #include "stock.h"
@@ -18,7 +19,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QMouseEvent;
 class QPlainTextEdit;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -35,19 +35,9 @@ public:
     explicit TFrm_INVM(QWidget* parent = nullptr);
     ~TFrm_INVM() override;
 
-    // The picture dialog of "加载票样" (tests replace it): a file name, empty when none was chosen.
-    static std::function<QString(QWidget*)>& pictureFileChooser();
-
-    // 票样入库 (sPanFrmC) and 票样管理 (sPanFrmF).
+    // 票样入库 (sPanFrmC, the shared designer) and 票样管理 (sPanFrmF).
     void bsSkinButton8Click();
-    void sBut_C1Click();
-    void sEdit_CAChange();
-    void sEdit_CBChange();
     void sBut_C2Click();
-    void sBut_C3Click();
-    void LabMouseDown(QLabel* label, QMouseEvent* event);
-    void LabMouseMove(QLabel* label, QMouseEvent* event);
-    void LabMouseUp(QLabel* label, QMouseEvent* event);
     void bsSkinButton4Click();
     void sListBox_DListBoxClick();
     void sBut_FClick();
@@ -113,21 +103,16 @@ public:
 
     quorvel::invoice::InvoicePicture InvoicePicture;
     quorvel::invoice::TicketLayout Ticket;  // QuickRep1: the page and places of the layout applied last
-    bool LabelDragging = false;
-    int DragStartX = 0;
-    int DragStartY = 0;
     quorvel::invoice::NumberingState Numbering;
     std::vector<quorvel::invoice::CardRow> Cards;  // the water-card selection
 
-    // 票样入库.
-    QGroupBox* sPanFrmC = nullptr;
-    QWidget* designerCanvas = nullptr;
+    // 票样入库: the designer and its controls.
+    quorvel::invoice::LayoutDesigner* sPanFrmC = nullptr;
     QLineEdit* sEdit_CC = nullptr;
     QLineEdit* sEdit_CA = nullptr;
     QLineEdit* sEdit_CB = nullptr;
     QLabel* Img_CA = nullptr;
     std::array<QLabel*, quorvel::invoice::kFieldCount> designerLabels{};
-    QByteArray DesignerPictureBytes;
     // 票样管理.
     QGroupBox* sPanFrmF = nullptr;
     QListWidget* sListBox_D = nullptr;
@@ -217,8 +202,6 @@ private:
     void refreshCardStatus(int pages);
     void doAllocation(quorvel::invoice::AllocationMode mode);
 
-    bool pictureFillsCanvas_ = true;
-    bool pictureSizedByBoxes_ = false;
     QVariant shownLayoutId_;
     int cardYear_ = 0;
     QString cardMaster_;

@@ -73,6 +73,11 @@ PrintTarget defaultPrintTarget(const QString& jobName)
     return PrintTarget{QString(), newPdfPath(jobName)};
 }
 
+PrintTarget choosePrintTarget(const QString& jobName)
+{
+    return chooserSlot() ? chooserSlot()(jobName) : defaultPrintTarget(jobName);
+}
+
 PrintJob::PrintJob(const QString& jobName, const QPageSize& pageSize, const QMarginsF& marginsMm,
                    QPageLayout::Orientation orientation)
     : jobName_(jobName), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -90,7 +95,7 @@ PrintJob::~PrintJob()
 
 bool PrintJob::begin()
 {
-    target_ = chooserSlot() ? chooserSlot()(jobName_) : defaultPrintTarget(jobName_);
+    target_ = choosePrintTarget(jobName_);
     if (target_.isPdf()) {
         QDir().mkpath(QFileInfo(target_.pdfPath).absolutePath());
         printer_->setOutputFormat(QPrinter::PdfFormat);

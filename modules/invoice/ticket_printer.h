@@ -33,6 +33,8 @@ QString printsFolder();
 QString newPdfPath(const QString& jobName);
 // The default choice: the preferred printer, else the system's default printer, else a new PDF file.
 PrintTarget defaultPrintTarget(const QString& jobName);
+// The target a job of this name goes to: the installed chooser's, else the default.
+PrintTarget choosePrintTarget(const QString& jobName);
 
 // One print job. begin() picks the target and opens the painter on the first page; finish() ends the
 // job, and only when it returns true have the pages been handed to the printer (or written to the file).

@@ -3,6 +3,7 @@
 #include "bill.h"
 #include "charging.h"
 #include "counter_fixture.h"
+#include "late_fee.h"
 
 using namespace quorvel;
 using namespace quorvel::counter;
@@ -12,6 +13,7 @@ namespace {
 
 Decimal dec(const char* text) { return *Decimal::parse(QString::fromLatin1(text)); }
 
+// The counter charges the late fee of settlement's shared helper.
 TEST(CounterLateFee, LimitsAndEdges)
 {
     struct Case {
@@ -27,14 +29,14 @@ TEST(CounterLateFee, LimitsAndEdges)
         {"10", "0.9", true, "5.00"},         // cut to S/2
         {"100", "0.001", false, "0.10"},     // no limits
         {"10", "0", false, "0.00"},          // switch off at the customer click
-        {"10", "0", true, "1.00"},           // earlier bill, rate 0: still raised to 1
-        {"1.5", "0", true, "0.75"},          // … and cut to S/2
+        {"10", "0", true, "0.00"},           // earlier bill, factor 0: no fee, no limits
+        {"1.5", "0", true, "0.00"},
         {"0", "0.5", true, "0.00"},          // nothing owed, no fee
         {"-3", "0.5", true, "0.00"},
         {"50.80", "0.057", false, "2.90"},   // 2.8956
     };
     for (const Case& c : cases)
-        EXPECT_EQ(counterLateFee(dec(c.sum), dec(c.factor), c.limits).toString(2), QString::fromLatin1(c.fee))
+        EXPECT_EQ(finance::lateFee(dec(c.sum), dec(c.factor), c.limits).toString(2), QString::fromLatin1(c.fee))
             << c.sum << " x " << c.factor << (c.limits ? " limited" : "");
 }
 
@@ -128,24 +130,32 @@ TEST_P(CounterBill, EarlierBillTakesItsOwnLateFeeAndKeepsItsDate)
     EXPECT_EQ(history.headers, (QStringList{"用户编号", "未交计划", "滞纳时间"}));
     EXPECT_EQ(history.rows[0], (QStringList{"100001", kOldPlan, "2010-04-01"}));
 
-    // The switch does not count for an earlier bill: (20100520 − 20100401) × 0.003 = 0.357; 40 × 0.357 = 14.28.
+    // The switch does not count for an earlier bill: 49 days from 2010-04-01 × 0.003 = 0.147; 40 × 0.147 = 5.88.
     setLateFee(false, QStringLiteral("0.003"), QStringLiteral("2010-05-01"));
     Bill bill = loadEarlierBill(conn(), kOldPlan, "100001", history.rows[0][2], kToday);
-    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "14.28");
-    EXPECT_EQ(money(kOldTable, "100001", "本期金额"), "54.28");
-    EXPECT_EQ(money(kOldTable, "100001", "开票金额", 0), "54");
+    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "5.88");
+    EXPECT_EQ(money(kOldTable, "100001", "本期金额"), "45.88");
+    EXPECT_EQ(money(kOldTable, "100001", "开票金额", 0), "46");
     EXPECT_EQ(cell(kOldTable, "100001", "制据日期").toString(), "2010-03-10");
     EXPECT_EQ(bill.plan, kOldPlan);
 
-    // Rate 0: the limits still apply.
-    setLateFee(false, QStringLiteral("0"), QStringLiteral("2010-05-01"));
-    loadEarlierBill(conn(), kOldPlan, "100001", "2010-04-01", kToday);
-    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "1.00");
+    // A factor of 0 (rate 0, or a start date not yet reached) gives no fee, as in settlement.
+    const struct {
+        const char* rate;
+        const char* since;
+    } zero[] = {{"0", "2010-04-01"}, {"0.003", "2010-05-20"}, {"0.003", "2010-06-01"}};
+    for (const auto& z : zero) {
+        setLateFee(false, QString::fromLatin1(z.rate), QStringLiteral("2010-05-01"));
+        loadEarlierBill(conn(), kOldPlan, "100001", QString::fromLatin1(z.since), kToday);
+        EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "0.00") << z.rate << " " << z.since;
+        EXPECT_EQ(money(kOldTable, "100001", "开票金额", 0), "40");
+    }
 
     // A date that is not a date writes nothing.
     setLateFee(true, QStringLiteral("0.003"), QStringLiteral("2010-05-01"));
+    loadEarlierBill(conn(), kOldPlan, "100001", "2010-04-01", kToday);
     EXPECT_THROW(loadEarlierBill(conn(), kOldPlan, "100001", "not a date", kToday), DbError);
-    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "1.00");
+    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "5.88");
 }
 
 QUORVEL_DB_TEST(CounterBill);

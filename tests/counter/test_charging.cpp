@@ -19,7 +19,7 @@ TEST_P(CounterCharging, OpenPlansLeaveOutFinishedAndUnstarted)
     EXPECT_EQ(openPlans(conn()), QStringList{kPlan});
 }
 
-TEST_P(CounterCharging, FactorIsADifferenceOfDateNumbers)
+TEST_P(CounterCharging, FactorCountsCalendarDays)
 {
     struct Case {
         bool on;
@@ -29,7 +29,7 @@ TEST_P(CounterCharging, FactorIsADifferenceOfDateNumbers)
         const char* factor;
     };
     const Case cases[] = {
-        {true, "0.001", "2009-12-31", QDate(2010, 1, 2), "8.871"},  // 20100102 − 20091231 = 8871
+        {true, "0.001", "2009-12-31", QDate(2010, 1, 2), "0.002"},  // two days across a year end
         {true, "0.003", "2010-05-01", kToday, "0.057"},
         {false, "0.003", "2010-05-01", kToday, "0"},
         {true, "0.003", "2010-06-01", kToday, "0"},  // start still ahead: no fee

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "counter_fixture.h"
+#include "desks.h"
 #include "payment.h"
 
 using namespace quorvel;
@@ -23,9 +24,10 @@ TEST(CounterPrintCheck, RefusalsInTheirOrder)
         {{"未打印", "88.00", "123", "87.99"}, Outcome::Kind::Refused, "你输入的实收金额小于应收金额，请检查是否输入错误？"},
         {{"未打印", "88.00", "123", "abc"}, Outcome::Kind::Failed, nullptr},
         {{"未打印", ".00", "123", "100"}, Outcome::Kind::Failed, nullptr},  // a bill without an amount
-        {{"未打印", "88.00", "12a", "100"}, Outcome::Kind::Failed, nullptr},
+        {{"未打印", "88.00", "12a", "100"}, Outcome::Kind::Refused, "票据编号必须是整数！"},
+        {{"未打印", "88.00", "-12", "100"}, Outcome::Kind::Refused, "票据编号必须是整数！"},
         // More digits than the column holds would fail the booking after the page was printed.
-        {{"未打印", "88.00", "1234567890123456789", "100"}, Outcome::Kind::Failed, nullptr},
+        {{"未打印", "88.00", "1234567890123456789", "100"}, Outcome::Kind::Refused, "票据编号最多只能输入18个字符！"},
         {{"未打印", "88.00", "123456789012345678", "100"}, Outcome::Kind::Done, nullptr},
         {{"未打印", "88.00", "123", "88"}, Outcome::Kind::Done, nullptr},
         {{"未打印", "88.00", "   ", "100"}, Outcome::Kind::Done, nullptr},  // blanks pass and store nothing
@@ -94,6 +96,56 @@ TEST_P(CounterPayment, AFailedStepLeavesNothingWritten)
     EXPECT_EQ(out.kind, Outcome::Kind::Failed);
     EXPECT_EQ(balance("100003"), "1.00");
     EXPECT_EQ(logRows("100003"), 0);
+}
+
+TEST_P(CounterPayment, OnlyAnUnpaidRowIsBooked)
+{
+    const QString paid = QStringLiteral("该票据已经收费，不能重复收费！");
+    addRow(kTable, "100004", 1, metered("88"));
+    ASSERT_TRUE(bookPayment(conn(), booking("100004", "88", "100")).done());
+    // A second booking of the same bill, and one of a row that is not there: refused, nothing written.
+    for (const char* customer : {"100004", "100009"}) {
+        const Outcome again = bookPayment(conn(), booking(customer, "88", "100", "5002"));
+        EXPECT_EQ(again.kind, Outcome::Kind::Refused) << customer;
+        EXPECT_EQ(again.text, paid);
+        EXPECT_EQ(again.caption, "提示");
+    }
+    EXPECT_EQ(balance("100004"), "12.00");
+    EXPECT_EQ(logRows("100004"), 1);
+    EXPECT_EQ(logRows("100009"), 0);
+    EXPECT_EQ(balance("100009"), "NULL");
+    EXPECT_EQ(money(kTable, "100004", "票据编号", 0), "5001");
+}
+
+TEST_P(CounterPayment, CashiersBookingOneBillAtOnceBookItOnce)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        for (const int desks : {2, 3}) {
+            const QString customer = QStringLiteral("2%1").arg(round * 10 + desks, 5, 10, QLatin1Char('0'));
+            addRow(kTable, customer, 1, metered("88"));
+            std::vector<Outcome> outcomes(desks);
+            runDesks(paramsFor(plantDb()), desks, [&](int desk, Connection& c) {
+                Booking b = booking("", "88", "100", "5001");
+                b.customer = customer;
+                b.invoiceText = QString::number(7000 + desk);
+                outcomes[desk] = bookPayment(c, b);
+            });
+            int booked = 0;
+            for (const Outcome& o : outcomes) {
+                if (o.done()) {
+                    ++booked;
+                    continue;
+                }
+                EXPECT_EQ(o.kind, Outcome::Kind::Refused) << o.text.toStdString();
+                EXPECT_EQ(o.text, "该票据已经收费，不能重复收费！");
+                EXPECT_EQ(o.caption, "提示");
+            }
+            EXPECT_EQ(booked, 1) << "round " << round << ", " << desks << " desks";
+            EXPECT_EQ(balance(customer), "12.00");
+            EXPECT_EQ(scalar("select count(*) from E_预存日志 where 用户编号 = ?", {customer}).toInt(), 1);
+            EXPECT_EQ(scalar("select count(*) from E_预存水费 where 用户编号 = ?", {customer}).toInt(), 1);
+        }
+    }
 }
 
 TEST_P(CounterPayment, PrintStateResetOfAMasterRange)

@@ -2,21 +2,29 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPrinter>
 #include <QDir>
 #include <QGroupBox>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
 #include "counter_fixture.h"
 #include "halvex_window.h"
+#include "invm_window.h"
 #include "invoice_layout.h"
 #include "quorvel/passwords.h"
 #include "quorvel/settings.h"
+#include "settlement.h"
 #include "ticket_printer.h"
 
 using namespace quorvel;
@@ -24,6 +32,9 @@ using namespace quorvel::counter;
 using namespace quorvel::test;
 
 namespace {
+
+// The desk's window; the invoice window is ::TFrm_INVM.
+using quorvel::counter::TFrm_INVM;
 
 const QString kPlant = QStringLiteral("一水厂");
 
@@ -123,9 +134,14 @@ TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
     EXPECT_EQ(messages().last().text, "你输入的该用户不存在！重新输入职工工号！");
     EXPECT_EQ(messages().last().caption, "用户登录提示");
     // Nobody is logged in with an empty password when the number is unknown.
-    w().sButA1Click();
-    EXPECT_EQ(messages().last().text, "你输入的密码不正确，请输入正确的用户密码！");
-    EXPECT_TRUE(w().OperatorName.isEmpty());
+    for (const char* number : {"999", ""}) {
+        w().sEditA1->setText(number);
+        messages().clear();
+        w().sButA1Click();
+        ASSERT_EQ(messages().messages.size(), 1u) << number;
+        EXPECT_EQ(messages().last().text, "你输入的该用户不存在！重新输入职工工号！");
+        EXPECT_TRUE(w().OperatorName.isEmpty());
+    }
 
     w().sEditA1->setText("007");
     w().sEditA1Exit();
@@ -155,7 +171,36 @@ TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
     EXPECT_FALSE(w().MyAdoConnect.isOpen());
     EXPECT_EQ(w().statusText(0), "连接信息：NULL");
     EXPECT_EQ(w().statusText(3), "工作区域:NULL");
-    EXPECT_EQ(w().OperatorName, "王五");
+    EXPECT_TRUE(w().OperatorName.isEmpty());
+}
+
+TEST_P(CounterWindow, ChargingNeedsANewLoginAfterEveryConnect)
+{
+    const auto chargingOpens = [&] {
+        w().bsSkinButton6Click();
+        return w().sPanFrmE->isVisibleTo(&w());
+    };
+    const std::function<void()> reconnects[] = {
+        [&] { w().bsSkinButton3Click(); },                   // 断开连接
+        [&] { w().bsSkinButton1Click(); },                   // 系统登录
+        [&] {                                                // 系统登录 and the plant chosen again
+            w().bsSkinButton1Click();
+            w().sCmbBoxA1->setCurrentText(kPlant);
+        },
+    };
+    for (const auto& reconnect : reconnects) {
+        login("007", "pw");
+        ASSERT_TRUE(chargingOpens());
+        reconnect();
+        messages().clear();
+        EXPECT_FALSE(chargingOpens());
+        EXPECT_EQ(messages().last().text, "你还没有登陆，请先登陆！");
+        EXPECT_EQ(messages().last().caption, "提示");
+        EXPECT_TRUE(w().OperatorName.isEmpty());
+        EXPECT_EQ(w().RightFlags[static_cast<int>(Right::Invoicer)], 0);
+    }
+    login("007", "pw");
+    EXPECT_TRUE(chargingOpens());
 }
 
 TEST_P(CounterWindow, SettingsAreWrittenToTheSettingsFile)
@@ -174,6 +219,17 @@ TEST_P(CounterWindow, SettingsAreWrittenToTheSettingsFile)
     w().sEdit_AA->setText("/nowhere");
     w().sBut_AAClick();
     EXPECT_EQ(DatabaseSettings::load().server, "/nowhere");
+
+    // Reopening the panel shows the tab on top again: its boxes are emptied.
+    for (const int tab : {1, 0}) {
+        w().sPageControl->setCurrentIndex(tab);
+        for (QLineEdit* box : {w().sEdit_AA, w().sEdit_BA, w().sEdit_BB})
+            box->setText("typed");
+        w().bsSkinButton7Click();
+        EXPECT_EQ(w().sEdit_AA->text().isEmpty(), tab == 0) << tab;
+        EXPECT_EQ(w().sEdit_BA->text().isEmpty(), tab == 1) << tab;
+        EXPECT_EQ(w().sEdit_BB->text().isEmpty(), tab == 1) << tab;
+    }
 }
 
 TEST_P(CounterWindow, ChargingNeedsTheInvoiceOrAdminRight)
@@ -279,16 +335,16 @@ TEST_P(CounterWindow, EarlierBillIsBookedOnItsOwnRow)
     w().sGrid_EBClick(0);
     ASSERT_EQ(w().sGrid_E->item(0, 2)->text(), kOldPlan);
 
-    // 40 × 0.357 = 14.28: 54.28 invoiced as 54.
+    // 49 days × 0.003 = 0.147; 40 × 0.147 = 5.88: 45.88 invoiced as 46.
     w().sGrid_EClick(0);
-    EXPECT_EQ(label("je"), "54.00");
+    EXPECT_EQ(label("je"), "46.00");
     w().sEdit_EE->setText("6001");
     w().sEdit_EF->setText("60");
     w().sButEB2Click();
     EXPECT_EQ(cell(kOldTable, "100001", "票据状态").toString(), "已打印");
     EXPECT_EQ(money(kOldTable, "100001", "票据编号", 0), "6001");
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
-    EXPECT_EQ(balance("100001"), "6.00");
+    EXPECT_EQ(balance("100001"), "14.00");
     // The day totals are those of the plan chosen in the panel.
     EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:\n今日收费户数:0");
 }
@@ -326,6 +382,188 @@ TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)
     w().sButEB2Click();
     ASSERT_EQ(prints().size(), 1);
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+}
+
+TEST_P(CounterWindow, BillFollowsTheRowMovedByTheKeys)
+{
+    addRow(kTable, "100001", 1, metered("10"));
+    addRow(kTable, "100002", 2, metered("20"));
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sButEA2Click();
+    ASSERT_EQ(w().sGrid_EB->rowCount(), 2);
+    EXPECT_TRUE(w().CurrentCustomerNo.isEmpty());  // filling the grid loads no bill
+
+    const auto key = [&](QTableWidget* grid, Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+    };
+    key(w().sGrid_EB, Qt::Key_Down);
+    key(w().sGrid_EB, Qt::Key_Down);
+    ASSERT_EQ(w().sGrid_EB->currentRow(), 1);
+    EXPECT_EQ(w().CurrentCustomerNo, "100002");
+    EXPECT_EQ(label("yhbh"), "100002");
+    EXPECT_EQ(label("je"), "21.00");  // 20 + 1.14, raised to the limits of settlement
+
+    // "打印" books the highlighted bill.
+    w().sEdit_EE->setText("5001");
+    w().sEdit_EF->setText("21");
+    w().sButEB2Click();
+    EXPECT_EQ(cell(kTable, "100002", "票据状态").toString(), "已打印");
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
+
+    key(w().sGrid_EB, Qt::Key_Up);
+    EXPECT_EQ(w().CurrentCustomerNo, "100001");
+    EXPECT_EQ(label("je"), "11.00");
+    EXPECT_EQ(w().CurrentBillState, "未打印");
+}
+
+TEST_P(CounterWindow, EarlierBillWithFactorZeroHasNoFee)
+{
+    makePlan(kOldPlan, QStringLiteral("完成"));
+    addRow(kOldTable, "100001", 1, metered("40"), QStringLiteral("未分配"));
+    addRow(kTable, "100001", 1, metered("10"));
+    // The late fee of that bill starts only after today.
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) values ('100001', ?, '2010-06-01')"), {kOldPlan});
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sEdit_ED->setText("100001");
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    w().sGrid_EClick(0);
+    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "0.00");
+    EXPECT_EQ(label("je"), "40.00");
+}
+
+TEST_P(CounterWindow, UnsettledCustomerIsChargedAsSettlementWould)
+{
+    const struct {
+        const char* mode;
+        const char* metered;
+        const char* minimum;
+    } cases[] = {
+        {"用水量*用水单价", "30", "20"},
+        {"基数*用水单价", "30", "20"},
+        {"基数*用水单价", "10", "20"},
+        {"(基数+用水量)*用水单价", "30", "20"},
+    };
+    login("007", "pw");
+    openChargingOn(kPlan);
+    int i = 0;
+    for (const auto& c : cases) {
+        ++i;
+        // Twins on two master meters: the desk charges one before settlement, settlement the other.
+        const QString desk = QStringLiteral("10000%1").arg(i), settled = QStringLiteral("20000%1").arg(i);
+        const QString deskMaster = QStringLiteral("A%1").arg(i), settledMaster = QStringLiteral("B%1").arg(i);
+        Items items = metered(c.metered);
+        items[4] = QString::fromLatin1(c.minimum);
+        addRow(kTable, desk, 1, items, QVariant(), deskMaster);
+        addRow(kTable, settled, 1, items, QVariant(), settledMaster);
+        sql(QStringLiteral("update %1 set 收费方式 = ? where 用户编号 in (?, ?)").arg(kTable),
+            {QString::fromUtf8(c.mode), desk, settled});
+        ASSERT_TRUE(finance::settleMasterMeter(conn(), kPlan, settledMaster, kToday).done());
+
+        w().sEdit_ED->setText(desk);
+        w().sButEA2Click();
+        w().sGrid_EBClick(0);
+        for (const char* column : {"抄表水费", "最小需量", "滞纳金", "本期金额", "开票金额", "累积欠费"})
+            EXPECT_EQ(money(kTable, desk, column), money(kTable, settled, column)) << c.mode << " " << column;
+        EXPECT_EQ(label("je"), money(kTable, settled, "开票金额", 0) + ".00") << c.mode;
+    }
+}
+
+TEST_P(CounterWindow, PrintOffersThePrintDialog)
+{
+    addRow(kTable, "100001", 1, metered("10"));
+    addRow(kTable, "100002", 2, metered("20"));
+    invoice::setPrintTargetChooser([](const QString&) { return invoice::PrintTarget{"柜台打印机", QString()}; });
+    const QString file = QDir(home()).filePath("dialog.pdf");
+    int dialogs = 0;
+    bool print = false;
+    w().printDialog = [&](QPrinter& printer) {
+        ++dialogs;
+        // The cashier's choice: here a file and two copies.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setCopyCount(2);
+        return print;
+    };
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    w().sEdit_EE->setText("5001");
+    w().sEdit_EF->setText("20");
+
+    // Cancelled in the dialog: nothing printed, nothing booked, nothing said.
+    messages().clear();
+    w().sButEB2Click();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
+
+    print = true;
+    w().sButEB2Click();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    EXPECT_TRUE(messages().empty());  // a printer: no PDF notice
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+    EXPECT_TRUE(prints().isEmpty());
+}
+
+TEST_P(CounterWindow, DesignerMakesALayoutTheInvoiceWindowLists)
+{
+    login("007", "pw");
+    w().bsSkinButton4Click();
+    invoice::LayoutDesigner* designer = w().sPanFrmC;
+    ASSERT_TRUE(designer->isVisibleTo(&w()));
+    EXPECT_EQ(designer->title(), "票据样式管理");
+    EXPECT_EQ(scalar("select 操作 from V_系统日志 where 姓名 = '王五'").toString(), "进入票据管理->票据样式管理系统");
+
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = QDir(home()).filePath("form.jpg");
+    ASSERT_TRUE(image.save(path, "JPG"));
+    const auto previous = std::exchange(invoice::LayoutDesigner::pictureFileChooser(), [&](QWidget*) { return path; });
+    designer->findChild<QPushButton*>("sBut_C1")->click();  // 加载票样 through the picture dialog
+    invoice::LayoutDesigner::pictureFileChooser() = previous;
+    ASSERT_FALSE(designer->DesignerPictureBytes.isEmpty());
+    designer->sEdit_CC->setText("柜台票");
+    designer->sEdit_CA->setText("80");
+    designer->sEdit_CB->setText("120");
+    EXPECT_EQ(designer->Img_CA->size(), QSize(invoice::mmToPixels(120), invoice::mmToPixels(80)));
+
+    // Dragging the preview label of the amount moves the designer's amount label by the same offset.
+    QLabel* je = designer->designerLabels[invoice::fieldIndex("je")];
+    const QPoint before = je->pos();
+    QLabel* preview = w().previewLabels.value("je");
+    const QPoint previewAt = preview->pos();
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), preview->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(preview, &event);
+    };
+    mouse(QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {32, 12}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {32, 12}, Qt::NoButton);
+    EXPECT_EQ(je->pos(), before + QPoint(30, 10));
+    EXPECT_EQ(preview->pos(), previewAt);
+
+    messages().clear();
+    designer->findChild<QPushButton*>("sBut_C2")->click();  // 票据入库
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar("select je_x from T_票据图片 where 票据名称 = '柜台票'").toInt(), je->x() - designer->Img_CA->x());
+    designer->findChild<QPushButton*>("sBut_C3")->click();  // 关闭
+    EXPECT_FALSE(designer->isVisibleTo(&w()));
+
+    // The invoice window lists the layout the desk made.
+    addCashier("010", "票员", "pw", 1, 0);
+    ::TFrm_INVM invoices;
+    invoices.attach(&conn(), "010", kPlant);
+    invoices.show();  // reads the clerk's rights
+    invoices.bsSkinButton4Click();
+    ASSERT_EQ(invoices.sListBox_D->count(), 1);
+    EXPECT_EQ(invoices.sListBox_D->item(0)->text(), "柜台票");
 }
 
 TEST_P(CounterWindow, PrintStateResetTakesTheMasterAsTyped)

@@ -13,16 +13,36 @@ Decimal d(const char* text)
     return *Decimal::parse(QString::fromLatin1(text));
 }
 
-TEST(LateFeeFactor, IsTheDateNumberDifferenceTimesTheRate)
+TEST(LateFeeFactor, IsTheCalendarDaysTimesTheRate)
 {
-    const LateFeeSetting on{true, d("0.003"), QDate(2010, 5, 1)};
-    EXPECT_EQ(lateFeeFactor(on, QDate(2010, 5, 20)), d("0.057"));
-    EXPECT_EQ(lateFeeFactor(on, QDate(2010, 5, 1)), Decimal());
-    // Not a count of days: across a year end the date numbers jump.
-    EXPECT_EQ(dateNumber(QDate(2009, 1, 1)) - dateNumber(QDate(2008, 12, 31)), 8870);
-    // A start still ahead counts as 0, and so does a switched-off setting.
-    EXPECT_EQ(lateFeeFactor(on, QDate(2010, 4, 30)), Decimal());
+    const struct {
+        QDate start;
+        QDate today;
+        const char* factor;
+    } cases[] = {
+        {QDate(2010, 5, 1), QDate(2010, 5, 20), "0.057"},
+        {QDate(2010, 5, 1), QDate(2010, 5, 1), "0"},
+        {QDate(2010, 12, 31), QDate(2011, 1, 1), "0.003"},  // one day across a year end
+        {QDate(2010, 5, 31), QDate(2010, 6, 1), "0.003"},   // one day across a month end
+        {QDate(2012, 2, 28), QDate(2012, 3, 1), "0.006"},   // a leap day counts
+        {QDate(2010, 5, 1), QDate(2010, 4, 30), "0"},       // a start still ahead counts as 0
+    };
+    for (const auto& c : cases) {
+        const LateFeeSetting on{true, d("0.003"), c.start};
+        EXPECT_EQ(lateFeeFactor(on, c.today), d(c.factor)) << c.start.toString().toStdString();
+        EXPECT_EQ(lateFeeFactor(c.start, c.today, d("0.003")), d(c.factor));
+    }
     EXPECT_EQ(lateFeeFactor(LateFeeSetting{false, d("0.003"), QDate(2010, 5, 1)}, QDate(2010, 5, 20)), Decimal());
+}
+
+TEST(LateFee, OneDayLateCostsOneDaysRate)
+{
+    // A 12.10 bill one day late across a year end or a month end: 12.10 x 0.003 = 0.04, raised to 1.
+    for (const QDate start : {QDate(2010, 12, 31), QDate(2010, 5, 31)}) {
+        const Decimal factor = lateFeeFactor(LateFeeSetting{true, d("0.003"), start}, start.addDays(1));
+        EXPECT_EQ(lateFee(d("12.10"), factor, false).toString(2), "0.04");
+        EXPECT_EQ(lateFee(d("12.10"), factor, true).toString(2), "1.00");
+    }
 }
 
 TEST(LateFee, LimitsAndSums)

@@ -1,0 +1,334 @@
+#include "halvex_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "charging.h"
+#include "halvex_widgets.h"
+#include "invoice_layout.h"
+#include "plan_tables.h"
+#include "quorvel/messages.h"
+#include "quorvel/texts.h"
+
+namespace quorvel::counter {
+
+using namespace ui;
+
+void TFrm_INVM::buildChargingPanel()
+{
+    sPanFrmE = new QGroupBox(QStringLiteral("票据打印"), clientArea());
+    sPanFrmE->setObjectName(QStringLiteral("sPanFrmE"));
+    auto* layout = new QHBoxLayout(sPanFrmE);
+    auto* left = new QVBoxLayout;
+    layout->addLayout(left);
+
+    auto* today = new QGroupBox(QStringLiteral("今日统计"), sPanFrmE);
+    sMemo_E = new QPlainTextEdit(today);
+    sMemo_E->setObjectName(QStringLiteral("sMemo_E"));
+    sMemo_E->setReadOnly(true);
+    (new QVBoxLayout(today))->addWidget(sMemo_E);
+    left->addWidget(today);
+
+    auto* format = new QGroupBox(QStringLiteral("票据打印格式"), sPanFrmE);
+    auto* f = new QGridLayout(format);
+    sCmbBox_EB = new QComboBox(format);
+    sCmbBox_EB->setObjectName(QStringLiteral("sCmbBox_EB"));
+    sCmbBox_EA = new QComboBox(format);
+    sCmbBox_EA->setObjectName(QStringLiteral("sCmbBox_EA"));
+    f->addWidget(new QLabel(QStringLiteral("票据格式"), format), 0, 0);
+    f->addWidget(sCmbBox_EB, 0, 1);
+    f->addWidget(new QLabel(QStringLiteral("开票计划"), format), 1, 0);
+    f->addWidget(sCmbBox_EA, 1, 1);
+    left->addWidget(format);
+
+    auto* search = new QGroupBox(QStringLiteral("客户查找"), sPanFrmE);
+    auto* s = new QGridLayout(search);
+    sCmbBox_EC = new QComboBox(search);
+    sCmbBox_EC->setObjectName(QStringLiteral("sCmbBox_EC"));
+    sCmbBox_EC->setEditable(true);
+    sCmbBox_EC->addItems(searchKeys());
+    sEdit_ED = edit(search, QStringLiteral("sEdit_ED"));
+    auto* find = button(search, QStringLiteral("sButEA2"), QStringLiteral("查找"));
+    s->addWidget(new QLabel(QStringLiteral("查询条件"), search), 0, 0);
+    s->addWidget(sCmbBox_EC, 0, 1);
+    s->addWidget(new QLabel(QStringLiteral("查询值"), search), 1, 0);
+    s->addWidget(sEdit_ED, 1, 1);
+    s->addWidget(find, 2, 1, Qt::AlignRight);
+    left->addWidget(search);
+
+    auto* print = new QGroupBox(QStringLiteral("发票打印"), sPanFrmE);
+    auto* p = new QGridLayout(print);
+    sEdit_EE = edit(print, QStringLiteral("sEdit_EE"));
+    sEdit_EF = edit(print, QStringLiteral("sEdit_EF"));
+    sRadBox_EA = new QCheckBox(QStringLiteral("打印票据背景"), print);
+    sRadBox_EA->setObjectName(QStringLiteral("sRadBox_EA"));
+    auto* reset = button(print, QStringLiteral("sButEB3"), QStringLiteral("修改打印状态"));
+    auto* doPrint = button(print, QStringLiteral("sButEB2"), QStringLiteral("打印"));
+    p->addWidget(new QLabel(QStringLiteral("票据编号"), print), 0, 0);
+    p->addWidget(sEdit_EE, 0, 1);
+    p->addWidget(new QLabel(QStringLiteral("实收金额"), print), 1, 0);
+    p->addWidget(sEdit_EF, 1, 1);
+    p->addWidget(sRadBox_EA, 2, 0, 1, 2);
+    p->addWidget(reset, 3, 0);
+    p->addWidget(doPrint, 3, 1);
+    left->addWidget(print);
+
+    auto* history = new QGroupBox(QStringLiteral("历史未交"), sPanFrmE);
+    sGrid_E = makeGrid(history, QStringLiteral("sGrid_E"));
+    (new QVBoxLayout(history))->addWidget(sGrid_E);
+    left->addWidget(history, 1);
+
+    auto* right = new QVBoxLayout;
+    layout->addLayout(right, 1);
+    auto* customers = new QGroupBox(QStringLiteral("收费用户信息"), sPanFrmE);
+    sGrid_EB = makeGrid(customers, QStringLiteral("sGrid_EB"));
+    (new QVBoxLayout(customers))->addWidget(sGrid_EB);
+    right->addWidget(customers);
+    sPanel_E = new QWidget(sPanFrmE);
+    sPanel_E->setObjectName(QStringLiteral("sPanel_E"));
+    sPanel_E->setMinimumHeight(360);
+    right->addWidget(sPanel_E, 1);
+    Img_Pj = new QLabel(sPanel_E);
+    Img_Pj->setObjectName(QStringLiteral("Img_Pj"));
+    Img_Pj->setScaledContents(true);
+    for (const invoice::Field& field : invoice::fields()) {
+        auto* label = new QLabel(field.previewCaption, sPanel_E);
+        label->setObjectName(QStringLiteral("LabE_") + field.code);
+        label->hide();
+        previewLabels.insert(field.code, label);
+        // Dragging a preview label moves the designer's label of its field.
+        sPanFrmC->dragWith(label, field.code);
+    }
+
+    // The print-state reset.
+    sPanFrmEC = new QGroupBox(QStringLiteral("修改打印状态"), sPanFrmE);
+    sPanFrmEC->setObjectName(QStringLiteral("sPanFrmEC"));
+    sPanFrmEC->resize(300, 170);
+    auto* ec = new QGridLayout(sPanFrmEC);
+    sCmbBox_EC1 = new QComboBox(sPanFrmEC);
+    sCmbBox_EC1->setObjectName(QStringLiteral("sCmbBox_EC1"));
+    sCmbBox_EC1->setEditable(true);
+    sEdit_EC1 = edit(sPanFrmEC, QStringLiteral("sEdit_EC1"));
+    sEdit_EC2 = edit(sPanFrmEC, QStringLiteral("sEdit_EC2"));
+    auto* ok = button(sPanFrmEC, QStringLiteral("sBut_EC2"), QStringLiteral("确定"));
+    auto* closeEc = button(sPanFrmEC, QStringLiteral("sBut_EC1"), QStringLiteral("关闭"));
+    ec->addWidget(new QLabel(QStringLiteral("总表名称"), sPanFrmEC), 0, 0);
+    ec->addWidget(sCmbBox_EC1, 0, 1);
+    ec->addWidget(new QLabel(QStringLiteral("开始序号"), sPanFrmEC), 1, 0);
+    ec->addWidget(sEdit_EC1, 1, 1);
+    ec->addWidget(new QLabel(QStringLiteral("结束序号"), sPanFrmEC), 2, 0);
+    ec->addWidget(sEdit_EC2, 2, 1);
+    ec->addWidget(ok, 3, 0);
+    ec->addWidget(closeEc, 3, 1);
+    sPanFrmEC->hide();
+
+    connect(sCmbBox_EA, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBox_EAChange);
+    connect(sCmbBox_EB, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBox_EBChange);
+    connect(find, &QPushButton::clicked, this, &TFrm_INVM::sButEA2Click);
+    connect(doPrint, &QPushButton::clicked, this, &TFrm_INVM::sButEB2Click);
+    connect(reset, &QPushButton::clicked, this, &TFrm_INVM::sButEB3Click);
+    connect(ok, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC2Click);
+    connect(closeEc, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC1Click);
+    // The bill follows the grid's current row, moved by the mouse or the keys.
+    for (QTableWidget* grid : {sGrid_EB, sGrid_E}) {
+        connect(grid, &QTableWidget::currentCellChanged, this,
+                [this, grid](int row, int, int previousRow, int) { gridRowMoved(grid, row, previousRow); });
+        connect(grid, &QTableWidget::cellClicked, this, [this, grid](int row, int) { gridRowClicked(grid, row); });
+    }
+    sPanFrmE->hide();
+}
+
+void TFrm_INVM::bsSkinButton6Click()
+{
+    if (!loggedInOrRefuse())
+        return;
+    if (!hasRight(Right::Invoicer) && !hasRight(Right::SystemAdmin)) {
+        Messages::info(kTip, kNoRight);
+        return;
+    }
+    QStringList plans, layouts;
+    std::optional<Decimal> factor;
+    QString error;
+    try {
+        plans = openPlans(MyAdoConnect);
+        layouts = invoice::layoutNames(MyAdoConnect);
+        factor = chargingFactor(MyAdoConnect, today(), &error);
+    } catch (const DbError& e) {
+        error = e.message();
+    }
+    if (!factor) {
+        Messages::error(error);
+        return;
+    }
+    fillCombo(sCmbBox_EA, plans);
+    {
+        // The layout's name stays shown, as the layout applied stays applied.
+        const QString shown = sCmbBox_EB->currentText();
+        fillCombo(sCmbBox_EB, layouts);
+        const QSignalBlocker block(sCmbBox_EB);
+        sCmbBox_EB->setCurrentIndex(sCmbBox_EB->findText(shown));
+    }
+    LateFeeFactor = *factor;
+
+    switchPanel(sPanFrmE);
+    fillClientArea(sPanFrmE);
+    sPanFrmE->setTitle(QStringLiteral("票据打印"));
+    resetGrid(sGrid_E, {QStringLiteral("用户编号"), QStringLiteral("未交计划"), QStringLiteral("滞纳时间")});
+    resetGrid(sGrid_EB, {QStringLiteral("用户编号"), QStringLiteral("用户姓名"), QStringLiteral("水表编号"),
+                         QStringLiteral("所属总表"), QStringLiteral("本组序号")});
+    sPanFrmE->show();
+    sPanFrmE->raise();
+}
+
+void TFrm_INVM::showDayTotals(const QString& plan)
+{
+    sMemo_E->clear();
+    if (plan.isEmpty())
+        return;
+    try {
+        if (!reading::isValidPlanName(plan))
+            throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
+        sMemo_E->setPlainText(dayTotals(MyAdoConnect, plan, OperatorName, today()).memoLines().join(QLatin1Char('\n')));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+}
+
+void TFrm_INVM::sCmbBox_EAChange()
+{
+    const QString plan = trimBlanks(sCmbBox_EA->currentText());
+    if (plan.isEmpty())
+        return;
+    showDayTotals(plan);
+    try {
+        const QStringList masters = planMasters(MyAdoConnect, plan);
+        const QSignalBlocker block(sCmbBox_EC1);
+        sCmbBox_EC1->clear();
+        sCmbBox_EC1->addItems(masters);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+}
+
+void TFrm_INVM::sCmbBox_EBChange()
+{
+    const QString name = sCmbBox_EB->currentText();
+    if (name.isEmpty())
+        return;
+    std::optional<invoice::InvoiceLayout> layout;
+    try {
+        layout = invoice::loadLayout(MyAdoConnect, name);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    if (!layout || !invoice::applyLayout(*layout, InvoicePicture, ticket))
+        return;
+    const int height = invoice::mmToPixels(layout->lengthMm);
+    const int width = invoice::mmToPixels(layout->widthMm);
+    Img_Pj->clear();
+    Img_Pj->setGeometry(sPanel_E->width() / 2 - width / 2, sPanel_E->height() / 2 - height / 2, width, height);
+    Img_Pj->setPixmap(QPixmap::fromImage(InvoicePicture.image()));
+    for (auto it = previewLabels.begin(); it != previewLabels.end(); ++it) {
+        it.value()->move(layout->position(it.key()) + Img_Pj->pos());
+        it.value()->adjustSize();
+        it.value()->show();
+        it.value()->raise();
+    }
+}
+
+void TFrm_INVM::sButEA2Click()
+{
+    if (sCmbBox_EA->currentText().isEmpty()) {
+        Messages::info(kTip, QStringLiteral("请选择你要收费的计划！"));
+        return;
+    }
+    const SearchOutcome found = searchCustomers(MyAdoConnect, trimBlanks(sCmbBox_EA->currentText()),
+                                                trimBlanks(sCmbBox_EC->currentText()), trimBlanks(sEdit_ED->text()));
+    if (!found.ok) {
+        Messages::error(found.error);
+        return;
+    }
+    FillStringGridFromQuery(found.grid, sGrid_EB);
+}
+
+void TFrm_INVM::showBill(const Bill& loaded)
+{
+    bill = loaded;
+    ticketValues = invoice::ticketValues(bill.record, OperatorName, today());
+    for (auto it = previewLabels.begin(); it != previewLabels.end(); ++it) {
+        it.value()->setText(ticketValues.value(it.key()));
+        it.value()->adjustSize();
+    }
+    CurrentBillState = bill.state;
+    if (bill.printed())
+        Messages::info(kTip, QStringLiteral("该用户发票已经打印！"));
+    else
+        CurrentBillState = kUnprinted;
+}
+
+void TFrm_INVM::gridRowMoved(QTableWidget* grid, int row, int previousRow)
+{
+    if (row < 0 || row == previousRow)
+        return;
+    // A press moves the row before its click arrives: the click then loads nothing more.
+    pressMovedRow_ = QGuiApplication::mouseButtons() != Qt::NoButton;
+    if (grid == sGrid_EB)
+        sGrid_EBClick(row);
+    else
+        sGrid_EClick(row);
+}
+
+void TFrm_INVM::gridRowClicked(QTableWidget* grid, int row)
+{
+    if (std::exchange(pressMovedRow_, false))
+        return;
+    if (grid == sGrid_EB)
+        sGrid_EBClick(row);
+    else
+        sGrid_EClick(row);
+}
+
+void TFrm_INVM::sGrid_EBClick(int row)
+{
+    const QString customer = cellText(sGrid_EB, row, 1);
+    CurrentCustomerNo = customer;
+    const QString plan = trimBlanks(sCmbBox_EA->currentText());
+    try {
+        FillStringGridFromQuery(unpaidBills(MyAdoConnect, customer), sGrid_E);
+        if (!reading::isValidPlanName(plan))
+            throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
+        showBill(loadCurrentBill(MyAdoConnect, plan, customer, LateFeeFactor, today()));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+}
+
+void TFrm_INVM::sGrid_EClick(int row)
+{
+    const QString customer = cellText(sGrid_E, row, 1);
+    if (customer.isEmpty())
+        return;
+    const QString plan = cellText(sGrid_E, row, 2);
+    try {
+        if (!reading::isValidPlanName(plan))
+            throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
+        showBill(loadEarlierBill(MyAdoConnect, plan, customer, cellText(sGrid_E, row, 3), today()));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+}
+
+}  // namespace quorvel::counter
