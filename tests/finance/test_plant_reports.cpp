@@ -134,8 +134,14 @@ TEST_P(PlantReports, StoresTheSubsidyOfAMasterMeter)
     ASSERT_TRUE(storeMasterSubsidy(conn(), "M1", "40", true).done());
     EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from D_总表信息 where 总表名称 = 'M1'")).toInt(), 40);
     EXPECT_EQ(scalar(QStringLiteral("select 是否核减 from D_总表信息 where 总表名称 = 'M1'")).toInt(), 1);
-    EXPECT_EQ(storeMasterSubsidy(conn(), "M2", "4x", false).kind, Outcome::Kind::Failed);
+    for (const char* volume : {"4x", "-5", "+7", "12.5", "1e308"}) {
+        const Outcome out = storeMasterSubsidy(conn(), "M2", QString::fromLatin1(volume), false);
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << volume;
+        EXPECT_EQ(out.text, volume == std::string("-5") ? QStringLiteral("贴补水量不能小于0！")
+                                                        : QStringLiteral("贴补水量必须是整数！"));
+    }
     EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from D_总表信息 where 总表名称 = 'M2'")).toInt(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("select 是否核减 from D_总表信息 where 总表名称 = 'M2'")).toInt(), 1);
     ASSERT_TRUE(storeMasterSubsidy(conn(), "M2", "", false).done());
     EXPECT_EQ(scalar(QStringLiteral("select 是否核减 from D_总表信息 where 总表名称 = 'M2'")).toInt(), 0);
     EXPECT_EQ(masterMeterNames(conn()), (QStringList{"M1", "M2"}));
