@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "desks.h"
 #include "finance_fixture.h"
 #include "fncm_window.h"
 #include "grid_export.h"
@@ -235,6 +236,36 @@ TEST_P(RevenueReports, WagesPerMasterMeterOfTheManager)
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select max(本期工资) from S_C水工工资")), 2).toString(2),
               "1006.50");
     EXPECT_EQ(makeWageReport(conn(), QString()).text, QStringLiteral("请选手你要结算的计划"));
+}
+
+TEST_P(RevenueReports, SeveralQuotaRowsOfOneNameAreAveraged)
+{
+    sql(QStringLiteral("insert into D_总表信息 (总表名称, 管理人员, 水损定额, 容量定额, 排污定额, 水损奖, 水损罚, 户头定额, "
+                       "水厂提留率) values ('M1', '水工乙', 30, 20, 10, 5, 8, 2, 30)"));
+    ASSERT_TRUE(makeRevenueReport(conn(), kPlan).done());
+    // Quotas 10 and 30: both figures take 20, whichever row a join meets first.
+    EXPECT_EQ(revenue("M1", "考核水损"), "20.00");
+    EXPECT_EQ(revenue("M1", "应缴水费"), "1440.00");
+}
+
+TEST_P(RevenueReports, TwoDesksMakingTheFirstRunMakeOneSetOfRows)
+{
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 基本工资) values ('009', '水工甲', 800)"));
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("delete from S_B收益报表"));
+        sql(QStringLiteral("delete from S_C水工工资"));
+        runDesks(paramsFor(plantDb()), 2, [](int, Connection& c) {
+            const Outcome out = makeRevenueReport(c, kPlan);
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+        });
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_B收益报表")).toInt(), 4);
+        EXPECT_EQ(scalar(QStringLiteral("select count(distinct 总表名称) from S_B收益报表")).toInt(), 4);
+        runDesks(paramsFor(plantDb()), 2, [](int, Connection& c) {
+            const Outcome out = makeWageReport(c, kPlan);
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+        });
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_C水工工资")).toInt(), 2);
+    }
 }
 
 // ---- the panels ---------------------------------------------------------------------------------
