@@ -314,6 +314,15 @@ TEST_P(ReportPanels, OperationsPanel)
     EXPECT_EQ(messages().last().text, QStringLiteral("请选手你要结算的计划"));
     EXPECT_EQ(messages().last().icon, MsgIcon::Information);
 
+    // Typing lists the plan at each change of the text, without a box for a partial name.
+    messages().clear();
+    for (const QString& typed : {QStringLiteral("2010N4"), QStringLiteral("2010N4_20'"), kPlan}) {
+        w->sCmbBoxB1->setEditText(typed);
+        EXPECT_TRUE(messages().empty()) << typed.toStdString() << messages().texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(w->listQuery()->rowCount(), 4);
+    w->sCmbBoxB1->setEditText(QStringLiteral("2010N"));
+    EXPECT_EQ(w->listQuery()->rowCount(), 0);
     w->sCmbBoxB1->setCurrentIndex(0);
     EXPECT_EQ(w->listQuery()->rowCount(), 4);
     // One master meter without a reading: the message, and the list shows it.
