@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <atomic>
+#include <mutex>
+
 #include "charge_statistics.h"
+#include "desks.h"
 #include "finance_fixture.h"
 #include "fncm_window.h"
 #include "grid_export.h"
@@ -138,6 +142,28 @@ TEST_P(ChargeStatistics_, RevertRefusesRowsNotPrintedAndCashiersNotListed)
     EXPECT_EQ(states(), before);
     EXPECT_TRUE(cell("100003", "票据状态").isNull());
     EXPECT_EQ(text("100006", "票据状态"), QStringLiteral("未分配"));
+}
+
+TEST_P(ChargeStatistics_, TwoDesksRevertingOneRowRevertItOnce)
+{
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) values ('01', 'Li', 1), ('02', 'Wu', 1)"));
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("update %1 set 票据状态 = '已打印', 收费人员 = 'Zhang' where 用户编号 = '100001'").arg(kTable));
+        std::atomic<int> done{0};
+        QStringList refusals;
+        std::mutex mutex;
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            const Outcome out = revertToUnprinted(c, kPlan, "100001", desk == 0 ? "Li" : "Wu", kToday);
+            if (out.done())
+                ++done;
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (out.kind == Outcome::Kind::Refused)
+                refusals << out.text;
+        });
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(refusals, QStringList{QStringLiteral("用户[100001]没有已打印的票据，收费状态没有修改！")});
+        EXPECT_EQ(text("100001", "票据状态"), QStringLiteral("未打印"));
+    }
 }
 
 TEST_P(ChargeStatistics_, LooksUpTheCustomerAndListsTheRows)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "desks.h"
 #include "finance_fixture.h"
 #include "late_fee.h"
 #include "settlement.h"
@@ -282,6 +283,35 @@ TEST_P(Resettlement, AReadingBelowThePreviousAsksTheRolloverQuestion)
     EXPECT_EQ(money("a", "本期示数", 0), "5");
     EXPECT_EQ(money("a", "抄表水量", 0), "99884");
     EXPECT_EQ(money("a", "抄表水费"), "249710.00");
+}
+
+TEST_P(Resettlement, ARowPaidWhileItIsCorrectedIsNeverReopened)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("update %1 set 本期示数 = 130, 票据状态 = '未分配' where 用户编号 = 'a'").arg(kTable));
+        Outcome corrected;
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            if (desk == 0) {
+                corrected = resettleCustomer(c, kPlan, "a", "135", kToday);
+                return;
+            }
+            // The counter marks the bill paid only while it is unpaid, noting the reading it was paid for.
+            EXPECT_TRUE(c.runStep([](Step& step) {
+                step.exec(QStringLiteral("update %1 set 票据状态 = '已打印', 票据编号 = 本期示数 where 用户编号 = 'a' "
+                                         "and 票据状态 <> '已打印'")
+                              .arg(kTable));
+            }));
+        });
+        // Either the correction came first and was paid as corrected, or it was refused and left the bill.
+        EXPECT_EQ(text("a", "票据状态"), QStringLiteral("已打印"));
+        EXPECT_EQ(money("a", "票据编号", 0), money("a", "本期示数", 0));
+        if (corrected.done()) {
+            EXPECT_EQ(money("a", "本期示数", 0), "135");
+        } else {
+            EXPECT_EQ(corrected.text, QStringLiteral("用户[a]本期水费已经收费(票据已打印)，不能修改示数重新结算!"));
+            EXPECT_EQ(money("a", "本期示数", 0), "130");
+        }
+    }
 }
 
 TEST_P(Resettlement, RefusalsWriteNothing)
