@@ -242,17 +242,15 @@ TEST_P(Resettlement, ChargesTheCorrectedReadingAndSettlesAgain)
     ASSERT_TRUE(out.done()) << out.text.toStdString();
     EXPECT_EQ(out.text, QStringLiteral("本期计划的下的用户[a]水费成功结算，该总表可以出票!"));
     EXPECT_EQ(out.caption, QStringLiteral("提示!"));
-    EXPECT_EQ(money("a", "本期示数", 0), "135");
-    EXPECT_EQ(money("a", "抄表水量", 0), "15");
-    EXPECT_EQ(money("a", "抄表水费"), "37.50");
-    EXPECT_EQ(money("a", "容量水费"), "6.00");
-    EXPECT_EQ(money("a", "水资源费"), "3.00");
-    EXPECT_EQ(money("a", "最小需量"), "0.00");
-    EXPECT_EQ(money("a", "排污水费"), "4.00");
-    EXPECT_EQ(money("a", "滞纳金"), "0.20");
-    EXPECT_EQ(money("a", "本期金额"), "50.70");
-    EXPECT_EQ(money("a", "开票金额", 0), "51");
-    EXPECT_EQ(money("a", "累积欠费"), "-0.30");
+    const struct {
+        const char* column;
+        int places;
+        const char* value;
+    } expected[] = {{"本期示数", 0, "135"}, {"抄表水量", 0, "15"},    {"抄表水费", 2, "37.50"}, {"容量水费", 2, "6.00"},
+                    {"水资源费", 2, "3.00"}, {"最小需量", 2, "0.00"}, {"排污水费", 2, "4.00"},  {"滞纳金", 2, "0.20"},
+                    {"本期金额", 2, "50.70"}, {"开票金额", 0, "51"},  {"累积欠费", 2, "-0.30"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(money("a", QString::fromUtf8(e.column), e.places), e.value) << e.column;
     EXPECT_EQ(text("a", "票据状态"), "未分配");
     EXPECT_EQ(text("a", "制据日期"), "2010-05-20");
     // "(基数+用水量)*用水单价" keeps both charge and minimum and gets the limits: S = 75.50, fee 1.
