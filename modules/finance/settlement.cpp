@@ -269,14 +269,16 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
             {customer});
         if (!row.next())
             throw Refusal(noCustomer);
-        if (trimBlanks(row.value(0).toString()) == kPrinted)
-            throw Refusal(Outcome::refused(
-                kTip, QStringLiteral("用户[") + customer +
-                          QStringLiteral("]本期水费已经收费(票据已打印)，不能修改示数重新结算!")));
         const qlonglong previous = wholeOf(row.value(1));
         const qlonglong subsidy = wholeOf(row.value(2));
         const QString meter = row.value(3).toString();
         const QString name = trimBlanks(row.value(4).toString());
+        do {
+            if (trimBlanks(row.value(0).toString()) == kPrinted)
+                throw Refusal(Outcome::refused(
+                    kTip, QStringLiteral("用户[") + customer +
+                              QStringLiteral("]本期水费已经收费(票据已打印)，不能修改示数重新结算!")));
+        } while (row.next());
         const QVariant largest =
             step.scalar(QStringLiteral("select max(最大示数) from E_水表信息 where 水表编号 = ?"), {meter});
         if (!largest.isNull() && current > wholeOf(largest))
