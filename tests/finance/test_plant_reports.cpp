@@ -129,6 +129,20 @@ TEST_P(PlantReports, RefusesWhileAMasterMeterHasNoReading)
     EXPECT_EQ(recomputeOperationsReport(conn(), QStringLiteral("2001N1_2001N2")).kind, Outcome::Kind::Failed);
 }
 
+TEST_P(PlantReports, TwoDesksRecomputingTheMasterTableLeaveOneDesksFigures)
+{
+    operationsPlant();
+    for (int round = 0; round < raceRounds(); ++round) {
+        runDesks(paramsFor(plantDb()), 2, [](int, Connection& c) {
+            const Outcome out = recomputeOperationsReport(c, kPlan);
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+        });
+        EXPECT_EQ(masterValue("M1", "供水总量", 0), "530");
+        EXPECT_EQ(masterValue("M1", "实收金额", 2), "551.65");
+        EXPECT_EQ(masterValue("M1", "本期水损", 2), "33.96");
+    }
+}
+
 TEST_P(PlantReports, StoresTheSubsidyOfAMasterMeter)
 {
     sql(QStringLiteral("insert into D_总表信息 (总表名称, 贴补水量, 是否核减) values ('M1', 0, 0), ('M2', 5, 1)"));
