@@ -1208,6 +1208,7 @@ void TFrm_INVM::sButEA2Click()
     }
     if (result.waiting) {
         fillList(sDBGridE, missingListSql(), {1});
+        result.outcome.show();
         sEditEB1->clear();
         sPanFrmEB->setToolTip(modeMarker(group.mode));
         sPanFrmEA->hide();
@@ -1280,9 +1281,12 @@ void TFrm_INVM::sButEB2Click()
     const NumberingResult result = continueNumbering(*SharedConnection, sEditEB1->text(), Numbering);
     if (!result.outcome.done()) {
         result.outcome.show();
+        if (!Numbering.waiting)
+            sPanFrmEB->hide();
         return;
     }
     if (result.waiting) {
+        result.outcome.show();
         sEditEB1->clear();
         sPanFrmEB->show();
         sPanFrmEB->raise();
