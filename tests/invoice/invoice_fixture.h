@@ -3,6 +3,8 @@
 // sent to PDF files.
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 
 #include "db_fixture.h"
 #include "plan_tables.h"
@@ -97,6 +99,20 @@ protected:
                          {bound})
                       .toInt(),
                   0);
+    }
+    // The prints folder and every file in it are the user's alone.
+    void expectPrivatePrints() const
+    {
+        auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        const QDir prints(home() + QStringLiteral("/prints"));
+        EXPECT_EQ(mode(prints.path()), 0700);
+        const QStringList files = prints.entryList(QDir::Files);
+        EXPECT_FALSE(files.isEmpty());
+        for (const QString& f : files)
+            EXPECT_EQ(mode(prints.filePath(f)), 0600) << f.toStdString();
     }
     int pdfCount() const { return QDir(home() + QStringLiteral("/prints")).entryList({QStringLiteral("*.pdf")}).size(); }
 

@@ -396,6 +396,7 @@ TEST_P(Printing, MarksEachRowAfterItsTicketWasPrinted)
     EXPECT_EQ(r.printed, 3);
     EXPECT_EQ(r.pdfFiles.size(), 3);
     EXPECT_EQ(pdfCount(), 3);
+    expectPrivatePrints();
     EXPECT_EQ(rowText("p2", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(rowText("p3", "票据状态"), QStringLiteral("已打印"));
     EXPECT_EQ(rowText("p5", "收费人员"), QStringLiteral("张三"));

@@ -205,6 +205,7 @@ TEST_P(InvoiceWindow, NumberApplyLayoutAndPrintFromThePanel)
     EXPECT_EQ(rowText("c2", "票据状态"), QStringLiteral("已打印"));
     EXPECT_EQ(rowText("c3", "收费人员"), QStringLiteral("票员"));
     EXPECT_EQ(pdfCount(), 2);
+    expectPrivatePrints();
     ASSERT_EQ(messages().messages.size(), 1u);
     EXPECT_TRUE(messages().last().text.startsWith(QStringLiteral("没有找到打印机")));
 
@@ -248,6 +249,7 @@ TEST_P(InvoiceWindow, WaterCardPanelSelects)
     EXPECT_EQ(messages().last().text, QStringLiteral("请输入你要打表卡的用户编号!"));
     w->bsSkinSpeedButton1Click();
     EXPECT_EQ(pdfCount(), 1);
+    expectPrivatePrints();
 }
 
 QUORVEL_DB_TEST(InvoiceWindow);
