@@ -430,12 +430,14 @@ TEST_P(Printing, ResetSetsTheRangeBack)
     addRow("r3", "M1", "1", 6, QStringLiteral("已打印"));
     addRow("r4", "M2", "1", 4, QStringLiteral("已打印"));
     sql(QStringLiteral("update %1 set 票据编号 = 99").arg(kTable));
+    addRow("r5", "M1", "1", 4, QStringLiteral("未分配"));
     ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral("M1"), QStringLiteral("3"), QStringLiteral("5")).done());
     EXPECT_EQ(rowText("r1", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(rowText("r2", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(rowText("r3", "票据状态"), QStringLiteral("已打印"));
     EXPECT_EQ(rowText("r4", "票据状态"), QStringLiteral("已打印"));
     EXPECT_EQ(rowNumber("r1"), 99);
+    EXPECT_EQ(rowText("r5", "票据状态"), QStringLiteral("未分配"));  // not numbered: not printable
     // Reversed range and an untrimmed master change nothing.
     ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral("M1"), QStringLiteral("7"), QStringLiteral("3")).done());
     ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral(" M2"), QStringLiteral("1"), QStringLiteral("9")).done());
