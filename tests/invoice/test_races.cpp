@@ -5,6 +5,7 @@
 
 #include "desks.h"
 #include "invoice_fixture.h"
+#include "invoice_layout.h"
 #include "numbering.h"
 #include "stock.h"
 
@@ -106,8 +107,9 @@ TEST_P(InvoiceRace, AllocationForTwoMasterMetersFromOneStock)
             const int done = int(results[0].outcome.done()) + int(results[1].outcome.done());
             EXPECT_EQ(done, c.allocated);
             for (const AllocationResult& r : results) {
-                if (!r.outcome.done())
+                if (!r.outcome.done()) {
                     EXPECT_EQ(r.outcome.text, QStringLiteral("库存票据不足!"));
+                }
             }
             EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态='未打印'")).toInt(),
                       3 * c.allocated);
@@ -133,6 +135,24 @@ TEST_P(InvoiceRace, OverlappingIntakes)
         EXPECT_TRUE(loser.overlap);
         EXPECT_EQ(loser.outcome.text, QStringLiteral("有部分票据已经入库,请重新设置入库票据号!"));
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态")).toInt(), results[0].outcome.done() ? 11 : 16);
+    }
+}
+
+TEST_P(InvoiceRace, OneLayoutNameStoredOnce)
+{
+    InvoiceLayout layout;
+    layout.picture = QByteArray("jpeg bytes");
+    for (int round = 0; round < raceRounds(); ++round) {
+        SCOPED_TRACE(round);
+        layout.name = QStringLiteral("票样%1").arg(round);
+        std::array<Outcome, 2> results;
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            results[desk] = storeLayout(c, layout, QStringLiteral("100"), QStringLiteral("200"));
+        });
+        ASSERT_EQ(int(results[0].done()) + int(results[1].done()), 1);
+        EXPECT_EQ((results[0].done() ? results[1] : results[0]).text,
+                  QStringLiteral("该票据名称已经存在，请检查好后再设置!"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_票据图片 where 票据名称=?"), {layout.name}).toInt(), 1);
     }
 }
 
