@@ -1398,7 +1398,6 @@ void TFrm_INVM::sCmbBoxEAChange()
 
 void TFrm_INVM::sButE2Click()
 {
-    // Only a list of the plan's rows can be printed (not the first list, nor a missing-number list).
     if (plan().isEmpty())
         return;
     // A plan typed since the list was filled is taken first: the clerk sees its list before printing.
@@ -1406,6 +1405,7 @@ void TFrm_INVM::sButE2Click()
         takePlan();
         return;
     }
+    // Only a list of the plan's rows can be printed (not the first list, nor a missing-number list).
     if (printListPlan_.isEmpty())
         return;
     if (!sCmbBoxEA->currentText().isEmpty() && sCmbBoxEA->currentText() != appliedLayout_)
