@@ -82,6 +82,38 @@ TEST_P(InvoiceRace, OneGroupNumberedTwiceAtOnce)
     }
 }
 
+TEST_P(InvoiceRace, VoidingWhileNumbering)
+{
+    // Either the void comes first and the numbering is told so, or the numbering comes first and the void
+    // then applies to the bound tickets (as it does whoever holds them): never a bill on a free ticket.
+    settle(QStringLiteral("M1"));
+    for (int round = 0; round < raceRounds(); ++round) {
+        SCOPED_TRACE(round);
+        freshRound();
+        for (int p = 1; p <= 3; ++p)
+            addRow(QStringLiteral("a%1").arg(p), "M1", "1", p);
+        addStock(5001, 5003);
+        NumberingResult numbering;
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            if (desk == 0) {
+                NumberingState state;
+                numbering = startNumbering(c, book(QStringLiteral("M1"), QStringLiteral("1")), QStringLiteral("5001"), state);
+            } else {
+                EXPECT_TRUE(changeTicketState(c, QStringLiteral("作废"), QStringLiteral("5001"), QStringLiteral("5003")).done());
+            }
+        });
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态='作废'")).toInt(), 3);
+        if (numbering.finished) {
+            EXPECT_EQ(ticketCustomer(5002).toString(), QStringLiteral("a2"));
+            EXPECT_EQ(rowNumber("a2"), 5002);
+        } else {
+            EXPECT_EQ(numbering.outcome.text, QStringLiteral("票据[5001]已经分配给其他用户或者已经作废,不能再用!"));
+            EXPECT_EQ(rowNumber("a1"), 0);
+            EXPECT_TRUE(ticketCustomer(5001).isNull());
+        }
+    }
+}
+
 TEST_P(InvoiceRace, AllocationForTwoMasterMetersFromOneStock)
 {
     struct Case {
