@@ -22,6 +22,12 @@ protected:
         sql(QStringLiteral("delete from %1").arg(kTable));
         sql(QStringLiteral("delete from M_票据状态"));
     }
+    // Three settled customers prefix1 … prefix3 of one master meter's book, positions 1 to 3.
+    void addGroup(const QString& prefix, const QString& master, const QString& b)
+    {
+        for (int p = 1; p <= 3; ++p)
+            addRow(prefix + QString::number(p), master, b, p);
+    }
     static NumberingGroup book(const QString& master, const QString& b)
     {
         NumberingGroup g;
@@ -38,10 +44,8 @@ TEST_P(InvoiceRace, TwoGroupsFromOneFirstNumber)
     for (int round = 0; round < raceRounds(); ++round) {
         SCOPED_TRACE(round);
         freshRound();
-        for (int p = 1; p <= 3; ++p) {
-            addRow(QStringLiteral("a%1").arg(p), "M1", "1", p);
-            addRow(QStringLiteral("b%1").arg(p), "M1", "2", p);
-        }
+        addGroup(QStringLiteral("a"), QStringLiteral("M1"), QStringLiteral("1"));
+        addGroup(QStringLiteral("b"), QStringLiteral("M1"), QStringLiteral("2"));
         addStock(5001, 5010);
         std::array<NumberingResult, 2> results;
         runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
@@ -66,8 +70,7 @@ TEST_P(InvoiceRace, OneGroupNumberedTwiceAtOnce)
     for (int round = 0; round < raceRounds(); ++round) {
         SCOPED_TRACE(round);
         freshRound();
-        for (int p = 1; p <= 3; ++p)
-            addRow(QStringLiteral("a%1").arg(p), "M1", "1", p);
+        addGroup(QStringLiteral("a"), QStringLiteral("M1"), QStringLiteral("1"));
         addStock(5001, 5003);
         addStock(6001, 6003);
         runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
@@ -90,8 +93,7 @@ TEST_P(InvoiceRace, VoidingWhileNumbering)
     for (int round = 0; round < raceRounds(); ++round) {
         SCOPED_TRACE(round);
         freshRound();
-        for (int p = 1; p <= 3; ++p)
-            addRow(QStringLiteral("a%1").arg(p), "M1", "1", p);
+        addGroup(QStringLiteral("a"), QStringLiteral("M1"), QStringLiteral("1"));
         addStock(5001, 5003);
         NumberingResult numbering;
         runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
@@ -124,10 +126,8 @@ TEST_P(InvoiceRace, AllocationForTwoMasterMetersFromOneStock)
         for (int round = 0; round < raceRounds(); ++round) {
             SCOPED_TRACE(c.tickets * 100 + round);
             freshRound();
-            for (int p = 1; p <= 3; ++p) {
-                addRow(QStringLiteral("a%1").arg(p), "M1", "1", p);
-                addRow(QStringLiteral("b%1").arg(p), "M2", "1", p);
-            }
+            addGroup(QStringLiteral("a"), QStringLiteral("M1"), QStringLiteral("1"));
+            addGroup(QStringLiteral("b"), QStringLiteral("M2"), QStringLiteral("1"));
             addStock(1, c.tickets);
             std::array<AllocationResult, 2> results;
             runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& conn) {
