@@ -81,11 +81,16 @@ TEST_P(DatbCustomers, RenumberingFollowsTheProvisionalPositionRule) {
         ASSERT_TRUE(r.done) << r.error.toStdString();
         EXPECT_EQ(order(), c.result) << c.who.toStdString() << " to " << c.to.toStdString();
     }
-    for (const QString& bad : {QStringLiteral("2.5"), QStringLiteral("3:"), QStringLiteral(";")}) {
+    for (const QString& bad : {QStringLiteral("2.5"), QStringLiteral("3:"), QStringLiteral(";"), QStringLiteral("+7"),
+                               QStringLiteral("１"), QStringLiteral("1,000"), QStringLiteral("1e3")}) {
         const datb::Result r = datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), bad);
-        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_TRUE(r.refused) << bad.toStdString();
+        EXPECT_EQ(r.notice.text, QStringLiteral("新序号必须是整数！"));
         EXPECT_EQ(order(), QStringLiteral("E1 A2 D3 B4 C5"));
     }
+    EXPECT_EQ(datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), QStringLiteral("-5"))
+                  .notice.text,
+              QStringLiteral("新序号不能小于0！"));
     EXPECT_EQ(datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), QString()).notice.text,
               QStringLiteral("请输入新的序号"));
 }
