@@ -98,6 +98,9 @@ Result modifyMasterMeter(Connection& connection, const MasterMeterInput& in) {
 
 Result deleteMasterMeter(Connection& connection, const QString& name, const QString& meter) {
     return runUnit(connection, [&](Step& step, Result& result) {
+        // No customer may join the master meter between the count and the deletion.
+        if (step.database().driverName() == QLatin1String("QPSQL"))
+            step.exec(QStringLiteral("lock table G_抄表信息 in share mode"));
         if (step.scalar(QStringLiteral("select count(*) from G_抄表信息 where 总表名称 = ?"), {name}).toInt() > 0) {
             result.refuse(info(QStringLiteral("提示"), QStringLiteral("该总表下有用户,不可删除!")));
             return;

@@ -90,8 +90,12 @@ Notice meterDeletionRefusal(const QString& state) {
 
 Result deleteMeter(Connection& connection, const QString& number) {
     return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("delete from E_水表信息 where 水表编号 = ?"), {number});
+        // The state is tested again: the meter may have been put in use since the list was read.
+        step.exec(QStringLiteral("delete from E_水表信息 where 水表编号 = ? and (水表状态 is null or 水表状态 not in (?, ?, ?))"),
+                  {number, QStringLiteral("在用"), QStringLiteral("待回"), QStringLiteral("作废")});
         result.rows = step.rowsAffected();
+        if (result.rows == 0 && step.exec(QStringLiteral("select id from E_水表信息 where 水表编号 = ?"), {number}).next())
+            result.refuse(info(QStringLiteral("提示"), QStringLiteral("水表正在使用,不可以删除!")));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "meter_stock.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <optional>
 
@@ -16,6 +17,7 @@ namespace {
 const QString kInStock = QStringLiteral("正品");
 const QString kScrapped = QStringLiteral("作废");
 const QString kToCalibrate = QStringLiteral("待校");
+const QString kReturned = QStringLiteral("待回");
 
 // Meters one intake may enter.
 constexpr qlonglong kLargestIntake = 100000;
@@ -114,6 +116,44 @@ void moveMeters(Step& step, const QStringList& numbers, const QString& state, co
                       .arg(rows.join(QLatin1Char(','))),
                   values);
     }
+}
+
+// The entries whose meter is still in `expected` (a list read earlier may be stale: another desk may
+// have moved a meter since); each is kept as often as it is listed. The meters found are locked on the
+// server until the step ends. `skipped` gets the others.
+QStringList stillIn(Step& step, const QStringList& numbers, const QString& expected, QStringList* skipped)
+{
+    const bool server = step.database().driverName() == QLatin1String("QPSQL");
+    QSet<QString> found;
+    for (int from = 0; from < numbers.size(); from += kChunk) {
+        const QStringList chunk = numbers.mid(from, kChunk);
+        QStringList marks;
+        QVariantList keys{expected};
+        for (const QString& n : chunk) {
+            marks << QStringLiteral("?");
+            keys << n;
+        }
+        QSqlQuery q = step.exec(QStringLiteral("select 水表编号 from E_水表信息 where 水表状态=? and 水表编号 in (%1)%2")
+                                    .arg(marks.join(QLatin1Char(',')), server ? QStringLiteral(" for update") : QString()),
+                                keys);
+        while (q.next())
+            found.insert(q.value(0).toString());
+    }
+    QStringList kept;
+    for (const QString& n : numbers) {
+        if (found.contains(n))
+            kept << n;
+        else if (!skipped->contains(n))
+            *skipped << n;
+    }
+    return kept;
+}
+
+// The message for meters left alone because their state changed; empty when none.
+QString skippedText(const QStringList& skipped)
+{
+    return skipped.isEmpty() ? QString()
+                             : QStringLiteral("水表[%1]的状态已经改变,没有处理!").arg(skipped.join(QLatin1Char(',')));
 }
 
 // Trimmed, non-empty entries: an empty list entry names no meter.
@@ -295,6 +335,8 @@ Outcome deleteMeter(Connection& connection, const QVariant& id)
         // The state is tested again: the meter may have been issued since the list was read.
         step.exec(QStringLiteral("delete from E_水表信息 where id=? and 水表状态 in (?,?)"), {id, kInStock, kScrapped});
         out.rows = step.rowsAffected();
+        if (out.rows == 0)
+            throw Refusal(quorvel::Outcome::refused(QStringLiteral("提示"), QStringLiteral("水表正在使用,不可以删除!")));
     });
 }
 
@@ -321,24 +363,36 @@ Outcome settleMeters(Connection& connection, const QStringList& entries, Settle 
         break;
     case Settle::CalibrationScrapped: remark = QStringLiteral("校验作废"); break;
     }
+    // A returned meter is settled only while it waits for return, a calibrated one while it waits for
+    // calibration.
+    const QString expected = action == Settle::CalibrationScrapped ? kToCalibrate : kReturned;
     const QStringList numbers = meterNumbers(entries);
     const QString date = dateText(today);
-    return runStep(connection, [&](Step& step, Outcome& out) {
-        moveMeters(step, numbers, state, date, remark);
-        out.rows = int(numbers.size());
+    QStringList skipped;
+    Outcome out = runStep(connection, [&](Step& step, Outcome& o) {
+        const QStringList moved = stillIn(step, numbers, expected, &skipped);
+        moveMeters(step, moved, state, date, remark);
+        o.rows = int(moved.size());
     });
+    if (out.done && !skipped.isEmpty()) {
+        out.caption = QStringLiteral("提示");
+        out.text = skippedText(skipped);
+    }
+    return out;
 }
 
 Outcome passAsGood(Connection& connection, const QStringList& entries, const QString& date, const QString& note)
 {
     const QStringList numbers = meterNumbers(entries);
+    QStringList skipped;
     Outcome out = runStep(connection, [&](Step& step, Outcome& o) {
-        moveMeters(step, numbers, kInStock, date, QStringLiteral("校验为正品--校验说明：") + note);
-        o.rows = int(numbers.size());
+        const QStringList moved = stillIn(step, numbers, kToCalibrate, &skipped);
+        moveMeters(step, moved, kInStock, date, QStringLiteral("校验为正品--校验说明：") + note);
+        o.rows = int(moved.size());
     });
     if (out.done) {
         out.caption = QStringLiteral("提示");
-        out.text = QStringLiteral("水表校验成为正品操作成功!");
+        out.text = skipped.isEmpty() ? QStringLiteral("水表校验成为正品操作成功!") : skippedText(skipped);
     }
     return out;
 }

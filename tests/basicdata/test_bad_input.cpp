@@ -379,6 +379,15 @@ TEST_P(DatbBadInput, TwoDesksAddingTheSameRecordMakeOneRow) {
     }
 }
 
+TEST_P(DatbBadInput, AMeterPutInUseSinceTheListWasReadIsNotDeleted) {
+    // The list showed M-9 in stock; another desk has issued it since.
+    sql(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = 'M-9'"));
+    const Result r = datb::deleteMeter(conn(), QStringLiteral("M-9"));
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.notice.text, QStringLiteral("水表正在使用,不可以删除!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表信息 where 水表编号 = 'M-9'")), 1);
+}
+
 QUORVEL_DB_TEST(DatbBadInput);
 
 }  // namespace

@@ -310,6 +310,7 @@ TEST_P(MeterUnits, LongRunsAndListsAreWrittenWhole)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表编号 = 'A-1201'")).toInt(), 0);
 
     // A picked list of 701 entries, one meter listed twice: every entry is moved and logged.
+    sql(QStringLiteral("update E_水表信息 set 水表状态 = '待回'"));
     QStringList picked;
     for (int i = 1; i <= 700; ++i)
         picked << QStringLiteral("A-%1").arg(i);
@@ -319,7 +320,41 @@ TEST_P(MeterUnits, LongRunsAndListsAreWrittenWhole)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表状态 = '作废'")).toInt(), 700);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表日志 where 操作备注 = '回库作废'")).toInt(), 701);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表日志 where 水表编号 = 'A-7' and 操作状态 = '作废'")).toInt(), 2);
-    EXPECT_EQ(state(QStringLiteral("A-701")), QStringLiteral("正品"));
+    EXPECT_EQ(state(QStringLiteral("A-701")), QStringLiteral("待回"));
+}
+
+// A list read earlier may be stale: a meter another desk has moved meanwhile is left alone and named.
+TEST_P(MeterUnits, OnlyMetersStillInTheListedStateAreSettled)
+{
+    addMeter(QStringLiteral("R1"), QStringLiteral("待回"));
+    addMeter(QStringLiteral("R2"), QStringLiteral("在用"));
+    addMeter(QStringLiteral("C1"), QStringLiteral("待校"));
+    addMeter(QStringLiteral("C2"), QStringLiteral("正品"));
+    Outcome out = settleMeters(conn(), {"R1", "R2"}, Settle::ReturnScrapped, kToday);
+    ASSERT_TRUE(out.done) << out.error.toStdString();
+    EXPECT_EQ(out.text, QStringLiteral("水表[R2]的状态已经改变,没有处理!"));
+    EXPECT_EQ(state(QStringLiteral("R1")), QStringLiteral("作废"));
+    EXPECT_EQ(state(QStringLiteral("R2")), QStringLiteral("在用"));
+    out = passAsGood(conn(), {"C1", "C2", "C2"}, QString(), QString());
+    EXPECT_EQ(out.text, QStringLiteral("水表[C2]的状态已经改变,没有处理!"));
+    EXPECT_EQ(logRows(), (QStringList{"R1|NULL|作废|2010-05-20|回库作废", "C1|NULL|正品||校验为正品--校验说明："}));
+
+    // Two desks passing the same meter at once: it is passed and logged once.
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("update E_水表信息 set 水表状态 = '待校' where 水表编号 = 'C1'"));
+        sql(QStringLiteral("delete from E_水表日志"));
+        std::mutex lock;
+        QStringList texts;
+        runDesks(paramsFor(plantDb()), 2, [&](int, Connection& c) {
+            const Outcome o = passAsGood(c, {"C1"}, QString(), QString());
+            const std::lock_guard<std::mutex> guard(lock);
+            texts << (o.done ? o.text : o.error);
+        });
+        texts.sort();
+        EXPECT_EQ(texts, (QStringList{"水表[C1]的状态已经改变,没有处理!", "水表校验成为正品操作成功!"}));
+        EXPECT_EQ(count(QStringLiteral("E_水表日志")), 1);
+        EXPECT_EQ(state(QStringLiteral("C1")), QStringLiteral("正品"));
+    }
 }
 
 TEST_P(MeterUnits, OperationLogRow)
