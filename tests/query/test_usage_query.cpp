@@ -32,6 +32,14 @@ protected:
         in.master = QStringLiteral("M1");
         return in;
     }
+    // Customers of M1 in plans A and B: number, earlier volume, later volume.
+    void addPairs(std::initializer_list<std::tuple<const char*, int, int>> customers)
+    {
+        for (const auto& [no, before, after] : customers) {
+            addRow(kA, QString::fromUtf8(no), QStringLiteral("M1"), before);
+            addRow(kB, QString::fromUtf8(no), QStringLiteral("M1"), after, kA);
+        }
+    }
     // Customer numbers and plans of the result rows, "no@plan".
     static QStringList keys(const UsageQueryResult& r)
     {
@@ -120,12 +128,7 @@ TEST_P(UsageQuery, PercentagesMustBeNumbers)
 TEST_P(UsageQuery, PercentagesWithDecimalsAreComputedExactly)
 {
     // earlier, later: 12.5 % over 100 is 112.5, over 7 is 7.875; -12.5 % of 8 is 7.
-    const std::tuple<const char*, int, int> customers[] = {
-        {"100001", 100, 112}, {"100002", 100, 113}, {"100003", 7, 8}, {"100004", 7, 7}, {"100005", 8, 7}};
-    for (const auto& [no, before, after] : customers) {
-        addRow(kA, QString::fromUtf8(no), QStringLiteral("M1"), before);
-        addRow(kB, QString::fromUtf8(no), QStringLiteral("M1"), after, kA);
-    }
+    addPairs({{"100001", 100, 112}, {"100002", 100, 113}, {"100003", 7, 8}, {"100004", 7, 7}, {"100005", 8, 7}});
     struct Case {
         bool atLeast, atMost, exactly;
         const char* typed;
@@ -154,13 +157,7 @@ TEST_P(UsageQuery, PercentagesWithDecimalsAreComputedExactly)
 
 TEST_P(UsageQuery, JumpFiltersCompareTheLaterVolumeInWholeNumbers)
 {
-    // customer: earlier volume, later volume
-    const std::tuple<const char*, int, int> customers[] = {
-        {"100001", 100, 120}, {"100002", 100, 119}, {"100003", 100, 100}, {"100004", 100, 85}, {"100005", 7, 8}};
-    for (const auto& [no, before, after] : customers) {
-        addRow(kA, QString::fromUtf8(no), QStringLiteral("M1"), before);
-        addRow(kB, QString::fromUtf8(no), QStringLiteral("M1"), after, kA);
-    }
+    addPairs({{"100001", 100, 120}, {"100002", 100, 119}, {"100003", 100, 100}, {"100004", 100, 85}, {"100005", 7, 8}});
     // Another master meter, and a customer who moved between master meters, are never listed.
     addRow(kA, QStringLiteral("200001"), QStringLiteral("M2"), 1);
     addRow(kB, QStringLiteral("200001"), QStringLiteral("M2"), 100);
