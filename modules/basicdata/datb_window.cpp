@@ -240,6 +240,7 @@ void TFRM_DATB::limitTextBoxes()
         {sEditDB2, "C_材料设置", "规格"},       {comboBox(sCmbBoxIA1), "D_总表信息", "水表编号"},
         {sEditIA1, "D_总表信息", "总表名称"},   {sEditIA2, "D_总表信息", "总表别名"},
         {comboBox(sCmbBoxIA2), "D_总表信息", "管理人员"}, {sEditIA4, "D_总表信息", "总表位置"},
+        {comboBox(sCmbBox_KB1), "G_抄表信息", "收费方式"},
     };
     for (const auto& b : boxes)
         if (b.box)

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "capacity_fees.h"
+#include "charge_modes.h"
 #include "customers.h"
 #include "datb_fixture.h"
 #include "desks.h"
@@ -267,6 +268,7 @@ TEST_P(DatbBadInput, TextsLongerThanTheirColumnAreRefusedNamingTheField) {
              in.number = v;
              return datb::addMeter(c, in);
          }},
+        {QStringLiteral("收费方式"), 30, [](Connection& c, const QString& v) { return datb::writeChargeMode(c, v); }},
     };
     for (const Field& f : fieldsUnderTest) {
         expectRefused(f.label, f.call, kLong, fields::tooLongText(f.label, f.size));
