@@ -1,5 +1,6 @@
 #include "master_meters.h"
 
+#include <QSqlQuery>
 #include <utility>
 
 namespace quorvel::datb {
@@ -62,6 +63,15 @@ Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {
         lockForInsert(step, QStringLiteral("D_总表信息"));
         if (step.exec(QStringLiteral("select id from D_总表信息 where 总表别名 = ?"), {in.alias}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("水表别名已经存在,请重新设置水表别名!")));
+            return;
+        }
+        // A register meter is given away only while it is in stock: another desk may have taken it since
+        // the list was read.
+        const QString lockRow = step.database().driverName() == QLatin1String("QPSQL") ? QStringLiteral(" for update")
+                                                                                        : QString();
+        QSqlQuery meter = step.exec(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号 = ?") + lockRow, {in.meter});
+        if (meter.next() && meter.value(0).toString() != QStringLiteral("正品")) {
+            result.refuse(info(QStringLiteral("提示"), QStringLiteral("水表[%1]不在库存中,不能用作总表!").arg(in.meter)));
             return;
         }
         QVariantList values{in.meter, in.name, in.alias, in.manager, in.location};

@@ -381,6 +381,21 @@ TEST_P(DatbBadInput, TwoDesksAddingTheSameRecordMakeOneRow) {
     }
 }
 
+TEST_P(DatbBadInput, AMasterMeterTakesOnlyAMeterStillInStock) {
+    // M-9 was offered in stock; another desk has issued it since.
+    sql(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = 'M-9'"));
+    datb::MasterMeterInput in = masterMeter();
+    in.meter = QStringLiteral("M-9");
+    const Result r = datb::addMasterMeter(conn(), in);
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.notice.text, QStringLiteral("水表[M-9]不在库存中,不能用作总表!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from D_总表信息")), 0);
+    // Back in stock it is taken and put in use.
+    sql(QStringLiteral("update E_水表信息 set 水表状态 = '正品' where 水表编号 = 'M-9'"));
+    EXPECT_TRUE(datb::addMasterMeter(conn(), in).done);
+    EXPECT_EQ(scalar(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号 = 'M-9'")).toString(), QStringLiteral("在用"));
+}
+
 TEST_P(DatbBadInput, AMeterPutInUseSinceTheListWasReadIsNotDeleted) {
     // The list showed M-9 in stock; another desk has issued it since.
     sql(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = 'M-9'"));
