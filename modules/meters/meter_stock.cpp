@@ -19,8 +19,8 @@ const QString kScrapped = QStringLiteral("作废");
 const QString kToCalibrate = QStringLiteral("待校");
 const QString kReturned = QStringLiteral("待回");
 
-// Meters one intake may enter.
-constexpr qlonglong kLargestIntake = 100000;
+// Meters one intake may enter: the range of the integer the count is read as.
+constexpr qlonglong kLargestIntake = 2147483647;
 
 const QString kColumns = QStringLiteral("水表编号,规格型号,初始示数,示数位数,初始日期,最近校验,生产厂家,检修人员,水表状态,最大示数");
 

@@ -402,7 +402,7 @@ TEST_P(MeterUnits, BadInputIsRefusedNamingTheFieldAndWritesNothing)
          [](IntakeInput& i, EditInput&, const QString& v) { i.digits = v; }},
         {QStringLiteral("开始表号"), false, whole("开始表号"), fields::rangeText(QStringLiteral("开始表号"), 0, most),
          [](IntakeInput& i, EditInput&, const QString& v) { i.firstNumber = v; }},
-        {QStringLiteral("添加表数"), false, whole("添加表数"), fields::rangeText(QStringLiteral("添加表数"), 0, 100000),
+        {QStringLiteral("添加表数"), false, whole("添加表数"), fields::rangeText(QStringLiteral("添加表数"), 0, 2147483647),
          [](IntakeInput& i, EditInput&, const QString& v) { i.count = v; }},
         {QStringLiteral("初始示数"), false, whole("初始示数"), fields::rangeText(QStringLiteral("初始示数"), 0, most),
          [](IntakeInput& i, EditInput&, const QString& v) { i.initialReading = v; }},

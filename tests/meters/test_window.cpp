@@ -114,6 +114,12 @@ TEST_P(MeterWindow, IntakeThroughTheDialog)
     // No model yet: one empty entry in both lists.
     EXPECT_EQ(w->sCmbBox_CA1->count(), 1);
     EXPECT_EQ(w->sCmbBox_CC1->count(), 1);
+    EXPECT_EQ(w->sCmbBox_CA1->itemText(0), QString());
+    // Text boxes take no more than their columns hold.
+    EXPECT_EQ(w->sEdit_CA1->maxLength(), 16);
+    EXPECT_EQ(w->sCmbBox_CA1->lineEdit()->maxLength(), 32);
+    EXPECT_EQ(w->sEdit_CA6->maxLength(), 50);
+    EXPECT_EQ(w->sEdit_CC6->maxLength(), 50);
     EXPECT_TRUE(gridNumbers(*w).isEmpty());
     EXPECT_TRUE(w->sDBGrid_C->isColumnHidden(0));
 
