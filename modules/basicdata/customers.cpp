@@ -100,6 +100,10 @@ Result renumberCustomer(Connection& connection, const QString& number, const QSt
     // Just before the customer that held position n: the text of n - 1 followed by ".5".
     const QString provisional = QString::number(n - 1) + QStringLiteral(".5");
     return runUnit(connection, [&](Step& step, Result& result) {
+        // The numbering reads every position of the master meter: on the server, a second desk renumbering
+        // it waits until this one is done.
+        if (step.database().driverName() == QLatin1String("QPSQL"))
+            step.exec(QStringLiteral("select 用户编号 from G_抄表信息 where 总表名称 = ? for update"), {master});
         step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ?"),
                   {provisional, number});
         // One statement numbers the whole master meter in the new order, inside the step: no scratch table

@@ -4,6 +4,7 @@
 
 #include "customers.h"
 #include "datb_fixture.h"
+#include "desks.h"
 
 namespace quorvel::test {
 namespace {
@@ -93,6 +94,23 @@ TEST_P(DatbCustomers, RenumberingFollowsTheProvisionalPositionRule) {
               QStringLiteral("新序号不能小于0！"));
     EXPECT_EQ(datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), QString()).notice.text,
               QStringLiteral("请输入新的序号"));
+}
+
+// Two desks renumbering one master meter at once: the positions stay 1 .. n, each once.
+TEST_P(DatbCustomers, TwoDesksRenumberingKeepThePositionsWhole) {
+    const QString a = numberOf(QStringLiteral("A")), e = numberOf(QStringLiteral("E"));
+    for (int round = 0; round < raceRounds(); ++round) {
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            const datb::Result r = datb::renumberCustomer(c, desk == 0 ? a : e, QStringLiteral("北区"),
+                                                          desk == 0 ? QStringLiteral("5") : QStringLiteral("1"));
+            EXPECT_TRUE(r.done) << r.error.toStdString();
+        });
+        QStringList positions;
+        for (QSqlQuery q = sql(QStringLiteral("select 本组序号 from G_抄表信息 where 总表名称 = '北区' order by 本组序号"));
+             q.next();)
+            positions << QString::number(q.value(0).toDouble());
+        EXPECT_EQ(positions, (QStringList{"1", "2", "3", "4", "5"})) << order().toStdString();
+    }
 }
 
 TEST_P(DatbCustomers, SearchNeedsAMasterMeterAndUsesOnlyTheShownPage) {
