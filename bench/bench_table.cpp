@@ -4,7 +4,7 @@
 // and last `demo_fill_ms <ms>`.
 //
 //   quorvel_bench_table <customers> [embedded | pg host:port:user:password]
-//   quorvel_bench_table --desk <k> <server> <user> <password> <database> <plan> <list file> <start ms>
+//   quorvel_bench_table --desk <k> <server> <user> <password> <database> <plan> <list file> <start ms> <bills>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -81,6 +81,7 @@ int runDesk(const QStringList& a) {
     const int desk = a[2].toInt();
     ConnectionParams params{a[3], a[4], a[5], a[6]};
     const QString plan = a[7];
+    const int perDesk = a[10].toInt();
     QFile list(a[8]);
     if (!list.open(QIODevice::ReadOnly)) die(QStringLiteral("no list"));
     struct Bill {
@@ -90,7 +91,7 @@ int runDesk(const QStringList& a) {
     QTextStream in(&list);
     for (int i = 0; !in.atEnd(); ++i) {
         const QStringList f = in.readLine().split(QLatin1Char('\t'));
-        if (i / kPerDesk == desk && f.size() == 3) bills.push_back({f[0], f[1], f[2]});
+        if (i / perDesk == desk && f.size() == 3) bills.push_back({f[0], f[1], f[2]});
     }
     Connection conn;
     QString error;
@@ -142,7 +143,9 @@ struct Bench {
         t.start();
         if (!quorvel::demo::fillDemoPlant(conn, options, &error)) die(error);
         fillMs = ms(t);
-        if (server) conn.exec(QStringLiteral("analyze"));
+        if (server)
+            conn.exec(QStringLiteral("analyze G_抄表信息, H_用户信息, E_水表信息, K_水表示数, D_总表信息, M_票据状态, "
+                                     "E_预存水费, A_职工信息"));
         masters = column(conn, QStringLiteral("select 总表名称 from D_总表信息 order by 水表编号"));
         conn.exec(QStringLiteral("update T_滞纳设置 set 收取与否 = 1, 收取标准 = 0.003, 收取日期 = '2010-05-01'"));
         a = quorvel::reading::customerTable(kPlan);
@@ -199,9 +202,28 @@ struct Bench {
         while (q.next())
             rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong()});
         q.finish();
-        std::vector<quorvel::reading::ChargeItems> items;
+        // By hand first (other values, so that every row really changes): one prepared update per reading,
+        // one transaction each.
         QElapsedTimer t;
-        t.start();
+        {
+            QSqlQuery u(conn.database());
+            u.prepare(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
+                                     "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
+                          .arg(a));
+            const QVariant zero = Decimal().toVariant(2);
+            t.start();
+            for (const Row& r : rows) {
+                if (!conn.database().transaction()) die(QStringLiteral("raw reading: begin"));
+                const QVariantList v{r.previous + 16, 16, zero, zero, zero, zero, zero, zero, r.customer};
+                for (int k = 0; k < v.size(); ++k) u.bindValue(k, v[k]);
+                if (!u.exec()) die(QStringLiteral("raw reading"));
+                u.finish();  // SQLite refuses to commit while the statement is still open
+                if (!conn.database().commit()) die(QStringLiteral("raw reading: commit"));
+            }
+        }
+        const double raw = ms(t);
+
+        t.restart();
         for (const Row& r : rows) {
             quorvel::reading::CustomerReading in;
             in.plan = kPlan;
@@ -213,27 +235,8 @@ struct Bench {
             in.subsidy = r.subsidy;
             const auto result = quorvel::reading::storeCustomerReading(conn, in);
             if (!result.outcome.written) die(QStringLiteral("reading not stored: ") + result.outcome.error);
-            items.push_back(result.items);
         }
         const double ours = ms(t);
-
-        // By hand: one prepared update per reading, one transaction each, the same values.
-        QSqlQuery u(conn.database());
-        u.prepare(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
-                                 "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
-                      .arg(a));
-        t.restart();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const auto& it = items[i];
-            conn.database().transaction();
-            const QVariantList v{rows[i].previous + 17, it.volume, it.water.toVariant(2), it.subsidy.toVariant(2),
-                                 it.capacity.toVariant(2), it.resource.toVariant(2), it.minimum.toVariant(2),
-                                 it.sewage.toVariant(2), rows[i].customer};
-            for (int k = 0; k < v.size(); ++k) u.bindValue(k, v[k]);
-            if (!u.exec()) die(QStringLiteral("raw reading"));
-            conn.database().commit();
-        }
-        const double raw = ms(t);
         line("reading", ours, raw);
 
         // Everyone else reads 17 cubic metres, outside the timing.
@@ -352,6 +355,7 @@ struct Bench {
         numberedManagers = taken;
     }
     long long numberedTo = 0;
+    int perDesk = kPerDesk;
     QStringList numberedManagers;
 
     void printPdf(const QString& folder) {
@@ -384,19 +388,22 @@ struct Bench {
         QFile list(listPath);
         if (!list.open(QIODevice::WriteOnly)) die(QStringLiteral("bill list"));
         QTextStream out(&list);
-        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 票据编号, 开票金额 from %1 where 票据状态 = '未打印' "
-                                               "order by 票据编号 limit %2")
+        // Settled bills not yet paid, from the end of the register; each desk writes its own invoice numbers.
+        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 开票金额 from %1 where 票据状态 <> '已打印' "
+                                               "order by 用户编号 desc limit %2")
                                     .arg(a)
                                     .arg(kDesks * kPerDesk));
         QStringList customers;
         while (q.next()) {
-            out << q.value(0).toString() << '\t' << q.value(1).toString() << '\t'
-                << Decimal::fromVariant(q.value(2)).toString() << '\n';
+            out << q.value(0).toString() << '\t' << (3000001 + customers.size()) << '\t'
+                << Decimal::fromVariant(q.value(1)).toString() << '\n';
             customers << q.value(0).toString();
         }
         q.finish();
         list.close();
-        if (customers.size() < kDesks * kPerDesk) die(QStringLiteral("too few bills for the desks"));
+        // A smoke run's small plant gives each desk a smaller share.
+        perDesk = int(customers.size()) / kDesks;
+        if (perDesk == 0) die(QStringLiteral("too few bills for the desks"));
         const qint64 logBefore = conn.scalar(QStringLiteral("select count(*) from E_预存日志")).toLongLong();
 
         std::vector<std::unique_ptr<QProcess>> procs;
@@ -405,7 +412,8 @@ struct Bench {
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::SeparateChannels);
             p->start(self, {QStringLiteral("--desk"), QString::number(k), params.server, params.user, params.password,
-                            params.catalogue, kPlan, listPath, QString::number(start)});
+                            params.catalogue, kPlan, listPath, QString::number(start),
+                            QString::number(perDesk)});
             procs.push_back(std::move(p));
         }
         std::vector<double> times;
@@ -429,8 +437,8 @@ struct Bench {
         const qint64 printed =
             conn.scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印' and 收费人员 like '收费%%'").arg(a))
                 .toLongLong();
-        const bool once = logged == kDesks * kPerDesk && printed == kDesks * kPerDesk &&
-                          int(times.size()) == kDesks * kPerDesk;
+        const int bills = kDesks * perDesk;
+        const bool once = logged == bills && printed == bills && int(times.size()) == bills;
         std::printf("desks %.0f - %.0f/s p95_ms=%.1f errors=%d booked_once=%s\n", wall,
                     double(times.size()) / (wall / 1000.0), p95, errors, once ? "yes" : "no");
         std::fflush(stdout);
@@ -490,7 +498,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 10 && args[1] == QStringLiteral("--desk")) return runDesk(args);
+    if (args.size() >= 11 && args[1] == QStringLiteral("--desk")) return runDesk(args);
 
     const int customers = args.size() > 1 ? args[1].toInt() : 100000;
     const bool pg = args.size() > 2 && args[2] == QStringLiteral("pg");
