@@ -133,7 +133,8 @@ struct Bench {
     QStringList masters;
     QString a, b;  // the plan's customer and master tables
 
-    void fill(int customers) {
+    void fill(int count) {
+        customers = count;
         QString error;
         if (!quorvel::admin::createPlantDatabase(params, &error)) die(error);
         if (!conn.open(params, &error)) die(error);
@@ -152,6 +153,7 @@ struct Bench {
         b = quorvel::reading::masterTable(kPlan);
     }
     double fillMs = 0;
+    int customers = 0;
 
     void generate() {
         QElapsedTimer t;
@@ -358,11 +360,12 @@ struct Bench {
     int perDesk = kPerDesk;
     QStringList numberedManagers;
 
+    // A smoke run's small plant prints one ticket per twenty customers.
     void printPdf(const QString& folder) {
         QList<QSqlRecord> rows;
         QSqlQuery q = conn.exec(QStringLiteral("select * from %1 where 票据状态 = '未打印' order by 票据编号 limit %2")
                                     .arg(a)
-                                    .arg(kPrinted));
+                                    .arg(std::min(kPrinted, customers / 20)));
         while (q.next()) rows << q.record();
         q.finish();
         int n = 0;
@@ -511,7 +514,9 @@ int main(int argc, char** argv) {
         bench.params = {p[0] + QLatin1Char(':') + p[1], p[2], p[3],
                         QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid())};
     } else {
-        bench.params.server = dir.path();
+        // QUORVEL_BENCH_KEEP names a folder that keeps the plant afterwards, to look at its plans.
+        const QString keep = qEnvironmentVariable("QUORVEL_BENCH_KEEP");
+        bench.params.server = keep.isEmpty() ? dir.path() : QDir(keep).absolutePath();
         bench.params.catalogue = QStringLiteral("bench");
     }
     bench.fill(customers);

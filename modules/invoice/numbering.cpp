@@ -197,6 +197,8 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             step.exec(connection.dialect().createTempTable(
                 kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null")));
             step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
+            // finish() looks up each customer's number: without this it scans the list once per row.
+            step.exec(QStringLiteral("create index ix_temtable_yhbh on TEMTABLE (YHBH)"));
             step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID) select 用户编号,row_number() over (order by %1) "
                                      "from %2 where %3")
                           .arg(c.fillOrder, t, c.where),
