@@ -40,7 +40,7 @@ private:
 class BulkInsert {
 public:
     BulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
-        : columns_(int(columns.size())), perStatement_(std::max(1, kMaxParams / columns_)), many_(db), one_(db) {
+        : columns_(int(columns.size())), perStatement_(std::max(1, maxParams(db) / columns_)), many_(db), one_(db) {
         const QString row = QLatin1Char('(') + QStringList(columns_, QStringLiteral("?")).join(QLatin1Char(',')) +
                             QLatin1Char(')');
         const QString head =
@@ -66,8 +66,9 @@ public:
     }
 
 private:
-    // SQLite before 3.32 accepts 999 parameters per statement.
-    static constexpr int kMaxParams = 999;
+    // SQLite before 3.32 accepts 999 parameters per statement. The server takes far more, and there every
+    // statement costs round trips, so fewer and longer ones fill a large plant several times faster.
+    static int maxParams(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL") ? 20000 : 999; }
 
     static void prepare(QSqlQuery& q, const QString& sql) {
         if (!q.prepare(sql)) throw DbError(q.lastError().text());
