@@ -51,8 +51,17 @@ constexpr int kPrinted = 1000;
 constexpr int kDesks = 20;
 constexpr int kPerDesk = 500;
 
+// The server database of this run, dropped on the way out whatever happens.
+ConnectionParams* serverDb = nullptr;
+Connection* serverConn = nullptr;
+
 [[noreturn]] void die(const QString& what) {
     std::fprintf(stderr, "bench_table: %s\n", qPrintable(what));
+    if (serverDb) {
+        if (serverConn) serverConn->close();
+        QString ignored;
+        quorvel::admin::dropDatabase(*serverDb, &ignored);
+    }
     std::exit(1);
 }
 
@@ -513,6 +522,8 @@ int main(int argc, char** argv) {
         bench.server = true;
         bench.params = {p[0] + QLatin1Char(':') + p[1], p[2], p[3],
                         QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid())};
+        serverDb = &bench.params;
+        serverConn = &bench.conn;
     } else {
         // QUORVEL_BENCH_KEEP names a folder that keeps the plant afterwards, to look at its plans.
         const QString keep = qEnvironmentVariable("QUORVEL_BENCH_KEEP");
