@@ -204,6 +204,10 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                           .arg(c.fillOrder, t, c.where),
                       c.params);
             step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-1+cast(? as bigint)"), {*f});
+            // A fresh temporary table has no statistics on the server, which then plans the lookups below
+            // as if it were tiny.
+            if (connection.backend() == Backend::Postgres)
+                step.exec(QStringLiteral("analyze TEMTABLE"));
             const int gap = firstMissing(step, 1);
             if (gap == 0) {
                 finish(step, t);
