@@ -316,18 +316,23 @@ struct Bench {
 
     void numbering() {
         // Whole managers' groups from one first number until 10,000 customers are numbered.
-        const QStringList managers = column(conn, QStringLiteral("select 管理人员 from %1 group by 管理人员 order by 管理人员").arg(a));
+        const QStringList managers =
+            column(conn, QStringLiteral("select 管理人员 from %1 group by 管理人员 order by 管理人员").arg(a));
         QStringList taken;
+        std::vector<long long> sizes;
         long long counted = 0;
         for (const QString& m : managers) {
             if (counted >= kNumbered) break;
             taken << m;
-            counted += conn.scalar(QStringLiteral("select count(*) from %1 where 管理人员 = ?").arg(a), {m}).toLongLong();
+            sizes.push_back(
+                conn.scalar(QStringLiteral("select count(*) from %1 where 管理人员 = ?").arg(a), {m}).toLongLong());
+            counted += sizes.back();
         }
         long long first = 1000001;
         QElapsedTimer t;
         t.start();
-        for (const QString& m : taken) {
+        for (int i = 0; i < taken.size(); ++i) {
+            const QString& m = taken[i];
             quorvel::invoice::NumberingGroup g;
             g.mode = quorvel::invoice::NumberingMode::Manager;
             g.plan = kPlan;
@@ -335,10 +340,9 @@ struct Bench {
             quorvel::invoice::NumberingState state;
             const auto r = quorvel::invoice::startNumbering(conn, g, QString::number(first), state);
             if (!r.finished) die(QStringLiteral("numbering ") + m + QStringLiteral(": ") + r.outcome.text);
-            first += conn.scalar(QStringLiteral("select count(*) from %1 where 管理人员 = ?").arg(a), {m}).toLongLong();
+            first += sizes[size_t(i)];
         }
         const double ours = ms(t);
-        numberedTo = first;
 
         // By hand: the same numbers into a work list, then one update … from for the bills and one for the stock.
         QString in = QStringLiteral("?");
@@ -350,7 +354,7 @@ struct Bench {
             s.exec(QStringLiteral("drop table if exists RAWNUM"));
             s.exec(conn.dialect().createTempTable(QStringLiteral("RAWNUM"),
                                                   QStringLiteral("YHBH varchar(16), PJBH numeric(18,0)")));
-            s.exec(QStringLiteral("insert into RAWNUM select 用户编号, 999999 + row_number() over "
+            s.exec(QStringLiteral("insert into RAWNUM select 用户编号, 1000000 + row_number() over "
                                   "(order by 管理人员, 所属总表, 所属账本, 本组序号, 用户编号) from %1 where 管理人员 in (%2)")
                        .arg(a, in),
                    params);
@@ -363,11 +367,8 @@ struct Bench {
             s.exec(QStringLiteral("drop table RAWNUM"));
         });
         line("numbering", ours, ms(t));
-        numberedManagers = taken;
     }
-    long long numberedTo = 0;
     int perDesk = kPerDesk;
-    QStringList numberedManagers;
 
     // A smoke run's small plant prints one ticket per twenty customers.
     void printPdf(const QString& folder) {
@@ -395,7 +396,7 @@ struct Bench {
     }
 
     void desks(const QString& self, const QString& folder) {
-        // 10,000 numbered bills not yet printed, 500 to each desk.
+        // 10,000 settled bills not yet paid, 500 to each desk.
         const QString listPath = folder + QStringLiteral("/bills.txt");
         QFile list(listPath);
         if (!list.open(QIODevice::WriteOnly)) die(QStringLiteral("bill list"));
