@@ -29,8 +29,10 @@ struct Application {
     bool renumber = false;
     QString prefix = QStringLiteral("KE");
 };
-// The work-order number stored goes to `storedOrderNo`.
+// The work-order number stored goes to `storedOrderNo` (empty when nothing was stored).
 Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo = nullptr);
+// What the clerk is told when the stored number is not the one proposed.
+QString storedNumberText(const QString& orderNo);
 
 // One material of the survey: name, unit price, quantity and amount as the grid shows them.
 struct MaterialRow {
@@ -57,7 +59,8 @@ Outcome submitSurvey(Connection& connection, const Survey& input);
 
 // The first column of T_开户费用's first row.
 QString openingFee(Connection& connection);
-QString storedMaterialList(Connection& connection, const QString& orderNo);
+// The material list of the chosen row.
+QString storedMaterialList(Connection& connection, const QVariant& rowId);
 
 struct Payment {
     QVariant rowId;
@@ -65,6 +68,7 @@ struct Payment {
     QString operatorName, today;
 };
 // The question "该户没有预交水费" is asked by the caller before this runs when the advance is empty.
+// The chosen row moves only while it is still in state '3' (likewise construction '4', archiving '5').
 Outcome submitPayment(Connection& connection, const Payment& input);
 
 struct Construction {
@@ -75,8 +79,10 @@ Outcome submitConstruction(Connection& connection, const Construction& input);
 
 struct Archiving {
     QString orderNo, assessment, remark, today;
+    QVariant rowId;  // the row chosen; invalid: every row of the number
 };
-// Archives every row of the number still in state '5'; the count of rows archived in `archived`.
+// Archives the chosen row (or every row of the number) still in state '5'; the count of rows archived
+// in `archived`.
 Outcome submitArchiving(Connection& connection, const Archiving& input, int* archived = nullptr);
 
 // A value for a numeric column from a text: NULL when empty, nullopt when not a number.

@@ -252,8 +252,9 @@ void TFrm_BUSM::fillOrderCombo(QComboBox* box, const QString& state)
 
 QVariant TFrm_BUSM::chosenRow(QComboBox* box) const
 {
-    const int index = box->findText(box->currentText());
-    return index >= 0 && box->currentIndex() == index ? box->itemData(index) : QVariant();
+    // Two orders may share a number: the row is the item chosen, not the first with its text.
+    const int index = box->currentIndex();
+    return index >= 0 && box->itemText(index) == box->currentText() ? box->itemData(index) : QVariant();
 }
 
 // ---- opening the panel ----
@@ -307,6 +308,9 @@ void TFrm_BUSM::sButC12Click()
     outcome.show();
     if (!outcome.done())
         return;
+    // Another desk stored an application since the numbers were proposed.
+    if (stored != trimBlanks(a.orderNo))
+        Messages::plain(QString::fromLatin1(Messages::kErrorCaption), storedNumberText(stored));
     fillList(sDBGridC1, applicationListSql());
     closeSubPanel();
     PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false);
@@ -459,7 +463,7 @@ void TFrm_BUSM::sButC34Click()
     }
     QString stored;
     try {
-        stored = storedMaterialList(*SharedConnection, number);
+        stored = storedMaterialList(*SharedConnection, chosenRow(sCmbBoxC31));
     } catch (const DbError& e) {
         Messages::error(e.message());
         return;
@@ -587,7 +591,7 @@ void TFrm_BUSM::bsSkinSpeedButton5Click()
 void TFrm_BUSM::sButC52Click()
 {
     const Outcome outcome =
-        submitArchiving(*SharedConnection, {text(sCmbBoxC51), text(sMemoC51), text(sMemoC52), today()});
+        submitArchiving(*SharedConnection, {text(sCmbBoxC51), text(sMemoC51), text(sMemoC52), today(), chosenRow(sCmbBoxC51)});
     outcome.show();
     if (outcome.kind == Outcome::Kind::Refused || outcome.kind == Outcome::Kind::Failed)
         return;

@@ -165,7 +165,7 @@ bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QStrin
     NextNumber next;
     try {
         if (showStored)
-            Messages::plain(QString(), storedOrderNo(*SharedConnection, *customer));
+            Messages::plain(QString::fromLatin1(Messages::kErrorCaption), storedOrderNo(*SharedConnection, *customer));
         next = nextBusinessOrderNo(*SharedConnection, OrderPrefix, *customer);
     } catch (const DbError& e) {
         Messages::error(e.message());
