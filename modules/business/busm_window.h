@@ -167,8 +167,9 @@ public:
     QLineEdit* sEdit_N22 = nullptr;
 
     // 8.104: the new-connection printout.
+    // The row printed is `rowId` when valid, else the first of the number.
     void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
-                                  bool archive);
+                                  bool archive, const QVariant& rowId = QVariant());
 
     // 业务新装 (sPanFrmC).
     void bsSkinButton4Click();

@@ -109,7 +109,7 @@ std::optional<QVariant> numericOrNull(const QString& text, int scale)
     return value->toVariant(scale);
 }
 
-Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo)
+Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo, QVariant* storedRow)
 {
     Application a = input;
     for (QString* s : {&a.date, &a.orderNo, &a.customerNo, &a.owner, &a.address, &a.contact, &a.phone, &a.useType,
@@ -129,6 +129,8 @@ Outcome submitApplication(Connection& connection, const Application& input, QStr
                                  "用户性质, 家庭住址, 收费方式, 传票状态) values (?,?,?,?,?,?,?,?,?,?,'2')"),
                   {a.date, a.orderNo, a.customerNo, a.owner, a.contact, a.phone, a.useType, a.customerKind, a.address,
                    a.chargeMode});
+        if (storedRow)
+            *storedRow = step.scalar(QStringLiteral("select max(id) from F_报装申请 where 传票号=?"), {a.orderNo});
     });
     if (storedOrderNo)
         *storedOrderNo = outcome.done() ? a.orderNo : QString();

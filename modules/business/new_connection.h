@@ -30,7 +30,9 @@ struct Application {
     QString prefix = QStringLiteral("KE");
 };
 // The work-order number stored goes to `storedOrderNo` (empty when nothing was stored).
-Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo = nullptr);
+// and its row id to `storedRow`.
+Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo = nullptr,
+                          QVariant* storedRow = nullptr);
 // What the clerk is told when the stored number is not the one proposed.
 QString storedNumberText(const QString& orderNo);
 

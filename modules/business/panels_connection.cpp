@@ -304,7 +304,8 @@ void TFrm_BUSM::sButC12Click()
     a.renumber = sEditC12->text() == sPanFrmC1->property("proposedOrder").toString() &&
                  sEditC13->text() == sPanFrmC1->property("proposedCustomer").toString();
     QString stored;
-    const Outcome outcome = submitApplication(*SharedConnection, a, &stored);
+    QVariant storedRow;
+    const Outcome outcome = submitApplication(*SharedConnection, a, &stored, &storedRow);
     outcome.show();
     if (!outcome.done())
         return;
@@ -313,7 +314,7 @@ void TFrm_BUSM::sButC12Click()
         Messages::plain(QString::fromLatin1(Messages::kErrorCaption), storedNumberText(stored));
     fillList(sDBGridC1, applicationListSql());
     closeSubPanel();
-    PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false);
+    PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false, storedRow);
 }
 
 void TFrm_BUSM::sButC13Click()
@@ -421,7 +422,7 @@ void TFrm_BUSM::sButC24Click()
         return;
     fillList(sDBGridC1, surveyListSql());
     closeSubPanel();
-    PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false);
+    PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false, s.rowId);
 }
 
 void TFrm_BUSM::sButC25Click()
@@ -521,7 +522,7 @@ void TFrm_BUSM::sButC32Click()
         return;
     fillList(sDBGridC1, paymentListSql());
     closeSubPanel();
-    PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false);
+    PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false, p.rowId);
 }
 
 void TFrm_BUSM::sButC31Click()
@@ -564,7 +565,7 @@ void TFrm_BUSM::sButC42Click()
         return;
     fillList(sDBGridC1, constructionAfterSubmitSql());
     sPanFrmC4->hide();
-    PrintConnectionWorkOrder(trimBlanks(c.orderNo), QStringLiteral("检验归档"), true, true, true);
+    PrintConnectionWorkOrder(trimBlanks(c.orderNo), QStringLiteral("检验归档"), true, true, true, c.rowId);
 }
 
 void TFrm_BUSM::sButC41Click()
@@ -607,13 +608,13 @@ void TFrm_BUSM::sButC51Click()
 // ---- printout ----
 
 void TFrm_BUSM::PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
-                                         bool archive)
+                                         bool archive, const QVariant& rowId)
 {
     if (!Messages::ask(kTip, QStringLiteral("你确实要打印报装勘察单?")))
         return;
     WorkOrderSheet sheet;
     try {
-        sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive);
+        sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive, rowId);
     } catch (const DbError& e) {
         Messages::error(e.message());
         return;

@@ -210,12 +210,18 @@ TEST_P(ConnectionWindow, WorkOrderSheetPrintsTheSectionsOfTheStage)
     EXPECT_TRUE(texts.contains(QStringLiteral("【新装勘察】")));
     EXPECT_FALSE(texts.contains(QStringLiteral("【缴费信息】")));
     EXPECT_FALSE(texts.contains(QStringLiteral("【施工信息】")));
+    const WorkOrderSheet chosen =
+        loadWorkOrderSheet(conn(), QString(), QStringLiteral("KE-100001-1"), QStringLiteral("新装勘察"), false, false,
+                           false, scalar("select max(id) from F_报装申请"));
+    EXPECT_TRUE(workOrderTexts(chosen).contains(QStringLiteral("用户编号 =999999")));  // the row chosen
     const WorkOrderSheet all = loadWorkOrderSheet(conn(), QString(), QStringLiteral("KE-100001-1"),
                                                   QStringLiteral("检验归档"), true, true, true);
     EXPECT_TRUE(workOrderTexts(all).contains(QStringLiteral("【检验归档】")));
     EXPECT_TRUE(workOrderTexts(all).contains(QStringLiteral("用户评价=")));
     const WorkOrderSheet none = loadWorkOrderSheet(conn(), QString(), QStringLiteral("KE-X"), QString(), false, false, false);
     EXPECT_TRUE(workOrderTexts(none).contains(QStringLiteral("用户编号 =")));
+    EXPECT_LE(workOrderDetailBottom(), 15.6 + 133.35);
+    EXPECT_GT(workOrderDetailBottom(), 15.6 + 120);  // the band is used, not shrunk away
 }
 
 }  // namespace
