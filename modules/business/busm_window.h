@@ -81,6 +81,7 @@ public:
     bool FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params = {});
     bool connectionOpen();
     bool rightGranted(quorvel::Right right, const QString& caption, const QString& text);
+    bool batchStageRight(int stage);
 
     // A control of the window by its name (the business panels' many step controls are reached so).
     template <class T>
