@@ -1,6 +1,7 @@
 #pragma once
 // The meter-fault business (O_F故障营业): application, survey, payment, construction, archive.
 #include <QString>
+#include <QVariant>
 
 #include "busm_outcome.h"
 
@@ -19,15 +20,35 @@ struct FaultApplication {
     OwnerData owner;
 };
 Outcome applyFault(Connection& connection, const FaultApplication& input);
-Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor);
-Outcome payFault(Connection& connection, const QString& orderNo, const QString& material, const QString& labour);
+// `rowId` is the order chosen in the step's list (invalid: the first of the number); the step moves it
+// only while it is still in the step's state.
+Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor,
+                    const QVariant& rowId = QVariant());
+Outcome payFault(Connection& connection, const QString& orderNo, const QString& material, const QString& labour,
+                 const QVariant& rowId = QVariant());
 struct FaultConstruction {
     QString orderNo, customer, meter, reading, fitter, today;
+    QVariant rowId;
 };
 Outcome buildFault(Connection& connection, const FaultConstruction& input);
 struct BusinessArchive {
     QString orderNo, customer, decision, remark, today;
+    QVariant rowId;
 };
+
+// A chosen order that is no longer in the state its list showed.
+QString staleOrderText();
+// The order a step acts on, locked: the chosen row (refused when it left `state`), else the first row of
+// the number in `state` (invalid when there is none). `condition` narrows the table's rows.
+struct ChosenOrder {
+    QVariant id;
+    QString customer;
+};
+ChosenOrder chosenOrder(Step& step, const QString& table, const QVariant& rowId, const QString& orderNo,
+                     const QString& state, const QString& condition = QString());
+// Updates that row while it is still in `state`; refused when another desk moved it meanwhile.
+void moveOrderRow(Step& step, const QString& table, const QString& set, QVariantList values, const QVariant& id,
+                  const QString& state);
 Outcome archiveFault(Connection& connection, const BusinessArchive& input);
 
 // Shared by the businesses: a required input is empty.

@@ -13,6 +13,9 @@ class Step;
 
 namespace quorvel::business {
 
+// The column under which a step list carries its rows' ids (hidden in the grid).
+inline constexpr const char* kOrderRowColumn = "order_row";
+
 struct NextNumber {
     bool ok = false;
     QString number;
