@@ -213,7 +213,8 @@ Outcome submitBatchStage(Connection& connection, int stage, const QString& today
 Qt::ItemFlags BatchModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QSqlQueryModel::flags(index);
-    if (editable_ && index.isValid() && record().fieldName(index.column()) != QStringLiteral("id"))
+    const QString column = index.isValid() ? record().fieldName(index.column()) : QString();
+    if (editable_ && index.isValid() && column != QStringLiteral("id") && (table_.isEmpty() || columns_.contains(column)))
         f |= Qt::ItemIsEditable;
     return f;
 }
