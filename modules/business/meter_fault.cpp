@@ -96,8 +96,10 @@ void refuseArchive(Step& step, const QString& table, const QString& orderNo, con
 void logCustomerMeters(Step& step, const QString& customer, const QString& state, const QString& today,
                        const QString& remark)
 {
+    // A closed account carries the mark "销户" in place of a meter, and some customers have none: no row.
     step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
-                             "select 水表编号, 用户编号, ?, ?, ? from G_抄表信息 where 用户编号=?"),
+                             "select 水表编号, 用户编号, ?, ?, ? from G_抄表信息 where 用户编号=? and 水表编号 is not null "
+                             "and 水表编号<>'' and 水表编号<>'销户'"),
               {state, today, remark, customer});
 }
 

@@ -56,7 +56,8 @@ bool anyEmpty(std::initializer_list<QString> texts);
 // The state update of a business archive that is not accepted.
 void refuseArchive(Step& step, const QString& table, const QString& orderNo, const QString& state, const QString& remark,
                    const QString& extraCondition = QString());
-// Meter-log rows, one per meter the customer's reading record holds.
+// Meter-log rows, one per meter the customer's reading record holds (none for a closed account's mark
+// "销户" or an empty meter).
 void logCustomerMeters(Step& step, const QString& customer, const QString& state, const QString& today,
                        const QString& remark);
 // The customer's meters in the reading record take a state.

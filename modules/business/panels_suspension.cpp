@@ -121,7 +121,8 @@ void TFrm_BUSM::buildSuspensionPanel()
                {"执行情况:", "sCmbBoxK62", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoK61", FormField::Memo}},
               {{"sButK62", "归档入库",
                 [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxK61"), t("sEditK61"), t("sCmbBoxK62"), t("sMemoK61"), today()};
+                    BusinessArchive a{t("sCmbBoxK61"), t("sEditK61"), t("sCmbBoxK62"), t("sMemoK61"), today(),
+                                      chosenRow(control<QComboBox>(S("sCmbBoxK61")))};
                     finishStep(archiveSuspension(*SharedConnection, a), p, suspensionListSql(SuspensionList::AfterArchive));
                 }},
                {"sButK61", "关闭", close}});

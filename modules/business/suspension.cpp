@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "new_connection.h"
+#include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
 
@@ -20,9 +21,9 @@ Outcome refused(const QString& text)
 
 QString wide(const char* columns, const char* state)
 {
-    return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,%1 from O_E暂停营业 "
+    return QStringLiteral("select id as %3,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,%1 from O_E暂停营业 "
                           "where 申请种类='暂停' and 执行情况='%2'")
-        .arg(QString::fromUtf8(columns), QString::fromUtf8(state));
+        .arg(QString::fromUtf8(columns), QString::fromUtf8(state), QLatin1String(kOrderRowColumn));
 }
 
 QString shortList(const char* state)
@@ -167,17 +168,28 @@ Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
     if (anyEmpty({a.orderNo, a.decision, a.remark}))
         return refused(kUnset);
     const QString orderNo = trimBlanks(a.orderNo);
-    const QString customer = trimBlanks(a.customer);
     const QString remark = trimBlanks(a.remark);
     return runRefusable(connection, [&](Step& step) {
+        const QString kind = QStringLiteral("申请种类='暂停'");
+        const ChosenOrder row =
+            chosenOrder(step, QStringLiteral("O_E暂停营业"), a.rowId, orderNo, QStringLiteral("待入库"), kind);
+        if (!row.id.isValid())
+            return;
         if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            refuseArchive(step, QStringLiteral("O_E暂停营业"), orderNo, QStringLiteral("待入库"), remark,
-                          QStringLiteral("申请种类='暂停'"));
+            moveOrderRow(step, QStringLiteral("O_E暂停营业"), QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id,
+                         QStringLiteral("待入库"));
             return;
         }
-        updateSuspension(step, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, orderNo, QStringLiteral("待入库"));
-        if (step.rowsAffected() == 0)
-            return;
+        // The customer is the order's; the water up to the survey reading was charged, so the carried
+        // reading moves there and the next plan starts from it.
+        const QString customer = row.customer;
+        if (customer.isEmpty())
+            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+        moveOrderRow(step, QStringLiteral("O_E暂停营业"), QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id,
+                     QStringLiteral("待入库"));
+        step.exec(QStringLiteral("update K_水表示数 set 水表示数=(select 水表示数 from O_E暂停营业 where id=?) where 用户编号=? "
+                                 "and exists (select 1 from O_E暂停营业 where id=? and 水表示数 is not null)"),
+                  {row.id, customer, row.id});
         setCustomerMeterState(step, customer, QStringLiteral("暂停"));
         logCustomerMeters(step, customer, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
         step.exec(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where 用户编号=?"), {customer});
@@ -256,10 +268,13 @@ Outcome archiveResumption(Connection& connection, const BusinessArchive& a)
     if (trimBlanks(a.decision) != QStringLiteral("同意"))
         return Outcome::ok();  // a refused resumption stays in state 4
     const QString orderNo = trimBlanks(a.orderNo);
-    const QString customer = trimBlanks(a.customer);
     return runRefusable(connection, [&](Step& step) {
+        // The customer is the order's, whatever the box shows.
+        const QString customer = trimBlanks(
+            step.scalar(QStringLiteral("select 用户编号 from O_G暂停恢复 where 传票编号=? and 传票状态='4' order by id"), {orderNo})
+                .toString());
         updateResumption(step, QStringLiteral("入库备注=?, 传票状态='5'"), {trimBlanks(a.remark)}, orderNo, QStringLiteral("4"));
-        if (step.rowsAffected() == 0)
+        if (step.rowsAffected() == 0 || customer.isEmpty())
             return;
         setCustomerMeterState(step, customer, QStringLiteral("在用"));
         logCustomerMeters(step, customer, QStringLiteral("在用"), a.today, QStringLiteral("用户暂停回复操作"));
