@@ -188,7 +188,10 @@ TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
     setText(*w, "sEditJ32", QStringLiteral("120"));
     w->control<QComboBox>("sCmbBoxJ32")->setCurrentIndex(0);
     click(*w, "sButJ33");
-    EXPECT_EQ(count("O_D移表营业", "执行情况='待缴费' and 应缴水费=43 and 材料清单='水管-DN20(2*3=6)#'"), 1);
+    EXPECT_EQ(messages().last().text, QStringLiteral("账本序号必须是整数！"));  // the position is needed
+    setText(*w, "sEditJ34", QStringLiteral("5"));
+    click(*w, "sButJ33");
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待缴费' and 应缴水费=43 and 账本序号=5 and 材料清单='水管-DN20(2*3=6)#'"), 1);
 
     click(*w, "sButJ4");
     w->control<QComboBox>("sCmbBoxJ41")->setCurrentIndex(0);
