@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 
 #include "busm_outcome.h"
 #include "module_window.h"
@@ -290,6 +291,8 @@ private:
     void buildRelocationPanel();
     void resetOrderGrid(int customerRows);
     void fillOrderCombo(QComboBox* box, const QString& state);
+    // Boxes take no more text than their columns hold.
+    void limitBoxes(const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
     QVariant chosenRow(QComboBox* box) const;
     void showPaymentMaterials();
     // editable: 1 on, 0 off, -1 unchanged.

@@ -50,6 +50,16 @@ void updateOrderInState(Step& step, const QString& setClause, QVariantList param
         throw Refusal(Outcome::refused(kTip, kStaleOrder, MsgIcon::Information));
 }
 
+// A whole number not below 0.
+void requireCount(const QString& text, const QString& label)
+{
+    const auto value = fields::strictWhole(text);
+    if (!value)
+        throw Refusal(Outcome::refused(fields::kCaption, fields::notWholeText(label), MsgIcon::Information));
+    if (*value < 0)
+        throw Refusal(Outcome::refused(fields::kCaption, fields::negativeText(label), MsgIcon::Information));
+}
+
 }  // namespace
 
 QString applicationListSql()
@@ -119,7 +129,20 @@ Outcome submitApplication(Connection& connection, const Application& input, QStr
         if (s->isEmpty())
             return Outcome::refused(kApplyTip, QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!"),
                                     MsgIcon::Information);
+    try {
+        fields::requireDate(a.date, QStringLiteral("申请日期"));
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
     const Outcome outcome = runRefusable(connection, [&](Step& step) {
+        const std::pair<const QString*, const char*> texts[] = {
+            {&a.orderNo, "传票号"}, {&a.customerNo, "用户编号"}, {&a.owner, "申请户主"}, {&a.address, "家庭住址"},
+            {&a.contact, "联系人"}, {&a.phone, "联系电话"}, {&a.useType, "用水性质"}, {&a.customerKind, "用户性质"},
+            {&a.chargeMode, "收费方式"}};
+        for (const auto& [value, column] : texts)
+            fields::requireFits(step, QStringLiteral("F_报装申请"), QString::fromUtf8(column), *value,
+                                QString::fromUtf8(column) == QStringLiteral("申请户主") ? QStringLiteral("户主姓名")
+                                                                                      : QString::fromUtf8(column));
         if (a.renumber) {
             lockOrdersForCount(step);
             a.customerNo = customerNumberFor(connectionOrderCount(step));
@@ -168,6 +191,14 @@ std::optional<MaterialRow> materialFromChoice(const QString& choice, const QStri
     row.quantity = trimBlanks(quantityText);
     row.amount = generalNumber(*price * *quantity);
     return row;
+}
+
+QString materialChoiceError(const QString& choice, const QString& quantityText)
+{
+    const QString s = trimBlanks(choice);
+    const QString price = s.mid(s.indexOf(QLatin1Char('/')) + 1);
+    const QString failed = (price.trimmed().isEmpty() || !Decimal::parse(price)) ? price : quantityText;
+    return QStringLiteral("'%1' is not a valid floating point value").arg(failed);
 }
 
 QString buildMaterialList(const QList<MaterialRow>& rows)
@@ -229,7 +260,18 @@ Outcome submitSurvey(Connection& connection, const Survey& input)
         if (s->isEmpty())
             return Outcome::refused(kApplyTip, QStringLiteral("勘查数据不完整，请把数据输入完整再提交！"), MsgIcon::Information);
     const QString materials = buildMaterialList(v.materials);
+    // The position orders the customer in the book and the minimum bills it: both whole numbers, read
+    // here rather than failing at the archive.
+    try {
+        requireCount(v.position, QStringLiteral("账本序号"));
+        if (!v.minimum.isEmpty())
+            requireCount(v.minimum, QStringLiteral("最小需量"));
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
     return runRefusable(connection, [&](Step& step) {
+        fields::requireFits(step, QStringLiteral("F_报装申请"), QStringLiteral("所属账本"), v.book, QStringLiteral("所属账本"));
+        fields::requireFits(step, QStringLiteral("F_报装申请"), QStringLiteral("勘查结果"), v.result, QStringLiteral("勘查结果"));
         const QVariant id = rowOf(step, v.rowId, v.orderNo, QStringLiteral("2"));
         updateOrderInState(step,
                            QStringLiteral("所属总表=?, 总表维护=?, 所属账本=?, 账本序号=?, 水表口径=?, 最小需量=?, 勘查结果=?, "

@@ -10,6 +10,7 @@
 
 #include "busm_widgets.h"
 #include "busm_window.h"
+#include "quorvel/fields.h"
 #include "new_connection.h"
 #include "numbering.h"
 #include "quorvel/connection.h"
@@ -234,6 +235,16 @@ void TFrm_BUSM::buildConnectionPanel()
     }
 }
 
+void TFrm_BUSM::limitBoxes(const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes)
+{
+    try {
+        for (const auto& [box, column] : boxes)
+            fields::limitToColumn(box, *SharedConnection, table, QString::fromUtf8(column));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+}
+
 void TFrm_BUSM::fillOrderCombo(QComboBox* box, const QString& state)
 {
     const QSignalBlocker blocker(box);
@@ -291,6 +302,8 @@ void TFrm_BUSM::bsSkinSpeedButton1Click()
         e->clear();
     clearText(sCmbBoxC11);
     clearText(sCmbBoxC12);
+    limitBoxes(QStringLiteral("F_报装申请"), {{sEditC12, "传票号"}, {sEditC13, "用户编号"}, {sEditC14, "申请户主"},
+                                             {sEditC15, "家庭住址"}, {sEditC16, "联系人"}, {sEditC17, "联系电话"}});
     sPanFrmC1->setProperty("proposedOrder", sEditC12->text());
     sPanFrmC1->setProperty("proposedCustomer", sEditC13->text());
     openSubPanel(sPanFrmC1, QStringLiteral("用户申请"));
@@ -359,6 +372,7 @@ void TFrm_BUSM::bsSkinSpeedButton2Click()
     for (QLineEdit* e : {sEditC21, sEditC22, sEditC23, sEditC24})
         e->clear();
     sMemoC21->clear();
+    limitBoxes(QStringLiteral("F_报装申请"), {{sEditC21, "所属账本"}, {sEditC22, "账本序号"}, {sEditC23, "最小需量"}});
     openSubPanel(sPanFrmC2, QStringLiteral("报装勘查"));
 }
 
@@ -366,7 +380,7 @@ void TFrm_BUSM::sButC22Click()
 {
     const auto row = materialFromChoice(text(sCmbBoxC27), text(sEditC24));
     if (!row) {
-        Messages::error(QStringLiteral("'%1' is not a valid floating point value").arg(text(sEditC24)));
+        Messages::error(materialChoiceError(text(sCmbBoxC27), text(sEditC24)));
         return;
     }
     const int r = sStringGridC21->rowCount() - 1;

@@ -175,7 +175,7 @@ void TFrm_BUSM::buildRelocationPanel()
               }
               const auto row = materialFromChoice(material, quantity);
               if (!row) {
-                  Messages::error(QStringLiteral("'%1' is not a valid floating point value").arg(quantity));
+                  Messages::error(materialChoiceError(material, quantity));
                   return;
               }
               auto* grid = control<QTableWidget>("sStringGridJ31");

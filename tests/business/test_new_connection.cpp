@@ -55,6 +55,45 @@ TEST_P(NewConnection, ApplicationRefusesMissingInputsButNotNumberOrChargeMode)
     EXPECT_EQ(orderText("KE-777777-1", "用户编号"), QString());
 }
 
+TEST_P(NewConnection, TextsLongerThanTheirColumnsAndBadNumbersAreRefusedByName)
+{
+    struct Case {
+        QString Application::*field;
+        int length;
+        const char* message;
+    } cases[] = {
+        {&Application::owner, 17, "户主姓名最多只能输入16个字符！"},
+        {&Application::address, 101, "家庭住址最多只能输入100个字符！"},
+        {&Application::phone, 33, "联系电话最多只能输入32个字符！"},
+    };
+    for (const Case& c : cases) {
+        Application a = application();
+        a.*c.field = QString(c.length, QChar(0x6C34));
+        const Outcome o = submitApplication(conn(), a);
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(o.text, QString::fromUtf8(c.message));
+    }
+    Application badDate = application();
+    badDate.date = QStringLiteral("2010/13/45");
+    EXPECT_EQ(submitApplication(conn(), badDate).text, QStringLiteral("申请日期不是正确的日期！"));
+    EXPECT_EQ(count("F_报装申请"), 0);
+
+    addOrder("KE-100001-1", "100001", "2");
+    Survey s;
+    s.orderNo = QStringLiteral("KE-100001-1");
+    s.master = QStringLiteral("M1");
+    s.maintainer = QStringLiteral("老王");
+    s.book = QStringLiteral("B1");
+    s.model = QStringLiteral("DN15");
+    for (const auto& [position, minimum, message] :
+         {std::tuple{"4.5", "", "账本序号必须是整数！"}, {"4", "-1", "最小需量不能小于0！"}}) {
+        s.position = QString::fromUtf8(position);
+        s.minimum = QString::fromUtf8(minimum);
+        EXPECT_EQ(submitSurvey(conn(), s).text, QString::fromUtf8(message));
+    }
+    EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("2"));
+}
+
 TEST_P(NewConnection, ProposedNumbersAreTakenInsideTheStep)
 {
     addOrder("KE-100001-1", "100001", "2");
