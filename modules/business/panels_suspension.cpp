@@ -95,7 +95,7 @@ void TFrm_BUSM::buildSuspensionPanel()
               {{"sButK32", "提交缴费",
                 [=, this, &p] {
                     finishStep(surveySuspension(*SharedConnection, t("sCmbBoxK31"), t("sEditK31"), t("sEditK32"),
-                                                t("sCmbBoxK32")),
+                                                t("sCmbBoxK32"), chosenRow(control<QComboBox>(S("sCmbBoxK31")))),
                                p, suspensionListSql(SuspensionList::AfterSurvey));
                 }},
                {"sButK31", "关闭", close}});
@@ -103,7 +103,9 @@ void TFrm_BUSM::buildSuspensionPanel()
               {{"传票号：", "sCmbBoxK41", FormField::PickCombo}, {"用户编号", "sEditK41"}, {"应缴费用", "sEditK42"}},
               {{"sButK42", "提交施工",
                 [=, this, &p] {
-                    finishStep(paySuspension(*SharedConnection, t("sCmbBoxK41"), t("sEditK42")), p,
+                    finishStep(paySuspension(*SharedConnection, t("sCmbBoxK41"), t("sEditK42"),
+                                             chosenRow(control<QComboBox>(S("sCmbBoxK41")))),
+                               p,
                                suspensionListSql(SuspensionList::AfterPayment));
                 }},
                {"sButK41", "关闭", close}});
@@ -112,7 +114,9 @@ void TFrm_BUSM::buildSuspensionPanel()
                {"施工人员:", "sCmbBoxK52", FormField::PickCombo}},
               {{"sButK52", "提交归档",
                 [=, this, &p] {
-                    finishStep(buildSuspension(*SharedConnection, t("sCmbBoxK51"), t("sCmbBoxK52")), p,
+                    finishStep(buildSuspension(*SharedConnection, t("sCmbBoxK51"), t("sCmbBoxK52"),
+                                               chosenRow(control<QComboBox>(S("sCmbBoxK51")))),
+                               p,
                                suspensionListSql(SuspensionList::AfterConstruction));
                 }},
                {"sButK51", "关闭", close}});

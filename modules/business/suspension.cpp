@@ -33,10 +33,14 @@ QString shortList(const char* state)
         .arg(QString::fromUtf8(state));
 }
 
-void updateSuspension(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
+// Moves the chosen order (else the first of the number) on, only from `state`.
+void updateSuspension(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state,
+                      const QVariant& rowId = QVariant())
 {
-    values << orderNo << state;
-    step.exec(QStringLiteral("update O_E暂停营业 set %1 where 传票号=? and 执行情况=? and 申请种类='暂停'").arg(set), values);
+    const ChosenOrder row =
+        chosenOrder(step, QStringLiteral("O_E暂停营业"), rowId, orderNo, state, QStringLiteral("申请种类='暂停'"));
+    if (row.id.isValid())
+        moveOrderRow(step, QStringLiteral("O_E暂停营业"), set, values, row.id, state);
 }
 
 void updateResumption(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
@@ -118,14 +122,17 @@ Outcome applySuspension(Connection& connection, const FaultApplication& a)
 }
 
 Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
-                         const QString& surveyor)
+                         const QString& surveyor, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, reading}))
         return refused(kIncomplete);
     QString error;
     std::optional<Decimal> fee;
     try {
-        fee = outstandingWaterFee(connection, trimBlanks(customer), reading, &error);
+        const bool chosen = rowId.isValid() && !rowId.isNull();
+        const QVariant owner =
+            chosen ? connection.scalar(QStringLiteral("select 用户编号 from O_E暂停营业 where id=?"), {rowId}) : QVariant();
+        fee = outstandingWaterFee(connection, trimBlanks(owner.isValid() ? owner.toString() : customer), reading, &error);
     } catch (const DbError& e) {
         return Outcome::failed(e.message());
     }
@@ -136,11 +143,12 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
         return Outcome::failed(quorvel::notIntegerText(trimBlanks(reading)));
     return runRefusable(connection, [&](Step& step) {
         updateSuspension(step, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
-                         {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"));
+                         {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"),
+                         rowId);
     });
 }
 
-Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount)
+Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, amount}))
         return refused(kIncomplete);
@@ -149,17 +157,17 @@ Outcome paySuspension(Connection& connection, const QString& orderNo, const QStr
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(amount)));
     return runRefusable(connection, [&](Step& step) {
         updateSuspension(step, QStringLiteral("其他费用=?, 执行情况='待施工'"), {*money}, trimBlanks(orderNo),
-                         QStringLiteral("待缴费"));
+                         QStringLiteral("待缴费"), rowId);
     });
 }
 
-Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter)
+Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fitter}))
         return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
     return runRefusable(connection, [&](Step& step) {
         updateSuspension(step, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, trimBlanks(orderNo),
-                         QStringLiteral("待施工"));
+                         QStringLiteral("待施工"), rowId);
     });
 }
 
