@@ -54,6 +54,8 @@ Outcome surveyClosing(Connection& connection, const QString& orderNo, const QStr
 {
     if (anyEmpty({orderNo, reading, amount, surveyor}))
         return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+    if (const auto problem = amountProblem(amount, QStringLiteral("应缴水费")))
+        return *problem;
     const auto whole = numericOrNull(reading, 0);
     const auto money = numericOrNull(amount, 2);
     if (!whole || !money)

@@ -5,6 +5,7 @@
 #include "new_connection.h"
 #include "shared_steps.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::business {
@@ -75,6 +76,16 @@ void moveOrderRow(Step& step, const QString& table, const QString& set, QVariant
     step.exec(QStringLiteral("update %1 set %2 where id=? and 执行情况=?").arg(table, set), values);
     if (step.rowsAffected() != 1)
         throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+}
+
+std::optional<Outcome> amountProblem(const QString& text, const QString& label)
+{
+    try {
+        fields::requireAmount(text, label, 2);
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
+    return std::nullopt;
 }
 
 bool anyEmpty(std::initializer_list<QString> texts)
@@ -161,6 +172,9 @@ Outcome payFault(Connection& connection, const QString& orderNo, const QString& 
 {
     if (anyEmpty({orderNo, material, labour}))
         return refused(kUnset);
+    for (const auto& [text, label] : {std::pair{material, QStringLiteral("材料费用")}, {labour, QStringLiteral("工时费用")}})
+        if (const auto problem = amountProblem(text, label))
+            return *problem;
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step, QStringLiteral("应缴费用=?, 执行情况='待施工'"),
                     {trimBlanks(material) + QLatin1Char('/') + trimBlanks(labour)}, trimBlanks(orderNo),

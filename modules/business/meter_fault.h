@@ -2,6 +2,7 @@
 // The meter-fault business (O_F故障营业): application, survey, payment, construction, archive.
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 #include "busm_outcome.h"
 
@@ -50,6 +51,9 @@ ChosenOrder chosenOrder(Step& step, const QString& table, const QVariant& rowId,
 void moveOrderRow(Step& step, const QString& table, const QString& set, QVariantList values, const QVariant& id,
                   const QString& state);
 Outcome archiveFault(Connection& connection, const BusinessArchive& input);
+
+// A typed fee: an amount of at most two places, not negative; the refusal names the field.
+std::optional<Outcome> amountProblem(const QString& text, const QString& label);
 
 // Shared by the businesses: a required input is empty.
 bool anyEmpty(std::initializer_list<QString> texts);

@@ -118,14 +118,15 @@ Outcome payRelocation(Connection& connection, const QString& orderNo, const QStr
                       const QString& other, const QVariant& rowId)
 {
     Decimal sum;
-    for (const QString* s : {&opening, &material, &other}) {
+    const std::pair<const QString*, QString> fees[] = {
+        {&opening, QStringLiteral("开户费")}, {&material, QStringLiteral("材料费")}, {&other, QStringLiteral("其他")}};
+    for (const auto& [s, label] : fees) {
         const QString t = trimBlanks(*s);
         if (t.isEmpty())
             continue;
-        const auto v = Decimal::parse(t);
-        if (!v)
-            return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-        sum += *v;
+        if (const auto problem = amountProblem(t, label))
+            return *problem;
+        sum += *Decimal::parse(t);
     }
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step, QStringLiteral("应缴费用=?, 执行情况='待施工'"), {sum.toVariant(2)}, trimBlanks(orderNo),

@@ -152,6 +152,8 @@ Outcome paySuspension(Connection& connection, const QString& orderNo, const QStr
 {
     if (anyEmpty({orderNo, amount}))
         return refused(kIncomplete);
+    if (const auto problem = amountProblem(amount, QStringLiteral("应缴费用")))
+        return *problem;
     const auto money = numericOrNull(amount, 2);
     if (!money)
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(amount)));
@@ -250,6 +252,8 @@ Outcome payResumption(Connection& connection, const QString& orderNo, const QStr
 {
     if (anyEmpty({orderNo, fee}))
         return refused(kIncomplete);
+    if (const auto problem = amountProblem(fee, QStringLiteral("应缴费用")))
+        return *problem;
     const auto money = numericOrNull(fee, 2);
     if (!money)
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <functional>
 
 #include "business_fixture.h"
+#include "account_closing.h"
 #include "meter_fault.h"
+#include "relocation.h"
+#include "suspension.h"
 #include "sewage_credit.h"
 #include "shared_steps.h"
 
@@ -181,6 +185,27 @@ TEST_P(CustomerBusiness, FaultConstructionTakesOnlyAStockMeter)
     EXPECT_EQ(meterState("OLD"), QStringLiteral("在用"));
     EXPECT_EQ(count("O_F故障营业", "执行情况='待施工'"), 1);
     EXPECT_EQ(count("E_水表日志"), 0);
+}
+
+TEST_P(CustomerBusiness, TypedFeesAreAmountsNotBelowZero)
+{
+    const QString order = QStringLiteral("KE-100001-2");
+    struct Case {
+        std::function<Outcome()> step;
+        const char* message;
+    } cases[] = {
+        {[&] { return payFault(conn(), order, "-5", "30"); }, "材料费用不能小于0！"},
+        {[&] { return payFault(conn(), order, "5", "3O"); }, "工时费用必须是数字！"},
+        {[&] { return payRelocation(conn(), order, "", "1.234", ""); }, "材料费最多只能有2位小数！"},
+        {[&] { return paySuspension(conn(), order, "-1"); }, "应缴费用不能小于0！"},
+        {[&] { return payResumption(conn(), order, "1,000"); }, "应缴费用必须是数字！"},
+        {[&] { return surveyClosing(conn(), order, "120", "-35", "老张"); }, "应缴水费不能小于0！"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = c.step();
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused) << c.message;
+        EXPECT_EQ(o.text, QString::fromUtf8(c.message));
+    }
 }
 
 }  // namespace
