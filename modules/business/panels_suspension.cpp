@@ -228,7 +228,9 @@ void TFrm_BUSM::buildResumptionPanel()
                {"勘察人员:", "sCmbBoxL32", FormField::PickCombo}, {"勘查备注:", "sMemoL31", FormField::Memo}},
               {{"sButL32", "提交缴费",
                 [=, this, &p] {
-                    finishStep(surveyResumption(*SharedConnection, t("sCmbBoxL31"), t("sCmbBoxL32"), t("sMemoL31")), p,
+                    finishStep(surveyResumption(*SharedConnection, t("sCmbBoxL31"), t("sCmbBoxL32"), t("sMemoL31"),
+                                                chosenRow(control<QComboBox>(S("sCmbBoxL31")))),
+                               p,
                                resumptionListSql(1));
                 }},
                {"sButL31", "关闭", close}});
@@ -236,7 +238,9 @@ void TFrm_BUSM::buildResumptionPanel()
               {{"传票号：", "sCmbBoxL41", FormField::PickCombo}, {"用户编号", "sEditL41"}, {"应缴费用", "sEditL42"}},
               {{"bsSkinButton23", "提交施工",
                 [=, this, &p] {
-                    finishStep(payResumption(*SharedConnection, t("sCmbBoxL41"), t("sEditL42")), p, resumptionListSql(2));
+                    finishStep(payResumption(*SharedConnection, t("sCmbBoxL41"), t("sEditL42"),
+                                             chosenRow(control<QComboBox>(S("sCmbBoxL41")))),
+                               p, resumptionListSql(2));
                 }},
                {"bsSkinButton22", "关闭", close}});
     buildForm(p.main, S("sPanFrmL5"), 320, 250,
@@ -246,7 +250,7 @@ void TFrm_BUSM::buildResumptionPanel()
               {{"sButL52", "提交归档",
                 [=, this, &p] {
                     finishStep(buildResumption(*SharedConnection, t("sCmbBoxL51"), t("sCmbBoxL52"), t("sCmbBoxL53"),
-                                               t("sMemoL51")),
+                                               t("sMemoL51"), chosenRow(control<QComboBox>(S("sCmbBoxL51")))),
                                p, resumptionListSql(3));
                 }},
                {"sButL51", "关闭", close}});
@@ -255,7 +259,8 @@ void TFrm_BUSM::buildResumptionPanel()
                {"执行情况:", "sCmbBoxL62", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoL61", FormField::Memo}},
               {{"sButL62", "归档入库",
                 [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxL61"), t("sEditL61"), t("sCmbBoxL62"), t("sMemoL61"), today()};
+                    BusinessArchive a{t("sCmbBoxL61"), t("sEditL61"), t("sCmbBoxL62"), t("sMemoL61"), today(),
+                                      chosenRow(control<QComboBox>(S("sCmbBoxL61")))};
                     finishStep(archiveResumption(*SharedConnection, a), p, resumptionListSql(4));
                 }},
                {"sButL61", "关闭", close}});

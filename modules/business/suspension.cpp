@@ -43,10 +43,18 @@ void updateSuspension(Step& step, const QString& set, QVariantList values, const
         moveOrderRow(step, QStringLiteral("O_E暂停营业"), set, values, row.id, state);
 }
 
-void updateResumption(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
+// The chosen order moves only from `state` (refused when another desk moved it); without a choice, the
+// orders of the number in `state`.
+void updateResumption(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state,
+                      const QVariant& rowId = QVariant())
 {
-    values << orderNo << state;
-    step.exec(QStringLiteral("update O_G暂停恢复 set %1 where 传票编号=? and 传票状态=?").arg(set), values);
+    const bool chosen = rowId.isValid() && !rowId.isNull();
+    values << (chosen ? rowId : QVariant(orderNo)) << state;
+    step.exec(QStringLiteral("update O_G暂停恢复 set %1 where %2=? and 传票状态=?")
+                  .arg(set, chosen ? QStringLiteral("id") : QStringLiteral("传票编号")),
+              values);
+    if (chosen && step.rowsAffected() != 1)
+        throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
 }
 
 }  // namespace
@@ -216,7 +224,7 @@ QString resumptionListSql(int state, bool afterApplication)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
     if (state == 3 || state == 4)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, O_G暂停恢复.施工人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
-    QString sql = QStringLiteral("select O_G暂停恢复.传票编号, O_G暂停恢复.用户编号, H_用户信息.户主姓名, H_用户信息.家庭住址, "
+    QString sql = QStringLiteral("select O_G暂停恢复.id as order_row, O_G暂停恢复.传票编号, O_G暂停恢复.用户编号, H_用户信息.户主姓名, H_用户信息.家庭住址, "
                                  "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
                                  "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, %1 "
                                  "from O_G暂停恢复, H_用户信息, G_抄表信息 where O_G暂停恢复.用户编号=H_用户信息.用户编号 "
@@ -238,17 +246,18 @@ Outcome applyResumption(Connection& connection, const QString& orderNo, const QS
     });
 }
 
-Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note)
+Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note,
+                         const QVariant& rowId)
 {
     if (anyEmpty({orderNo, surveyor, note}))
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
         updateResumption(step, QStringLiteral("勘察人员=?, 勘察备注=?, 传票状态='2'"), {trimBlanks(surveyor), trimBlanks(note)},
-                         trimBlanks(orderNo), QStringLiteral("1"));
+                         trimBlanks(orderNo), QStringLiteral("1"), rowId);
     });
 }
 
-Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee)
+Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fee}))
         return refused(kIncomplete);
@@ -258,18 +267,20 @@ Outcome payResumption(Connection& connection, const QString& orderNo, const QStr
     if (!money)
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));
     return runRefusable(connection, [&](Step& step) {
-        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {*money}, trimBlanks(orderNo), QStringLiteral("2"));
+        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {*money}, trimBlanks(orderNo), QStringLiteral("2"),
+                         rowId);
     });
 }
 
 Outcome buildResumption(Connection& connection, const QString& orderNo, const QString& fitter, const QString& meter,
-                        const QString& note)
+                        const QString& note, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fitter, meter, note}))
         return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
     return runRefusable(connection, [&](Step& step) {
         updateResumption(step, QStringLiteral("施工人员=?, 水表编号=?, 施工备注=?, 传票状态='4'"),
-                         {trimBlanks(fitter), trimBlanks(meter), trimBlanks(note)}, trimBlanks(orderNo), QStringLiteral("3"));
+                         {trimBlanks(fitter), trimBlanks(meter), trimBlanks(note)}, trimBlanks(orderNo), QStringLiteral("3"),
+                         rowId);
     });
 }
 
@@ -282,10 +293,14 @@ Outcome archiveResumption(Connection& connection, const BusinessArchive& a)
     const QString orderNo = trimBlanks(a.orderNo);
     return runRefusable(connection, [&](Step& step) {
         // The customer is the order's, whatever the box shows.
+        const bool chosen = a.rowId.isValid() && !a.rowId.isNull();
         const QString customer = trimBlanks(
-            step.scalar(QStringLiteral("select 用户编号 from O_G暂停恢复 where 传票编号=? and 传票状态='4' order by id"), {orderNo})
+            (chosen ? step.scalar(QStringLiteral("select 用户编号 from O_G暂停恢复 where id=?"), {a.rowId})
+                    : step.scalar(QStringLiteral("select 用户编号 from O_G暂停恢复 where 传票编号=? and 传票状态='4' order by id"),
+                                  {orderNo}))
                 .toString());
-        updateResumption(step, QStringLiteral("入库备注=?, 传票状态='5'"), {trimBlanks(a.remark)}, orderNo, QStringLiteral("4"));
+        updateResumption(step, QStringLiteral("入库备注=?, 传票状态='5'"), {trimBlanks(a.remark)}, orderNo, QStringLiteral("4"),
+                         a.rowId);
         if (step.rowsAffected() == 0 || customer.isEmpty())
             return;
         setCustomerMeterState(step, customer, QStringLiteral("在用"));

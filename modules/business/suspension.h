@@ -32,10 +32,12 @@ Outcome archiveSuspension(Connection& connection, const BusinessArchive& input);
 QString resumptionListSql(int state, bool afterApplication = false);  // 0: every state
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
                         const QString& kind, const QString& reason);
-Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note);
-Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee);
+Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note,
+                         const QVariant& rowId = QVariant());
+Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee,
+                      const QVariant& rowId = QVariant());
 Outcome buildResumption(Connection& connection, const QString& orderNo, const QString& fitter, const QString& meter,
-                        const QString& note);
+                        const QString& note, const QVariant& rowId = QVariant());
 Outcome archiveResumption(Connection& connection, const BusinessArchive& input);
 
 }  // namespace quorvel::business
