@@ -20,6 +20,28 @@ protected:
                 QStringLiteral("李四"), QStringLiteral("555"), QStringLiteral("居民"), QStringLiteral("个人用水"),
                 QString()};
     }
+    // A complete survey of KE-100001-1 without materials.
+    static Survey survey()
+    {
+        Survey s;
+        s.orderNo = QStringLiteral("KE-100001-1");
+        s.master = QStringLiteral("M1");
+        s.maintainer = QStringLiteral("老王");
+        s.book = QStringLiteral("B1");
+        s.position = QStringLiteral("4");
+        s.model = QStringLiteral("DN15");
+        return s;
+    }
+    static Construction construction(const QString& order, const QString& meter)
+    {
+        Construction c;
+        c.orderNo = order;
+        c.meter = meter;
+        c.fitter = QStringLiteral("老李");
+        c.remark = QStringLiteral("装好");
+        c.today = QStringLiteral("2010-08-15");
+        return c;
+    }
     Payment payment(const QString& fee, const QString& material, const QString& other, const QString& advance)
     {
         Payment p;
@@ -79,12 +101,7 @@ TEST_P(NewConnection, TextsLongerThanTheirColumnsAndBadNumbersAreRefusedByName)
     EXPECT_EQ(count("F_报装申请"), 0);
 
     addOrder("KE-100001-1", "100001", "2");
-    Survey s;
-    s.orderNo = QStringLiteral("KE-100001-1");
-    s.master = QStringLiteral("M1");
-    s.maintainer = QStringLiteral("老王");
-    s.book = QStringLiteral("B1");
-    s.model = QStringLiteral("DN15");
+    Survey s = survey();
     for (const auto& [position, minimum, message] :
          {std::tuple{"4.5", "", "账本序号必须是整数！"}, {"4", "-1", "最小需量不能小于0！"}}) {
         s.position = QString::fromUtf8(position);
@@ -113,13 +130,7 @@ TEST_P(NewConnection, SurveyStoresListAndMovesOnlyTheChosenRow)
 {
     addOrder("KE-100001-1", "100001", "2");
     addOrder("KE-100001-1", "100001", "2");  // a duplicate number from two desks
-    Survey s;
-    s.orderNo = QStringLiteral("KE-100001-1");
-    s.master = QStringLiteral("M1");
-    s.maintainer = QStringLiteral("老王");
-    s.book = QStringLiteral("B1");
-    s.position = QStringLiteral("4");
-    s.model = QStringLiteral("DN15");
+    Survey s = survey();
     s.materials = {{"A-粗", "2", "3", "6"}, {"B-细", "5", "1", "5"}};
     Survey missing = s;
     missing.model.clear();
@@ -220,12 +231,8 @@ TEST_P(NewConnection, StepsMoveOnlyTheChosenOrderAndOnlyFromItsState)
     EXPECT_EQ(again.text, QStringLiteral("该传票已被其他操作处理,请重新选择传票号!"));
     EXPECT_EQ(Decimal::fromVariant(scalar("select 预存金额 from E_预存水费")).toString(), QStringLiteral("85"));
 
-    Construction c;
+    Construction c = construction(QStringLiteral("KE-100001-1"), QStringLiteral("W1"));
     c.rowId = first;  // still in '3': construction must not take it
-    c.orderNo = QStringLiteral("KE-100001-1");
-    c.meter = QStringLiteral("W1");
-    c.fitter = QStringLiteral("老李");
-    c.remark = QStringLiteral("装");
     addMeter("W1");
     EXPECT_EQ(submitConstruction(conn(), c).text, QStringLiteral("该传票已被其他操作处理,请重新选择传票号!"));
     EXPECT_EQ(meterState("W1"), QStringLiteral("正品"));
@@ -259,13 +266,8 @@ TEST_P(NewConnection, OneStockMeterGoesToOneOfTwoOrders)
         addOrder("KE-100002-1", "100002", "4");
         Outcome outcomes[2];
         runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
-            Construction k;
-            k.orderNo = desk == 0 ? QStringLiteral("KE-100001-1") : QStringLiteral("KE-100002-1");
-            k.meter = QStringLiteral("W9");
-            k.fitter = QStringLiteral("老李");
-            k.remark = QStringLiteral("装");
-            k.today = QStringLiteral("2010-08-15");
-            outcomes[desk] = submitConstruction(c, k);
+            const QString order = desk == 0 ? QStringLiteral("KE-100001-1") : QStringLiteral("KE-100002-1");
+            outcomes[desk] = submitConstruction(c, construction(order, QStringLiteral("W9")));
         });
         EXPECT_NE(outcomes[0].done(), outcomes[1].done());
         const Outcome& loser = outcomes[0].done() ? outcomes[1] : outcomes[0];
@@ -282,12 +284,7 @@ TEST_P(NewConnection, ConstructionIssuesTheMeterAndArchivingCreatesTheCustomer)
     addMeter("W1", 7);
     sql(QStringLiteral("insert into E_水表日志 (水表编号, 操作状态, 操作时间, 操作备注) values ('W1', '正品', '2010-01-01', '入库')"));
     addOrder("KE-100001-1", "100001", "4");
-    Construction c;
-    c.orderNo = QStringLiteral("KE-100001-1");
-    c.meter = QStringLiteral("W1");
-    c.fitter = QStringLiteral("老李");
-    c.remark = QStringLiteral("装好");
-    c.today = QStringLiteral("2010-08-15");
+    const Construction c = construction(QStringLiteral("KE-100001-1"), QStringLiteral("W1"));
     Construction missing = c;
     missing.remark.clear();
     EXPECT_EQ(submitConstruction(conn(), missing).text, QStringLiteral("你的数据不完整,请检查输入完整数据后再提交!"));
