@@ -240,6 +240,7 @@ TEST_P(OwnerWindow, OwnerChangeShowsTheStoredNumberAndTakesTheNewOwner)
     click(*w, "sButH2");
     ASSERT_FALSE(messages().empty());
     EXPECT_EQ(messages().messages[0].text, QStringLiteral("KE-100001-1"));
+    EXPECT_EQ(messages().messages[0].caption, QStringLiteral("QuorvelV2010"));
     EXPECT_EQ(w->control<QLineEdit>("sEditH21")->text(), QStringLiteral("KE-100001-2"));
     EXPECT_EQ(w->control<QLineEdit>("sEditH28")->text(), QStringLiteral("张三"));
     for (const char* e : {"sEditH24", "sEditH25", "sEditH26", "sEditH27"})
