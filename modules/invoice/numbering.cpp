@@ -243,9 +243,10 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             lockStock(step, connection);
             // Free the stock numbers bound to the group's rows, then take the numbers off its rows. A number
             // set void or printed by hand, or bound to another customer, stays as it is.
-            step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL where 票据状态 in "
-                                     "('已分配','未打印') and exists (select 1 from %1 where %2 and "
-                                     "%1.票据编号=M_票据状态.票据编号 and %1.用户编号=M_票据状态.打印用户)")
+            // Driven from the group's rows: the stock is looked up by number, never read through.
+            step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL from (select 票据编号,用户编号 "
+                                     "from %1 where %2) X where X.票据编号=M_票据状态.票据编号 and "
+                                     "X.用户编号=M_票据状态.打印用户 and M_票据状态.票据状态 in ('已分配','未打印')")
                           .arg(t, c.where),
                       c.params);
             step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2").arg(t, c.where), c.params);
@@ -254,13 +255,13 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             step.exec(connection.dialect().createTempTable(
                 kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null")));
             step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
-            // finish() looks up each customer's number: without this it scans the list once per row.
-            step.exec(QStringLiteral("create index ix_temtable_yhbh on TEMTABLE (YHBH)"));
-            step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID) select 用户编号,row_number() over (order by %1) "
-                                     "from %2 where %3")
+            // The numbers go in with the rows: the list is written once.
+            QVariantList fill{*f};
+            fill += c.params;
+            step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID,PJBH) select YHBH,ID,ID-1+cast(? as bigint) from "
+                                     "(select 用户编号 as YHBH,row_number() over (order by %1) as ID from %2 where %3) R")
                           .arg(c.fillOrder, t, c.where),
-                      c.params);
-            step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-1+cast(? as bigint)"), {*f});
+                      fill);
             // A fresh temporary table has no statistics on the server, which then plans the lookups below
             // as if it were tiny.
             if (connection.backend() == Backend::Postgres)
