@@ -110,9 +110,10 @@ void finish(Step& step, const QString& t)
                   .arg(t));
     if (step.rowsAffected() != rows)
         groupChanged();
+    // The state is kept out of the choice of index: the unused stock is large, the group's numbers few.
     step.exec(QStringLiteral("update M_票据状态 set 打印用户=X.YHBH,票据状态='已分配' from (select PJBH,min(YHBH) as YHBH "
                              "from TEMTABLE group by PJBH) X where X.PJBH=M_票据状态.票据编号 and "
-                             "M_票据状态.票据状态='未用'"));
+                             "coalesce(M_票据状态.票据状态,'')='未用'"));
     if (step.rowsAffected() != rows)
         throw Refusal(Outcome::refused(kTip, QStringLiteral("库存票据已经在其他地方变动,请重新出票!")), kTagChanged);
     step.exec(QStringLiteral("drop table TEMTABLE"));

@@ -1,5 +1,6 @@
 #include "plans.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include "plan_tables.h"
@@ -87,21 +88,40 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
 
             // Customers whose meter is in use, with everything the plan knows of them by now: the zeroed
             // amounts, this plan's name, the master meter's manager (matched with the employee by name) and
-            // the price of the water-use type. One pass over the new rows; the carried state follows.
-            const QString insertCustomers =
-                QStringLiteral(
-                    "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
-                    "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价) "
-                    "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,G.收费方式,"
-                    "0,0,0,0,?,M.管理人员,M.联系电话,T.水费单价 "
-                    "from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
-                    "join E_水表信息 E on E.水表编号 = G.水表编号 "
-                    "left join (select D.管理人员, Z.联系电话 from D_总表信息 D "
-                    "join A_职工信息 Z on D.管理人员 = Z.职工姓名 where D.总表名称 = ? limit 1) M on 1 = 1 "
-                    "left join B_用水性质 T on T.用水性质 = G.用水性质 "
-                    "where G.总表名称 = ? and E.水表状态 = '在用'")
-                    .arg(a);
-            for (const QString& m : masters) s.exec(insertCustomers, {span, name, m, m});
+            // the price of the water-use type. The master meters go in a few hundred a statement; a master
+            // meter named twice brings its customers twice.
+            const auto insertCustomers = [&](const QStringList& some) {
+                QVariantList params{span, name};
+                for (const QString& m : some) params << m;
+                s.exec(QStringLiteral(
+                           "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
+                           "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价) "
+                           "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,"
+                           "G.收费方式,0,0,0,0,?,M.管理人员,M.联系电话,T.水费单价 "
+                           "from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
+                           "join E_水表信息 E on E.水表编号 = G.水表编号 "
+                           "left join (select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
+                           "row_number() over (partition by D.总表名称) as n from D_总表信息 D "
+                           "join A_职工信息 Z on D.管理人员 = Z.职工姓名) W where n = 1) M on M.总表名称 = G.总表名称 "
+                           "left join B_用水性质 T on T.用水性质 = G.用水性质 "
+                           "where G.总表名称 in (%2) and E.水表状态 = '在用'")
+                           .arg(a, QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       params);
+            };
+            QStringList distinct, repeated;
+            QSet<QString> seen;
+            for (const QString& m : masters) {
+                if (seen.contains(m)) {
+                    repeated << m;
+                } else {
+                    seen.insert(m);
+                    distinct << m;
+                }
+            }
+            constexpr int kPerStatement = 500;
+            for (qsizetype i = 0; i < distinct.size(); i += kPerStatement)
+                insertCustomers(distinct.mid(i, kPerStatement));
+            for (const QString& m : repeated) insertCustomers({m});
 
             const QString insertMasters =
                 QStringLiteral(
