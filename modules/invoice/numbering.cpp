@@ -44,10 +44,14 @@ GroupCondition conditionOf(const NumberingGroup& g)
 // when the numbering started), or repeats a number given to an earlier row.
 QString missingFrom()
 {
+    // The two tests stay apart so that each one is a plain anti-join or semi-join: inside an "or" the
+    // server looks the whole stock over again for every group.
     return QStringLiteral(
-        "select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and ("
-        "not exists (select 1 from M_票据状态 m where m.票据编号=t.PJBH and m.票据状态='未用') or "
-        "exists (select 1 from TEMTABLE d where d.PJBH=t.PJBH and d.ID<t.ID)) order by t.ID");
+        "select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and t.ID in ("
+        "select x.ID from TEMTABLE x where not exists (select 1 from M_票据状态 m where m.票据编号=x.PJBH and "
+        "m.票据状态='未用') "
+        "union all select x.ID from TEMTABLE x where exists (select 1 from TEMTABLE d where d.PJBH=x.PJBH and "
+        "d.ID<x.ID)) order by t.ID");
 }
 
 struct Gap {
@@ -100,15 +104,16 @@ int requireGroupWaiting(Step& step, const QString& t)
 void finish(Step& step, const QString& t)
 {
     const int rows = step.scalar(QStringLiteral("select count(*) from TEMTABLE")).toInt();
-    step.exec(QStringLiteral("update %1 set 票据编号=(select min(PJBH) from TEMTABLE where YHBH=%1.用户编号),"
-                             "票据状态='未打印' where 用户编号 in (select YHBH from TEMTABLE) and 票据状态='未分配' "
-                             "and 票据编号=0")
+    step.exec(QStringLiteral("update %1 set 票据编号=X.PJBH,票据状态='未打印' from (select YHBH,min(PJBH) as PJBH "
+                             "from TEMTABLE group by YHBH) X where X.YHBH=%1.用户编号 and %1.票据状态='未分配' "
+                             "and %1.票据编号=0")
                   .arg(t));
     if (step.rowsAffected() != rows)
         groupChanged();
-    step.exec(QStringLiteral("update M_票据状态 set 打印用户=(select min(YHBH) from TEMTABLE where "
-                             "PJBH=M_票据状态.票据编号),票据状态='已分配' where 票据状态='未用' and 票据编号 in "
-                             "(select PJBH from TEMTABLE)"));
+    // The state is kept out of the choice of index: the unused stock is large, the group's numbers few.
+    step.exec(QStringLiteral("update M_票据状态 set 打印用户=X.YHBH,票据状态='已分配' from (select PJBH,min(YHBH) as YHBH "
+                             "from TEMTABLE group by PJBH) X where X.PJBH=M_票据状态.票据编号 and "
+                             "coalesce(M_票据状态.票据状态,'')='未用'"));
     if (step.rowsAffected() != rows)
         throw Refusal(Outcome::refused(kTip, QStringLiteral("库存票据已经在其他地方变动,请重新出票!")), kTagChanged);
     step.exec(QStringLiteral("drop table TEMTABLE"));
@@ -239,9 +244,10 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             lockStock(step, connection);
             // Free the stock numbers bound to the group's rows, then take the numbers off its rows. A number
             // set void or printed by hand, or bound to another customer, stays as it is.
-            step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL where 票据状态 in "
-                                     "('已分配','未打印') and exists (select 1 from %1 where %2 and "
-                                     "%1.票据编号=M_票据状态.票据编号 and %1.用户编号=M_票据状态.打印用户)")
+            // Driven from the group's rows: the stock is looked up by number, never read through.
+            step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL from (select 票据编号,用户编号 "
+                                     "from %1 where %2) X where X.票据编号=M_票据状态.票据编号 and "
+                                     "X.用户编号=M_票据状态.打印用户 and M_票据状态.票据状态 in ('已分配','未打印')")
                           .arg(t, c.where),
                       c.params);
             step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2").arg(t, c.where), c.params);
@@ -250,13 +256,13 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             step.exec(connection.dialect().createTempTable(
                 kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null")));
             step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
-            // finish() looks up each customer's number: without this it scans the list once per row.
-            step.exec(QStringLiteral("create index ix_temtable_yhbh on TEMTABLE (YHBH)"));
-            step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID) select 用户编号,row_number() over (order by %1) "
-                                     "from %2 where %3")
+            // The numbers go in with the rows: the list is written once.
+            QVariantList fill{*f};
+            fill += c.params;
+            step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID,PJBH) select YHBH,ID,ID-1+cast(? as bigint) from "
+                                     "(select 用户编号 as YHBH,row_number() over (order by %1) as ID from %2 where %3) R")
                           .arg(c.fillOrder, t, c.where),
-                      c.params);
-            step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-1+cast(? as bigint)"), {*f});
+                      fill);
             // A fresh temporary table has no statistics on the server, which then plans the lookups below
             // as if it were tiny.
             if (connection.backend() == Backend::Postgres)

@@ -1,5 +1,6 @@
 #include "plans.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include "plan_tables.h"
@@ -85,18 +86,42 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
                    {name, trimBlanks(input.date), range, span, QString::number(months)});
             createPlanTables(s, connection.dialect(), name, types);
 
-            // Customers whose meter is in use; the zeroed amounts and this plan's name go in with them.
-            const QString insertCustomers =
-                QStringLiteral(
-                    "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
-                    "贴补水量,上期欠费,滞纳金,累积欠费,本期计划) "
-                    "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,G.收费方式,"
-                    "0,0,0,0,? "
-                    "from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
-                    "join E_水表信息 E on E.水表编号 = G.水表编号 "
-                    "where G.总表名称 = ? and E.水表状态 = '在用'")
-                    .arg(a);
-            for (const QString& m : masters) s.exec(insertCustomers, {span, name, m});
+            // Customers whose meter is in use, with everything the plan knows of them by now: the zeroed
+            // amounts, this plan's name, the master meter's manager (matched with the employee by name) and
+            // the price of the water-use type. The master meters go in a few hundred a statement; a master
+            // meter named twice brings its customers twice.
+            const auto insertCustomers = [&](const QStringList& some) {
+                QVariantList params{span, name};
+                for (const QString& m : some) params << m;
+                s.exec(QStringLiteral(
+                           "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
+                           "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价) "
+                           "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,"
+                           "G.收费方式,0,0,0,0,?,M.管理人员,M.联系电话,T.水费单价 "
+                           "from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
+                           "join E_水表信息 E on E.水表编号 = G.水表编号 "
+                           "left join (select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
+                           "row_number() over (partition by D.总表名称) as n from D_总表信息 D "
+                           "join A_职工信息 Z on D.管理人员 = Z.职工姓名) W where n = 1) M on M.总表名称 = G.总表名称 "
+                           "left join B_用水性质 T on T.用水性质 = G.用水性质 "
+                           "where G.总表名称 in (%2) and E.水表状态 = '在用'")
+                           .arg(a, QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                       params);
+            };
+            QStringList distinct, repeated;
+            QSet<QString> seen;
+            for (const QString& m : masters) {
+                if (seen.contains(m)) {
+                    repeated << m;
+                } else {
+                    seen.insert(m);
+                    distinct << m;
+                }
+            }
+            constexpr int kPerStatement = 500;
+            for (qsizetype i = 0; i < distinct.size(); i += kPerStatement)
+                insertCustomers(distinct.mid(i, kPerStatement));
+            for (const QString& m : repeated) insertCustomers({m});
 
             const QString insertMasters =
                 QStringLiteral(
@@ -113,23 +138,12 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
                 "收费水量=0");
             s.exec(QStringLiteral("update %1 set %2").arg(b, zeros.join(QLatin1Char(','))));
 
-            // Carried state, joined by customer number alone.
+            // Carried state, joined by customer number alone; a subsidy that is not deducted starts again at 0.
             s.exec(QStringLiteral("update %1 set 上期示数 = K.水表示数, 上期欠费 = K.累积欠费, 始抄表时 = ?, 终抄表时 = ?, "
-                                  "本期示数 = NULL, 贴补水量 = K.贴补水量, 上期计划 = K.抄表计划 "
-                                  "from K_水表示数 K where %1.用户编号 = K.用户编号")
+                                  "本期示数 = NULL, 贴补水量 = case when K.贴补核减 = 0 then 0 else K.贴补水量 end, "
+                                  "上期计划 = K.抄表计划 from K_水表示数 K where %1.用户编号 = K.用户编号")
                        .arg(a),
                    {m1, m2});
-            s.exec(QStringLiteral("update %1 set 贴补水量 = 0 from K_水表示数 K "
-                                  "where %1.用户编号 = K.用户编号 and K.贴补核减 = 0")
-                       .arg(a));
-            // The manager is matched with the employee by name.
-            s.exec(QStringLiteral("update %1 set 管理人员 = D.管理人员, 报修电话 = Z.联系电话 "
-                                  "from D_总表信息 D, A_职工信息 Z "
-                                  "where %1.所属总表 = D.总表名称 and D.管理人员 = Z.职工姓名")
-                       .arg(a));
-            s.exec(QStringLiteral("update %1 set 水费单价 = T.水费单价 from G_抄表信息 G, B_用水性质 T "
-                                  "where %1.用户编号 = G.用户编号 and G.用水性质 = T.用水性质")
-                       .arg(a));
             s.exec(QStringLiteral("update %1 set 贴补水量 = 0 from D_总表信息 D "
                                   "where %1.总表名称 = D.总表名称 and D.是否核减 = 0")
                        .arg(b));

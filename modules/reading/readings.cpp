@@ -234,41 +234,54 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
             s.exec(QStringLiteral("update %1 set 贴补水量 = D.贴补水量 from D_总表信息 D where %1.总表名称 = D.总表名称 "
                                   "and %1.总表别名 = D.总表别名 and D.是否核减 = 1")
                        .arg(b));
-            s.exec(QStringLiteral("update %1 set 收费水量 = X.v from (select 所属总表, sum(抄表水量) as v from %2 "
-                                  "where 抄表水量 > 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
+            // The customers' sums in one grouped pass; a master meter keeps what it had for a sum with no
+            // rows to take it from (nothing read above 0, or at 0).
+            s.exec(QStringLiteral("update %1 set "
+                                  "收费水量 = case when X.np > 0 then X.vol else %1.收费水量 end, "
+                                  "户贴补水 = case when X.np > 0 then X.sub else %1.户贴补水 end, "
+                                  "排污水费 = case when X.np > 0 then X.sew else %1.排污水费 end, "
+                                  "收费户数 = case when X.nz > 0 then X.cnt else %1.收费户数 end, "
+                                  "容量水费 = case when X.nz > 0 then X.cap else %1.容量水费 end "
+                                  "from (select 所属总表, "
+                                  "sum(case when 抄表水量 > 0 then 1 else 0 end) as np, "
+                                  "sum(case when 抄表水量 >= 0 then 1 else 0 end) as nz, "
+                                  "sum(case when 抄表水量 > 0 then 抄表水量 end) as vol, "
+                                  "sum(case when 抄表水量 > 0 then 贴补水量 end) as sub, "
+                                  "round(sum(case when 抄表水量 > 0 then 排污水费 end), 2) as sew, "
+                                  "count(case when 抄表水量 >= 0 then 本期示数 end) as cnt, "
+                                  "round(sum(case when 抄表水量 >= 0 then 容量水费 end), 2) as cap "
+                                  "from %2 where 抄表水量 >= 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
                        .arg(b, a));
-            QStringList volumes, charges;
-            for (const QString& raw : types) {
+            QStringList volumes, charges, zeros, pivot, fromPivot;
+            QVariantList pivotTypes;
+            for (int i = 0; i < types.size(); ++i) {
+                const QString& raw = types.at(i);
                 const QString u = d.quote(trimBlanks(raw));
                 const QString uf = d.quote(trimBlanks(raw) + tr8("水费"));
                 volumes << u;
                 charges << uf;
-                s.exec(QStringLiteral("update %1 set %2 = 0, %3 = 0").arg(b, u, uf));
-                s.exec(QStringLiteral("update %1 set %2 = X.v from (select %3.所属总表, sum(%3.抄表水量) as v from %3 "
+                zeros << u + QStringLiteral(" = 0, ") + uf + QStringLiteral(" = 0");
+                pivot << QStringLiteral("sum(case when G.用水性质 = ? then %1.抄表水量 end) as v%2").arg(a).arg(i);
+                fromPivot << QStringLiteral("%1 = coalesce(X.v%2, 0)").arg(u).arg(i);
+                pivotTypes << raw;
+            }
+            if (!types.isEmpty()) {
+                s.exec(QStringLiteral("update %1 set %2").arg(b, zeros.join(QStringLiteral(", "))));
+                // Every type's volume in one pass over the customers read above 0.
+                s.exec(QStringLiteral("update %1 set %2 from (select %3.所属总表, %4 from %3 "
                                       "join G_抄表信息 G on %3.用户编号 = G.用户编号 "
-                                      "where %3.抄表水量 > 0 and G.用水性质 = ? group by %3.所属总表) X "
-                                      "where %1.总表名称 = X.所属总表")
-                           .arg(b, u, a),
-                       {raw});
-                s.exec(QStringLiteral("update %1 set %3 = round(%2 * T.水费单价, 2) from B_用水性质 T where T.用水性质 = ?")
-                           .arg(b, u, uf),
-                       {raw});
+                                      "where %3.抄表水量 > 0 group by %3.所属总表) X where %1.总表名称 = X.所属总表")
+                           .arg(b, fromPivot.join(QStringLiteral(", ")), a, pivot.join(QStringLiteral(", "))),
+                       pivotTypes);
+                for (int i = 0; i < types.size(); ++i)
+                    s.exec(QStringLiteral("update %1 set %3 = round(%2 * T.水费单价, 2) from B_用水性质 T "
+                                          "where T.用水性质 = ?")
+                               .arg(b, volumes.at(i), charges.at(i)),
+                           {types.at(i)});
             }
             volumes << QStringLiteral("0");
             charges << QStringLiteral("0");
             s.exec(QStringLiteral("update %1 set 实收水量 = %2").arg(b, volumes.join(QStringLiteral(" + "))));
-            s.exec(QStringLiteral("update %1 set 户贴补水 = X.v from (select 所属总表, sum(贴补水量) as v from %2 "
-                                  "where 抄表水量 > 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
-                       .arg(b, a));
-            s.exec(QStringLiteral("update %1 set 收费户数 = X.v from (select 所属总表, count(本期示数) as v from %2 "
-                                  "where 抄表水量 >= 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
-                       .arg(b, a));
-            s.exec(QStringLiteral("update %1 set 容量水费 = X.v from (select 所属总表, round(sum(容量水费), 2) as v from %2 "
-                                  "where 抄表水量 >= 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
-                       .arg(b, a));
-            s.exec(QStringLiteral("update %1 set 排污水费 = X.v from (select 所属总表, round(sum(排污水费), 2) as v from %2 "
-                                  "where 抄表水量 > 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
-                       .arg(b, a));
             s.exec(QStringLiteral("update %1 set 水费金额 = round(%2, 2)").arg(b, charges.join(QStringLiteral(" + "))));
             s.exec(QStringLiteral("update %1 set 实收金额 = round(水费金额 + 容量水费 + 排污水费, 2)").arg(b));
             out.written = true;
