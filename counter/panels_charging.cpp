@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "charging.h"
-#include "halvex_widgets.h"
+#include "form_kit.h"
 #include "invoice_layout.h"
 #include "plan_tables.h"
 #include "quorvel/messages.h"
@@ -24,7 +24,25 @@
 
 namespace quorvel::counter {
 
-using namespace ui;
+using namespace quorvel::form;
+
+namespace {
+
+void resetGrid(QTableWidget* grid, const QStringList& headers)
+{
+    // Filling a grid is no move of its row: the bill on display stays.
+    const QSignalBlocker block(grid);
+    grid->clear();
+    grid->setColumnCount(headers.size() + 1);
+    grid->setRowCount(1);
+    grid->setHorizontalHeaderLabels(QStringList{QString()} + headers);
+    grid->setColumnWidth(0, 8);
+    for (int c = 1; c <= headers.size(); ++c)
+        grid->setColumnWidth(c, 70);
+    grid->setCurrentCell(-1, -1);
+}
+
+}  // namespace
 
 void TFrm_INVM::buildChargingPanel()
 {
@@ -86,14 +104,14 @@ void TFrm_INVM::buildChargingPanel()
     left->addWidget(print);
 
     auto* history = new QGroupBox(QStringLiteral("历史未交"), sPanFrmE);
-    sGrid_E = makeGrid(history, QStringLiteral("sGrid_E"));
+    sGrid_E = stringGrid(history, QStringLiteral("sGrid_E"));
     (new QVBoxLayout(history))->addWidget(sGrid_E);
     left->addWidget(history, 1);
 
     auto* right = new QVBoxLayout;
     layout->addLayout(right, 1);
     auto* customers = new QGroupBox(QStringLiteral("收费用户信息"), sPanFrmE);
-    sGrid_EB = makeGrid(customers, QStringLiteral("sGrid_EB"));
+    sGrid_EB = stringGrid(customers, QStringLiteral("sGrid_EB"));
     (new QVBoxLayout(customers))->addWidget(sGrid_EB);
     right->addWidget(customers);
     sPanel_E = new QWidget(sPanFrmE);
@@ -155,7 +173,7 @@ void TFrm_INVM::bsSkinButton6Click()
     if (!loggedInOrRefuse())
         return;
     if (!hasRight(Right::Invoicer) && !hasRight(Right::SystemAdmin)) {
-        Messages::info(kTip, kNoRight);
+        Messages::info(kHint, kNoFunctionRight);
         return;
     }
     QStringList plans, layouts;
@@ -172,11 +190,11 @@ void TFrm_INVM::bsSkinButton6Click()
         Messages::error(error);
         return;
     }
-    fillCombo(sCmbBox_EA, plans);
+    fillCombo(sCmbBox_EA, plans, true);
     {
         // The layout's name stays shown, as the layout applied stays applied.
         const QString shown = sCmbBox_EB->currentText();
-        fillCombo(sCmbBox_EB, layouts);
+        fillCombo(sCmbBox_EB, layouts, true);
         const QSignalBlocker block(sCmbBox_EB);
         sCmbBox_EB->setCurrentIndex(sCmbBox_EB->findText(shown));
     }
@@ -252,7 +270,7 @@ void TFrm_INVM::sCmbBox_EBChange()
 void TFrm_INVM::sButEA2Click()
 {
     if (sCmbBox_EA->currentText().isEmpty()) {
-        Messages::info(kTip, QStringLiteral("请选择你要收费的计划！"));
+        Messages::info(kHint, QStringLiteral("请选择你要收费的计划！"));
         return;
     }
     const SearchOutcome found = searchCustomers(MyAdoConnect, trimBlanks(sCmbBox_EA->currentText()),
@@ -274,7 +292,7 @@ void TFrm_INVM::showBill(const Bill& loaded)
     }
     CurrentBillState = bill.state;
     if (bill.printed())
-        Messages::info(kTip, QStringLiteral("该用户发票已经打印！"));
+        Messages::info(kHint, QStringLiteral("该用户发票已经打印！"));
     else
         CurrentBillState = kUnprinted;
 }

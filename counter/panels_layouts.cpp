@@ -9,21 +9,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "halvex_widgets.h"
+#include "form_kit.h"
 #include "invoice_layout.h"
 #include "quorvel/messages.h"
 #include "quorvel/oplog.h"
 
 namespace quorvel::counter {
 
-using namespace ui;
+using namespace quorvel::form;
 
 bool TFrm_INVM::layoutRightsOk()
 {
     if (!loggedInOrRefuse())
         return false;
     if (!hasRight(Right::Invoicer) && !hasRight(Right::SystemAdmin)) {
-        Messages::info(kTip, kNoRight);
+        Messages::info(kHint, kNoFunctionRight);
         return false;
     }
     return true;

@@ -10,13 +10,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "halvex_widgets.h"
+#include "form_kit.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::counter {
 
-using namespace ui;
+using namespace quorvel::form;
 
 void TFrm_INVM::buildLoginExtras()
 {
@@ -55,7 +55,7 @@ bool TFrm_INVM::loggedInOrRefuse()
 {
     if (MyAdoConnect.isOpen() && loggedIn_)
         return true;
-    Messages::info(kTip, kNotLoggedIn);
+    Messages::info(kHint, kNotLoggedIn);
     return false;
 }
 
@@ -78,7 +78,7 @@ void TFrm_INVM::bsSkinButton1Click()
     QStringList captions;
     for (const Plant& p : plants)
         captions << p.caption;
-    fillCombo(sCmbBoxA1, captions);
+    fillCombo(sCmbBoxA1, captions, true);
 
     switchPanel(loginPanel);
     {
@@ -174,7 +174,7 @@ void TFrm_INVM::sButA1Click()
 void TFrm_INVM::bsSkinButton2Click()
 {
     if (!MyAdoConnect.isOpen()) {
-        Messages::info(kTip, QStringLiteral("你还没有登陆，请登录！"));
+        Messages::info(kHint, QStringLiteral("你还没有登陆，请登录！"));
         return;
     }
     switchPanel(loginPanel);

@@ -1,6 +1,7 @@
 #include "form_kit.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -60,6 +61,23 @@ QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     return g;
+}
+
+QTableWidget* stringGrid(QWidget* parent, const QString& name) {
+    auto* g = new QTableWidget(parent);
+    g->setObjectName(name);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    return g;
+}
+
+void toolBar(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons) {
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : buttons) bar->addWidget(b);
+    bar->addStretch(1);
+    layout->addLayout(bar);
 }
 
 QGroupBox* mainPanel(QWidget* parent, const QString& name) {

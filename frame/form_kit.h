@@ -1,6 +1,7 @@
 #pragma once
 // The builders every window uses for its named controls, panels and lists. Each control's objectName is the
 // name its handlers and tests look it up by.
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,12 +12,26 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVariantList>
+#include <initializer_list>
 
 namespace quorvel {
 class Connection;
 }
 
 namespace quorvel::form {
+
+// The system's own texts that most windows show.
+inline const QString kHint = QStringLiteral("提示");
+inline const QString kNotLoggedIn = QStringLiteral("你还没有登陆，请先登陆！");
+inline const QString kNoFunctionRight = QStringLiteral("你没有该功能的操作权限!");
+
+// Names a control built elsewhere.
+template <class W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
 
 // A push button that never becomes the panel's default (Enter belongs to the box that has the focus).
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
@@ -32,6 +47,12 @@ QComboBox* textCombo(QWidget* parent, const QString& name, bool pickOnly, const 
 
 // A read-only list, one row selected at a time.
 QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model = nullptr);
+
+// A read-only string grid, one row selected at a time, without row numbers.
+QTableWidget* stringGrid(QWidget* parent, const QString& name);
+
+// A panel's tool bar: the buttons in a row, pushed left, added on top of the panel's layout.
+void toolBar(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
 
 // A main panel of a window: hidden until its function button shows it.
 QGroupBox* mainPanel(QWidget* parent, const QString& name);

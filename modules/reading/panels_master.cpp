@@ -10,7 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "mrdg_widgets.h"
+#include "form_kit.h"
 #include "mrdg_window.h"
 #include "plan_tables.h"
 #include "quorvel/connection.h"
@@ -23,9 +23,10 @@
 
 using namespace quorvel;
 using namespace quorvel::reading;
-using namespace quorvel::reading::ui;
+using namespace quorvel::form;
 
 namespace {
+const QString kChoosePlan = QStringLiteral("选择计划");
 
 // Shows "0" as nothing in the master grid.
 class ZeroBlankDelegate : public QStyledItemDelegate {

@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "mrdg_widgets.h"
+#include "form_kit.h"
 #include "mrdg_window.h"
 #include "plan_tables.h"
 #include "plans.h"
@@ -25,7 +25,7 @@
 
 using namespace quorvel;
 using namespace quorvel::reading;
-using namespace quorvel::reading::ui;
+using namespace quorvel::form;
 
 void TFrm_MRDG::buildPlanPanel() {
     sPanFrmC = named(new QGroupBox(QStringLiteral("生成计划"), clientArea()), "sPanFrmC");

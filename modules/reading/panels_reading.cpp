@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "lock_list.h"
-#include "mrdg_widgets.h"
+#include "form_kit.h"
 #include "mrdg_window.h"
 #include "plan_tables.h"
 #include "plans.h"
@@ -25,9 +25,10 @@
 
 using namespace quorvel;
 using namespace quorvel::reading;
-using namespace quorvel::reading::ui;
+using namespace quorvel::form;
 
 namespace {
+const QString kNoConditions = QStringLiteral("你还没有设置录入数据的条件,请设置!");
 
 const QStringList& readingTitles() {
     static const QStringList titles{"用户编号", "水表编号", "用户姓名", "所属总表", "上期示数", "本期示数",
