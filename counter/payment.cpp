@@ -42,9 +42,13 @@ PrintCheck checkPrint(const PrintRequest& request)
         check.outcome = Outcome::failed(notANumber(request.dueText));
         return check;
     }
-    const auto received = Decimal::parse(request.receivedText);
+    // Typed by the cashier: a plain amount of at most two places, as the change is booked to the cent.
+    const QString receivedLabel = QStringLiteral("实收金额");
+    const auto received = fields::strictDecimal(request.receivedText, 2);
     if (!received) {
-        check.outcome = Outcome::failed(notANumber(request.receivedText));
+        const bool number = fields::strictDecimal(request.receivedText, Decimal::kMaxScale).has_value();
+        check.outcome = Outcome::refused(kTip, number ? fields::placesText(receivedLabel, 2) : fields::notNumberText(receivedLabel),
+                                         MsgIcon::None);
         return check;
     }
     if (*due > *received)

@@ -7,6 +7,7 @@
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::finance {
@@ -81,6 +82,9 @@ ChargeStatistics runChargeStatistics(Connection& connection, const QString& plan
     QString error;
     const bool ok = connection.runStep(
         [&](Step& step) {
+            // One desk's run at a time on the shared table.
+            if (connection.backend() == Backend::Postgres)
+                step.exec(QStringLiteral("lock table S_D收费统计 in exclusive mode"));
             step.exec(QStringLiteral("delete from S_D收费统计"));
             QString select;
             if (grouping == ChargeGrouping::ByMasterMeter) {
@@ -160,15 +164,19 @@ Outcome revertToUnprinted(Connection& connection, const QString& plan, const QSt
 {
     if (!reading::isValidPlanName(plan))
         return badPlan(plan);
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            step.exec(QStringLiteral("update %1 set 票据状态 = ?, 收费人员 = ?, 制据日期 = ? where 用户编号 = ?")
-                          .arg(reading::customerTable(plan)),
-                      {kUnprinted, cashier, dateText(today), customer});
-        },
-        &error);
-    return ok ? Outcome() : Outcome::failed(error);
+    return runRefusable(connection, [&](Step& step) {
+        if (step.scalar(QStringLiteral("select count(*) from A_职工信息 where 职工姓名 = ? and (系统管理 = 1 or 开票人员 = 1)"),
+                        {cashier})
+                .toLongLong() == 0)
+            throw Refusal(Outcome::refused(fields::kCaption, QStringLiteral("收费人员必须从列表中选择！")));
+        // Only a paid row reopens: an unsettled or unnumbered row must not become printable.
+        step.exec(QStringLiteral("update %1 set 票据状态 = ?, 收费人员 = ?, 制据日期 = ? where 用户编号 = ? and 票据状态 = ?")
+                      .arg(reading::customerTable(plan)),
+                  {kUnprinted, cashier, dateText(today), customer, kPrinted});
+        if (step.rowsAffected() == 0)
+            throw Refusal(Outcome::refused(fields::kCaption, QStringLiteral("用户[") + customer +
+                                                                 QStringLiteral("]没有已打印的票据，收费状态没有修改！")));
+    });
 }
 
 AccountTotals accountTotals(Connection& connection, const std::optional<std::pair<QString, QString>>& range)

@@ -66,8 +66,9 @@ struct ChargedCustomer {
 std::optional<ChargedCustomer> lookUpChargedCustomer(Connection& connection, const QString& plan,
                                                      const QString& customer);
 
-// 保存为未收费: the customer's rows become "未打印" with the cashier and today's date; the invoice number
-// and the amounts stay. A number matching no row changes nothing.
+// 保存为未收费: the customer's printed rows become "未打印" with the cashier and today's date; the invoice
+// number and the amounts stay. Refused (nothing written) when the cashier is not one of cashiers() or the
+// customer has no printed row.
 Outcome revertToUnprinted(Connection& connection, const QString& plan, const QString& customer,
                           const QString& cashier, const QDate& today);
 

@@ -85,9 +85,7 @@ void TFrm_FNCM::buildOperationsPanel()
     buttons->addWidget(close);
     form->addLayout(buttons, 3, 0, 1, 2);
 
-    // A plan is taken when chosen from the list or confirmed with Enter, not at every typed character.
-    connect(sCmbBoxB1, &QComboBox::currentIndexChanged, this, &TFrm_FNCM::sCmbBoxB1Change);
-    connect(sCmbBoxB1->lineEdit(), &QLineEdit::returnPressed, this, &TFrm_FNCM::sCmbBoxB1Change);
+    connect(sCmbBoxB1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxB1Change);
     connect(recompute, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton4Click);
     connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton5Click);
     connect(subsidy, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton11Click);
@@ -202,8 +200,16 @@ void TFrm_FNCM::sCmbBoxB1Change()
         Messages::plain(kTip, QStringLiteral("请先选中你要结算费用的计划!"));
         return;
     }
-    if (!reading::isValidPlanName(p)) {
-        Messages::error(QStringLiteral("计划名称[%1]不能用作表名").arg(p));
+    // Every typed character lands here: a name that is no plan (yet) just shows nothing.
+    bool known = false;
+    try {
+        known = reading::isValidPlanName(p) && isKnownPlan(*SharedConnection, p);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!known) {
+        listQuery()->clear();
         return;
     }
     fillList(sDBGrid2, operationsListSql(p));

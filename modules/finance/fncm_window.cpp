@@ -485,8 +485,17 @@ void TFrm_FNCM::sEdit_A11Exit()
 void TFrm_FNCM::bsSkinButton15Click()
 {
     const QString customer = trimBlanks(sEdit_A11->text());
-    const Outcome outcome =
-        resettleCustomer(*SharedConnection, plan(), customer, trimBlanks(sEdit_A14->text()), today());
+    const QString reading = trimBlanks(sEdit_A14->text());
+    bool rolloverAsked = false;
+    Outcome outcome = resettleCustomer(*SharedConnection, plan(), customer, reading, today(), false, &rolloverAsked);
+    if (rolloverAsked) {
+        if (!Messages::ask(outcome.caption, outcome.text)) {
+            sEdit_A14->clear();
+            sEdit_A14->setFocus();
+            return;
+        }
+        outcome = resettleCustomer(*SharedConnection, plan(), customer, reading, today(), true);
+    }
     if (outcome.done())
         listMasterRows();
     outcome.show();

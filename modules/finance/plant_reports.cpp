@@ -8,6 +8,7 @@
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::finance {
@@ -32,7 +33,20 @@ struct Statements {
     }
 };
 
+// The first run of a plan counts its rows and inserts them: a second desk waits here until the first has
+// committed and then counts them (the embedded backend is already serialised by its write lock).
+void lockForFirstRun(const Connection& connection, Step& step, const QString& table)
+{
+    if (connection.backend() == Backend::Postgres)
+        step.exec(QStringLiteral("lock table %1 in exclusive mode").arg(table));
+}
+
 }  // namespace
+
+bool isKnownPlan(Connection& connection, const QString& plan)
+{
+    return connection.scalar(QStringLiteral("select count(*) from J_抄表计划 where 计划名称 = ?"), {plan}).toLongLong() > 0;
+}
 
 QString operationsListSql(const QString& plan)
 {
@@ -56,6 +70,9 @@ Outcome recomputeOperationsReport(Connection& connection, const QString& plan)
     const bool ok = connection.runStep(
         [&](Step& step) {
             const Statements run{step, reading::customerTable(plan), reading::masterTable(plan)};
+            // Two desks recomputing the plan at once would interleave the zeroing and the sums.
+            if (connection.backend() == Backend::Postgres)
+                run(QStringLiteral("lock table {B} in exclusive mode"));
             if (step.scalar(QStringLiteral("select count(*) from %1 where 本期示数 is null or 本期示数 = 0")
                                 .arg(run.b))
                     .toLongLong() > 0) {
@@ -141,10 +158,13 @@ Outcome storeMasterSubsidy(Connection& connection, const QString& master, const 
 {
     long long value = 0;
     if (!volume.isEmpty()) {
-        bool whole = false;
-        value = volume.toLongLong(&whole);
+        const QString label = QStringLiteral("贴补水量");
+        const auto whole = fields::strictWhole(volume);
         if (!whole)
-            return Outcome::failed(quorvel::notIntegerText(volume));
+            return Outcome::refused(fields::kCaption, fields::notWholeText(label));
+        if (*whole < 0)
+            return Outcome::refused(fields::kCaption, fields::negativeText(label));
+        value = *whole;
     }
     QString error;
     const bool ok = connection.runStep(
@@ -172,6 +192,7 @@ Outcome makeRevenueReport(Connection& connection, const QString& plan)
     const bool ok = connection.runStep(
         [&](Step& step) {
             const QVariantList p{plan};
+            lockForFirstRun(connection, step, QStringLiteral("S_B收益报表"));
             if (step.scalar(QStringLiteral("select count(*) from S_B收益报表 where 本期计划 = ?"), p).toLongLong() == 0)
                 step.exec(QStringLiteral("insert into S_B收益报表 (总表名称, 本期计划, 供水总量, 容量水费, 排污水费, 实收金额, "
                                          "本期水损, 收费户数) select 总表名称, 本期计划, 供水总量, 容量水费, 排污水费, "
@@ -194,8 +215,8 @@ Outcome makeRevenueReport(Connection& connection, const QString& plan)
                                "where X.q > 0 and S.本期计划 = X.pk and S.总表名称 = X.k")
                     .arg(b),
                 {});
-            run(QStringLiteral("update S_B收益报表 set 应缴水费 = round(S.供水总量 * S.平均水价 * (1 - D.水损定额 / 100.0), 4) "
-                               "from D_总表信息 D where S.总表名称 = D.总表名称 and S.本期计划 = ?"),
+            run(QStringLiteral("update S_B收益报表 set 应缴水费 = round(S.供水总量 * S.平均水价 * (1 - Q.q / 100.0), 4) from ") +
+                    quota("水损定额") + mine,
                 p);
             run(QStringLiteral("update S_B收益报表 set 应缴费用 = round(S.应缴水费 + S.容量水费 * (1 - Q.c / 100.0) + "
                                "S.排污水费 * (1 - Q.p / 100.0), 4) from (select 总表名称 as k, avg(容量定额) as c, "
@@ -239,6 +260,7 @@ Outcome makeWageReport(Connection& connection, const QString& plan)
     const bool ok = connection.runStep(
         [&](Step& step) {
             const QVariantList p{plan};
+            lockForFirstRun(connection, step, QStringLiteral("S_C水工工资"));
             if (step.scalar(QStringLiteral("select count(*) from S_C水工工资 where 抄表计划 = ?"), p).toLongLong() == 0)
                 step.exec(QStringLiteral("insert into S_C水工工资 (员工姓名, 抄表计划, 基本工资, 管水所得) "
                                          "select X.m, X.p, E.基本工资, round(X.w, 2) from (select distinct "

@@ -13,6 +13,8 @@ class Connection;
 
 namespace quorvel::finance {
 
+// True when `plan` names a plan of J_抄表计划 (whose tables exist).
+bool isKnownPlan(Connection& connection, const QString& plan);
 // The plan's master table ordered by name. Throws std::invalid_argument for a plan name that cannot name
 // a table.
 QString operationsListSql(const QString& plan);
@@ -28,7 +30,7 @@ Outcome recomputeOperationsReport(Connection& connection, const QString& plan);
 // The master meters the subsidy editor offers, by name.
 QStringList masterMeterNames(Connection& connection);
 // 修改贴补 → 确定: the subsidy volume and whether it is deducted, on the master meters of that name.
-// An empty volume stores 0; text that is not a whole number fails and writes nothing.
+// An empty volume stores 0; a volume that is not a whole number of 0 or more is refused, naming the field.
 Outcome storeMasterSubsidy(Connection& connection, const QString& master, const QString& volume, bool deducted);
 
 // The plan's revenue rows; one parameter, the plan.

@@ -2,9 +2,11 @@
 
 #include <QVariant>
 
+#include "prepaid_balance.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/dialect.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::finance {
@@ -51,37 +53,23 @@ std::optional<SearchQuery> customerSearch(const Dialect& dialect, const QString&
 
 Outcome ensureBalanceRow(Connection& connection, const QString& customer)
 {
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            if (step.scalar(QStringLiteral("select count(*) from E_预存水费 where 用户编号 = ?"), {customer}).toInt() == 0)
-                step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"),
-                          {customer, Decimal().toVariant(2)});
-        },
-        &error);
-    return ok ? Outcome() : Outcome::failed(error);
+    return runRefusable(connection, [&](Step& step) { ensurePrepaidRow(step, customer, Decimal().toVariant(2)); });
 }
 
 Outcome topUp(Connection& connection, const QString& customer, const QString& amountText, const QString& operatorName,
               const QDate& today)
 {
-    const auto amount = Decimal::parse(amountText);
-    if (!amount)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(amountText));
-    const QVariant value = amount->toVariant(2);
     const QString date = dateText(today);
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            // Added to what is stored now, not to the balance shown when the dialog opened.
-            step.exec(QStringLiteral("update E_预存水费 set 预存金额 = round(coalesce(预存金额, 0) + ?, 2), 预存日期 = ?, "
-                                     "经办人员 = ? where 用户编号 = ?"),
-                      {value, date, operatorName, customer});
-            step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
-                      {customer, value, date, operatorName});
-        },
-        &error);
-    return ok ? Outcome() : Outcome::failed(error);
+    return runRefusable(connection, [&](Step& step) {
+        const QString label = QStringLiteral("预存金额");
+        const Decimal amount = fields::requireAmount(amountText, label, 2);
+        if (amount.isZero())
+            throw Refusal(Outcome::refused(fields::kCaption, label + QStringLiteral("必须大于0！")));
+        // Added to what is stored now, not to the balance shown when the dialog opened.
+        addToPrepaidBalance(step, customer, amount, date, operatorName);
+        step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
+                  {customer, amount.toVariant(2), date, operatorName});
+    });
 }
 
 }  // namespace quorvel::finance

@@ -32,8 +32,8 @@ std::optional<SearchQuery> customerSearch(const Dialect& dialect, const QString&
 // Opening the top-up dialog: creates the customer's balance row when there is none (balance 0).
 Outcome ensureBalanceRow(Connection& connection, const QString& customer);
 
-// 确定: adds `amountText` to the stored balance and logs the top-up, in one transaction. An amount that
-// does not read as a number fails with the conversion error; nothing is written.
+// 确定: adds `amountText` to the stored balance and logs the top-up, in one transaction. An amount that is
+// not above 0 with at most two places is refused, naming the field; nothing is written.
 Outcome topUp(Connection& connection, const QString& customer, const QString& amountText, const QString& operatorName,
               const QDate& today);
 

@@ -12,7 +12,9 @@
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
+#include "readings.h"
 
 namespace quorvel::finance {
 
@@ -103,6 +105,37 @@ Decimal factorOrRefuse(Step& step, const QDate& today)
     return *factor;
 }
 
+qlonglong wholeOf(const QVariant& value)
+{
+    return value.isNull() ? 0 : Decimal::fromVariant(value).rounded(0).toLongLong();
+}
+
+// The customer's rates as reading entry reads them: its use type's prices, the capacity fee of its use
+// type and meter model, the plan's months and its meter's largest reading (all 0 without a fee row).
+reading::ChargeRates chargeRates(Step& step, const QString& table, const QString& customer)
+{
+    QSqlQuery q = step.exec(
+        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
+                       "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
+                       "join B_用水性质 D on A.用水性质 = D.用水性质 "
+                       "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
+                       "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 where A.用户编号 = ?")
+            .arg(table),
+        {customer});
+    reading::ChargeRates rates;
+    if (q.next()) {
+        rates.price = Decimal::fromVariant(q.value(0));
+        rates.minimum = wholeOf(q.value(1));
+        rates.capacityFee = Decimal::fromVariant(q.value(2));
+        rates.sewageRate = Decimal::fromVariant(q.value(3));
+        rates.resourceRate = Decimal::fromVariant(q.value(4));
+        rates.startMonth = int(wholeOf(q.value(5)));
+        rates.endMonth = int(wholeOf(q.value(6)));
+        rates.maxReading = wholeOf(q.value(7));
+    }
+    return rates;
+}
+
 QString tableOrEmpty(const QString& plan)
 {
     return reading::isValidPlanName(plan) ? reading::customerTable(plan) : QString();
@@ -189,8 +222,10 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
 }
 
 Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer,
-                         const QString& reading, const QDate& today)
+                         const QString& reading, const QDate& today, bool rollover, bool* rolloverAsked)
 {
+    if (rolloverAsked)
+        *rolloverAsked = false;
     if (plan.isEmpty())
         return Outcome::refused(kTip, QStringLiteral("你还没有选择需要修改数据的抄表计划!"));
     const Outcome noCustomer = Outcome::refused(kTip, QStringLiteral("请输入你要查找用户的用户编号!"));
@@ -201,24 +236,63 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
     const QString table = tableOrEmpty(plan);
     if (table.isEmpty())
         return badPlan(plan);
-    const auto value = Decimal::parse(reading);
+    const QString label = QStringLiteral("现抄表数");
+    const auto value = fields::strictWhole(reading);
     if (!value)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid number").arg(reading));
+        return Outcome::refused(kTip, fields::notWholeText(label));
+    if (*value < 0)
+        return Outcome::refused(kTip, fields::negativeText(label));
+    const qlonglong current = *value;
 
     return runSettlementStep(connection, [&](Step& step) {
-        if (step.scalar(QStringLiteral("select count(*) from %1 where 用户编号 = ?").arg(table), {customer}).toInt() == 0)
+        // The row stays locked to the end: a payment at the counter meanwhile waits for this step.
+        const QString forUpdate =
+            connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
+        QSqlQuery row = step.exec(
+            QStringLiteral("select 票据状态, 上期示数, 贴补水量, 水表编号, 用户姓名 from %1 where 用户编号 = ?").arg(table) +
+                forUpdate,
+            {customer});
+        if (!row.next())
             throw Refusal(noCustomer);
+        const qlonglong previous = wholeOf(row.value(1));
+        const qlonglong subsidy = wholeOf(row.value(2));
+        const QString meter = row.value(3).toString();
+        const QString name = trimBlanks(row.value(4).toString());
+        do {
+            if (trimBlanks(row.value(0).toString()) == kPrinted)
+                throw Refusal(Outcome::refused(
+                    kTip, QStringLiteral("用户[") + customer +
+                              QStringLiteral("]本期水费已经收费(票据已打印)，不能修改示数重新结算!")));
+        } while (row.next());
+        const QVariant largest =
+            step.scalar(QStringLiteral("select max(最大示数) from E_水表信息 where 水表编号 = ?"), {meter});
+        if (!largest.isNull() && current > wholeOf(largest))
+            throw Refusal(Outcome::refused(kTip, QStringLiteral("现抄表数不能大于水表的最大示数[%1]!")
+                                                     .arg(wholeOf(largest))));
+        if (current < previous && !rollover) {
+            if (rolloverAsked)
+                *rolloverAsked = true;
+            throw Refusal(Outcome::refused(QStringLiteral("水表示数提示"), reading::customerRolloverQuestion(name)));
+        }
         const Decimal factor = factorOrRefuse(step, today);
+        reading::ChargeRates rates = chargeRates(step, table, customer);
+        if (!largest.isNull())
+            rates.maxReading = wholeOf(largest);
+        const reading::ChargeItems items = reading::computeCharges(previous, current, subsidy, current < previous, rates);
         const QString mine = QStringLiteral("用户编号 = ?");
         const QVariantList mineParams{customer};
-        step.exec(QStringLiteral("update %1 set 本期示数 = ? where %2").arg(table, mine),
-                  {value->toVariant(0), customer});
+        step.exec(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
+                                 "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where %2")
+                      .arg(table, mine),
+                  {current, qlonglong(items.volume), items.water.toVariant(2), items.subsidy.toVariant(2),
+                   items.capacity.toVariant(2), items.resource.toVariant(2), items.minimum.toVariant(2),
+                   items.sewage.toVariant(2), customer});
         applyChargeMode(step, table, mine, mineParams);
         // Only this mode has the limits here; the others keep S * factor as it comes.
         writeAmounts(step, table, factor, mine, mineParams, kByBaseAndVolume);
-        step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3")
+        step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3 and (票据状态 is null or 票据状态 <> ?)")
                       .arg(table, balanceAssignment(table), mine),
-                  {dateText(today), kUnallocated, customer});
+                  {dateText(today), kUnallocated, customer, kPrinted});
         return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的下的用户[") + customer +
                                                QStringLiteral("]水费成功结算，该总表可以出票!"));
     });
@@ -233,6 +307,9 @@ Outcome settleLateFees(Connection& connection, const QString& plan, const QStrin
         return badPlan(plan);
 
     return runSettlementStep(connection, [&](Step& step) {
+        // The master meter's rows stay as read to the end: a payment at the counter meanwhile waits.
+        if (connection.backend() == Backend::Postgres)
+            step.exec(QStringLiteral("select 1 from %1 where 所属总表 = ? for update").arg(table), {master});
         const Decimal factor = factorOrRefuse(step, today);
         // Settled and not printed; unsettled rows wait for settlement.
         const QString settled = QStringLiteral("所属总表 = ? and 票据状态 in (?, ?)");

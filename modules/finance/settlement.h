@@ -36,10 +36,14 @@ QString unreadRowsSql(const QString& plan);
 // rows not yet "已打印", and the master meter appended to 结算加锁 — one transaction.
 Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today);
 
-// 修改本期示数 → 确定: stores the corrected reading and settles that customer again (the late-fee limits
-// only for "(基数+用水量)*用水单价"); the row gets today's date and "未分配" whatever its state.
+// 修改本期示数 → 确定: stores the corrected reading with the volume and charge items that follow from it
+// (the registers' rates, as at reading entry), and settles that customer again (the late-fee limits only
+// for "(基数+用水量)*用水单价"); the row gets today's date and "未分配". A row already "已打印" was paid and
+// is refused (the print-state revert reopens it). A reading below the previous one is refused with the
+// rollover question (`*rolloverAsked` set) unless `rollover` says the meter ran over.
 Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer,
-                         const QString& reading, const QDate& today);
+                         const QString& reading, const QDate& today, bool rollover = false,
+                         bool* rolloverAsked = nullptr);
 
 // 结算滞纳金: the master meter's settled rows not yet printed get the late fee of today, under the limits,
 // and the amounts that follow; date, state, minimum rule and lock stay.

@@ -160,6 +160,7 @@ TFrm_INVM::TFrm_INVM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildStockPanel();
     buildPrintPanel();
     buildCardPanel();
+    wireTakenBoxes();
     CurrentPanel = loginPanel;
     CurrentSubPanel = aboutPanel;
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -475,7 +476,6 @@ void TFrm_INVM::buildPrintPanel()
     ec->addWidget(resetOk, 3, 0);
     ec->addWidget(resetClose, 3, 1);
 
-    connect(sCmbBoxE1, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBoxE1Change);
     connect(conditions, &QPushButton::clicked, this, &TFrm_INVM::sButE1Click);
     connect(start, &QPushButton::clicked, this, &TFrm_INVM::sButE2Click);
     connect(settings, &QPushButton::clicked, this, &TFrm_INVM::sButE5Click);
@@ -491,7 +491,6 @@ void TFrm_INVM::buildPrintPanel()
         else if (index == 1)
             sTabSheetDC2Show();
     });
-    connect(sCmbBoxEA, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBoxEAChange);
     connect(continueOk, &QPushButton::clicked, this, &TFrm_INVM::sButEB2Click);
     connect(continueClose, &QPushButton::clicked, this, &TFrm_INVM::sButEB1Click);
     connect(resetOk, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC2Click);
@@ -618,6 +617,25 @@ bool TFrm_INVM::fillList(QTableView* g, const QString& sql, const QVariantList& 
     return true;
 }
 
+bool TFrm_INVM::fillPrintList(const QString& planName, const ListQuery& list)
+{
+    printListPlan_.clear();
+    if (list.sql.isEmpty()) {
+        Messages::error(QStringLiteral("计划名称[%1]不能用作表名").arg(planName));
+        return false;
+    }
+    if (!fillList(sDBGridE, list.sql, list.params))
+        return false;
+    printListPlan_ = planName;
+    return true;
+}
+
+void TFrm_INVM::fillOtherPrintGrid(const QString& sql, const QVariantList& params)
+{
+    printListPlan_.clear();
+    fillList(sDBGridE, sql, params);
+}
+
 bool TFrm_INVM::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == sEdit_G1 || watched == sEdit_G2) && event->type() == QEvent::KeyPress) {
@@ -638,6 +656,37 @@ void TFrm_INVM::resizeEvent(QResizeEvent* event)
     quorvel::ModuleWindow::resizeEvent(event);
     if (CurrentPanel && CurrentPanel != loginPanel && CurrentPanel != aboutPanel)
         fillClientArea(CurrentPanel);
+}
+
+void TFrm_INVM::wireTakenBoxes()
+{
+    // A box's value is taken by a choice from its list, or by Enter (the box itself turns a known typed
+    // name into a choice when Enter leaves its text differing from the chosen entry). Enter on the chosen
+    // entry again repeats it; Enter on an unknown plan reports it; an unknown layout changes nothing.
+    auto take = [this](QComboBox* box, void (TFrm_INVM::*handler)(), bool unknownToo) {
+        box->setInsertPolicy(QComboBox::NoInsert);
+        connect(box, &QComboBox::activated, this, handler);
+        connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this, box, handler, unknownToo]() {
+            const int index = box->findText(box->currentText());
+            if (index == box->currentIndex() || (index < 0 && unknownToo))
+                (this->*handler)();
+        });
+    };
+    take(sCmbBoxE1, &TFrm_INVM::sCmbBoxE1Change, true);
+    take(sCmbBoxEA, &TFrm_INVM::sCmbBoxEAChange, false);
+    // The shown layout follows the current entry, however the selection moved.
+    connect(sListBox_D, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            sListBox_DListBoxClick();
+    });
+}
+
+bool TFrm_INVM::takePlan()
+{
+    if (plan().isEmpty() || plan() == takenPlan_)
+        return true;
+    sCmbBoxE1Change();
+    return !printListPlan_.isEmpty();
 }
 
 // ---- 票样入库 / 票样管理 ------------------------------------------------------------------------
@@ -671,17 +720,24 @@ void TFrm_INVM::bsSkinButton4Click()
         Messages::error(QString::fromUtf8(e.what()));
         return;
     }
-    sListBox_D->clear();
-    sMemo_D->clear();
-    sListBox_D->addItems(names);
     shownLayoutId_ = QVariant();
+    shownLayoutItem_ = nullptr;
+    {
+        // Nothing is shown until the clerk picks an entry.
+        const QSignalBlocker blocker(sListBox_D);
+        sListBox_D->clear();
+        sListBox_D->addItems(names);
+        sListBox_D->setCurrentRow(-1);
+    }
+    sMemo_D->clear();
     showMainPanel(sPanFrmF, QStringLiteral("票据样式管理"));
 }
 
 void TFrm_INVM::sListBox_DListBoxClick()
 {
+    // A click on the entry already shown (its selection just moved there) shows nothing new.
     QListWidgetItem* item = sListBox_D->currentItem();
-    if (!item)
+    if (!item || (item == shownLayoutItem_ && shownLayoutId_.isValid()))
         return;
     std::optional<InvoiceLayout> layout;
     try {
@@ -696,6 +752,7 @@ void TFrm_INVM::sListBox_DListBoxClick()
     sMemo_D->appendPlainText(QStringLiteral("票据宽：") + (layout ? QString::number(shown.widthMm) : QString()));
     sMemo_D->appendPlainText(QStringLiteral("票据长：") + (layout ? QString::number(shown.lengthMm) : QString()));
     shownLayoutId_ = shown.id;
+    shownLayoutItem_ = item;
     Img_D->clear();
     const int height = static_cast<int>(shown.lengthMm * 3.3);
     const int width = static_cast<int>(shown.widthMm * 3.3);
@@ -721,7 +778,13 @@ void TFrm_INVM::sBut_FClick()
         return;
     }
     shownLayoutId_ = QVariant();
-    delete sListBox_D->takeItem(sListBox_D->currentRow());
+    {
+        // Exactly the shown entry goes; no other layout is shown in its place.
+        const QSignalBlocker blocker(sListBox_D);
+        delete sListBox_D->takeItem(sListBox_D->row(shownLayoutItem_));
+        sListBox_D->setCurrentRow(-1);
+    }
+    shownLayoutItem_ = nullptr;
     Img_D->clear();
 }
 
@@ -962,12 +1025,15 @@ void TFrm_INVM::bsSkinButton6Click()
     setItems(sCmbBoxEA31, managers);
     setItems(sCmbBoxEA, layouts);
     sDBGridE->setModel(listQuery());
-    if (!runLogged(QStringLiteral("进入票据管理->票据打印系统")) ||
-        !fillList(sDBGridE, QStringLiteral("select * from L_水费结算")))
+    if (!runLogged(QStringLiteral("进入票据管理->票据打印系统")))
+        return;
+    printListPlan_.clear();
+    if (!fillList(sDBGridE, QStringLiteral("select * from L_水费结算")))
         return;
     const QString status = QStringLiteral("工作模块:票据打印");
     showMainPanel(sPanFrmE, QStringLiteral("票据打印"), &status);
     clearText(sCmbBoxE1);
+    takenPlan_.clear();
 }
 
 void TFrm_INVM::sCmbBoxE1Change()
@@ -975,6 +1041,7 @@ void TFrm_INVM::sCmbBoxE1Change()
     const QString planName = plan();
     if (planName.isEmpty())
         return;
+    takenPlan_ = planName;
     QString lockList;
     QStringList masters;
     try {
@@ -991,12 +1058,7 @@ void TFrm_INVM::sCmbBoxE1Change()
     sCmbBoxE1->setToolTip(lockList);
     for (QComboBox* box : {sCmbBoxEA11, sCmbBoxEA21, sCmbBox_EC1})
         setItems(box, masters);
-    const ListQuery list = planPrintList(planName);
-    if (list.sql.isEmpty()) {
-        Messages::error(QStringLiteral("计划名称[%1]不能用作表名").arg(planName));
-        return;
-    }
-    fillList(sDBGridE, list.sql, list.params);
+    fillPrintList(planName, planPrintList(planName));
 }
 
 void TFrm_INVM::sButE1Click()
@@ -1005,6 +1067,8 @@ void TFrm_INVM::sButE1Click()
         Messages::info(kTip, QStringLiteral("选择你要打印的抄表计划"));
         return;
     }
+    if (!takePlan())
+        return;
     closeSubPanel();
     CurrentSubPanel = sPanFrmEA;
     sEditEA1->clear();
@@ -1016,6 +1080,8 @@ void TFrm_INVM::sButE1Click()
 
 void TFrm_INVM::sButEA2Click()
 {
+    if (!takePlan())
+        return;
     NumberingGroup group;
     group.plan = sCmbBoxE1->currentText();
     switch (sPageControlEA->currentIndex()) {
@@ -1049,7 +1115,8 @@ void TFrm_INVM::sButEA2Click()
         return;
     }
     if (result.waiting) {
-        fillList(sDBGridE, missingListSql(), {1});
+        fillOtherPrintGrid(missingListSql(), {1});
+        result.outcome.show();
         sEditEB1->clear();
         sPanFrmEB->setToolTip(modeMarker(group.mode));
         sPanFrmEA->hide();
@@ -1086,9 +1153,7 @@ void TFrm_INVM::FinishAllocationByLedger()
     group.plan = sCmbBoxE1->currentText();
     group.master = sCmbBoxEA11->currentText();
     group.book = sCmbBoxEA12->currentText();
-    const ListQuery list = groupPrintList(group);
-    if (!list.sql.isEmpty())
-        fillList(sDBGridE, list.sql, list.params);
+    fillPrintList(trimBlanks(group.plan), groupPrintList(group));
 }
 
 void TFrm_INVM::FinishAllocationBySequence()
@@ -1100,9 +1165,7 @@ void TFrm_INVM::FinishAllocationBySequence()
     group.book = sCmbBoxEA22->currentText();
     group.first = sEditEA21->text();
     group.last = sEditEA22->text();
-    const ListQuery list = groupPrintList(group);
-    if (!list.sql.isEmpty())
-        fillList(sDBGridE, list.sql, list.params);
+    fillPrintList(trimBlanks(group.plan), groupPrintList(group));
 }
 
 void TFrm_INVM::FinishAllocationByManager()
@@ -1111,9 +1174,7 @@ void TFrm_INVM::FinishAllocationByManager()
     group.mode = NumberingMode::Manager;
     group.plan = sCmbBoxE1->currentText();
     group.manager = sCmbBoxEA31->currentText();
-    const ListQuery list = groupPrintList(group);
-    if (!list.sql.isEmpty())
-        fillList(sDBGridE, list.sql, list.params);
+    fillPrintList(trimBlanks(group.plan), groupPrintList(group));
 }
 
 void TFrm_INVM::sButEB2Click()
@@ -1122,9 +1183,12 @@ void TFrm_INVM::sButEB2Click()
     const NumberingResult result = continueNumbering(*SharedConnection, sEditEB1->text(), Numbering);
     if (!result.outcome.done()) {
         result.outcome.show();
+        if (!Numbering.waiting)
+            sPanFrmEB->hide();
         return;
     }
     if (result.waiting) {
+        result.outcome.show();
         sEditEB1->clear();
         sPanFrmEB->show();
         sPanFrmEB->raise();
@@ -1153,16 +1217,19 @@ void TFrm_INVM::sCmbBoxEAChange()
         Messages::error(QString::fromUtf8(e.what()));
         return;
     }
-    const InvoiceLayout applied = layout.value_or(InvoiceLayout());
-    Img_Pj->clear();
-    const int height = mmToPixels(applied.lengthMm);
-    const int width = mmToPixels(applied.widthMm);
-    Img_Pj->setGeometry(sPanel_E->width() / 2 - width / 2, sPanel_E->height() / 2 - height / 2, width, height);
-    // An unreadable or missing picture stops here: the ticket keeps the layout applied before.
+    // An unknown name changes nothing; an unreadable picture neither: the ticket keeps the layout before.
+    if (!layout)
+        return;
+    const InvoiceLayout& applied = *layout;
     if (!applyLayout(applied, InvoicePicture, Ticket)) {
         Messages::error(QStringLiteral("JPEG error #53"));
         return;
     }
+    appliedLayout_ = name;
+    const int height = mmToPixels(applied.lengthMm);
+    const int width = mmToPixels(applied.widthMm);
+    Img_Pj->clear();
+    Img_Pj->setGeometry(sPanel_E->width() / 2 - width / 2, sPanel_E->height() / 2 - height / 2, width, height);
     Img_Pj->setPixmap(QPixmap::fromImage(InvoicePicture.image()));
     for (int i = 0; i < kFieldCount; ++i) {
         previewLabels[i]->move(applied.positions[i] + Img_Pj->pos());
@@ -1173,9 +1240,23 @@ void TFrm_INVM::sCmbBoxEAChange()
 
 void TFrm_INVM::sButE2Click()
 {
-    const QString planName = plan();
-    if (planName.isEmpty())
+    if (plan().isEmpty())
         return;
+    // A plan typed since the list was filled is taken first: the clerk sees its list before printing.
+    if (plan() != takenPlan_) {
+        takePlan();
+        return;
+    }
+    // Only a list of the plan's rows can be printed (not the first list, nor a missing-number list).
+    if (printListPlan_.isEmpty())
+        return;
+    if (!sCmbBoxEA->currentText().isEmpty() && sCmbBoxEA->currentText() != appliedLayout_)
+        sCmbBoxEAChange();
+    if (appliedLayout_.isEmpty()) {
+        Messages::info(kTip, QStringLiteral("请先选择票据样式,然后再出票!"));
+        return;
+    }
+    const QString planName = printListPlan_;
     QSqlQueryModel* model = listQuery();
     while (model->canFetchMore())
         model->fetchMore();
@@ -1195,22 +1276,14 @@ void TFrm_INVM::sButE3Click()
 {
     if (plan().isEmpty())
         return;
-    const ListQuery list = printedList(plan());
-    if (list.sql.isEmpty())
-        Messages::error(QStringLiteral("计划名称[%1]不能用作表名").arg(plan()));
-    else
-        fillList(sDBGridE, list.sql, list.params);
+    fillPrintList(plan(), printedList(plan()));
 }
 
 void TFrm_INVM::sButE4Click()
 {
     if (plan().isEmpty())
         return;
-    const ListQuery list = unprintedList(plan());
-    if (list.sql.isEmpty())
-        Messages::error(QStringLiteral("计划名称[%1]不能用作表名").arg(plan()));
-    else
-        fillList(sDBGridE, list.sql, list.params);
+    fillPrintList(plan(), unprintedList(plan()));
 }
 
 void TFrm_INVM::sButE5Click()
@@ -1228,13 +1301,9 @@ void TFrm_INVM::sDBGridECellClick()
 {
     QSqlQueryModel* model = listQuery();
     const QModelIndex current = sDBGridE->currentIndex();
-    if (!current.isValid())
+    if (!current.isValid() || printListPlan_.isEmpty())
         return;
     const QSqlRecord row = model->record(current.row());
-    if (row.indexOf(QStringLiteral("用户编号")) < 0) {
-        Messages::error(QStringLiteral("MainQuery: Field '用户编号' not found"));
-        return;
-    }
     const TicketValues values = ticketValues(row, OperatorName, today());
     for (int i = 0; i < kFieldCount; ++i) {
         previewLabels[i]->setText(values.value(fields()[i].code));
@@ -1252,6 +1321,8 @@ void TFrm_INVM::bsSkinSpeedButton7Click()
         Messages::info(kTip, QStringLiteral("你没有操作该功能的权限，对不起啦！"));
         return;
     }
+    if (!takePlan())
+        return;
     clearText(sCmbBox_EC1);
     sEdit_EC1->clear();
     sEdit_EC2->clear();
@@ -1369,16 +1440,22 @@ void TFrm_INVM::bsSkinSpeedButton3Click()
     refreshCardStatus(QRPreview1->pageCount());
 }
 
+// The zoom moves by 10 % and stays between 10 % and 500 %.
+static void zoomCards(QPrintPreviewWidget* preview, int stepPercent)
+{
+    const int percent = qBound(10, qRound(preview->zoomFactor() * 100) + stepPercent, 500);
+    preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    preview->setZoomFactor(percent / 100.0);
+}
+
 void TFrm_INVM::bsSkinSpeedButton2Click()
 {
-    QRPreview1->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    QRPreview1->setZoomFactor(QRPreview1->zoomFactor() - 0.1);
+    zoomCards(QRPreview1, -10);
 }
 
 void TFrm_INVM::bsSkinSpeedButton5Click()
 {
-    QRPreview1->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    QRPreview1->setZoomFactor(QRPreview1->zoomFactor() + 0.1);
+    zoomCards(QRPreview1, 10);
 }
 
 void TFrm_INVM::bsSkinSpeedButton1Click()

@@ -19,6 +19,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
+class QMouseEvent;
 class QPlainTextEdit;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -205,4 +207,18 @@ private:
     QVariant shownLayoutId_;
     int cardYear_ = 0;
     QString cardMaster_;
+
+    // Fills the print grid with a plan's print list; printing and the preview act only on such a list.
+    bool fillPrintList(const QString& plan, const quorvel::invoice::ListQuery& list);
+    void fillOtherPrintGrid(const QString& sql, const QVariantList& params = {});
+
+    // The plan box's value is taken by a choice, Enter or a button that uses it, never at each key.
+    void wireTakenBoxes();
+    // Runs the plan choice when the box holds a plan other than the one taken last; false when it failed.
+    bool takePlan();
+
+    QString takenPlan_;            // the plan the last plan choice ran for
+    QString printListPlan_;        // the plan whose rows the print grid holds; empty for any other list
+    QString appliedLayout_;        // the name of the layout applied to the ticket; empty until one is
+    QListWidgetItem* shownLayoutItem_ = nullptr;  // the manager's entry whose layout is shown
 };

@@ -141,7 +141,10 @@ Outcome storeLayout(Connection& connection, const InvoiceLayout& layout, const Q
     for (int i = 0; i < values.size(); ++i)
         marks << QStringLiteral("?");
     return runRefusable(connection, [&](Step& step) {
-            // The name is tested again inside the transaction, so two desks cannot store the same name.
+            // The name is tested again inside the transaction, with the table held on the server, so two
+            // desks cannot store the same name.
+            if (connection.backend() == Backend::Postgres)
+                step.exec(QStringLiteral("lock table T_票据图片 in exclusive mode"));
             if (step.exec(QStringLiteral("select id from T_票据图片 where 票据名称=?"), {layout.name}).next())
                 throw Refusal(Outcome::refused(kTip, QStringLiteral("该票据名称已经存在，请检查好后再设置!")));
             step.exec(QStringLiteral("insert into T_票据图片(票据名称,图片,长,宽,%1) values(%2)")

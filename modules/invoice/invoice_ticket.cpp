@@ -34,11 +34,32 @@ bool applyLayout(const InvoiceLayout& layout, InvoicePicture& picture, TicketLay
     return true;
 }
 
+namespace {
+
+// The places of the numeric columns a ticket prints, as the plan's customer table declares them: the
+// embedded backend hands "1.2" for a stored 1.20, the server "1.20".
+int columnPlaces(const QString& column)
+{
+    static const QHash<QString, int> places{
+        {QStringLiteral("水费单价"), 2}, {QStringLiteral("抄表水费"), 2}, {QStringLiteral("容量水费"), 2},
+        {QStringLiteral("水资源费"), 2}, {QStringLiteral("最小需量"), 2}, {QStringLiteral("排污水费"), 2},
+        {QStringLiteral("上期欠费"), 2}, {QStringLiteral("滞纳金"), 2},   {QStringLiteral("累积欠费"), 2},
+        {QStringLiteral("贴补水费"), 2}, {QStringLiteral("本期金额"), 2}, {QStringLiteral("上期示数"), 0},
+        {QStringLiteral("本期示数"), 0}, {QStringLiteral("抄表水量"), 0}, {QStringLiteral("本组序号"), 0},
+    };
+    return places.value(column, -1);
+}
+
+}  // namespace
+
 QString columnText(const QSqlRecord& row, const QString& column)
 {
     const QVariant v = row.value(column);
     if (v.isNull())
         return QString();
+    const int places = columnPlaces(column);
+    if (places >= 0 && Decimal::parse(v.toString()))
+        return Decimal::fromVariant(v, places).toString(places);
     return v.toString();
 }
 

@@ -41,7 +41,8 @@ using TicketValues = QHash<QString, QString>;
 // capitals, "零" in 角 and 分, the amount followed by ".00", `operatorName` as issuer and `date` as the
 // date of issue.
 TicketValues ticketValues(const QSqlRecord& row, const QString& operatorName, const QDate& date);
-// A column's value as text: whole amounts without places, other numbers as the database gives them.
+// A column's value as text: the plan table's amounts, prices, readings and volumes with their column's
+// places (the same on both backends), other values as the database gives them.
 QString columnText(const QSqlRecord& row, const QString& column);
 
 // Paints one ticket on a painter whose device is a page of the ticket's size: `background` (may be null)

@@ -8,6 +8,7 @@
 #include "quorvel/connection.h"
 #include "quorvel/dialect.h"
 #include "quorvel/texts.h"
+#include "stock.h"
 
 namespace quorvel::invoice {
 
@@ -39,29 +40,77 @@ GroupCondition conditionOf(const NumberingGroup& g)
     return {QStringLiteral("管理人员=?"), {trimBlanks(g.manager)}, QStringLiteral("所属总表,所属账本,本组序号,用户编号")};
 }
 
-// Rows whose number is not in the stock, or repeats a number given to an earlier row, from `fromId` on.
+// Rows from `fromId` on whose number is not free in the stock ("未用"; the group's own numbers were freed
+// when the numbering started), or repeats a number given to an earlier row.
 QString missingFrom()
 {
     return QStringLiteral(
         "select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and ("
-        "not exists (select 1 from M_票据状态 m where m.票据编号=t.PJBH) or "
+        "not exists (select 1 from M_票据状态 m where m.票据编号=t.PJBH and m.票据状态='未用') or "
         "exists (select 1 from TEMTABLE d where d.PJBH=t.PJBH and d.ID<t.ID)) order by t.ID");
 }
 
-// The ID of the first row missing a number, 0 when none is.
-int firstMissing(Step& step, int fromId)
+struct Gap {
+    int id = 0;         // 0: no number is missing
+    qlonglong number = 0;
+    bool taken = false; // the number is in the stock but given to someone else or void
+};
+
+Gap firstMissing(Step& step, int fromId)
 {
     QSqlQuery q = step.exec(missingFrom(), {fromId});
-    return q.next() ? q.value(2).toInt() : 0;
+    Gap gap;
+    if (!q.next())
+        return gap;
+    gap.id = q.value(2).toInt();
+    gap.number = q.value(1).toLongLong();
+    q.finish();
+    gap.taken = step.exec(QStringLiteral("select 1 from M_票据状态 where 票据编号=?"), {gap.number}).next();
+    return gap;
+}
+
+// Why a number the stock holds cannot be given: the clerk would not see it in the missing-number list.
+QString takenText(qlonglong number)
+{
+    return QStringLiteral("票据[%1]已经分配给其他用户或者已经作废,不能再用!").arg(number);
+}
+
+const int kTagChanged = 2;
+
+[[noreturn]] void groupChanged()
+{
+    throw Refusal(Outcome::refused(kTip, QStringLiteral("这组用户的票据已经在其他地方重新设置,请重新出票!")),
+                  kTagChanged);
+}
+
+// The group's rows must still be as the numbering left them ("未分配", number 0): another desk may have
+// numbered the group since. Returns the number of rows.
+int requireGroupWaiting(Step& step, const QString& t)
+{
+    const int rows = step.scalar(QStringLiteral("select count(*) from TEMTABLE")).toInt();
+    const int waiting = step.scalar(QStringLiteral("select count(*) from %1 where 用户编号 in (select YHBH from TEMTABLE) "
+                                                   "and 票据状态='未分配' and 票据编号=0")
+                                        .arg(t))
+                            .toInt();
+    if (waiting != rows)
+        groupChanged();
+    return rows;
 }
 
 void finish(Step& step, const QString& t)
 {
+    const int rows = step.scalar(QStringLiteral("select count(*) from TEMTABLE")).toInt();
     step.exec(QStringLiteral("update %1 set 票据编号=(select min(PJBH) from TEMTABLE where YHBH=%1.用户编号),"
-                             "票据状态='未打印' where 用户编号 in (select YHBH from TEMTABLE)")
+                             "票据状态='未打印' where 用户编号 in (select YHBH from TEMTABLE) and 票据状态='未分配' "
+                             "and 票据编号=0")
                   .arg(t));
+    if (step.rowsAffected() != rows)
+        groupChanged();
     step.exec(QStringLiteral("update M_票据状态 set 打印用户=(select min(YHBH) from TEMTABLE where "
-                             "PJBH=M_票据状态.票据编号),票据状态='已分配' where 票据编号 in (select PJBH from TEMTABLE)"));
+                             "PJBH=M_票据状态.票据编号),票据状态='已分配' where 票据状态='未用' and 票据编号 in "
+                             "(select PJBH from TEMTABLE)"));
+    if (step.rowsAffected() != rows)
+        throw Refusal(Outcome::refused(kTip, QStringLiteral("库存票据已经在其他地方变动,请重新出票!")), kTagChanged);
     step.exec(QStringLiteral("drop table TEMTABLE"));
 }
 
@@ -143,6 +192,7 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
 
     NumberingResult result;
     int tag = 0;
+    Gap gap;
     result.outcome = runRefusable(
         connection,
         [&](Step& step) {
@@ -186,9 +236,12 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
 
             const QString t = reading::customerTable(plan);
             const GroupCondition c = conditionOf(group);
-            // Free the stock numbers the group held, then take the numbers off its rows.
-            step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL where 票据编号 in "
-                                     "(select 票据编号 from %1 where %2)")
+            lockStock(step, connection);
+            // Free the stock numbers bound to the group's rows, then take the numbers off its rows. A number
+            // set void or printed by hand, or bound to another customer, stays as it is.
+            step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL where 票据状态 in "
+                                     "('已分配','未打印') and exists (select 1 from %1 where %2 and "
+                                     "%1.票据编号=M_票据状态.票据编号 and %1.用户编号=M_票据状态.打印用户)")
                           .arg(t, c.where),
                       c.params);
             step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2").arg(t, c.where), c.params);
@@ -202,15 +255,12 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                           .arg(c.fillOrder, t, c.where),
                       c.params);
             step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-1+cast(? as bigint)"), {*f});
-            const int gap = firstMissing(step, 1);
-            if (gap == 0) {
+            gap = firstMissing(step, 1);
+            if (gap.id == 0) {
                 finish(step, t);
                 result.finished = true;
             } else {
                 result.waiting = true;
-                state.waiting = true;
-                state.gapId = gap;
-                state.group = group;
             }
         },
         &tag);
@@ -219,8 +269,15 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
         result.clearPositions = tag == 1;
         return result;
     }
-    if (result.finished)
+    if (result.finished) {
         state = NumberingState();
+    } else {
+        state.waiting = true;
+        state.gapId = gap.id;
+        state.group = group;
+        if (gap.taken)
+            result.outcome = Outcome::doneWith(kTip, takenText(gap.number));
+    }
     return result;
 }
 
@@ -240,22 +297,43 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
         return result;
     }
     const int k = state.gapId;
-    int gap = 0;
-    result.outcome = runRefusable(connection, [&](Step& step) {
-        // The gap row and every row after it are numbered again from the typed number.
-        step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-?+cast(? as bigint) where ID>=?"), {k, *n, k});
-        gap = firstMissing(step, k);
-        if (gap == 0)
-            finish(step, reading::customerTable(plan));
-    });
-    if (!result.outcome.done())
+    Gap gap;
+    int tag = 0;
+    result.outcome = runRefusable(
+        connection,
+        [&](Step& step) {
+            lockStock(step, connection);
+            const QString t = reading::customerTable(plan);
+            requireGroupWaiting(step, t);
+            // The gap row and every row after it are numbered again from the typed number.
+            step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-?+cast(? as bigint) where ID>=?"), {k, *n, k});
+            if (step.exec(QStringLiteral("select 1 from TEMTABLE t where t.ID>=? and exists (select 1 from TEMTABLE d "
+                                         "where d.ID<? and d.PJBH=t.PJBH)"),
+                          {k, k})
+                    .next())
+                throw Refusal(Outcome::refused(kTip, QStringLiteral("联接票据编号[%1]开始的票号与本组前面用户的票号重复,"
+                                                                    "请重新输入!")
+                                                         .arg(*n)));
+            // Every number is looked at again: another desk may have taken one since the last step.
+            gap = firstMissing(step, 1);
+            if (gap.id == 0)
+                finish(step, t);
+        },
+        &tag);
+    if (!result.outcome.done()) {
+        // The group was numbered again elsewhere: this numbering is over.
+        if (tag == kTagChanged)
+            state = NumberingState();
         return result;
-    if (gap == 0) {
+    }
+    if (gap.id == 0) {
         result.finished = true;
-        state.waiting = false;
+        state = NumberingState();
     } else {
         result.waiting = true;
-        state.gapId = gap;
+        state.gapId = gap.id;
+        if (gap.taken)
+            result.outcome = Outcome::doneWith(kTip, takenText(gap.number));
     }
     return result;
 }

@@ -2,11 +2,13 @@
 // Numbering a group of a plan's customers with consecutive invoice numbers from a typed first number.
 //
 // The work list lives in the temporary table TEMTABLE of the connection (YHBH customer, PJBH number, ID
-// place in the numbering order), so desks cannot collide. The numbering step frees the stock numbers the
-// group held, resets its rows ("未分配", number 0), fills and numbers the work list and looks for numbers
-// missing from the stock; with none missing it finishes in the same transaction. Otherwise it stops with
-// the missing-number list and waits for continuation numbers; each continuation renumbers from the first
-// missing row on, and the numbering finishes once every number exists.
+// place in the numbering order), so desks cannot collide. The numbering step frees the stock numbers bound
+// to the group's rows, resets its rows ("未分配", number 0), fills and numbers the work list and looks for
+// numbers that are not free: not in the stock, given to another customer, void, or repeated. With none it
+// finishes in the same transaction. Otherwise it stops with the missing-number list and waits for
+// continuation numbers; each continuation renumbers from the first missing row on, every number is looked
+// at again (another desk may have taken one meanwhile), and the numbering finishes once all are free.
+// Every step holds the stock until it ends.
 #include <QString>
 #include <QVariantList>
 
@@ -48,10 +50,11 @@ struct NumberingResult {
     bool clearPositions = false;   // the reversed-range refusal empties both position boxes
 };
 
-// 确定 of the print conditions. `settledList` is not used: the lock is read inside the transaction.
+// 确定 of the print conditions. A waiting result whose first missing number is in the stock but not free
+// carries a message saying so.
 NumberingResult startNumbering(Connection& connection, const NumberingGroup& group, const QString& firstNumber,
                                NumberingState& state);
-// 确定 of the continuation panel.
+// 确定 of the continuation panel. A number that repeats one of the group's earlier rows is refused.
 NumberingResult continueNumbering(Connection& connection, const QString& continuationNumber, NumberingState& state);
 
 // Drops a work list left on the connection (opening the print panel).

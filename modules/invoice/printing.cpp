@@ -69,7 +69,8 @@ Outcome resetPrintState(Connection& connection, const QString& plan, const QStri
     QString error;
     if (!connection.runStep(
             [&](Step& step) {
-                step.exec(QStringLiteral("update %1 set 票据状态='未打印' where 所属总表=? and 本组序号>=? and 本组序号<=?")
+                step.exec(QStringLiteral("update %1 set 票据状态='未打印' where 所属总表=? and 本组序号>=? and 本组序号<=? "
+                                             "and 票据状态='已打印'")
                               .arg(reading::customerTable(plan)),
                           {master, from, to});
             },

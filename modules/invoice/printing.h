@@ -27,8 +27,8 @@ PrintLoopResult printRows(Connection& connection, const QString& plan, const QLi
                           const TicketLayout& ticket, const QImage& background, const QString& operatorName,
                           const QDate& today);
 
-// 修改打印状态 → 确定: the master meter's rows with positions first … last become "未打印". The texts are
-// used as typed.
+// 修改打印状态 → 确定: the master meter's printed rows with positions first … last become "未打印" again;
+// rows in any other state (an unnumbered "未分配" one above all) are left alone. The texts are used as typed.
 Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,
                         const QString& last);
 

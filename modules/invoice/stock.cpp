@@ -17,6 +17,12 @@ const QString kColumns = QStringLiteral("select 票据编号,票据状态,打印
 
 }  // namespace
 
+void lockStock(Step& step, const Connection& connection)
+{
+    if (connection.backend() == Backend::Postgres)
+        step.exec(QStringLiteral("lock table M_票据状态 in exclusive mode"));
+}
+
 QString stockListSql(bool ordered)
 {
     return kColumns + QStringLiteral(" where not(票据状态='作废')") +
@@ -63,6 +69,7 @@ IntakeResult intakeTickets(Connection& connection, const QString& startText, con
     QString error;
     const bool ok = connection.runStep(
         [&](Step& step) {
+            lockStock(step, connection);
             if (step.exec(QStringLiteral("select 票据编号 from M_票据状态 where 票据编号>=? and 票据编号<=?"),
                           {*start, *end})
                     .next()) {
@@ -162,6 +169,7 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
     const Outcome outcome = runRefusable(
             connection,
             [&](Step& step) {
+                lockStock(step, connection);
                 auto any = [&](const QString& where, const QVariantList& p) {
                     return step.exec(QStringLiteral("select 用户编号 from %1 where %2").arg(t, where), p).next();
                 };

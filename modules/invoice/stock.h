@@ -10,9 +10,15 @@
 
 namespace quorvel {
 class Connection;
+class Step;
 }
 
 namespace quorvel::invoice {
+
+// Takes the stock for the rest of the step: every step that reads ticket states and writes because of
+// them calls this first, so another desk's step waits until this one ends (the embedded backend already
+// serialises steps at their start).
+void lockStock(Step& step, const Connection& connection);
 
 // The stock list: every ticket not void, by number (three columns: number, state, customer).
 QString stockListSql(bool ordered = true);

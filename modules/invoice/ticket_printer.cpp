@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -24,6 +25,26 @@ QString& preferredSlot()
 {
     static QString name;
     return name;
+}
+
+// Printed bills are the customers' data: the prints folder is the user's alone, like the settings file.
+const QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
+
+void makeFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(printsFolder()).absoluteFilePath())
+        QFile::setPermissions(path, kOwnerFolder);
+}
+
+// Creates the file empty and private before the PDF writer fills it (it keeps the mode of a file it finds).
+bool makePrivateFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.setPermissions(kOwnerFile);
 }
 
 }  // namespace
@@ -53,7 +74,7 @@ QString printsFolder()
 QString newPdfPath(const QString& jobName)
 {
     QDir folder(printsFolder());
-    folder.mkpath(QStringLiteral("."));
+    makeFolder(folder.path());
     const QString stem = jobName + QLatin1Char('-') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString path = folder.filePath(stem + QStringLiteral(".pdf"));
@@ -97,7 +118,11 @@ bool PrintJob::begin()
 {
     target_ = choosePrintTarget(jobName_);
     if (target_.isPdf()) {
-        QDir().mkpath(QFileInfo(target_.pdfPath).absolutePath());
+        makeFolder(QFileInfo(target_.pdfPath).absolutePath());
+        if (!makePrivateFile(target_.pdfPath)) {
+            error_ = QStringLiteral("无法写入文件：") + target_.pdfPath;
+            return false;
+        }
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setOutputFileName(target_.pdfPath);
     } else {

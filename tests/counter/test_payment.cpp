@@ -22,7 +22,9 @@ TEST(CounterPrintCheck, RefusalsInTheirOrder)
         {{"未打印", "88.00", "", "100"}, Outcome::Kind::Refused, "你还没有输入票据编号，请你输入票据编号！"},
         {{"未打印", "88.00", "123", ""}, Outcome::Kind::Refused, "你还没有输入实际收取金额！，请你输入票据编号！"},
         {{"未打印", "88.00", "123", "87.99"}, Outcome::Kind::Refused, "你输入的实收金额小于应收金额，请检查是否输入错误？"},
-        {{"未打印", "88.00", "123", "abc"}, Outcome::Kind::Failed, nullptr},
+        {{"未打印", "88.00", "123", "abc"}, Outcome::Kind::Refused, "实收金额必须是数字！"},
+        {{"未打印", "88.00", "123", "1e308"}, Outcome::Kind::Refused, "实收金额必须是数字！"},
+        {{"未打印", "88.00", "123", "100.005"}, Outcome::Kind::Refused, "实收金额最多只能有2位小数！"},
         {{"未打印", ".00", "123", "100"}, Outcome::Kind::Failed, nullptr},  // a bill without an amount
         {{"未打印", "88.00", "12a", "100"}, Outcome::Kind::Refused, "票据编号必须是整数！"},
         {{"未打印", "88.00", "-12", "100"}, Outcome::Kind::Refused, "票据编号必须是整数！"},

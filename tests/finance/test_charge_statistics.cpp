@@ -10,7 +10,11 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <atomic>
+#include <mutex>
+
 #include "charge_statistics.h"
+#include "desks.h"
 #include "finance_fixture.h"
 #include "fncm_window.h"
 #include "grid_export.h"
@@ -96,18 +100,70 @@ TEST_P(ChargeStatistics_, PlanWithoutTablesFailsAndLeavesNothing)
 
 TEST_P(ChargeStatistics_, RevertSetsTheRowBackToUnprinted)
 {
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) values ('01', 'Li', 1), ('02', '会计', 0)"));
     ASSERT_TRUE(revertToUnprinted(conn(), kPlan, "100001", "Li", kToday).done());
     EXPECT_EQ(text("100001", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(text("100001", "收费人员"), QStringLiteral("Li"));
     EXPECT_EQ(text("100001", "制据日期"), QStringLiteral("2010-05-20"));
     EXPECT_EQ(money("100001", "票据编号", 0), "5001");
     EXPECT_EQ(money("100001", "开票金额", 0), "42");
-
-    // A number matching no row changes nothing.
-    const QVariant before = scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印'").arg(kTable));
-    EXPECT_TRUE(revertToUnprinted(conn(), kPlan, "999999", "Li", kToday).done());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印'").arg(kTable)), before);
     EXPECT_EQ(revertToUnprinted(conn(), QStringLiteral("bad"), "100004", "Li", kToday).kind, Outcome::Kind::Failed);
+}
+
+TEST_P(ChargeStatistics_, RevertRefusesRowsNotPrintedAndCashiersNotListed)
+{
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) values ('01', 'Li', 1), ('02', '会计', 0)"));
+    const auto states = [&] {
+        return scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印'").arg(kTable)).toInt() * 1000 +
+               scalar(QStringLiteral("select count(*) from %1 where 收费人员 = 'Li'").arg(kTable)).toInt();
+    };
+    const int before = states();
+    const QString noPrinted = QStringLiteral("]没有已打印的票据，收费状态没有修改！");
+    const QString notListed = QStringLiteral("收费人员必须从列表中选择！");
+    const struct {
+        const char* customer;
+        const char* cashier;
+        QString text;
+    } cases[] = {
+        {"100002", "Li", QStringLiteral("用户[100002") + noPrinted},  // 未打印
+        {"100003", "Li", QStringLiteral("用户[100003") + noPrinted},  // not settled
+        {"100006", "Li", QStringLiteral("用户[100006") + noPrinted},  // 未分配
+        {"999999", "Li", QStringLiteral("用户[999999") + noPrinted},
+        {"100004", "会计", notListed},  // an employee, but no cashier
+        {"100004", "Wang", notListed},
+        {"100004", "", notListed},
+    };
+    for (const auto& c : cases) {
+        const Outcome out = revertToUnprinted(conn(), kPlan, c.customer, QString::fromUtf8(c.cashier), kToday);
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << c.customer << c.cashier;
+        EXPECT_EQ(out.caption, QStringLiteral("提示"));
+        EXPECT_EQ(out.text, c.text);
+    }
+    EXPECT_EQ(states(), before);
+    EXPECT_TRUE(cell("100003", "票据状态").isNull());
+    EXPECT_EQ(text("100006", "票据状态"), QStringLiteral("未分配"));
+}
+
+TEST_P(ChargeStatistics_, TwoDesksRevertingOneRowRevertItOnce)
+{
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) values ('01', 'Li', 1), ('02', 'Wu', 1)"));
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("update %1 set 票据状态 = '已打印', 收费人员 = 'Zhang' where 用户编号 = '100001'").arg(kTable));
+        std::atomic<int> done{0};
+        QStringList refusals;
+        std::mutex mutex;
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            const Outcome out = revertToUnprinted(c, kPlan, "100001", desk == 0 ? "Li" : "Wu", kToday);
+            if (out.done())
+                ++done;
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (out.kind == Outcome::Kind::Refused)
+                refusals << out.text;
+        });
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(refusals, QStringList{QStringLiteral("用户[100001]没有已打印的票据，收费状态没有修改！")});
+        EXPECT_EQ(text("100001", "票据状态"), QStringLiteral("未打印"));
+    }
 }
 
 TEST_P(ChargeStatistics_, LooksUpTheCustomerAndListsTheRows)
@@ -262,6 +318,14 @@ TEST_P(ChargePanels, RevertsAPrintedRow)
     w->sEdit_HB1->setText(QStringLiteral("100004"));
     EXPECT_EQ(w->sEdit_HB2->text(), QStringLiteral("M2"));
     EXPECT_EQ(w->sEdit_HB4->text(), QStringLiteral("10"));
+
+    // The cashier is one of the box's names; anything else is refused and the dialog stays.
+    w->sCmbBox_HB1->setEditText(QStringLiteral("出纳"));
+    w->sBut_HB1Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("收费人员必须从列表中选择！"));
+    EXPECT_TRUE(w->sPanFrm_HB->isVisible());
+    EXPECT_EQ(text("100004", "票据状态"), QStringLiteral("已打印"));
+    messages().clear();
 
     w->sCmbBox_HB1->setEditText(QStringLiteral("会计"));
     EXPECT_FALSE(w->RevertMode);

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "desks.h"
 #include "finance_fixture.h"
 #include "fncm_window.h"
 #include "grid_export.h"
@@ -128,14 +129,34 @@ TEST_P(PlantReports, RefusesWhileAMasterMeterHasNoReading)
     EXPECT_EQ(recomputeOperationsReport(conn(), QStringLiteral("2001N1_2001N2")).kind, Outcome::Kind::Failed);
 }
 
+TEST_P(PlantReports, TwoDesksRecomputingTheMasterTableLeaveOneDesksFigures)
+{
+    operationsPlant();
+    for (int round = 0; round < raceRounds(); ++round) {
+        runDesks(paramsFor(plantDb()), 2, [](int, Connection& c) {
+            const Outcome out = recomputeOperationsReport(c, kPlan);
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+        });
+        EXPECT_EQ(masterValue("M1", "供水总量", 0), "530");
+        EXPECT_EQ(masterValue("M1", "实收金额", 2), "551.65");
+        EXPECT_EQ(masterValue("M1", "本期水损", 2), "33.96");
+    }
+}
+
 TEST_P(PlantReports, StoresTheSubsidyOfAMasterMeter)
 {
     sql(QStringLiteral("insert into D_总表信息 (总表名称, 贴补水量, 是否核减) values ('M1', 0, 0), ('M2', 5, 1)"));
     ASSERT_TRUE(storeMasterSubsidy(conn(), "M1", "40", true).done());
     EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from D_总表信息 where 总表名称 = 'M1'")).toInt(), 40);
     EXPECT_EQ(scalar(QStringLiteral("select 是否核减 from D_总表信息 where 总表名称 = 'M1'")).toInt(), 1);
-    EXPECT_EQ(storeMasterSubsidy(conn(), "M2", "4x", false).kind, Outcome::Kind::Failed);
+    for (const char* volume : {"4x", "-5", "+7", "12.5", "1e308"}) {
+        const Outcome out = storeMasterSubsidy(conn(), "M2", QString::fromLatin1(volume), false);
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << volume;
+        EXPECT_EQ(out.text, volume == std::string("-5") ? QStringLiteral("贴补水量不能小于0！")
+                                                        : QStringLiteral("贴补水量必须是整数！"));
+    }
     EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from D_总表信息 where 总表名称 = 'M2'")).toInt(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("select 是否核减 from D_总表信息 where 总表名称 = 'M2'")).toInt(), 1);
     ASSERT_TRUE(storeMasterSubsidy(conn(), "M2", "", false).done());
     EXPECT_EQ(scalar(QStringLiteral("select 是否核减 from D_总表信息 where 总表名称 = 'M2'")).toInt(), 0);
     EXPECT_EQ(masterMeterNames(conn()), (QStringList{"M1", "M2"}));
@@ -231,6 +252,36 @@ TEST_P(RevenueReports, WagesPerMasterMeterOfTheManager)
     EXPECT_EQ(makeWageReport(conn(), QString()).text, QStringLiteral("请选手你要结算的计划"));
 }
 
+TEST_P(RevenueReports, SeveralQuotaRowsOfOneNameAreAveraged)
+{
+    sql(QStringLiteral("insert into D_总表信息 (总表名称, 管理人员, 水损定额, 容量定额, 排污定额, 水损奖, 水损罚, 户头定额, "
+                       "水厂提留率) values ('M1', '水工乙', 30, 20, 10, 5, 8, 2, 30)"));
+    ASSERT_TRUE(makeRevenueReport(conn(), kPlan).done());
+    // Quotas 10 and 30: both figures take 20, whichever row a join meets first.
+    EXPECT_EQ(revenue("M1", "考核水损"), "20.00");
+    EXPECT_EQ(revenue("M1", "应缴水费"), "1440.00");
+}
+
+TEST_P(RevenueReports, TwoDesksMakingTheFirstRunMakeOneSetOfRows)
+{
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 基本工资) values ('009', '水工甲', 800)"));
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("delete from S_B收益报表"));
+        sql(QStringLiteral("delete from S_C水工工资"));
+        runDesks(paramsFor(plantDb()), 2, [](int, Connection& c) {
+            const Outcome out = makeRevenueReport(c, kPlan);
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+        });
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_B收益报表")).toInt(), 4);
+        EXPECT_EQ(scalar(QStringLiteral("select count(distinct 总表名称) from S_B收益报表")).toInt(), 4);
+        runDesks(paramsFor(plantDb()), 2, [](int, Connection& c) {
+            const Outcome out = makeWageReport(c, kPlan);
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+        });
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_C水工工资")).toInt(), 2);
+    }
+}
+
 // ---- the panels ---------------------------------------------------------------------------------
 
 class ReportPanels : public RevenueReports {
@@ -277,6 +328,15 @@ TEST_P(ReportPanels, OperationsPanel)
     EXPECT_EQ(messages().last().text, QStringLiteral("请选手你要结算的计划"));
     EXPECT_EQ(messages().last().icon, MsgIcon::Information);
 
+    // Typing lists the plan at each change of the text, without a box for a partial name.
+    messages().clear();
+    for (const QString& typed : {QStringLiteral("2010N4"), QStringLiteral("2010N4_20'"), kPlan}) {
+        w->sCmbBoxB1->setEditText(typed);
+        EXPECT_TRUE(messages().empty()) << typed.toStdString() << messages().texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(w->listQuery()->rowCount(), 4);
+    w->sCmbBoxB1->setEditText(QStringLiteral("2010N"));
+    EXPECT_EQ(w->listQuery()->rowCount(), 0);
     w->sCmbBoxB1->setCurrentIndex(0);
     EXPECT_EQ(w->listQuery()->rowCount(), 4);
     // One master meter without a reading: the message, and the list shows it.

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "db_fixture.h"
+#include "desks.h"
 #include "prepayment.h"
 #include "quorvel/decimal.h"
 
@@ -70,15 +71,50 @@ TEST_P(Prepayment, TopUpsAddToTheStoredBalanceAndAreLogged)
     EXPECT_EQ(balance("100003"), "0.30");
 }
 
-TEST_P(Prepayment, AnAmountThatIsNoNumberWritesNothing)
+TEST_P(Prepayment, AnAmountThatIsNotAboveZeroWithTwoPlacesWritesNothing)
 {
     ASSERT_TRUE(ensureBalanceRow(conn(), "100001").done());
-    for (const char* amount : {"", "abc", "1,5"}) {
-        const Outcome out = topUp(conn(), "100001", amount, QStringLiteral("出纳甲"), QDate(2010, 5, 20));
-        EXPECT_EQ(out.kind, Outcome::Kind::Failed) << amount;
+    const QString notNumber = QStringLiteral("预存金额必须是数字！");
+    const struct {
+        const char* amount;
+        QString text;
+    } cases[] = {
+        {"", notNumber},
+        {"abc", notNumber},
+        {"1,5", notNumber},
+        {"1e308", notNumber},
+        {"+7", notNumber},
+        {"５０", notNumber},
+        {"'; drop table E_预存水费;--", notNumber},
+        {"-5", QStringLiteral("预存金额不能小于0！")},
+        {"12.345", QStringLiteral("预存金额最多只能有2位小数！")},
+        {"0", QStringLiteral("预存金额必须大于0！")},
+        {"0.00", QStringLiteral("预存金额必须大于0！")},
+    };
+    for (const auto& c : cases) {
+        const Outcome out = topUp(conn(), "100001", QString::fromUtf8(c.amount), QStringLiteral("出纳甲"), QDate(2010, 5, 20));
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << c.amount;
+        EXPECT_EQ(out.caption, QStringLiteral("提示"));
+        EXPECT_EQ(out.text, c.text) << c.amount;
     }
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 0);
     EXPECT_EQ(balance("100001"), "0.00");
+    EXPECT_TRUE(scalar(QStringLiteral("select 经办人员 from E_预存水费")).isNull());
+}
+
+TEST_P(Prepayment, TwoDesksToppingUpACustomerWithoutRowMakeOneRow)
+{
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        sql(QStringLiteral("delete from E_预存水费"));
+        sql(QStringLiteral("delete from E_预存日志"));
+        test::runDesks(paramsFor(plantDb()), 2, [](int desk, Connection& c) {
+            const Outcome out = topUp(c, "100001", desk == 0 ? "50" : "20.5", QStringLiteral("出纳"), QDate(2010, 5, 20));
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+        });
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存水费")).toInt(), 1);
+        EXPECT_EQ(balance("100001"), "70.50");
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 2);
+    }
 }
 
 TEST_P(Prepayment, ListsAndSearches)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "desks.h"
 #include "finance_fixture.h"
 #include "late_fee.h"
 #include "settlement.h"
@@ -189,41 +190,160 @@ TEST_P(Settlement, RefusalsWriteNothing)
     EXPECT_TRUE(lockList().isEmpty());
 }
 
-TEST_P(Settlement, ResettlesOneCustomer)
-{
-    setLateFee(true, QStringLiteral("0.001"), QStringLiteral("2010-05-16"));  // factor 0.004
-    addRow("a", "M1", 1, kByVolume, sum("100.00"), 135, QStringLiteral("已打印"));
-    addRow("b", "M1", 2, kByBoth, sum("100.00"), 135, QStringLiteral("已打印"));
-    addRow("c", "M1", 3, kByVolume, sum("100.00"), 135, QStringLiteral("已打印"));
-    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
+// Customers a (by volume), b (base and volume) and c (paid) on meters of 99999 at most, read 120 last
+// time: price 2.5, capacity fee 3 a month, water-resource rate 0.2, minimum 5, sewage rate 0.8, months
+// 3 to 4. A reading of 135 charges 37.50, 6.00, 3.00, 25.00 and 4.00.
+class Resettlement : public Settlement {
+protected:
+    void SetUp() override
+    {
+        Settlement::SetUp();
+        if (HasFatalFailure())
+            return;
+        setLateFee(true, QStringLiteral("0.001"), QStringLiteral("2010-05-16"));  // factor 0.004
+        sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('居民', 2.5, 0.8, 0.2)"));
+        sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'LXS-15', 3)"));
+        const struct {
+            const char* customer;
+            const QString& mode;
+            const char* state;
+        } rows[] = {{"a", kByVolume, "未分配"}, {"b", kByBoth, "未打印"}, {"c", kByVolume, "已打印"}};
+        int position = 0;
+        for (const auto& r : rows) {
+            const QString customer = QString::fromLatin1(r.customer);
+            const QString meter = QStringLiteral("W") + customer;
+            addRow(customer, QStringLiteral("M1"), ++position, r.mode, sum("100.00"), 130, QString::fromUtf8(r.state));
+            sql(QStringLiteral("update %1 set 水表编号 = ?, 上期示数 = 120, 贴补水量 = 0, 始抄表时 = 3, 终抄表时 = 4 "
+                               "where 用户编号 = ?")
+                    .arg(kTable),
+                {meter, customer});
+            sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 最大示数) values (?, 'LXS-15', 99999)"), {meter});
+            sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量) values (?, ?, '居民', 5)"),
+                {customer, meter});
+        }
+        sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
+    }
+    // What a refused correction must leave as it was.
+    QString snapshot()
+    {
+        QStringList out;
+        for (const char* c : {"a", "b", "c"})
+            for (const char* column : {"本期示数", "抄表水量", "抄表水费", "滞纳金", "开票金额", "票据状态", "制据日期"})
+                out << cell(QString::fromLatin1(c), QString::fromUtf8(column)).toString();
+        return out.join(u'|');
+    }
+};
 
-    // Another mode keeps S * factor below 1; the reading is stored as typed and nothing is recomputed.
-    Outcome out = resettleCustomer(conn(), kPlan, "a", "120", kToday);
+TEST_P(Resettlement, ChargesTheCorrectedReadingAndSettlesAgain)
+{
+    // The volume and the items follow the reading; the minimum rule and the fee as in settlement, and
+    // another mode keeps S * factor below 1: S = 50.50, fee 0.20.
+    Outcome out = resettleCustomer(conn(), kPlan, "a", "135", kToday);
     ASSERT_TRUE(out.done()) << out.text.toStdString();
     EXPECT_EQ(out.text, QStringLiteral("本期计划的下的用户[a]水费成功结算，该总表可以出票!"));
     EXPECT_EQ(out.caption, QStringLiteral("提示!"));
-    EXPECT_EQ(money("a", "本期示数", 0), "120");
-    EXPECT_EQ(money("a", "抄表水费"), "100.00");
-    EXPECT_EQ(money("a", "滞纳金"), "0.40");
-    EXPECT_EQ(money("a", "开票金额", 0), "100");
-    EXPECT_EQ(money("a", "累积欠费"), "0.40");
+    const struct {
+        const char* column;
+        int places;
+        const char* value;
+    } expected[] = {{"本期示数", 0, "135"}, {"抄表水量", 0, "15"},    {"抄表水费", 2, "37.50"}, {"容量水费", 2, "6.00"},
+                    {"水资源费", 2, "3.00"}, {"最小需量", 2, "0.00"}, {"排污水费", 2, "4.00"},  {"滞纳金", 2, "0.20"},
+                    {"本期金额", 2, "50.70"}, {"开票金额", 0, "51"},  {"累积欠费", 2, "-0.30"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(money("a", QString::fromUtf8(e.column), e.places), e.value) << e.column;
     EXPECT_EQ(text("a", "票据状态"), "未分配");
     EXPECT_EQ(text("a", "制据日期"), "2010-05-20");
-    // "(基数+用水量)*用水单价" gets the limits.
+    // "(基数+用水量)*用水单价" keeps both charge and minimum and gets the limits: S = 75.50, fee 1.
     ASSERT_TRUE(resettleCustomer(conn(), kPlan, "b", "135", kToday).done());
+    EXPECT_EQ(money("b", "最小需量"), "25.00");
     EXPECT_EQ(money("b", "滞纳金"), "1.00");
-    // The other rows and the lock list stay.
+    EXPECT_EQ(text("b", "票据状态"), "未分配");
+    // The paid row and the lock list stay.
     EXPECT_EQ(text("c", "票据状态"), "已打印");
     EXPECT_EQ(lockList(), "M1&");
+}
 
-    const Outcome unknown = resettleCustomer(conn(), kPlan, "zz", "1", kToday);
-    EXPECT_EQ(unknown.kind, Outcome::Kind::Refused);
-    EXPECT_EQ(unknown.caption, QStringLiteral("提示"));
-    EXPECT_EQ(unknown.text, QStringLiteral("请输入你要查找用户的用户编号!"));
-    EXPECT_EQ(resettleCustomer(conn(), kPlan, "a", "", kToday).text, QStringLiteral("请你输入用户的需要修改的新示数!"));
-    EXPECT_EQ(resettleCustomer(conn(), "", "a", "1", kToday).text, QStringLiteral("你还没有选择需要修改数据的抄表计划!"));
-    EXPECT_EQ(resettleCustomer(conn(), kPlan, "a", "x1", kToday).kind, Outcome::Kind::Failed);
-    EXPECT_EQ(money("a", "本期示数", 0), "120");
+TEST_P(Resettlement, AReadingBelowThePreviousAsksTheRolloverQuestion)
+{
+    const QString before = snapshot();
+    bool asked = false;
+    const Outcome question = resettleCustomer(conn(), kPlan, "a", "5", kToday, false, &asked);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(question.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(question.caption, QStringLiteral("水表示数提示"));
+    EXPECT_EQ(question.text,
+              QStringLiteral("用户[户a]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！"));
+    EXPECT_EQ(snapshot(), before);
+
+    // Answered yes: the meter ran over its largest reading, 99999 + 5 - 120.
+    ASSERT_TRUE(resettleCustomer(conn(), kPlan, "a", "5", kToday, true, &asked).done());
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(money("a", "本期示数", 0), "5");
+    EXPECT_EQ(money("a", "抄表水量", 0), "99884");
+    EXPECT_EQ(money("a", "抄表水费"), "249710.00");
+}
+
+TEST_P(Resettlement, ARowPaidWhileItIsCorrectedIsNeverReopened)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("update %1 set 本期示数 = 130, 票据状态 = '未分配' where 用户编号 = 'a'").arg(kTable));
+        Outcome corrected;
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            if (desk == 0) {
+                corrected = resettleCustomer(c, kPlan, "a", "135", kToday);
+                return;
+            }
+            // The counter marks the bill paid only while it is unpaid, noting the reading it was paid for.
+            EXPECT_TRUE(c.runStep([](Step& step) {
+                step.exec(QStringLiteral("update %1 set 票据状态 = '已打印', 票据编号 = 本期示数 where 用户编号 = 'a' "
+                                         "and 票据状态 <> '已打印'")
+                              .arg(kTable));
+            }));
+        });
+        // Either the correction came first and was paid as corrected, or it was refused and left the bill.
+        EXPECT_EQ(text("a", "票据状态"), QStringLiteral("已打印"));
+        EXPECT_EQ(money("a", "票据编号", 0), money("a", "本期示数", 0));
+        if (corrected.done()) {
+            EXPECT_EQ(money("a", "本期示数", 0), "135");
+        } else {
+            EXPECT_EQ(corrected.text, QStringLiteral("用户[a]本期水费已经收费(票据已打印)，不能修改示数重新结算!"));
+            EXPECT_EQ(money("a", "本期示数", 0), "130");
+        }
+    }
+}
+
+TEST_P(Resettlement, RefusalsWriteNothing)
+{
+    const QString before = snapshot();
+    const QString notWhole = QStringLiteral("现抄表数必须是整数！");
+    const struct {
+        QString plan;
+        const char* customer;
+        const char* reading;
+        QString text;
+    } cases[] = {
+        {kPlan, "c", "135", QStringLiteral("用户[c]本期水费已经收费(票据已打印)，不能修改示数重新结算!")},
+        {kPlan, "a", "12.345", notWhole},
+        {kPlan, "a", "abc", notWhole},
+        {kPlan, "a", "+7", notWhole},
+        {kPlan, "a", "1,000", notWhole},
+        {kPlan, "a", "１３５", notWhole},
+        {kPlan, "a", "1e308", notWhole},
+        {kPlan, "a", "99999999999999999999999999999999999999", notWhole},
+        {kPlan, "a", "'; drop table J_抄表计划;--", notWhole},
+        {kPlan, "a", "-5", QStringLiteral("现抄表数不能小于0！")},
+        {kPlan, "a", "100000", QStringLiteral("现抄表数不能大于水表的最大示数[99999]!")},
+        {kPlan, "zz", "1", QStringLiteral("请输入你要查找用户的用户编号!")},
+        {kPlan, "a", "", QStringLiteral("请你输入用户的需要修改的新示数!")},
+        {QString(), "a", "1", QStringLiteral("你还没有选择需要修改数据的抄表计划!")},
+    };
+    for (const auto& c : cases) {
+        const Outcome out = resettleCustomer(conn(), c.plan, QString::fromLatin1(c.customer), QString::fromUtf8(c.reading), kToday);
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << c.reading;
+        EXPECT_EQ(out.caption, QStringLiteral("提示"));
+        EXPECT_EQ(out.text, c.text) << c.reading;
+    }
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_P(Settlement, ResettlesLateFeesOfSettledUnprintedRows)
@@ -257,5 +377,6 @@ TEST_P(Settlement, ResettlesLateFeesOfSettledUnprintedRows)
 }
 
 QUORVEL_DB_TEST(Settlement);
+QUORVEL_DB_TEST(Resettlement);
 
 }  // namespace

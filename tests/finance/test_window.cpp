@@ -179,6 +179,15 @@ TEST_P(FinanceWindow, CorrectsAReadingFromTheList)
     w->bsSkinButton15Click();
     EXPECT_EQ(messages().last().text, QStringLiteral("请你输入用户的需要修改的新示数!"));
     EXPECT_TRUE(w->sPanFrm_A1->isVisible());
+    // Below the previous reading: the rollover question; "否" empties the box and writes nothing.
+    sql(QStringLiteral("update %1 set 上期示数 = 138 where 用户编号 = '100002'").arg(kTable));
+    w->sEdit_A14->setText(QStringLiteral("100"));
+    messages().answerNext(false);
+    w->bsSkinButton15Click();
+    EXPECT_EQ(messages().last().caption, QStringLiteral("水表示数提示"));
+    EXPECT_TRUE(w->sEdit_A14->text().isEmpty());
+    EXPECT_TRUE(w->sPanFrm_A1->isVisible());
+    EXPECT_EQ(money("100002", "本期示数", 0), "135");
     w->sEdit_A14->setText(QStringLiteral("140"));
     w->bsSkinButton15Click();
     EXPECT_EQ(messages().last().text, QStringLiteral("本期计划的下的用户[100002]水费成功结算，该总表可以出票!"));
@@ -254,6 +263,13 @@ TEST_P(FinanceWindow, PrepaymentPanelTopsUp)
     ASSERT_TRUE(w->sPanFrm_GB->isVisible());
     EXPECT_EQ(w->sEdit_GB1->text(), QStringLiteral("100001"));
     EXPECT_EQ(w->sEdit_GB2->text(), QStringLiteral("张一"));
+    // A negative amount is refused; the dialog stays and nothing is booked.
+    w->sEdit_GB4->setText(QStringLiteral("-5"));
+    w->sBut_GB1Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("预存金额不能小于0！"));
+    EXPECT_TRUE(w->sPanFrm_GB->isVisible());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 0);
+    messages().clear();
     w->sEdit_GB4->setText(QStringLiteral("50"));
     w->sBut_GB1Click();
     EXPECT_FALSE(w->sPanFrm_GB->isVisible());

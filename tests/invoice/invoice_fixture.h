@@ -3,6 +3,8 @@
 // sent to PDF files.
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <sys/stat.h>
 
 #include "db_fixture.h"
 #include "plan_tables.h"
@@ -74,6 +76,43 @@ protected:
     QVariant ticketCustomer(qlonglong n)
     {
         return scalar(QStringLiteral("select 打印用户 from M_票据状态 where 票据编号 = ?"), {n});
+    }
+    // Two bills never carry one ticket, and every ticket bound to a customer (in `bound` state) is the
+    // number on that customer's row, and the other way round.
+    void expectStockMatchesRows(const QString& bound = QStringLiteral("已分配"))
+    {
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select 票据编号 from %1 where 票据编号>0 group by 票据编号 "
+                                        "having count(*)>1) x")
+                             .arg(kTable))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 m where m.票据状态=? and not exists (select 1 "
+                                        "from %1 where %1.用户编号=m.打印用户 and %1.票据编号=m.票据编号)")
+                             .arg(kTable),
+                         {bound})
+                      .toInt(),
+                  0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据编号>0 and 票据状态='未打印' and not exists "
+                                        "(select 1 from M_票据状态 m where m.票据编号=%1.票据编号 and m.打印用户=%1.用户编号 "
+                                        "and m.票据状态=?)")
+                             .arg(kTable),
+                         {bound})
+                      .toInt(),
+                  0);
+    }
+    // The prints folder and every file in it are the user's alone.
+    void expectPrivatePrints() const
+    {
+        auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        const QDir prints(home() + QStringLiteral("/prints"));
+        EXPECT_EQ(mode(prints.path()), 0700);
+        const QStringList files = prints.entryList(QDir::Files);
+        EXPECT_FALSE(files.isEmpty());
+        for (const QString& f : files)
+            EXPECT_EQ(mode(prints.filePath(f)), 0600) << f.toStdString();
     }
     int pdfCount() const { return QDir(home() + QStringLiteral("/prints")).entryList({QStringLiteral("*.pdf")}).size(); }
 

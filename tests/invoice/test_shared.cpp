@@ -175,7 +175,7 @@ TEST_P(LayoutStore, TicketValuesAndPaintingAndPdf)
     EXPECT_EQ(values.value(QStringLiteral("sfr")), QStringLiteral("老王"));
     EXPECT_EQ(values.value(QStringLiteral("zpr")), QStringLiteral("张三"));
     EXPECT_EQ(values.value(QStringLiteral("zprq")), QStringLiteral("2010-05-20"));
-    EXPECT_TRUE(values.value(QStringLiteral("znj")).startsWith(QStringLiteral("2.5")));
+    EXPECT_EQ(values.value(QStringLiteral("znj")), QStringLiteral("2.50"));
 
     // The background covers the page; values are painted over it.
     TicketLayout ticket;

@@ -196,9 +196,12 @@ TEST_P(Numbering, AGapWaitsForContinuationNumbers)
     r = continueNumbering(conn(), QStringLiteral("6001"), state);
     ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
     EXPECT_TRUE(r.waiting);
-    // A number already given to an earlier row of the group is refused the same way.
+    // A number already given to an earlier row of the group is refused, saying why.
     r = continueNumbering(conn(), QStringLiteral("5001"), state);
-    EXPECT_TRUE(r.waiting);
+    EXPECT_EQ(r.outcome.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(r.outcome.caption, QStringLiteral("提示"));
+    EXPECT_EQ(r.outcome.text, QStringLiteral("联接票据编号[5001]开始的票号与本组前面用户的票号重复,请重新输入!"));
+    EXPECT_TRUE(state.waiting);
     addStock(6001, 6001);
     r = continueNumbering(conn(), QStringLiteral("6001"), state);
     ASSERT_TRUE(r.finished);
@@ -208,6 +211,88 @@ TEST_P(Numbering, AGapWaitsForContinuationNumbers)
     EXPECT_EQ(ticketCustomer(6002).toString(), QStringLiteral("c3"));
     EXPECT_EQ(ticketState(5003), QStringLiteral("未用"));
     EXPECT_FALSE(state.waiting);
+}
+
+TEST_P(Numbering, NumbersGivenElsewhereOrVoidAreNotFree)
+{
+    settle(QStringLiteral("M1"));
+    addRow("a1", "M1", "2", 1);
+    addRow("a2", "M1", "2", 2);
+    addRow("b1", "M1", "1", 1);
+    addRow("b2", "M1", "1", 2);
+    addStock(5001, 5006);
+    ASSERT_TRUE(startNumbering(conn(), ledger(), QStringLiteral("5001"), state).finished);
+
+    // A second group from the same first number waits; the clerk is told why 5001 cannot be used.
+    NumberingState second;
+    NumberingResult r = startNumbering(conn(), ledger(QStringLiteral("M1"), QStringLiteral("1")), QStringLiteral("5001"),
+                                       second);
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    EXPECT_TRUE(r.waiting);
+    EXPECT_FALSE(r.finished);
+    EXPECT_EQ(r.outcome.caption, QStringLiteral("提示"));
+    EXPECT_EQ(r.outcome.text, QStringLiteral("票据[5001]已经分配给其他用户或者已经作废,不能再用!"));
+    EXPECT_EQ(rowNumber("b1"), 0);
+    EXPECT_EQ(ticketCustomer(5001).toString(), QStringLiteral("a1"));
+
+    // Continuation numbers are checked the same way: 5002 is a2's, 5004 is void.
+    sql(QStringLiteral("update M_票据状态 set 票据状态 = '作废' where 票据编号 = 5004"));
+    struct Step {
+        const char* number;
+        bool finished;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"5002", false, "票据[5002]已经分配给其他用户或者已经作废,不能再用!"},
+        {"5003", false, "票据[5004]已经分配给其他用户或者已经作废,不能再用!"},
+        {"5005", true, ""},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.number);
+        r = continueNumbering(conn(), QString::fromLatin1(s.number), second);
+        ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+        EXPECT_EQ(r.finished, s.finished);
+        EXPECT_EQ(r.outcome.text, QString::fromUtf8(s.text));
+    }
+    EXPECT_EQ(rowNumber("b1"), 5003);
+    EXPECT_EQ(rowNumber("b2"), 5005);
+    expectStockMatchesRows();
+
+    // A group numbered again may take the numbers it held itself.
+    ASSERT_TRUE(startNumbering(conn(), ledger(), QStringLiteral("5001"), state).finished);
+    EXPECT_EQ(rowNumber("a2"), 5002);
+    expectStockMatchesRows();
+}
+
+TEST_P(Numbering, AWaitingNumberingLooksAgainAtEveryNumber)
+{
+    // Desk one waits for a continuation number; meanwhile desk two takes a number desk one had given.
+    settle(QStringLiteral("M1"));
+    addRow("a1", "M1", "2", 1);
+    addRow("a2", "M1", "2", 2);
+    addRow("b1", "M1", "1", 1);
+    addStock(5001, 5001);
+    addStock(6001, 6003);
+    ASSERT_TRUE(startNumbering(conn(), ledger(), QStringLiteral("5001"), state).waiting);
+    Connection desk2;
+    ASSERT_TRUE(desk2.open(paramsFor(plantDb())));
+    NumberingState other;
+    ASSERT_TRUE(startNumbering(desk2, ledger(QStringLiteral("M1"), QStringLiteral("1")), QStringLiteral("5001"), other)
+                    .finished);
+    NumberingResult r = continueNumbering(conn(), QStringLiteral("6001"), state);
+    EXPECT_FALSE(r.finished);
+    EXPECT_EQ(r.outcome.text, QStringLiteral("票据[5001]已经分配给其他用户或者已经作废,不能再用!"));
+    EXPECT_EQ(ticketCustomer(5001).toString(), QStringLiteral("b1"));
+
+    // The group numbered anew elsewhere ends this numbering.
+    NumberingState again;
+    ASSERT_TRUE(startNumbering(desk2, ledger(), QStringLiteral("6002"), again).finished);
+    r = continueNumbering(conn(), QStringLiteral("6001"), state);
+    EXPECT_EQ(r.outcome.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(r.outcome.text, QStringLiteral("这组用户的票据已经在其他地方重新设置,请重新出票!"));
+    EXPECT_FALSE(state.waiting);
+    EXPECT_EQ(rowNumber("a1"), 6002);
+    expectStockMatchesRows();
 }
 
 TEST_P(Numbering, RefusalsWriteNothing)
@@ -311,6 +396,7 @@ TEST_P(Printing, MarksEachRowAfterItsTicketWasPrinted)
     EXPECT_EQ(r.printed, 3);
     EXPECT_EQ(r.pdfFiles.size(), 3);
     EXPECT_EQ(pdfCount(), 3);
+    expectPrivatePrints();
     EXPECT_EQ(rowText("p2", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(rowText("p3", "票据状态"), QStringLiteral("已打印"));
     EXPECT_EQ(rowText("p5", "收费人员"), QStringLiteral("张三"));
@@ -344,12 +430,14 @@ TEST_P(Printing, ResetSetsTheRangeBack)
     addRow("r3", "M1", "1", 6, QStringLiteral("已打印"));
     addRow("r4", "M2", "1", 4, QStringLiteral("已打印"));
     sql(QStringLiteral("update %1 set 票据编号 = 99").arg(kTable));
+    addRow("r5", "M1", "1", 4, QStringLiteral("未分配"));
     ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral("M1"), QStringLiteral("3"), QStringLiteral("5")).done());
     EXPECT_EQ(rowText("r1", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(rowText("r2", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(rowText("r3", "票据状态"), QStringLiteral("已打印"));
     EXPECT_EQ(rowText("r4", "票据状态"), QStringLiteral("已打印"));
     EXPECT_EQ(rowNumber("r1"), 99);
+    EXPECT_EQ(rowText("r5", "票据状态"), QStringLiteral("未分配"));  // not numbered: not printable
     // Reversed range and an untrimmed master change nothing.
     ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral("M1"), QStringLiteral("7"), QStringLiteral("3")).done());
     ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral(" M2"), QStringLiteral("1"), QStringLiteral("9")).done());

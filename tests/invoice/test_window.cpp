@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPrintPreviewWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +43,35 @@ protected:
         return window;
     }
     int logRows() { return scalar(QStringLiteral("select count(*) from V_系统日志")).toInt(); }
+    // A choice from a box's list, as the clerk makes it.
+    static void choose(QComboBox* box, const QString& text)
+    {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static void key(QWidget* widget, int key, const QString& text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(widget, &press);
+    }
+    static void type(QComboBox* box, const QString& text)
+    {
+        box->lineEdit()->clear();
+        for (const QChar ch : text)
+            key(box, Qt::Key_unknown, QString(ch));
+    }
+    void storeSample(const QString& name, int length = 100, int width = 200)
+    {
+        InvoiceLayout layout;
+        layout.name = name;
+        QFile file(picturePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        layout.picture = file.readAll();
+        layout.positions[0] = QPoint(-5, 20);
+        ASSERT_TRUE(storeLayout(conn(), layout, QString::number(length), QString::number(width)).done());
+    }
     QString picturePath()
     {
         QImage image(80, 40, QImage::Format_RGB32);
@@ -153,26 +185,19 @@ TEST_P(InvoiceWindow, NumberApplyLayoutAndPrintFromThePanel)
     addStock(5003, 5003);
     addStock(6001, 6002);
     auto w = openWindow();
-    ASSERT_TRUE(w->loadDesignerPicture(picturePath()));
-    InvoiceLayout layout;
-    layout.name = QStringLiteral("票样A");
-    QFile file(picturePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    layout.picture = file.readAll();
-    layout.positions[0] = QPoint(-5, 20);
-    ASSERT_TRUE(storeLayout(conn(), layout, QStringLiteral("100"), QStringLiteral("200")).done());
+    storeSample(QStringLiteral("票样A"));
 
     w->bsSkinButton6Click();
     w->sButE1Click();
     EXPECT_EQ(messages().last().text, QStringLiteral("选择你要打印的抄表计划"));
-    w->sCmbBoxE1->setCurrentIndex(w->sCmbBoxE1->findText(kPlan));
+    choose(w->sCmbBoxE1, kPlan);
     EXPECT_EQ(w->sCmbBoxE1->toolTip(), QStringLiteral("M12&M1&"));
     EXPECT_EQ(w->sCmbBoxEA11->count(), 2);  // "M2" has no ";" after it
     EXPECT_EQ(w->listQuery()->rowCount(), 3);
     w->sButE1Click();
     EXPECT_TRUE(w->sPanFrmEA->isVisible());
 
-    w->sCmbBoxEA->setCurrentIndex(0);
+    choose(w->sCmbBoxEA, QStringLiteral("票样A"));
     EXPECT_EQ(w->Img_Pj->size(), QSize(756, 378));
     EXPECT_EQ(w->Ticket.pixelSize(), QSize(756, 378));
     EXPECT_EQ(w->previewLabels[0]->pos(), w->Img_Pj->pos() + QPoint(-5, 20));
@@ -205,6 +230,7 @@ TEST_P(InvoiceWindow, NumberApplyLayoutAndPrintFromThePanel)
     EXPECT_EQ(rowText("c2", "票据状态"), QStringLiteral("已打印"));
     EXPECT_EQ(rowText("c3", "收费人员"), QStringLiteral("票员"));
     EXPECT_EQ(pdfCount(), 2);
+    expectPrivatePrints();
     ASSERT_EQ(messages().messages.size(), 1u);
     EXPECT_TRUE(messages().last().text.startsWith(QStringLiteral("没有找到打印机")));
 
@@ -218,7 +244,7 @@ TEST_P(InvoiceWindow, NumberApplyLayoutAndPrintFromThePanel)
     EXPECT_EQ(messages().last().text, QStringLiteral("你没有操作该功能的权限，对不起啦！"));
     auto admin = openWindow(1, 1);
     admin->bsSkinButton6Click();
-    admin->sCmbBoxE1->setCurrentIndex(admin->sCmbBoxE1->findText(kPlan));
+    choose(admin->sCmbBoxE1, kPlan);
     admin->bsSkinSpeedButton7Click();
     EXPECT_TRUE(admin->sPanFrmEC->isVisible());
     admin->sCmbBox_EC1->setCurrentText(QStringLiteral("M1"));
@@ -248,6 +274,222 @@ TEST_P(InvoiceWindow, WaterCardPanelSelects)
     EXPECT_EQ(messages().last().text, QStringLiteral("请输入你要打表卡的用户编号!"));
     w->bsSkinSpeedButton1Click();
     EXPECT_EQ(pdfCount(), 1);
+    expectPrivatePrints();
+}
+
+TEST_P(InvoiceWindow, GroupsFromOneFirstNumberAndContinuationsSayWhy)
+{
+    settle(QStringLiteral("M1"));
+    addRow("a1", "M1", "1", 1);
+    addRow("b1", "M1", "2", 1);
+    addRow("b2", "M1", "2", 2);
+    addStock(5001, 5002);
+    addStock(5004, 5004);
+    storeSample(QStringLiteral("票样A"));
+    auto w = openWindow();
+    w->bsSkinButton6Click();
+    choose(w->sCmbBoxE1, kPlan);
+    w->sButE1Click();
+    choose(w->sCmbBoxEA, QStringLiteral("票样A"));
+    w->sCmbBoxEA11->setCurrentText(QStringLiteral("M1"));
+    w->sCmbBoxEA12->setCurrentText(QStringLiteral("1"));
+    w->sEditEA1->setText(QStringLiteral("5001"));
+    w->sButEA2Click();
+    ASSERT_EQ(rowNumber("a1"), 5001);
+
+    // The second group from the same first number: told why, and the missing-number list is shown.
+    w->sButE1Click();
+    w->sCmbBoxEA12->setCurrentText(QStringLiteral("2"));
+    w->sEditEA1->setText(QStringLiteral("5001"));
+    messages().clear();
+    w->sButEA2Click();
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("票据[5001]已经分配给其他用户或者已经作废,不能再用!"));
+    EXPECT_TRUE(w->sPanFrmEB->isVisible());
+    EXPECT_EQ(rowNumber("b1"), 0);
+    EXPECT_EQ(ticketCustomer(5001).toString(), QStringLiteral("a1"));
+
+    // The grid holds the missing-number list: printing and the preview do nothing.
+    const QString captionBefore = w->previewLabels[1]->text();
+    w->sDBGridE->setCurrentIndex(w->listQuery()->index(0, 0));
+    w->sDBGridECellClick();
+    w->sButE2Click();
+    EXPECT_EQ(messages().messages.size(), 1u) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(w->previewLabels[1]->text(), captionBefore);
+    EXPECT_EQ(pdfCount(), 0);
+
+    struct Continuation {
+        const char* number;
+        const char* text;  // the message, or none
+        bool finished;
+    };
+    const Continuation steps[] = {
+        {"5002", "", false},  // b2 gets 5003, which the stock lacks
+        {"5002", "联接票据编号[5002]开始的票号与本组前面用户的票号重复,请重新输入!", false},
+        {"5001", "票据[5001]已经分配给其他用户或者已经作废,不能再用!", false},
+        {"5004", "", true},
+    };
+    for (const Continuation& c : steps) {
+        SCOPED_TRACE(c.number);
+        messages().clear();
+        w->sEditEB1->setText(QString::fromLatin1(c.number));
+        w->sButEB2Click();
+        EXPECT_EQ(messages().texts().join(u'|'), QString::fromUtf8(c.text));
+        EXPECT_EQ(w->sPanFrmEB->isVisible(), !c.finished);
+    }
+    EXPECT_EQ(rowNumber("b1"), 5002);
+    EXPECT_EQ(rowNumber("b2"), 5004);
+    EXPECT_EQ(w->listQuery()->rowCount(), 2);
+    expectStockMatchesRows();
+}
+
+TEST_P(InvoiceWindow, PrintingNeedsALayoutAndPrintsAmountsWithTheirPlaces)
+{
+    addRow("p1", "M1", "1", 1, QStringLiteral("未打印"));
+    sql(QStringLiteral("update %1 set 滞纳金 = 1.2, 水费单价 = 2.5, 上期欠费 = 0, 累积欠费 = 10.1, 本期示数 = 2801, "
+                       "抄表水量 = 12, 票据编号 = 7001")
+            .arg(kTable));
+    storeSample(QStringLiteral("票样A"));
+    auto w = openWindow();
+    w->bsSkinButton6Click();
+    choose(w->sCmbBoxE1, kPlan);
+    w->sButE1Click();
+    w->sDBGridE->setCurrentIndex(w->listQuery()->index(0, 0));
+    messages().clear();
+    w->sButE2Click();
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("请先选择票据样式,然后再出票!"));
+    EXPECT_EQ(pdfCount(), 0);
+    EXPECT_EQ(rowText("p1", "票据状态"), QStringLiteral("未打印"));
+
+    // The preview shows what prints: every amount with its column's places, on both backends.
+    w->sDBGridECellClick();
+    const struct {
+        const char* code;
+        const char* text;
+    } printed[] = {{"znj", "1.20"}, {"dj", "2.50"}, {"sqqf", "0.00"}, {"bqqf", "10.10"},
+                   {"byss", "2801"}, {"sl", "12"},  {"je", "82.00"}, {"bzxh", "1"}};
+    for (const auto& p : printed)
+        EXPECT_EQ(w->previewLabels[fieldIndex(QString::fromLatin1(p.code))]->text(), QString::fromLatin1(p.text))
+            << p.code;
+
+    // A layout name typed in full is taken by the button that prints.
+    type(w->sCmbBoxEA, QStringLiteral("票样A"));
+    messages().clear();
+    w->sButE2Click();
+    EXPECT_EQ(w->Ticket.pixelSize(), QSize(756, 378));
+    EXPECT_EQ(rowText("p1", "票据状态"), QStringLiteral("已打印"));
+    EXPECT_EQ(pdfCount(), 1);
+    expectPrivatePrints();
+}
+
+TEST_P(InvoiceWindow, ResetTurnsOnlyPrintedRowsBack)
+{
+    addRow("r1", "M1", "1", 1, QStringLiteral("已打印"));
+    addRow("r2", "M1", "1", 2, QStringLiteral("未分配"));
+    addRow("r3", "M1", "1", 3, QStringLiteral("未打印"));
+    auto admin = openWindow(1, 1);
+    admin->bsSkinButton6Click();
+    choose(admin->sCmbBoxE1, kPlan);
+    admin->bsSkinSpeedButton7Click();
+    admin->sCmbBox_EC1->setCurrentText(QStringLiteral("M1"));
+    admin->sEdit_EC1->setText(QStringLiteral("1"));
+    admin->sEdit_EC2->setText(QStringLiteral("3"));
+    admin->sBut_EC2Click();
+    EXPECT_EQ(rowText("r1", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(rowText("r2", "票据状态"), QStringLiteral("未分配"));
+    EXPECT_EQ(rowText("r3", "票据状态"), QStringLiteral("未打印"));
+}
+
+TEST_P(InvoiceWindow, BoxesAreCheckedWhenTheirValueIsTaken)
+{
+    settle(QStringLiteral("M1"));
+    addRow("c1", "M1", "1", 1);
+    storeSample(QStringLiteral("票样A"));
+    auto w = openWindow();
+    w->bsSkinButton6Click();
+    messages().clear();
+
+    // Keys alone run nothing: no complaint about a partly typed plan or layout name; the button that
+    // needs the plan takes it.
+    type(w->sCmbBoxE1, QStringLiteral("2009"));
+    type(w->sCmbBoxEA, QStringLiteral("样"));
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(u'|').toStdString();
+    w->sButE1Click();
+    EXPECT_EQ(messages().texts().join(u'|'), QStringLiteral("计划名称[2009]不能用作表名"));
+    EXPECT_EQ(w->sCmbBoxEA11->count(), 0);
+    EXPECT_FALSE(w->sPanFrmEA->isVisible());
+    EXPECT_FALSE(w->previewLabels[0]->isVisible());
+
+    // Enter takes the typed text: an unknown plan is reported once, an unknown layout changes nothing.
+    messages().clear();
+    key(w->sCmbBoxEA, Qt::Key_Return);
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_FALSE(w->previewLabels[0]->isVisible());
+    EXPECT_EQ(w->Ticket.pixelSize(), TicketLayout().pixelSize());
+    EXPECT_EQ(w->sCmbBoxEA->count(), 1);
+    key(w->sCmbBoxE1, Qt::Key_Return);
+    EXPECT_EQ(messages().texts().join(u'|'), QStringLiteral("计划名称[2009]不能用作表名"));
+    EXPECT_EQ(w->sCmbBoxE1->count(), 1);
+
+    // A whole name and Enter: the plan is chosen, the layout applied.
+    type(w->sCmbBoxE1, kPlan);
+    key(w->sCmbBoxE1, Qt::Key_Return);
+    EXPECT_EQ(w->sCmbBoxEA11->count(), 2);
+    EXPECT_EQ(w->listQuery()->rowCount(), 1);
+    w->sButE1Click();
+    ASSERT_TRUE(w->sPanFrmEA->isVisible());
+    type(w->sCmbBoxEA, QStringLiteral("票样A"));
+    key(w->sCmbBoxEA, Qt::Key_Return);
+    EXPECT_TRUE(w->previewLabels[0]->isVisible());
+    EXPECT_EQ(w->Ticket.pixelSize(), QSize(756, 378));
+    EXPECT_EQ(messages().messages.size(), 1u);
+}
+
+TEST_P(InvoiceWindow, LayoutManagerFollowsTheKeyboard)
+{
+    storeSample(QStringLiteral("A"), 100, 200);
+    storeSample(QStringLiteral("B"), 50, 80);
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    ASSERT_EQ(w->sListBox_D->count(), 2);
+    EXPECT_TRUE(w->sMemo_D->toPlainText().isEmpty());
+    w->sListBox_D->setFocus();
+    key(w->sListBox_D, Qt::Key_Down);
+    key(w->sListBox_D, Qt::Key_Down);
+    ASSERT_EQ(w->sListBox_D->currentRow(), 1);
+    EXPECT_EQ(w->sMemo_D->toPlainText(), QStringLiteral("票据名：B\n票据宽：80\n票据长：50"));
+    EXPECT_EQ(w->Img_D->size(), QSize(264, 165));
+
+    messages().answerNext(true);
+    w->sBut_FClick();
+    EXPECT_EQ(scalar(QStringLiteral("select 票据名称 from T_票据图片")).toString(), QStringLiteral("A"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_票据图片")).toInt(), 1);
+    ASSERT_EQ(w->sListBox_D->count(), 1);
+    EXPECT_EQ(w->sListBox_D->item(0)->text(), QStringLiteral("A"));
+    EXPECT_TRUE(w->Img_D->pixmap().isNull());
+
+    // Back up to A by key, and A is what goes next.
+    key(w->sListBox_D, Qt::Key_Up);
+    EXPECT_TRUE(w->sMemo_D->toPlainText().startsWith(QStringLiteral("票据名：A")));
+    messages().answerNext(true);
+    w->sBut_FClick();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_票据图片")).toInt(), 0);
+    EXPECT_EQ(w->sListBox_D->count(), 0);
+}
+
+TEST_P(InvoiceWindow, WaterCardZoomStaysWithinBounds)
+{
+    auto w = openWindow();
+    w->bsSkinButton7Click();
+    for (int i = 0; i < 13; ++i)
+        w->bsSkinSpeedButton2Click();
+    EXPECT_NEAR(w->QRPreview1->zoomFactor(), 0.1, 1e-9);
+    for (int i = 0; i < 60; ++i)
+        w->bsSkinSpeedButton5Click();
+    EXPECT_NEAR(w->QRPreview1->zoomFactor(), 5.0, 1e-9);
 }
 
 QUORVEL_DB_TEST(InvoiceWindow);
