@@ -40,13 +40,10 @@ private:
 class BulkInsert {
 public:
     BulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
-        : columns_(int(columns.size())), perStatement_(std::max(1, kMaxParams / columns_)), many_(db), one_(db) {
-        const QString row = QLatin1Char('(') + QStringList(columns_, QStringLiteral("?")).join(QLatin1Char(',')) +
-                            QLatin1Char(')');
-        const QString head =
-            QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QStringLiteral(", ")));
-        prepare(one_, head + row);
-        if (perStatement_ > 1) prepare(many_, head + QStringList(perStatement_, row).join(QLatin1Char(',')));
+        : columns_(int(columns.size())), perStatement_(std::max(1, maxParams(db) / columns_)), many_(db), db_(db) {
+        row_ = QLatin1Char('(') + QStringList(columns_, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        head_ = QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QStringLiteral(", ")));
+        if (perStatement_ > 1) prepare(many_, statementFor(perStatement_));
         pending_.reserve(perStatement_ * columns_);
     }
     ~BulkInsert() = default;
@@ -56,18 +53,19 @@ public:
         for (const QVariant& v : values) pending_.append(v);
         if (perStatement_ > 1 && pending_.size() == qsizetype(perStatement_) * columns_) run(many_, perStatement_);
     }
+    // The rows left over go in one statement of their own size.
     void flush() {
         const int rows = int(pending_.size() / columns_);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns_; ++c) one_.bindValue(c, pending_[r * columns_ + c]);
-            exec(one_);
-        }
-        pending_.clear();
+        if (rows == 0) return;
+        QSqlQuery rest(db_);
+        prepare(rest, statementFor(rows));
+        run(rest, rows);
     }
 
 private:
-    // SQLite before 3.32 accepts 999 parameters per statement.
-    static constexpr int kMaxParams = 999;
+    // SQLite before 3.32 accepts 999 parameters per statement. The server takes far more, and there every
+    // statement costs round trips, so fewer and longer ones fill a large plant several times faster.
+    static int maxParams(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL") ? 20000 : 999; }
 
     static void prepare(QSqlQuery& q, const QString& sql) {
         if (!q.prepare(sql)) throw DbError(q.lastError().text());
@@ -82,9 +80,13 @@ private:
         pending_.clear();
     }
 
+    QString statementFor(int rows) const { return head_ + QStringList(rows, row_).join(QLatin1Char(',')); }
+
     int columns_;
     int perStatement_;
-    QSqlQuery many_, one_;
+    QString row_, head_;
+    QSqlQuery many_;
+    QSqlDatabase db_;
     QVariantList pending_;
 };
 

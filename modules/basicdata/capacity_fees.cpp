@@ -16,6 +16,10 @@ ListQuery capacityFeeList() {
 
 Result addCapacityFee(Connection& connection, const QString& useType, const QString& model, const QString& fee) {
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFits(step, QStringLiteral("I_容量水费"), QStringLiteral("用水性质"), useType, QStringLiteral("用水性质"));
+        requireFits(step, QStringLiteral("I_容量水费"), QStringLiteral("水表型号"), model, QStringLiteral("水表规格"));
+        const QVariant value = feeValue(fee);
+        lockForInsert(step, QStringLiteral("I_容量水费"));
         if (step.exec(QStringLiteral("select id from I_容量水费 where 用水性质 = ? and 水表型号 = ?"), {useType, model})
                 .next()) {
             result.refuseDuplicate(plain(QStringLiteral("提示"),
@@ -23,7 +27,7 @@ Result addCapacityFee(Connection& connection, const QString& useType, const QStr
             return;
         }
         step.exec(QStringLiteral("insert into I_容量水费(用水性质,水表型号,容量水费) values(?,?,?)"),
-                  {useType, model, feeValue(fee)});
+                  {useType, model, value});
         result.rows = step.rowsAffected();
     });
 }

@@ -41,6 +41,7 @@ Result selectChargeModeCustomers(Connection& connection, const QString& key, con
 
 Result writeChargeMode(Connection& connection, const QString& mode) {
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFits(step, QStringLiteral("G_抄表信息"), QStringLiteral("收费方式"), mode, QStringLiteral("收费方式"));
         step.exec(QStringLiteral("update G_本组序号修改 set 收费方式 = ?"), {mode});
         // Every listed customer takes the one mode just written.
         step.exec(QStringLiteral("update G_抄表信息 set 收费方式 = ? where 用户编号 in (select 用户编号 from G_本组序号修改)"),

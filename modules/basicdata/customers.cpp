@@ -1,4 +1,9 @@
 #include "customers.h"
+
+#include <optional>
+
+#include "quorvel/decimal.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::datb {
@@ -9,6 +14,9 @@ const char* const kCustomerColumns =
     "select H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, H_用户信息.家庭住址, "
     "G_抄表信息.水表编号, G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.最小需量, G_抄表信息.总表名称, "
     "G_抄表信息.所属账本, G_抄表信息.本组序号 from H_用户信息, G_抄表信息 where H_用户信息.用户编号 = G_抄表信息.用户编号 ";
+constexpr int kPositionScale = 1;  // 本组序号 holds n.5 while renumbering
+constexpr qlonglong kLargestWhole = 999999999999999999LL;  // numeric(18,0)
+
 const char* const kCustomerOrder = " order by G_抄表信息.总表名称, G_抄表信息.所属账本, G_抄表信息.本组序号";
 
 ListQuery customerList(const QString& condition, const QVariantList& params, bool ordered = true) {
@@ -36,7 +44,16 @@ bool customerSearchList(const CustomerSearch& s, ListQuery* list, Notice* refusa
         condition += QStringLiteral("and G_抄表信息.所属账本 = ? ");
         params << s.book;
     }
-    if (!s.value.isEmpty()) {
+    if (s.page == CustomerPage::Position && !s.value.isEmpty()) {
+        // The position is a number: text that is none finds no customer (the server would refuse it).
+        const std::optional<Decimal> position = fields::strictDecimal(s.value, kPositionScale);
+        if (position) {
+            condition += QStringLiteral("and G_抄表信息.本组序号 = ? ");
+            params << position->toString();
+        } else {
+            condition += QStringLiteral("and 1 = 0 ");
+        }
+    } else if (!s.value.isEmpty()) {
         static const char* const columns[] = {"G_抄表信息.用户编号", "H_用户信息.户主姓名", "H_用户信息.联系人",
                                               "G_抄表信息.水表编号", "G_抄表信息.本组序号"};
         condition += QStringLiteral("and %1 = ? ").arg(QString::fromUtf8(columns[static_cast<int>(s.page)]));
@@ -48,12 +65,22 @@ bool customerSearchList(const CustomerSearch& s, ListQuery* list, Notice* refusa
 
 Result saveCustomer(Connection& connection, const CustomerInput& in) {
     return runUnit(connection, [&](Step& step, Result& result) {
+        const QString h = QStringLiteral("H_用户信息"), g = QStringLiteral("G_抄表信息");
+        requireFits(step, h, QStringLiteral("户主姓名"), in.name, QStringLiteral("用户姓名"));
+        requireFits(step, h, QStringLiteral("联系人"), in.contact, QStringLiteral("联系人"));
+        requireFits(step, h, QStringLiteral("联系电话"), in.phone, QStringLiteral("联系电话"));
+        requireFits(step, h, QStringLiteral("家庭住址"), in.address, QStringLiteral("家庭住址"));
+        requireFits(step, g, QStringLiteral("用水性质"), in.useType, QStringLiteral("用水性质"));
+        requireFits(step, g, QStringLiteral("用户性质"), in.kind, QStringLiteral("用户性质"));
+        requireFits(step, g, QStringLiteral("所属账本"), in.book, QStringLiteral("所属账本"));
+        const QVariant minimum =
+            in.minimum.isEmpty() ? QVariant() : wholeValue(in.minimum, QStringLiteral("最小需量"), 0, kLargestWhole);
         step.exec(QStringLiteral("update H_用户信息 set 户主姓名 = ?, 联系人 = ?, 联系电话 = ?, 家庭住址 = ? where 用户编号 = ?"),
                   {in.name, in.contact, in.phone, in.address, in.number});
         result.rows = step.rowsAffected();
         step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ?, 用户性质 = ?, 最小需量 = ?, 所属账本 = ? "
                                  "where 用户编号 = ?"),
-                  {in.useType, in.kind, optionalNumberValue(in.minimum, QStringLiteral("最小需量"), kWholeScale), in.book, in.number});
+                  {in.useType, in.kind, minimum, in.book, in.number});
         result.rows += step.rowsAffected();
         result.notice = info(QStringLiteral("提示"), QStringLiteral("数据成功修改"));
     });
@@ -62,18 +89,23 @@ Result saveCustomer(Connection& connection, const CustomerInput& in) {
 Result renumberCustomer(Connection& connection, const QString& number, const QString& master,
                         const QString& newPosition) {
     if (newPosition.isEmpty()) return refusal(info(QStringLiteral("提示"), QStringLiteral("请输入新的序号")));
-    bool whole = false;
-    const long long n = newPosition.toLongLong(&whole);
-    if (!whole) {
-        Result r;
-        r.error = quorvel::notIntegerText(newPosition);
-        return r;
-    }
+    const QString label = QStringLiteral("新序号");
+    const std::optional<qlonglong> whole = fields::strictWhole(newPosition);
+    if (!whole) return refusal(info(fields::kCaption, fields::notWholeText(label)));
+    if (*whole < 0) return refusal(info(fields::kCaption, fields::negativeText(label)));
+    // The provisional n - 1 + 0.5 must fit the position column.
+    constexpr qlonglong kLargestPosition = 999999999999999LL;
+    if (*whole > kLargestPosition) return refusal(info(fields::kCaption, fields::rangeText(label, 0, kLargestPosition)));
+    const qlonglong n = *whole;
     // Just before the customer that held position n: the text of n - 1 followed by ".5".
     const QString provisional = QString::number(n - 1) + QStringLiteral(".5");
     return runUnit(connection, [&](Step& step, Result& result) {
+        // The numbering reads every position of the master meter: on the server, a second desk renumbering
+        // it waits until this one is done.
+        if (step.database().driverName() == QLatin1String("QPSQL"))
+            step.exec(QStringLiteral("select 用户编号 from G_抄表信息 where 总表名称 = ? for update"), {master});
         step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ?"),
-                  {numberValue(provisional, QStringLiteral("本组序号")), number});
+                  {provisional, number});
         // One statement numbers the whole master meter in the new order, inside the step: no scratch table
         // is shared between desks. Empty positions come first.
         step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = R.新序号 from "

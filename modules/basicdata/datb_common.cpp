@@ -2,8 +2,11 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::datb {
@@ -22,7 +25,20 @@ Result runUnit(Connection& connection, const std::function<void(Step&, Result&)>
     Result result;
     QString error;
     Result inside;
-    if (connection.runStep([&](Step& step) { body(step, inside); }, &error)) {
+    std::optional<Notice> refused;
+    const bool ok = connection.runStep(
+        [&](Step& step) {
+            try {
+                body(step, inside);
+            } catch (const Refusal& r) {
+                refused = Notice{r.outcome.caption, r.outcome.text, MsgIcon::Information};
+                throw;
+            }
+        },
+        &error);
+    if (refused) {
+        result.refuse(*refused);
+    } else if (ok) {
         result = inside;
         result.done = !inside.refused;
     } else {
@@ -36,15 +52,27 @@ bool exists(Connection& connection, const QString& sql, const QVariantList& para
     return q.next();
 }
 
-QVariant numberValue(const QString& text, const QString& column, int scale) {
-    const std::optional<Decimal> value = Decimal::parse(text);
-    if (!value) throw DbError(QStringLiteral("列[%1]不能接受数值[%2]").arg(column, text));
-    return scale < 0 ? value->toString() : value->toString(scale);
+QVariant numberValue(const QString& text, const QString& label, int scale, bool allowNegative) {
+    return fields::requireAmount(text, label, scale, allowNegative).toString(scale);
 }
 
-QVariant optionalNumberValue(const QString& text, const QString& column, int scale) {
+QVariant optionalNumberValue(const QString& text, const QString& label, int scale, bool allowNegative) {
     if (text.isEmpty()) return QVariant();
-    return numberValue(text, column, scale);
+    return numberValue(text, label, scale, allowNegative);
+}
+
+QVariant wholeValue(const QString& text, const QString& label, qlonglong low, qlonglong high) {
+    return fields::requireWhole(text, label, low, high);
+}
+
+void requireFits(Step& step, const QString& table, const QString& column, const QString& value, const QString& label) {
+    fields::requireFits(step, table, column, value, label);
+}
+
+void lockForInsert(Step& step, const QString& table) {
+    // The table name comes from the code, never from input.
+    if (step.database().driverName() == QLatin1String("QPSQL"))
+        step.exec(QStringLiteral("lock table %1 in exclusive mode").arg(table));
 }
 
 QStringList staffWithRight(Connection& connection, const QString& rightColumn) {

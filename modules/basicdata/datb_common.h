@@ -54,13 +54,19 @@ Result runUnit(Connection& connection, const std::function<void(Step&, Result&)>
 // Whether a select returns a row (outside any step).
 bool exists(Connection& connection, const QString& sql, const QVariantList& params);
 
-// A typed number for a numeric column: the number as exact text. Text that is no number is refused as
-// the column would refuse it, so both backends fail the same way. With `scale` given, the value is
-// rounded half away from zero to the column's places, as the server does; SQLite would keep every
-// place typed.
-QVariant numberValue(const QString& text, const QString& column, int scale = -1);
+// A typed amount for a numeric column of `scale` places, as exact text. Inside a step only: text that is
+// no plain number, has more places than the column or is negative refuses the step with a message
+// naming `label`, so nothing is written and both backends answer alike.
+QVariant numberValue(const QString& text, const QString& label, int scale, bool allowNegative = false);
 // The same, but empty text stores nothing (NULL).
-QVariant optionalNumberValue(const QString& text, const QString& column, int scale = -1);
+QVariant optionalNumberValue(const QString& text, const QString& label, int scale, bool allowNegative = false);
+// A typed whole number in [low, high], refused like numberValue.
+QVariant wholeValue(const QString& text, const QString& label, qlonglong low, qlonglong high);
+// Refuses text longer than its column holds (inside a step).
+void requireFits(Step& step, const QString& table, const QString& column, const QString& value, const QString& label);
+// A check-then-insert on `table`: on the server, other desks wait until this step ends (the embedded
+// backend already holds its write lock from the step's start).
+void lockForInsert(Step& step, const QString& table);
 
 // Places of the numeric columns that basic data writes.
 inline constexpr int kMoneyScale = 2;   // prices, fees, amounts

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "list_model.h"
+#include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/oplog.h"
 #include "quorvel/texts.h"
@@ -205,6 +206,7 @@ bool TFRM_DATB::showList(QTableView* grid, const ListQuery& list, int width)
 
 void TFRM_DATB::openDialog(QGroupBox* dialog, const QString& caption)
 {
+    limitTextBoxes();
     if (CurrentSubPanel) CurrentSubPanel->hide();
     CurrentSubPanel = dialog;
     dialog->setTitle(caption);
@@ -212,6 +214,37 @@ void TFRM_DATB::openDialog(QGroupBox* dialog, const QString& caption)
         dialog->move(CurrentPanel->width() / 2 - dialog->width() / 2, CurrentPanel->height() / 2 - dialog->height() / 2);
     dialog->show();
     dialog->raise();
+}
+
+void TFRM_DATB::limitTextBoxes()
+{
+    if (!isConnected()) return;
+    const auto comboBox = [](QComboBox* c) { return c ? c->lineEdit() : nullptr; };
+    const struct {
+        QLineEdit* box;
+        const char* table;
+        const char* column;
+    } boxes[] = {
+        {sEditEA1, "A_职工信息", "职工工号"},   {sEditEA2, "A_职工信息", "职工姓名"},
+        {sEditEA3, "A_职工信息", "联系电话"},   {sEditEA5, "A_职工信息", "家庭住址"},   {sEditGA1, "B_用水性质", "用水性质"},
+        {sEditGB2, "B_用水性质", "用水性质"},   {comboBox(sCmbBoxFA1), "I_容量水费", "用水性质"},
+        {comboBox(sCmbBoxFA2), "I_容量水费", "水表型号"}, {sEdit_JA, "E_水表型号", "水表型号"},
+        {sEditHA1, "E_水表信息", "水表编号"},   {comboBox(sCmbBoxHA1), "E_水表信息", "规格型号"},
+        {comboBox(sCmbBoxHA2), "E_水表信息", "检修人员"}, {sEditHA4, "E_水表信息", "初始日期"},
+        {sEditHA5, "E_水表信息", "最近校验"},   {sEditHA7, "E_水表信息", "生产厂家"},
+        {sEditCB2, "H_用户信息", "户主姓名"},   {sEditCB3, "H_用户信息", "联系人"},
+        {sEditCB4, "H_用户信息", "联系电话"},   {comboBox(sCmbBoxCB1), "G_抄表信息", "用户性质"},
+        {comboBox(sCmbBoxCB2), "G_抄表信息", "用水性质"}, {sEditCB6, "G_抄表信息", "所属账本"},
+        {sEditCB7, "H_用户信息", "家庭住址"},   {sEditDA1, "C_材料设置", "材料"},
+        {sEditDA2, "C_材料设置", "规格"},       {sEditDB1, "C_材料设置", "材料"},
+        {sEditDB2, "C_材料设置", "规格"},       {comboBox(sCmbBoxIA1), "D_总表信息", "水表编号"},
+        {sEditIA1, "D_总表信息", "总表名称"},   {sEditIA2, "D_总表信息", "总表别名"},
+        {comboBox(sCmbBoxIA2), "D_总表信息", "管理人员"}, {sEditIA4, "D_总表信息", "总表位置"},
+        {comboBox(sCmbBox_KB1), "G_抄表信息", "收费方式"},
+    };
+    for (const auto& b : boxes)
+        if (b.box)
+            fields::limitToColumn(b.box, *SharedConnection, QString::fromUtf8(b.table), QString::fromUtf8(b.column));
 }
 
 void TFRM_DATB::closeSubPanel()

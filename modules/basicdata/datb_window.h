@@ -269,6 +269,8 @@ private:
     // Refills the list and binds `grid` to it with the display width; false (error box shown) on failure.
     bool showList(QTableView* grid, const quorvel::datb::ListQuery& list, int width = 10);
     void openDialog(QGroupBox* dialog, const QString& caption);
+    // Each text box takes no more than its column holds.
+    void limitTextBoxes();
     void report(const quorvel::datb::Result& result);
     // Row of the grid's current record (the first row when none is chosen).
     int currentRow(QTableView* grid) const;

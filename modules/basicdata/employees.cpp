@@ -14,6 +14,14 @@ QString rightColumnList() {
     return names.join(QLatin1Char(','));
 }
 
+void requireFitsEmployee(Step& step, const EmployeeInput& in) {
+    const QString table = QStringLiteral("A_职工信息");
+    requireFits(step, table, QStringLiteral("职工工号"), in.number, QStringLiteral("职员工号"));
+    requireFits(step, table, QStringLiteral("职工姓名"), in.name, QStringLiteral("职员姓名"));
+    requireFits(step, table, QStringLiteral("联系电话"), in.phone, QStringLiteral("联系电话"));
+    requireFits(step, table, QStringLiteral("家庭住址"), in.address, QStringLiteral("家庭住址"));
+}
+
 void appendRights(QVariantList& values, const EmployeeInput& input) {
     for (bool granted : input.rights) values << (granted ? 1 : 0);
 }
@@ -29,6 +37,8 @@ ListQuery employeeList() {
 
 Result addEmployee(Connection& connection, const EmployeeInput& input) {
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFitsEmployee(step, input);
+        lockForInsert(step, QStringLiteral("A_职工信息"));
         if (step.exec(QStringLiteral("select id from A_职工信息 where 职工姓名 = ?"), {input.name}).next()) {
             result.refuseDuplicate(info(QStringLiteral("客户申请提示提示"),
                                QStringLiteral("职员的信息你已经设置,请重新设置员工的信息!")));
@@ -45,6 +55,7 @@ Result addEmployee(Connection& connection, const EmployeeInput& input) {
 
 Result modifyEmployee(Connection& connection, const EmployeeInput& input) {
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFitsEmployee(step, input);
         QStringList sets{QStringLiteral("职工工号=?"), QStringLiteral("联系电话=?")};
         QVariantList values{input.number, input.phone};
         if (!input.password.isEmpty()) {

@@ -3,11 +3,14 @@
 #include <QSqlQuery>
 
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::datb {
 
 namespace {
+
+constexpr qlonglong kLargestWhole = 999999999999999999LL;  // numeric(18,0)
 
 // A number read back as the text the user typed it in: exact, without trailing zeros.
 QString numberText(const QVariant& value) {
@@ -31,7 +34,8 @@ LateFeeSetting readLateFee(Connection& connection) {
 Result saveLateFee(Connection& connection, const LateFeeSetting& s) {
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update T_滞纳设置 set 收取标准 = ?, 收取日期 = ?, 收取与否 = ?"),
-                  {numberValue(s.rate, QStringLiteral("收取标准"), 6), s.startDate, s.charged ? 1 : 0});
+                  {numberValue(s.rate, QStringLiteral("滞纳金标准"), 6),
+                   dateText(fields::requireDate(s.startDate, QStringLiteral("开始收取时间"))), s.charged ? 1 : 0});
         result.rows = step.rowsAffected();
     });
 }
@@ -53,7 +57,8 @@ Result changeMinimumQuantity(Connection& connection, const QString& oldValue, co
         return refusal(info(QStringLiteral("提示"), QStringLiteral("输入原最小需量或者新最小需量！")));
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update G_抄表信息 set 最小需量 = ? where 最小需量 = ?"),
-                  {numberValue(newValue, QStringLiteral("最小需量"), kWholeScale), numberValue(oldValue, QStringLiteral("最小需量"))});
+                  {wholeValue(newValue, QStringLiteral("新最小需量"), 0, kLargestWhole),
+                   wholeValue(oldValue, QStringLiteral("原最小需量"), 0, kLargestWhole)});
         result.rows = step.rowsAffected();
     });
 }

@@ -1,5 +1,8 @@
 #include "master_meters.h"
 
+#include <QSqlQuery>
+#include <utility>
+
 namespace quorvel::datb {
 
 namespace {
@@ -28,6 +31,14 @@ QVariantList figures(const MasterMeterInput& in) {
             optionalNumberValue(in.resourceShare, QStringLiteral("水资源费分配"), kRateScale)};
 }
 
+void requireFitsMaster(Step& step, const MasterMeterInput& in) {
+    const QString table = QStringLiteral("D_总表信息");
+    for (const auto& [column, value] : {std::pair{"水表编号", &in.meter}, std::pair{"总表名称", &in.name},
+                                        std::pair{"总表别名", &in.alias}, std::pair{"管理人员", &in.manager},
+                                        std::pair{"总表位置", &in.location}, std::pair{"总表性质", &in.kind}})
+        requireFits(step, table, QString::fromUtf8(column), *value, QString::fromUtf8(column));
+}
+
 void meterInUse(Step& step, const QString& meter) {
     step.exec(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = ?"), {meter});
 }
@@ -47,12 +58,24 @@ Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {
     if (incomplete(in))
         return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFitsMaster(step, in);
+        const QVariantList checked = figures(in);
+        lockForInsert(step, QStringLiteral("D_总表信息"));
         if (step.exec(QStringLiteral("select id from D_总表信息 where 总表别名 = ?"), {in.alias}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("水表别名已经存在,请重新设置水表别名!")));
             return;
         }
+        // A register meter is given away only while it is in stock: another desk may have taken it since
+        // the list was read.
+        const QString lockRow = step.database().driverName() == QLatin1String("QPSQL") ? QStringLiteral(" for update")
+                                                                                        : QString();
+        QSqlQuery meter = step.exec(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号 = ?") + lockRow, {in.meter});
+        if (meter.next() && meter.value(0).toString() != QStringLiteral("正品")) {
+            result.refuse(info(QStringLiteral("提示"), QStringLiteral("水表[%1]不在库存中,不能用作总表!").arg(in.meter)));
+            return;
+        }
         QVariantList values{in.meter, in.name, in.alias, in.manager, in.location};
-        values += figures(in);
+        values += checked;
         step.exec(QStringLiteral("insert into D_总表信息(水表编号,总表名称,总表别名,管理人员,总表位置,户头定额,容量定额,"
                                  "排污定额,水损定额,水损奖,水损罚,收费分配率,水厂提留率,总表性质,集体用户损耗率,"
                                  "水工集体用户,水价结算,水资源费分配) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -67,10 +90,12 @@ Result modifyMasterMeter(Connection& connection, const MasterMeterInput& in) {
     if (incomplete(in))
         return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFitsMaster(step, in);
+        const QVariantList checked = figures(in);
         meterInUse(step, in.meter);
         result.rows = step.rowsAffected();
         QVariantList values{in.meter, in.name, in.manager, in.location};
-        values += figures(in);
+        values += checked;
         values << in.alias;
         step.exec(QStringLiteral("update D_总表信息 set 水表编号 = ?, 总表名称 = ?, 管理人员 = ?, 总表位置 = ?, 户头定额 = ?, "
                                  "容量定额 = ?, 排污定额 = ?, 水损定额 = ?, 水损奖 = ?, 水损罚 = ?, 收费分配率 = ?, "
@@ -83,6 +108,9 @@ Result modifyMasterMeter(Connection& connection, const MasterMeterInput& in) {
 
 Result deleteMasterMeter(Connection& connection, const QString& name, const QString& meter) {
     return runUnit(connection, [&](Step& step, Result& result) {
+        // No customer may join the master meter between the count and the deletion.
+        if (step.database().driverName() == QLatin1String("QPSQL"))
+            step.exec(QStringLiteral("lock table G_抄表信息 in share mode"));
         if (step.scalar(QStringLiteral("select count(*) from G_抄表信息 where 总表名称 = ?"), {name}).toInt() > 0) {
             result.refuse(info(QStringLiteral("提示"), QStringLiteral("该总表下有用户,不可删除!")));
             return;

@@ -13,6 +13,8 @@ ListQuery meterModelList() { return {QStringLiteral("select * from E_水表型�
 Result addMeterModel(Connection& connection, const QString& name) {
     if (name.isEmpty()) return refusal(emptyName());
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFits(step, QStringLiteral("E_水表型号"), QStringLiteral("水表型号"), name, QStringLiteral("水表型号"));
+        lockForInsert(step, QStringLiteral("E_水表型号"));
         if (step.exec(QStringLiteral("select 水表型号 from E_水表型号 where 水表型号 = ?"), {name}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("你输入的水表型号已经存在,请重新输入水表型号!")));
             return;
@@ -25,6 +27,7 @@ Result addMeterModel(Connection& connection, const QString& name) {
 Result renameMeterModel(Connection& connection, const QString& oldName, const QString& name) {
     if (name.isEmpty()) return refusal(emptyName());
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFits(step, QStringLiteral("E_水表型号"), QStringLiteral("水表型号"), name, QStringLiteral("水表型号"));
         step.exec(QStringLiteral("update E_水表型号 set 水表型号 = ? where 水表型号 = ?"), {name, oldName});
         result.rows = step.rowsAffected();
         step.exec(QStringLiteral("update E_水表信息 set 规格型号 = ? where 规格型号 = ?"), {name, oldName});

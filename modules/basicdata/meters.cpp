@@ -1,5 +1,12 @@
 #include "meters.h"
 
+#include <optional>
+#include <utility>
+
+#include "quorvel/decimal.h"
+#include "quorvel/fields.h"
+#include "quorvel/texts.h"
+
 namespace quorvel::datb {
 
 QStringList meterDialogStates() {
@@ -19,11 +26,29 @@ QStringList meterSearchKeys() {
 
 namespace {
 
+QStringList numericMeterColumns() {
+    return {QStringLiteral("初始示数"), QStringLiteral("示数位数"), QStringLiteral("校验周期"), QStringLiteral("最大示数")};
+}
+
 bool incomplete(const MeterInput& in) {
     for (const QString* v : {&in.number, &in.model, &in.initialReading, &in.digits, &in.repairer, &in.initialDate,
                              &in.lastCalibration, &in.period, &in.maker})
         if (v->isEmpty()) return true;
     return false;
+}
+
+// The typed values in the order of the register's columns 初始示数, 示数位数, 初始日期, 最近校验, 校验周期,
+// each checked (inside the step); the texts are checked against their columns.
+QVariantList checkedValues(Step& step, const MeterInput& in) {
+    const QString table = QStringLiteral("E_水表信息");
+    for (const auto& [column, value] : {std::pair{"水表编号", &in.number}, std::pair{"规格型号", &in.model},
+                                        std::pair{"检修人员", &in.repairer}, std::pair{"生产厂家", &in.maker}})
+        requireFits(step, table, QString::fromUtf8(column), *value, QString::fromUtf8(column));
+    return {wholeValue(in.initialReading, QStringLiteral("初始示数"), 0, 999999999999999999LL),
+            wholeValue(in.digits, QStringLiteral("示数位数"), 0, 18),
+            dateText(fields::requireDate(in.initialDate, QStringLiteral("初始日期"))),
+            dateText(fields::requireDate(in.lastCalibration, QStringLiteral("最近校验"))),
+            numberValue(in.period, QStringLiteral("校验周期"), 2)};
 }
 
 Notice incompleteNotice() { return info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")); }
@@ -33,15 +58,15 @@ Notice incompleteNotice() { return info(QStringLiteral("提示"), QStringLiteral
 Result addMeter(Connection& connection, const MeterInput& in) {
     if (incomplete(in)) return refusal(incompleteNotice());
     return runUnit(connection, [&](Step& step, Result& result) {
+        const QVariantList v = checkedValues(step, in);
+        lockForInsert(step, QStringLiteral("E_水表信息"));
         if (step.exec(QStringLiteral("select id from E_水表信息 where 水表编号 = ?"), {in.number}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("你输入的水表已经存在,请重新输入水表编号!")));
             return;
         }
         step.exec(QStringLiteral("insert into E_水表信息(水表编号,规格型号,初始示数,示数位数,检修人员,初始日期,最近校验,"
                                  "校验周期,水表状态,生产厂家,最大示数) values(?,?,?,?,?,?,?,?,?,?,?)"),
-                  {in.number, in.model, numberValue(in.initialReading, QStringLiteral("初始示数"), kWholeScale),
-                   numberValue(in.digits, QStringLiteral("示数位数")), in.repairer, in.initialDate, in.lastCalibration,
-                   numberValue(in.period, QStringLiteral("校验周期"), 2), in.state, in.maker, 99999});
+                  {in.number, in.model, v[0], v[1], in.repairer, v[2], v[3], v[4], in.state, in.maker, 99999});
         result.rows = step.rowsAffected();
     });
 }
@@ -49,11 +74,10 @@ Result addMeter(Connection& connection, const MeterInput& in) {
 Result modifyMeter(Connection& connection, const MeterInput& in) {
     if (incomplete(in)) return refusal(incompleteNotice());
     return runUnit(connection, [&](Step& step, Result& result) {
+        const QVariantList v = checkedValues(step, in);
         step.exec(QStringLiteral("update E_水表信息 set 规格型号 = ?, 初始示数 = ?, 示数位数 = ?, 检修人员 = ?, 初始日期 = ?, "
                                  "最近校验 = ?, 校验周期 = ?, 水表状态 = ?, 生产厂家 = ? where 水表编号 = ?"),
-                  {in.model, numberValue(in.initialReading, QStringLiteral("初始示数"), kWholeScale),
-                   numberValue(in.digits, QStringLiteral("示数位数")), in.repairer, in.initialDate, in.lastCalibration,
-                   numberValue(in.period, QStringLiteral("校验周期"), 2), in.state, in.maker, in.number});
+                  {in.model, v[0], v[1], in.repairer, v[2], v[3], v[4], in.state, in.maker, in.number});
         result.rows = step.rowsAffected();
     });
 }
@@ -66,8 +90,12 @@ Notice meterDeletionRefusal(const QString& state) {
 
 Result deleteMeter(Connection& connection, const QString& number) {
     return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("delete from E_水表信息 where 水表编号 = ?"), {number});
+        // The state is tested again: the meter may have been put in use since the list was read.
+        step.exec(QStringLiteral("delete from E_水表信息 where 水表编号 = ? and (水表状态 is null or 水表状态 not in (?, ?, ?))"),
+                  {number, QStringLiteral("在用"), QStringLiteral("待回"), QStringLiteral("作废")});
         result.rows = step.rowsAffected();
+        if (result.rows == 0 && step.exec(QStringLiteral("select id from E_水表信息 where 水表编号 = ?"), {number}).next())
+            result.refuse(info(QStringLiteral("提示"), QStringLiteral("水表正在使用,不可以删除!")));
     });
 }
 
@@ -86,6 +114,12 @@ bool meterSearchList(const Dialect& dialect, const MeterSearch& search, ListQuer
         // Numbers are matched by their text, as the original's like did.
         q.sql = QStringLiteral("select * from E_水表信息 where %1 like ? order by 水表编号").arg(dialect.castToText(search.key));
         q.params = {QLatin1Char('%') + search.value + QLatin1Char('%')};
+    } else if (numericMeterColumns().contains(search.key)) {
+        // A number column matches only a number: other text finds no meter (the server would refuse it).
+        const std::optional<Decimal> value = fields::strictDecimal(search.value, 2);
+        q.sql = QStringLiteral("select * from E_水表信息 where %1 order by 水表编号")
+                    .arg(value ? search.key + QStringLiteral(" = ?") : QStringLiteral("1 = 0"));
+        if (value) q.params = {value->toString()};
     } else {
         q.sql = QStringLiteral("select * from E_水表信息 where %1 = ? order by 水表编号").arg(search.key);
         q.params = {search.value};

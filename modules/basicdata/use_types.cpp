@@ -6,6 +6,13 @@ namespace {
 
 const char* const kAddCaption = "添加提示";
 
+// Price, sewage rate and resource fee, each checked against its column (inside the step).
+QVariantList typePrices(const UseTypeInput& in) {
+    return {numberValue(in.price, QStringLiteral("用水单价"), kMoneyScale),
+            numberValue(in.sewage, QStringLiteral("排污水费"), kRateScale),
+            numberValue(in.resourceFee, QStringLiteral("水资源费"), kRateScale)};
+}
+
 }  // namespace
 
 ListQuery useTypeList() {
@@ -19,14 +26,15 @@ Result addUseType(Connection& connection, const UseTypeInput& in) {
     if (in.sewage.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入排污水费,请输入排污水费")));
     if (in.resourceFee.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入水资源费,请输入水资源费")));
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFits(step, QStringLiteral("B_用水性质"), QStringLiteral("用水性质"), in.name, QStringLiteral("用水性质"));
+        const QVariantList prices = typePrices(in);
+        lockForInsert(step, QStringLiteral("B_用水性质"));
         if (step.exec(QStringLiteral("select id from B_用水性质 where 用水性质 = ?"), {in.name}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("该用水性质已经设置,请重新设置!")));
             return;
         }
         step.exec(QStringLiteral("insert into B_用水性质(用水性质,水费单价,排污水费,水资源费) values(?,?,?,?)"),
-                  {in.name, numberValue(in.price, QStringLiteral("水费单价"), kMoneyScale),
-                   numberValue(in.sewage, QStringLiteral("排污水费"), kRateScale),
-                   numberValue(in.resourceFee, QStringLiteral("水资源费"), kRateScale)});
+                  {in.name, prices[0], prices[1], prices[2]});
         result.rows = step.rowsAffected();
     });
 }
@@ -37,18 +45,17 @@ Result modifyUseType(Connection& connection, const QString& oldName, const UseTy
     if (in.price.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入用水单价,请输入用水单价")));
     if (in.sewage.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入排污水费,请输入排污水费")));
     return runUnit(connection, [&](Step& step, Result& result) {
+        requireFits(step, QStringLiteral("B_用水性质"), QStringLiteral("用水性质"), in.name, QStringLiteral("现用水性质"));
+        const QVariantList prices = typePrices(in);
         if (in.name != oldName) {
             step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ? where 用水性质 = ?"), {in.name, oldName});
             result.rows += step.rowsAffected();
         }
         step.exec(QStringLiteral("update I_容量水费 set 用水性质 = ? where 用水性质 = ?"), {in.name, oldName});
         result.rows += step.rowsAffected();
-        // The values are converted here, after the renames, so a fee the column refuses undoes them.
         step.exec(QStringLiteral("update B_用水性质 set 用水性质 = ?, 排污水费 = ?, 水费单价 = ?, 水资源费 = ? "
                                  "where 用水性质 = ?"),
-                  {in.name, numberValue(in.sewage, QStringLiteral("排污水费"), kRateScale),
-                   numberValue(in.price, QStringLiteral("水费单价"), kMoneyScale),
-                   numberValue(in.resourceFee, QStringLiteral("水资源费"), kRateScale), oldName});
+                  {in.name, prices[1], prices[0], prices[2], oldName});
         result.rows += step.rowsAffected();
     });
 }

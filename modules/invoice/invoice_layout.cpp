@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "quorvel/fields.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
 
@@ -128,11 +129,13 @@ Outcome storeLayout(Connection& connection, const InvoiceLayout& layout, const Q
     }
     if (lengthText.isEmpty() || widthText.isEmpty())
         return Outcome::refused(kTip, QStringLiteral("请先设在票据大小，然后再保存入库!"));
-    const auto length = wholeNumber(lengthText);
-    const auto width = wholeNumber(widthText);
-    if (!length || !width)
-        return Outcome::failed(
-            quorvel::notIntegerText(length ? widthText : lengthText));
+    // The sizes are millimetres of paper: whole and positive.
+    const auto length = quorvel::fields::strictWhole(lengthText);
+    const auto width = quorvel::fields::strictWhole(widthText);
+    if (!length || *length <= 0 || *length > 10000)
+        return Outcome::refused(kTip, quorvel::fields::rangeText(kLengthLabel, 1, 10000));
+    if (!width || *width <= 0 || *width > 10000)
+        return Outcome::refused(kTip, quorvel::fields::rangeText(kWidthLabel, 1, 10000));
 
     QVariantList values{layout.name, layout.picture, *length, *width};
     for (const QPoint& p : layout.positions)

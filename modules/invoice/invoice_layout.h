@@ -20,6 +20,9 @@ class Step;
 namespace quorvel::invoice {
 
 inline constexpr int kFieldCount = 30;
+// The designer's size boxes, as their captions name them.
+inline const QString kLengthLabel = QStringLiteral("票据长(mm)");
+inline const QString kWidthLabel = QStringLiteral("票据宽(mm)");
 
 struct Field {
     QString code;            // bzxh … zprq; the position columns are code + "_x" / "_y"

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
 
@@ -39,19 +40,20 @@ QString labelName(const QString& code)
     return QStringLiteral("Lab_") + code.left(1).toUpper() + code.mid(1);
 }
 
-// A size box's millimetres; nothing for an empty box, and the conversion error for anything else.
-std::optional<int> millimetres(const QLineEdit* box)
+// A size box's millimetres; nothing for an empty box or a size that is not one. While the clerk types the
+// picture follows quietly; the refusal naming the box shows only when the value is taken (Enter, leaving it).
+std::optional<int> millimetres(const QLineEdit* box, const QString& label, bool complain)
 {
     const QString text = box->text();
     if (text.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const int mm = text.toInt(&ok);
-    if (!ok) {
-        Messages::error(quorvel::notIntegerText(text));
+    const auto mm = quorvel::fields::strictWhole(text);
+    if (!mm || *mm <= 0 || *mm > 10000) {
+        if (complain)
+            Messages::show(QStringLiteral("提示"), quorvel::fields::rangeText(label, 1, 10000), MsgIcon::None);
         return std::nullopt;
     }
-    return mm;
+    return int(*mm);
 }
 
 }  // namespace
@@ -111,6 +113,10 @@ LayoutDesigner::LayoutDesigner(std::function<Connection*()> connection, QWidget*
     connect(close, &QPushButton::clicked, this, &LayoutDesigner::sBut_C3Click);
     connect(sEdit_CA, &QLineEdit::textChanged, this, &LayoutDesigner::sEdit_CAChange);
     connect(sEdit_CB, &QLineEdit::textChanged, this, &LayoutDesigner::sEdit_CBChange);
+    connect(sEdit_CA, &QLineEdit::editingFinished, this,
+            [this] { millimetres(sEdit_CA, kLengthLabel, true); });
+    connect(sEdit_CB, &QLineEdit::editingFinished, this,
+            [this] { millimetres(sEdit_CB, kWidthLabel, true); });
     hide();
 }
 
@@ -181,7 +187,7 @@ bool LayoutDesigner::loadDesignerPicture(const QString& fileName)
 
 void LayoutDesigner::sEdit_CAChange()
 {
-    const auto mm = millimetres(sEdit_CA);
+    const auto mm = millimetres(sEdit_CA, kLengthLabel, false);
     if (!mm)
         return;
     pictureFillsCanvas_ = false;
@@ -192,7 +198,7 @@ void LayoutDesigner::sEdit_CAChange()
 
 void LayoutDesigner::sEdit_CBChange()
 {
-    const auto mm = millimetres(sEdit_CB);
+    const auto mm = millimetres(sEdit_CB, kWidthLabel, false);
     if (!mm)
         return;
     pictureFillsCanvas_ = false;

@@ -250,11 +250,17 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             step.exec(connection.dialect().createTempTable(
                 kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null")));
             step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
+            // finish() looks up each customer's number: without this it scans the list once per row.
+            step.exec(QStringLiteral("create index ix_temtable_yhbh on TEMTABLE (YHBH)"));
             step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID) select 用户编号,row_number() over (order by %1) "
                                      "from %2 where %3")
                           .arg(c.fillOrder, t, c.where),
                       c.params);
             step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-1+cast(? as bigint)"), {*f});
+            // A fresh temporary table has no statistics on the server, which then plans the lookups below
+            // as if it were tiny.
+            if (connection.backend() == Backend::Postgres)
+                step.exec(QStringLiteral("analyze TEMTABLE"));
             gap = firstMissing(step, 1);
             if (gap.id == 0) {
                 finish(step, t);

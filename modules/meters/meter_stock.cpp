@@ -1,10 +1,13 @@
 #include "meter_stock.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <optional>
 
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
 #include "quorvel/oplog.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::mtrm {
@@ -14,6 +17,10 @@ namespace {
 const QString kInStock = QStringLiteral("正品");
 const QString kScrapped = QStringLiteral("作废");
 const QString kToCalibrate = QStringLiteral("待校");
+const QString kReturned = QStringLiteral("待回");
+
+// Meters one intake may enter: the range of the integer the count is read as.
+constexpr qlonglong kLargestIntake = 2147483647;
 
 const QString kColumns = QStringLiteral("水表编号,规格型号,初始示数,示数位数,初始日期,最近校验,生产厂家,检修人员,水表状态,最大示数");
 
@@ -27,39 +34,53 @@ Outcome refuse(const QString& text, const QString& focus, const QString& caption
     return out;
 }
 
-// Runs one step; a failure rolls it back and lands in Outcome::error.
+// Runs one step; a refusal inside it (a check of a typed value) or a failure rolls it back and lands
+// in the outcome.
 Outcome runStep(Connection& connection, const std::function<void(Step&, Outcome&)>& body)
 {
     Outcome out;
     QString error;
-    out.done = connection.runStep([&](Step& step) { body(step, out); }, &error);
+    std::optional<quorvel::Outcome> refused;
+    out.done = connection.runStep(
+        [&](Step& step) {
+            try {
+                body(step, out);
+            } catch (const Refusal& r) {
+                refused = r.outcome;
+                throw;
+            }
+        },
+        &error);
+    if (refused) {
+        Outcome r = refuse(refused->text, QString(), refused->caption);
+        r.focus = out.focus;
+        return r;
+    }
     if (!out.done)
         out.error = error;
     return out;
 }
 
-// A whole number as the original's integer conversion takes it.
-std::optional<int> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
+constexpr qlonglong kLargestWhole = 999999999999999999LL;  // numeric(18,0)
 
-QString notAnInteger(const QString& text) { return quorvel::notIntegerText(text); }
-
-// A numeric column's value: empty stores nothing, a number is rounded to the column's whole units,
-// anything else is refused as the column would refuse it.
-QVariant readingValue(const QString& text, const QString& column)
+// A typed reading: empty stores nothing; else a whole number of the column, refused otherwise.
+QVariant readingValue(const QString& text, const QString& label)
 {
     if (text.isEmpty())
         return QVariant();
-    const std::optional<Decimal> value = Decimal::parse(text);
-    if (!value)
-        throw DbError(QStringLiteral("列[%1]不能接受数值[%2]").arg(column, text));
-    return value->toString(0);
+    return fields::requireWhole(text, label, 0, kLargestWhole);
+}
+
+// A typed date: empty stays empty; else a real date, stored in the short date format.
+QString dateValue(const QString& typed, const QString& label)
+{
+    return typed.isEmpty() ? QStringLiteral("") : dateText(fields::requireDate(typed, label));
+}
+
+// Refuses text longer than its column of the register.
+void fitsRegister(Step& step, const QString& column, const QString& value, const QString& label)
+{
+    fields::requireFits(step, QStringLiteral("E_水表信息"), column, value, label);
 }
 
 // Typed text is stored as text, empty included (a null QString would bind as NULL).
@@ -95,6 +116,44 @@ void moveMeters(Step& step, const QStringList& numbers, const QString& state, co
                       .arg(rows.join(QLatin1Char(','))),
                   values);
     }
+}
+
+// The entries whose meter is still in `expected` (a list read earlier may be stale: another desk may
+// have moved a meter since); each is kept as often as it is listed. The meters found are locked on the
+// server until the step ends. `skipped` gets the others.
+QStringList stillIn(Step& step, const QStringList& numbers, const QString& expected, QStringList* skipped)
+{
+    const bool server = step.database().driverName() == QLatin1String("QPSQL");
+    QSet<QString> found;
+    for (int from = 0; from < numbers.size(); from += kChunk) {
+        const QStringList chunk = numbers.mid(from, kChunk);
+        QStringList marks;
+        QVariantList keys{expected};
+        for (const QString& n : chunk) {
+            marks << QStringLiteral("?");
+            keys << n;
+        }
+        QSqlQuery q = step.exec(QStringLiteral("select 水表编号 from E_水表信息 where 水表状态=? and 水表编号 in (%1)%2")
+                                    .arg(marks.join(QLatin1Char(',')), server ? QStringLiteral(" for update") : QString()),
+                                keys);
+        while (q.next())
+            found.insert(q.value(0).toString());
+    }
+    QStringList kept;
+    for (const QString& n : numbers) {
+        if (found.contains(n))
+            kept << n;
+        else if (!skipped->contains(n))
+            *skipped << n;
+    }
+    return kept;
+}
+
+// The message for meters left alone because their state changed; empty when none.
+QString skippedText(const QStringList& skipped)
+{
+    return skipped.isEmpty() ? QString()
+                             : QStringLiteral("水表[%1]的状态已经改变,没有处理!").arg(skipped.join(QLatin1Char(',')));
 }
 
 // Trimmed, non-empty entries: an empty list entry names no meter.
@@ -134,6 +193,24 @@ Outcome logOperation(Connection& connection, const QString& operatorName, const 
     return runStep(connection, [&](Step& step, Outcome&) { writeOperationLog(step, operatorName, operation); });
 }
 
+namespace {
+
+// The run's numbers prefix-(first + j), j = 0 .. count - 1, made on the server.
+const QString kRun = QStringLiteral("with recursive seq(j) as (select 0 union all select j + 1 from seq where j + 1 < ?) ");
+const QString kRunNumber = QStringLiteral("cast(? as varchar(32)) || '-' || cast(cast(? as bigint) + j as varchar(20))");
+
+// The first number of the run that the register holds already; empty when none.
+QString numberTaken(Step& step, const QString& prefix, qlonglong first, int count)
+{
+    QSqlQuery q = step.exec(kRun + QStringLiteral("select E_水表信息.水表编号 from seq, E_水表信息 where E_水表信息.水表编号 = %1 "
+                                                  "order by j limit 1")
+                                       .arg(kRunNumber),
+                            {count, prefix, first});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+}  // namespace
+
 QString largestReading(int digits) { return digits > 0 ? QString(digits, QLatin1Char('9')) : QString(); }
 
 Outcome intakeMeters(Connection& connection, const IntakeInput& in)
@@ -151,33 +228,41 @@ Outcome intakeMeters(Connection& connection, const IntakeInput& in)
     if (in.count.isEmpty())
         return refuse(QStringLiteral("请输入需要添加的水表数！"), QStringLiteral("sEdit_CA8"));
 
-    Outcome bad;
-    for (const QString* text : {&in.digits, &in.firstNumber, &in.count}) {
-        if (!wholeNumber(*text)) {
-            bad.error = notAnInteger(*text);
-            return bad;
-        }
-    }
-    const int digits = *wholeNumber(in.digits);
-    const qlonglong first = *wholeNumber(in.firstNumber);
-    const int count = *wholeNumber(in.count);
-    const QString largest = largestReading(digits);
     const QString today = dateText(in.today);
 
     return runStep(connection, [&](Step& step, Outcome& out) {
+        const int digits = int(fields::requireWhole(in.digits, QStringLiteral("示数位数"), 0, 18));
+        const qlonglong first = fields::requireWhole(in.firstNumber, QStringLiteral("开始表号"), 0, kLargestWhole);
+        const int count = int(fields::requireWhole(in.count, QStringLiteral("添加表数"), 0, kLargestIntake));
+        const QString largest = largestReading(digits);
         const QVariant initial = readingValue(in.initialReading, QStringLiteral("初始示数"));
-        const QVariant largestValue = readingValue(largest, QStringLiteral("最大示数"));
+        const QVariant largestValue = largest.isEmpty() ? QVariant() : QVariant(largest);
+        const QString initialDate = dateValue(in.initialDate, QStringLiteral("初始日期"));
+        fitsRegister(step, QStringLiteral("规格型号"), in.model, QStringLiteral("规格型号"));
+        fitsRegister(step, QStringLiteral("生产厂家"), in.maker, QStringLiteral("生产厂家"));
+        fitsRegister(step, QStringLiteral("检修人员"), in.operatorName, QStringLiteral("检修人员"));
         if (count <= 0)
             return;
-        // The whole run in two statements, however many meters it holds: the numbers
-        // prefix-(first + j) for j = 0 .. count - 1 come from a counting sequence on the server.
-        const QString run = QStringLiteral("with recursive seq(j) as (select 0 union all select j + 1 from seq where j + 1 < ?) ");
-        const QString number =
-            QStringLiteral("cast(? as varchar(32)) || '-' || cast(cast(? as bigint) + j as varchar(20))");
+        // The longest number of the run is the last one.
+        fitsRegister(step, QStringLiteral("水表编号"), in.prefix + QLatin1Char('-') + QString::number(first + count - 1),
+                     QStringLiteral("水表编号"));
+        // A number of the run that the register holds already is refused; on the server the register is
+        // locked first, so that two desks entering the same run cannot both find it free.
+        if (connection.backend() == Backend::Postgres)
+            step.exec(QStringLiteral("lock table E_水表信息 in exclusive mode"));
+        const QString taken = numberTaken(step, in.prefix, first, count);
+        if (!taken.isEmpty()) {
+            out.focus = QStringLiteral("sEdit_CA7");
+            throw Refusal(quorvel::Outcome::refused(QStringLiteral("提示"),
+                                                    QStringLiteral("水表编号[%1]已经存在,请重新输入开始表号！").arg(taken)));
+        }
+        // The whole run in two statements, however many meters it holds.
+        const QString& run = kRun;
+        const QString& number = kRunNumber;
         step.exec(run + QStringLiteral("insert into E_水表信息(%1) select %2, ?, cast(? as numeric(18,0)), cast(? as integer), "
                                        "?, ?, ?, ?, ?, cast(? as numeric(18,0)) from seq order by j")
                             .arg(kColumns, number),
-                  {count, in.prefix, first, text(in.model), initial, digits, text(in.initialDate),
+                  {count, in.prefix, first, text(in.model), initial, digits, initialDate,
                    text(in.lastCalibration), text(in.maker), text(in.operatorName), kInStock, largestValue});
         out.rows = count;
         step.exec(run + QStringLiteral("insert into E_水表日志(水表编号,操作状态,操作时间,操作备注) select %1, ?, ?, ? "
@@ -216,12 +301,15 @@ Outcome editMeter(Connection& connection, const EditInput& in)
         return refuse(QStringLiteral("请输入水表最近校验！"), QStringLiteral("sEdit_CC5"));
 
     return runStep(connection, [&](Step& step, Outcome& out) {
+        const QVariant initial = readingValue(in.initialReading, QStringLiteral("初始示数"));
+        const QVariant largest = readingValue(in.largest, QStringLiteral("最大示数"));
+        const QString initialDate = dateValue(in.initialDate, QStringLiteral("初始日期"));
+        const QString lastCalibration = dateValue(in.lastCalibration, QStringLiteral("最近校验"));
+        fitsRegister(step, QStringLiteral("规格型号"), in.model, QStringLiteral("规格型号"));
+        fitsRegister(step, QStringLiteral("生产厂家"), in.maker, QStringLiteral("生产厂家"));
         step.exec(QStringLiteral("update E_水表信息 set 规格型号=?,初始示数=?,最大示数=?,初始日期=?,最近校验=?,生产厂家=? "
                                  "where id=? and 水表编号=?"),
-                  {text(in.model), readingValue(in.initialReading, QStringLiteral("初始示数")),
-                   readingValue(in.largest, QStringLiteral("最大示数")), text(in.initialDate), text(in.lastCalibration),
-                   text(in.maker),
-                   in.id, in.number});
+                  {text(in.model), initial, largest, initialDate, lastCalibration, text(in.maker), in.id, in.number});
         out.rows = step.rowsAffected();
         // A meter deleted meanwhile was not edited: no log row for it.
         if (out.rows > 0)
@@ -247,6 +335,8 @@ Outcome deleteMeter(Connection& connection, const QVariant& id)
         // The state is tested again: the meter may have been issued since the list was read.
         step.exec(QStringLiteral("delete from E_水表信息 where id=? and 水表状态 in (?,?)"), {id, kInStock, kScrapped});
         out.rows = step.rowsAffected();
+        if (out.rows == 0)
+            throw Refusal(quorvel::Outcome::refused(QStringLiteral("提示"), QStringLiteral("水表正在使用,不可以删除!")));
     });
 }
 
@@ -273,24 +363,36 @@ Outcome settleMeters(Connection& connection, const QStringList& entries, Settle 
         break;
     case Settle::CalibrationScrapped: remark = QStringLiteral("校验作废"); break;
     }
+    // A returned meter is settled only while it waits for return, a calibrated one while it waits for
+    // calibration.
+    const QString expected = action == Settle::CalibrationScrapped ? kToCalibrate : kReturned;
     const QStringList numbers = meterNumbers(entries);
     const QString date = dateText(today);
-    return runStep(connection, [&](Step& step, Outcome& out) {
-        moveMeters(step, numbers, state, date, remark);
-        out.rows = int(numbers.size());
+    QStringList skipped;
+    Outcome out = runStep(connection, [&](Step& step, Outcome& o) {
+        const QStringList moved = stillIn(step, numbers, expected, &skipped);
+        moveMeters(step, moved, state, date, remark);
+        o.rows = int(moved.size());
     });
+    if (out.done && !skipped.isEmpty()) {
+        out.caption = QStringLiteral("提示");
+        out.text = skippedText(skipped);
+    }
+    return out;
 }
 
 Outcome passAsGood(Connection& connection, const QStringList& entries, const QString& date, const QString& note)
 {
     const QStringList numbers = meterNumbers(entries);
+    QStringList skipped;
     Outcome out = runStep(connection, [&](Step& step, Outcome& o) {
-        moveMeters(step, numbers, kInStock, date, QStringLiteral("校验为正品--校验说明：") + note);
-        o.rows = int(numbers.size());
+        const QStringList moved = stillIn(step, numbers, kToCalibrate, &skipped);
+        moveMeters(step, moved, kInStock, date, QStringLiteral("校验为正品--校验说明：") + note);
+        o.rows = int(moved.size());
     });
     if (out.done) {
         out.caption = QStringLiteral("提示");
-        out.text = QStringLiteral("水表校验成为正品操作成功!");
+        out.text = skipped.isEmpty() ? QStringLiteral("水表校验成为正品操作成功!") : skippedText(skipped);
     }
     return out;
 }

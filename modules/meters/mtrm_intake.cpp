@@ -5,9 +5,11 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "mtrm_widgets.h"
 #include "mtrm_window.h"
+#include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
 
@@ -78,6 +80,12 @@ void TFrm_MTRM::bsSkinButton4Click()
         combo->clear();
         combo->addItems(models);
     }
+    // Each text box takes no more than its column holds.
+    const QString table = QStringLiteral("E_水表信息");
+    for (const auto& [box, column] : {std::pair{sEdit_CA1, "水表编号"}, std::pair{sCmbBox_CA1->lineEdit(), "规格型号"},
+                                      std::pair{sEdit_CA6, "生产厂家"}, std::pair{sCmbBox_CC1->lineEdit(), "规格型号"},
+                                      std::pair{sEdit_CC6, "生产厂家"}})
+        fields::limitToColumn(box, *SharedConnection, table, QString::fromUtf8(column));
     if (!report(logOperation(*SharedConnection, OperatorName, QStringLiteral("进入水表管理->新表入库系统")), nullptr))
         return;
     openStockList();

@@ -65,6 +65,8 @@ void TFrm_MTRM::sBut_C4Click()
             sCmbBox_CB1->addItem(columns.fieldName(c));
         if (columns.isEmpty())
             sCmbBox_CB1->addItems(stockColumns());
+        // No column is chosen until the clerk picks one.
+        sCmbBox_CB1->setCurrentIndex(-1);
     }
     openSubPanel(sPanFrm_CB, QStringLiteral("查找水表"));
 }

@@ -21,38 +21,7 @@ RevenueReportModel::RevenueReportModel(QObject* parent) : QSqlQueryModel(parent)
 
 void RevenueReportModel::open(Connection* connection, const QString& sql, const QVariantList& params)
 {
-    connection_ = connection;
-    sql_ = sql;
-    params_ = params;
     connection->setModelQuery(this, sql, params);
-}
-
-Qt::ItemFlags RevenueReportModel::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags f = QSqlQueryModel::flags(index);
-    if (index.isValid() && isEditableReportColumn(record().fieldName(index.column())))
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool RevenueReportModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role != Qt::EditRole || !connection_ || !(flags(index) & Qt::ItemIsEditable))
-        return false;
-    const QSqlRecord row = record(index.row());
-    const Outcome outcome = updateRevenueReport(*connection_, row.value(QStringLiteral("本期计划")).toString(),
-                                                row.value(QStringLiteral("总表名称")).toString(),
-                                                row.fieldName(index.column()), value.toString());
-    if (!outcome.done()) {
-        outcome.show();
-        return false;
-    }
-    try {
-        connection_->setModelQuery(this, sql_, params_);
-    } catch (const std::exception& e) {
-        Messages::error(QString::fromUtf8(e.what()));
-    }
-    return true;
 }
 
 void TFrm_QRYM::buildProfitPanel()
@@ -84,6 +53,8 @@ void TFrm_QRYM::buildProfitPanel()
     outer->addWidget(new QLabel(QStringLiteral("总表经营查询"), sPanFrmD));
     sDBGrid_D2 = new QTableView(sPanFrmD);
     sDBGrid_D2->setObjectName(QStringLiteral("sDBGrid_D2"));
+    // Read-only: the report's figures are edited where the subsidies are, not here.
+    sDBGrid_D2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     revenueReport = new RevenueReportModel(this);
     outer->addWidget(sDBGrid_D2, 1);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_QRYM::bsSkinSpeedButton1Click);

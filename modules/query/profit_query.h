@@ -23,18 +23,3 @@ struct ProfitStatements {
 ProfitStatements profitStatements(const QString& plan, const QString& master);
 
 }  // namespace quorvel::query
-
-namespace quorvel {
-class Connection;
-}
-
-namespace quorvel::query {
-
-// A value typed into the revenue-report grid: written to the report row of that plan and master meter.
-// The two key columns are not editable; every other column is a number, stored rounded half away from
-// zero to its scale. A text that is not a number stops before anything is written.
-bool isEditableReportColumn(const QString& column);
-Outcome updateRevenueReport(Connection& connection, const QString& plan, const QString& master,
-                            const QString& column, const QString& typed);
-
-}  // namespace quorvel::query

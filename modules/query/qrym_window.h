@@ -78,7 +78,7 @@ public:
     QPushButton* bsSkinSpeedButton1 = nullptr;
     QTableView* sDBGrid_D1 = nullptr;
     QTableView* sDBGrid_D2 = nullptr;
-    RevenueReportModel* revenueReport = nullptr;  // the lower grid writes typed values back
+    RevenueReportModel* revenueReport = nullptr;  // the lower grid, read-only
 
     // 用户档案查询.
     QGroupBox* sPanFrmE = nullptr;

@@ -1,6 +1,5 @@
 #pragma once
-// The revenue-report grid's list: a typed number is written to the report row of its plan and master
-// meter, and the list is read again.
+// The revenue-report grid's list, read-only.
 #include <QSqlQueryModel>
 #include <QVariantList>
 
@@ -14,12 +13,4 @@ public:
     explicit RevenueReportModel(QObject* parent = nullptr);
     // Runs the select. Throws DbError.
     void open(quorvel::Connection* connection, const QString& sql, const QVariantList& params = {});
-
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-
-private:
-    quorvel::Connection* connection_ = nullptr;
-    QString sql_;
-    QVariantList params_;
 };

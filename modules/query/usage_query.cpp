@@ -2,11 +2,13 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <climits>
 #include <optional>
 #include <stdexcept>
 
 #include "plan_tables.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::query {
@@ -18,6 +20,34 @@ std::optional<int> wholeNumber(const QString& text)
     bool ok = false;
     const int value = text.toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+// Places a percentage may have, and the factor that makes it whole.
+constexpr int kPercentPlaces = 4;
+constexpr qlonglong kPercentScale = 10000;
+
+// A typed percentage. A whole number keeps the database's whole-number arithmetic (the division by 100
+// cuts off the fraction); one with decimals is compared exactly, in whole numbers scaled by 10^6.
+struct Percent {
+    bool whole = true;
+    qlonglong value = 0;  // the number itself, or scaled by kPercentScale when not whole
+};
+
+std::optional<Percent> percentage(const QString& text)
+{
+    if (const auto whole = fields::strictWhole(text); whole && *whole >= INT_MIN && *whole <= INT_MAX)
+        return Percent{true, *whole};
+    const auto value = fields::strictDecimal(text, kPercentPlaces);
+    if (!value)
+        return std::nullopt;
+    QString digits = value->toString(kPercentPlaces);
+    digits.remove(QLatin1Char('.'));
+    bool ok = false;
+    const qlonglong scaled = digits.toLongLong(&ok);
+    // Far beyond any jump; the scaled comparison stays within whole numbers of 64 bits.
+    if (!ok || scaled > 10000 * kPercentScale || scaled < -10000 * kPercentScale)
+        return std::nullopt;
+    return Percent{false, scaled};
 }
 
 }  // namespace
@@ -71,12 +101,18 @@ UsageQueryResult runUsageQuery(Connection& connection, const UsageQueryInput& in
     const QString master = trimBlanks(input.master);
     if (master.isEmpty())
         return refuse(QStringLiteral("请选择你要查找的总表名称!"));
-    if (input.atLeast && !xv)
-        return failNotWhole(x);
-    if (input.atMost && !yv)
-        return failNotWhole(y);
-    if (input.exactly && !zv)
-        return failNotWhole(z);
+    // Each ticked box: a whole number, or a number with up to four places, computed exactly.
+    std::optional<Percent> xp, yp, zp;
+    const auto read = [&](bool ticked, const QString& text, const QString& label, std::optional<Percent>& out) {
+        if (!ticked)
+            return true;
+        out = percentage(text);
+        return out.has_value() || (refuse(fields::notNumberText(label)), false);
+    };
+    if (!read(input.atLeast, x, QStringLiteral("跃变指数“大于等于”"), xp) ||
+        !read(input.atMost, y, QStringLiteral("跃变指数“小于等于”"), yp) ||
+        !read(input.exactly, z, QStringLiteral("跃变指数“等于”"), zp))
+        return result;
 
     QStringList tables;
     try {
@@ -105,18 +141,26 @@ UsageQueryResult runUsageQuery(Connection& connection, const UsageQueryInput& in
                                              " and %4.所属总表 = %3.所属总表 and %3.所属总表 = ?")
                                   .arg(cols.join(QLatin1Char(',')), picked.join(QLatin1Char(',')), c, p);
                 QVariantList params{master};
-                // Whole-number arithmetic as the database does it: the division cuts off the fraction.
-                const auto jump = [&](const char* op, int percent) {
-                    sql += QStringLiteral(" and %1.抄表水量 %2 %3.抄表水量 * (100 + cast(? as integer)) / 100")
-                               .arg(c, QLatin1String(op), p);
-                    params << percent;
+                const auto jump = [&](const char* op, const Percent& percent) {
+                    if (percent.whole) {
+                        // Whole-number arithmetic as the database does it: the division cuts off the fraction.
+                        sql += QStringLiteral(" and %1.抄表水量 %2 %3.抄表水量 * (100 + cast(? as integer)) / 100")
+                                   .arg(c, QLatin1String(op), p);
+                        params << int(percent.value);
+                    } else {
+                        // later * 100 * s OP earlier * (100 * s + X * s), s = kPercentScale: no division at all.
+                        sql += QStringLiteral(" and cast(%1.抄表水量 as bigint) * %4 %2 cast(%3.抄表水量 as bigint) * "
+                                              "(%4 + cast(? as bigint))")
+                                   .arg(c, QLatin1String(op), p, QString::number(100 * kPercentScale));
+                        params << percent.value;
+                    }
                 };
                 if (input.atLeast)
-                    jump(">=", *xv);
+                    jump(">=", *xp);
                 if (input.atMost)
-                    jump("<=", *yv);
+                    jump("<=", *yp);
                 if (input.exactly)
-                    jump("=", *zv);
+                    jump("=", *zp);
                 step.exec(sql, params);
             }
             QSqlQuery rows = step.exec(

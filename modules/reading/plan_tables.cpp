@@ -115,6 +115,8 @@ void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, c
     step.exec(QStringLiteral("create index ix_%1_no on %2 (用户编号)").arg(a.toLower(), a));
     // Reading entry, settlement and numbering all work one master meter (and book) at a time.
     step.exec(QStringLiteral("create index ix_%1_master on %2 (所属总表, 所属账本, 本组序号)").arg(a.toLower(), a));
+    // Invoice numbering by meter reader takes several master meters at once.
+    step.exec(QStringLiteral("create index ix_%1_manager on %2 (管理人员)").arg(a.toLower(), a));
 
     cols.clear();
     for (const Column& c : kMasterLeading) cols << def(c);

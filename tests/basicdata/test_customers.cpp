@@ -4,6 +4,7 @@
 
 #include "customers.h"
 #include "datb_fixture.h"
+#include "desks.h"
 
 namespace quorvel::test {
 namespace {
@@ -81,13 +82,35 @@ TEST_P(DatbCustomers, RenumberingFollowsTheProvisionalPositionRule) {
         ASSERT_TRUE(r.done) << r.error.toStdString();
         EXPECT_EQ(order(), c.result) << c.who.toStdString() << " to " << c.to.toStdString();
     }
-    for (const QString& bad : {QStringLiteral("2.5"), QStringLiteral("3:"), QStringLiteral(";")}) {
+    for (const QString& bad : {QStringLiteral("2.5"), QStringLiteral("3:"), QStringLiteral(";"), QStringLiteral("+7"),
+                               QStringLiteral("１"), QStringLiteral("1,000"), QStringLiteral("1e3")}) {
         const datb::Result r = datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), bad);
-        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_TRUE(r.refused) << bad.toStdString();
+        EXPECT_EQ(r.notice.text, QStringLiteral("新序号必须是整数！"));
         EXPECT_EQ(order(), QStringLiteral("E1 A2 D3 B4 C5"));
     }
+    EXPECT_EQ(datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), QStringLiteral("-5"))
+                  .notice.text,
+              QStringLiteral("新序号不能小于0！"));
     EXPECT_EQ(datb::renumberCustomer(conn(), numberOf(QStringLiteral("A")), QStringLiteral("北区"), QString()).notice.text,
               QStringLiteral("请输入新的序号"));
+}
+
+// Two desks renumbering one master meter at once: the positions stay 1 .. n, each once.
+TEST_P(DatbCustomers, TwoDesksRenumberingKeepThePositionsWhole) {
+    const QString a = numberOf(QStringLiteral("A")), e = numberOf(QStringLiteral("E"));
+    for (int round = 0; round < raceRounds(); ++round) {
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            const datb::Result r = datb::renumberCustomer(c, desk == 0 ? a : e, QStringLiteral("北区"),
+                                                          desk == 0 ? QStringLiteral("5") : QStringLiteral("1"));
+            EXPECT_TRUE(r.done) << r.error.toStdString();
+        });
+        QStringList positions;
+        for (QSqlQuery q = sql(QStringLiteral("select 本组序号 from G_抄表信息 where 总表名称 = '北区' order by 本组序号"));
+             q.next();)
+            positions << QString::number(q.value(0).toDouble());
+        EXPECT_EQ(positions, (QStringList{"1", "2", "3", "4", "5"})) << order().toStdString();
+    }
 }
 
 TEST_P(DatbCustomers, SearchNeedsAMasterMeterAndUsesOnlyTheShownPage) {

@@ -54,14 +54,21 @@ TEST_P(DatbUseTypes, RenameCarriesTheNameIntoCustomersAndCapacityFeesOnly) {
     EXPECT_FALSE(w->sPanFrmGB->isVisibleTo(w.get()));
 }
 
-TEST_P(DatbUseTypes, PricesAreStoredRoundedToTheColumnsPlacesOnEveryBackend) {
+TEST_P(DatbUseTypes, PricesAreStoredExactlyToTheColumnsPlacesOnEveryBackend) {
     auto w = openWindow();
     w->bsSkinButton10->click();
     w->sButG1->click();
     w->sEditGA1->setText(QStringLiteral("商业"));
     w->sEditGA2->setText(QStringLiteral("2.805"));
-    w->sEditGA3->setText(QStringLiteral("0.12345"));
-    w->sEditGA4->setText(QStringLiteral("-0.00005"));
+    w->sEditGA3->setText(QStringLiteral("0.1235"));
+    w->sEditGA4->setText(QStringLiteral("0.0001"));
+    w->sButGA2->click();
+    // A price with more places than its column holds is refused, not rounded.
+    ASSERT_EQ(messages().texts().size(), 1);
+    EXPECT_EQ(messages().last().text, QStringLiteral("用水单价最多只能有2位小数！"));
+    EXPECT_EQ(typed(QStringLiteral("B_用水性质"), QStringLiteral("商业")), 0);
+    messages().clear();
+    w->sEditGA2->setText(QStringLiteral("2.81"));
     w->sButGA2->click();
     EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
     auto stored = [&](const char* column) {
@@ -71,15 +78,15 @@ TEST_P(DatbUseTypes, PricesAreStoredRoundedToTheColumnsPlacesOnEveryBackend) {
     };
     EXPECT_EQ(stored("水费单价"), QStringLiteral("2.81"));
     EXPECT_EQ(stored("排污水费"), QStringLiteral("0.1235"));
-    EXPECT_EQ(stored("水资源费"), QStringLiteral("-0.0001"));
+    EXPECT_EQ(stored("水资源费"), QStringLiteral("0.0001"));
 }
 
 TEST_P(DatbUseTypes, RenameWithAnEmptyResourceFeeChangesNoTable) {
     auto w = openWindow();
     renameInWindow(*w, QString());
     ASSERT_FALSE(messages().empty());
-    EXPECT_EQ(messages().last().caption, QStringLiteral("QuorvelV2010"));
-    EXPECT_EQ(messages().last().icon, MsgIcon::Error);
+    EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("水资源费必须是数字！"));
     EXPECT_EQ(typed(QStringLiteral("G_抄表信息"), QStringLiteral("居民")), 2);
     EXPECT_EQ(typed(QStringLiteral("I_容量水费"), QStringLiteral("居民")), 1);
     EXPECT_EQ(typed(QStringLiteral("B_用水性质"), QStringLiteral("居民")), 1);

@@ -106,6 +106,9 @@ TEST_P(LayoutStore, StoresLoadsAndRefuses)
         {unnamed, "100", "200", "你还没有设在票据名称，然后再保存入库!"},
         {layout, "", "200", "请先设在票据大小，然后再保存入库!"},
         {layout, "100", "", "请先设在票据大小，然后再保存入库!"},
+        {layout, "1x", "200", "票据长(mm)必须是1到10000之间的整数！"},
+        {layout, "100", "-5", "票据宽(mm)必须是1到10000之间的整数！"},
+        {layout, "100", "0", "票据宽(mm)必须是1到10000之间的整数！"},
     };
     for (const Case& c : refusals) {
         const Outcome out = storeLayout(conn(), c.layout, c.length, c.width);
@@ -114,7 +117,6 @@ TEST_P(LayoutStore, StoresLoadsAndRefuses)
         EXPECT_EQ(out.caption, QStringLiteral("提示"));
         EXPECT_EQ(out.icon, MsgIcon::None);
     }
-    EXPECT_EQ(storeLayout(conn(), layout, QStringLiteral("1x"), QStringLiteral("200")).kind, Outcome::Kind::Failed);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from T_票据图片")).toInt(), 0);
 
     ASSERT_TRUE(storeLayout(conn(), layout, QStringLiteral("100"), QStringLiteral("200")).done());

@@ -150,6 +150,14 @@ TEST_P(InvoiceWindow, DesignerStoresManagerShowsAndDeletes)
     w->sEdit_CA->setText(QStringLiteral("100"));
     w->sEdit_CB->setText(QStringLiteral("200"));
     EXPECT_EQ(w->Img_CA->size(), QSize(756, 378));
+    // A size box is quiet while typed into; its refusal shows when the value is taken.
+    messages().clear();
+    w->sEdit_CA->setText(QStringLiteral("1x"));
+    EXPECT_TRUE(messages().empty());
+    emit w->sEdit_CA->editingFinished();
+    EXPECT_EQ(messages().texts().join(u'|'), QStringLiteral("票据长(mm)必须是1到10000之间的整数！"));
+    w->sEdit_CA->setText(QStringLiteral("100"));
+    EXPECT_EQ(w->Img_CA->size(), QSize(756, 378));
     w->designerLabels[0]->move(w->Img_CA->x() - 10, w->Img_CA->y() + 7);
     messages().clear();
     w->sBut_C2Click();

@@ -1,8 +1,14 @@
 // The stock units on both backends: intake, search, edit, delete, return and calibration.
 #include <gtest/gtest.h>
 
+#include <QSqlRecord>
+#include <atomic>
+#include <mutex>
+
 #include "db_fixture.h"
+#include "desks.h"
 #include "meter_stock.h"
+#include "quorvel/fields.h"
 
 using namespace quorvel;
 using namespace quorvel::mtrm;
@@ -142,14 +148,15 @@ TEST_P(MeterUnits, IntakeConversionAndDatabaseErrorsWriteNothing)
         IntakeInput in = intake(bad, QStringLiteral("2"));
         const Outcome out = intakeMeters(conn(), in);
         EXPECT_FALSE(out.done);
-        EXPECT_EQ(out.error, QStringLiteral("'%1' is not a valid integer value").arg(bad));
+        EXPECT_TRUE(out.refused);
+        EXPECT_EQ(out.text, QStringLiteral("开始表号必须是整数！"));
     }
     // A bad initial reading fails the whole run: nothing half written.
     IntakeInput in = intake(QStringLiteral("1"), QStringLiteral("3"));
     in.initialReading = QStringLiteral("abc");
     const Outcome out = intakeMeters(conn(), in);
     EXPECT_FALSE(out.done);
-    EXPECT_FALSE(out.error.isEmpty());
+    EXPECT_EQ(out.text, QStringLiteral("初始示数必须是整数！"));
     EXPECT_EQ(count(QStringLiteral("E_水表信息")), 0);
     EXPECT_EQ(count(QStringLiteral("E_水表日志")), 0);
 }
@@ -303,6 +310,7 @@ TEST_P(MeterUnits, LongRunsAndListsAreWrittenWhole)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表编号 = 'A-1201'")).toInt(), 0);
 
     // A picked list of 701 entries, one meter listed twice: every entry is moved and logged.
+    sql(QStringLiteral("update E_水表信息 set 水表状态 = '待回'"));
     QStringList picked;
     for (int i = 1; i <= 700; ++i)
         picked << QStringLiteral("A-%1").arg(i);
@@ -312,7 +320,41 @@ TEST_P(MeterUnits, LongRunsAndListsAreWrittenWhole)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表状态 = '作废'")).toInt(), 700);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表日志 where 操作备注 = '回库作废'")).toInt(), 701);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表日志 where 水表编号 = 'A-7' and 操作状态 = '作废'")).toInt(), 2);
-    EXPECT_EQ(state(QStringLiteral("A-701")), QStringLiteral("正品"));
+    EXPECT_EQ(state(QStringLiteral("A-701")), QStringLiteral("待回"));
+}
+
+// A list read earlier may be stale: a meter another desk has moved meanwhile is left alone and named.
+TEST_P(MeterUnits, OnlyMetersStillInTheListedStateAreSettled)
+{
+    addMeter(QStringLiteral("R1"), QStringLiteral("待回"));
+    addMeter(QStringLiteral("R2"), QStringLiteral("在用"));
+    addMeter(QStringLiteral("C1"), QStringLiteral("待校"));
+    addMeter(QStringLiteral("C2"), QStringLiteral("正品"));
+    Outcome out = settleMeters(conn(), {"R1", "R2"}, Settle::ReturnScrapped, kToday);
+    ASSERT_TRUE(out.done) << out.error.toStdString();
+    EXPECT_EQ(out.text, QStringLiteral("水表[R2]的状态已经改变,没有处理!"));
+    EXPECT_EQ(state(QStringLiteral("R1")), QStringLiteral("作废"));
+    EXPECT_EQ(state(QStringLiteral("R2")), QStringLiteral("在用"));
+    out = passAsGood(conn(), {"C1", "C2", "C2"}, QString(), QString());
+    EXPECT_EQ(out.text, QStringLiteral("水表[C2]的状态已经改变,没有处理!"));
+    EXPECT_EQ(logRows(), (QStringList{"R1|NULL|作废|2010-05-20|回库作废", "C1|NULL|正品||校验为正品--校验说明："}));
+
+    // Two desks passing the same meter at once: it is passed and logged once.
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("update E_水表信息 set 水表状态 = '待校' where 水表编号 = 'C1'"));
+        sql(QStringLiteral("delete from E_水表日志"));
+        std::mutex lock;
+        QStringList texts;
+        runDesks(paramsFor(plantDb()), 2, [&](int, Connection& c) {
+            const Outcome o = passAsGood(c, {"C1"}, QString(), QString());
+            const std::lock_guard<std::mutex> guard(lock);
+            texts << (o.done ? o.text : o.error);
+        });
+        texts.sort();
+        EXPECT_EQ(texts, (QStringList{"水表[C1]的状态已经改变,没有处理!", "水表校验成为正品操作成功!"}));
+        EXPECT_EQ(count(QStringLiteral("E_水表日志")), 1);
+        EXPECT_EQ(state(QStringLiteral("C1")), QStringLiteral("正品"));
+    }
 }
 
 TEST_P(MeterUnits, OperationLogRow)
@@ -325,5 +367,143 @@ TEST_P(MeterUnits, OperationLogRow)
 }
 
 }  // namespace
+
+// Bad input into the intake and the edit: refused naming the field, the register and its log unchanged.
+TEST_P(MeterUnits, BadInputIsRefusedNamingTheFieldAndWritesNothing)
+{
+    addMeter(QStringLiteral("B1"), QStringLiteral("正品"));
+    const QVariant id = scalar(QStringLiteral("select id from E_水表信息 where 水表编号 = 'B1'"));
+    const auto snapshot = [&] {
+        QStringList rows;
+        for (const char* table : {"E_水表信息", "E_水表日志"}) {
+            for (QSqlQuery q = sql(QStringLiteral("select * from %1").arg(QString::fromUtf8(table))); q.next();) {
+                QStringList values;
+                for (int c = 0; c < q.record().count(); ++c)
+                    values << q.value(c).toString();
+                rows << values.join(QLatin1Char('|'));
+            }
+        }
+        rows.sort();
+        return rows;
+    };
+    using Set = std::function<void(IntakeInput&, EditInput&, const QString&)>;
+    struct Field {
+        QString label;
+        bool edit;  // the edit dialog, else the intake
+        QString wrong;
+        QString negative;
+        Set set;
+    };
+    const qlonglong most = 999999999999999999LL;
+    const auto whole = [](const char* label) { return fields::notWholeText(QString::fromUtf8(label)); };
+    const auto date = [](const char* label) { return fields::notDateText(QString::fromUtf8(label)); };
+    const QList<Field> fieldsUnderTest{
+        {QStringLiteral("示数位数"), false, whole("示数位数"), fields::rangeText(QStringLiteral("示数位数"), 0, 18),
+         [](IntakeInput& i, EditInput&, const QString& v) { i.digits = v; }},
+        {QStringLiteral("开始表号"), false, whole("开始表号"), fields::rangeText(QStringLiteral("开始表号"), 0, most),
+         [](IntakeInput& i, EditInput&, const QString& v) { i.firstNumber = v; }},
+        {QStringLiteral("添加表数"), false, whole("添加表数"), fields::rangeText(QStringLiteral("添加表数"), 0, 2147483647),
+         [](IntakeInput& i, EditInput&, const QString& v) { i.count = v; }},
+        {QStringLiteral("初始示数"), false, whole("初始示数"), fields::rangeText(QStringLiteral("初始示数"), 0, most),
+         [](IntakeInput& i, EditInput&, const QString& v) { i.initialReading = v; }},
+        {QStringLiteral("初始日期"), false, date("初始日期"), date("初始日期"),
+         [](IntakeInput& i, EditInput&, const QString& v) { i.initialDate = v; }},
+        {QStringLiteral("最大示数"), true, whole("最大示数"), fields::rangeText(QStringLiteral("最大示数"), 0, most),
+         [](IntakeInput&, EditInput& e, const QString& v) { e.largest = v; }},
+        {QStringLiteral("初始示数"), true, whole("初始示数"), fields::rangeText(QStringLiteral("初始示数"), 0, most),
+         [](IntakeInput&, EditInput& e, const QString& v) { e.initialReading = v; }},
+        {QStringLiteral("最近校验"), true, date("最近校验"), date("最近校验"),
+         [](IntakeInput&, EditInput& e, const QString& v) { e.lastCalibration = v; }},
+    };
+    const QStringList wrong{QStringLiteral("abc"), QStringLiteral("1.5"), QStringLiteral("12.345"), QStringLiteral("+7"),
+                            QStringLiteral("１"), QStringLiteral("1,000"), QStringLiteral("1e308"), QString(38, QLatin1Char('9')),
+                            QStringLiteral("'"), QStringLiteral("'; drop table J_抄表计划;--"), QStringLiteral("%"),
+                            QStringLiteral("_"), QString(10000, QLatin1Char('7')), QStringLiteral("2026-02-30")};
+    const QStringList before = snapshot();
+    const auto expectRefused = [&](const Field& f, const QString& typed, const QString& text) {
+        IntakeInput in = intake(QStringLiteral("1"), QStringLiteral("2"));
+        EditInput edit{id, "B1", "LXS-20", "12", "99999", "2009-01-01", "2010-03-03", "上海", kToday};
+        f.set(in, edit, typed);
+        const Outcome out = f.edit ? editMeter(conn(), edit) : intakeMeters(conn(), in);
+        const std::string where = f.label.toStdString() + " <" + typed.left(30).toStdString() + ">";
+        EXPECT_TRUE(out.refused) << where << " " << out.error.toStdString();
+        EXPECT_EQ(out.text, text) << where;
+        EXPECT_EQ(out.caption, QStringLiteral("提示")) << where;
+        EXPECT_EQ(snapshot(), before) << where;
+    };
+    for (const Field& f : fieldsUnderTest) {
+        for (const QString& typed : wrong)
+            expectRefused(f, typed, f.wrong);
+        expectRefused(f, QStringLiteral("-5"), f.negative);
+    }
+    // Texts longer than their column.
+    const QString longText(10000, QLatin1Char('x'));
+    const Field texts[] = {
+        {QStringLiteral("水表编号"), false, QString(), QString(),
+         [](IntakeInput& i, EditInput&, const QString& v) { i.prefix = v; }},
+        {QStringLiteral("规格型号"), false, QString(), QString(),
+         [](IntakeInput& i, EditInput&, const QString& v) { i.model = v; }},
+        {QStringLiteral("生产厂家"), true, QString(), QString(),
+         [](IntakeInput&, EditInput& e, const QString& v) { e.maker = v; }},
+    };
+    const int sizes[] = {16, 32, 50};
+    for (int k = 0; k < 3; ++k)
+        expectRefused(texts[k], longText, fields::tooLongText(texts[k].label, sizes[k]));
+    // The last number of the run must fit too: "A…A-10" is one longer than "A…A-9".
+    const Field lastNumber{QStringLiteral("水表编号"), false, QString(), QString(),
+                           [](IntakeInput& i, EditInput&, const QString& v) {
+                               i.prefix = v;
+                               i.firstNumber = QStringLiteral("9");
+                           }};
+    expectRefused(lastNumber, QString(14, QLatin1Char('A')), fields::tooLongText(QStringLiteral("水表编号"), 16));
+}
+
+TEST_P(MeterUnits, ExactSearchOnANumberColumnFindsNothingForText)
+{
+    addMeter(QStringLiteral("B1"), QStringLiteral("正品"));
+    for (const char* key : {"初始示数", "示数位数", "最大示数"}) {
+        for (const QString& value : {QStringLiteral("abc"), QStringLiteral("'"), QStringLiteral("%"), QStringLiteral("_"),
+                                     QStringLiteral("1e308"), QString(38, QLatin1Char('9')), QStringLiteral("１"),
+                                     QStringLiteral("1,000"), QStringLiteral("+5")}) {
+            StockList list;
+            Outcome refusal;
+            ASSERT_TRUE(searchList(conn().dialect(), {QString::fromUtf8(key), value, false}, &list, &refusal));
+            EXPECT_TRUE(listNumbers(list).isEmpty()) << key << " " << value.toStdString();
+        }
+    }
+}
+
+// Two desks entering the same run: one run, the other desk is told which number exists.
+TEST_P(MeterUnits, TwoDesksEnteringTheSameRunMakeItOnce)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("delete from E_水表信息"));
+        sql(QStringLiteral("delete from E_水表日志"));
+        std::mutex lock;
+        QStringList refusals, errors;
+        std::atomic<int> done{0};
+        runDesks(paramsFor(plantDb()), 2, [&](int, Connection& c) {
+            const Outcome out = intakeMeters(c, intake(QStringLiteral("1"), QStringLiteral("3")));
+            const std::lock_guard<std::mutex> guard(lock);
+            if (out.done)
+                ++done;
+            if (out.refused)
+                refusals << out.text;
+            if (!out.error.isEmpty())
+                errors << out.error;
+        });
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(refusals, QStringList{QStringLiteral("水表编号[A-1]已经存在,请重新输入开始表号！")});
+        EXPECT_EQ(count(QStringLiteral("E_水表信息")), 3);
+        EXPECT_EQ(count(QStringLiteral("E_水表日志")), 3);
+    }
+    // One desk: a run overlapping the register by one number is refused as a whole.
+    const Outcome out = intakeMeters(conn(), intake(QStringLiteral("3"), QStringLiteral("5")));
+    EXPECT_TRUE(out.refused);
+    EXPECT_EQ(out.text, QStringLiteral("水表编号[A-3]已经存在,请重新输入开始表号！"));
+    EXPECT_EQ(out.focus, QStringLiteral("sEdit_CA7"));
+    EXPECT_EQ(count(QStringLiteral("E_水表信息")), 3);
+}
 
 QUORVEL_DB_TEST(MeterUnits);

@@ -114,6 +114,12 @@ TEST_P(MeterWindow, IntakeThroughTheDialog)
     // No model yet: one empty entry in both lists.
     EXPECT_EQ(w->sCmbBox_CA1->count(), 1);
     EXPECT_EQ(w->sCmbBox_CC1->count(), 1);
+    EXPECT_EQ(w->sCmbBox_CA1->itemText(0), QString());
+    // Text boxes take no more than their columns hold.
+    EXPECT_EQ(w->sEdit_CA1->maxLength(), 16);
+    EXPECT_EQ(w->sCmbBox_CA1->lineEdit()->maxLength(), 32);
+    EXPECT_EQ(w->sEdit_CA6->maxLength(), 50);
+    EXPECT_EQ(w->sEdit_CC6->maxLength(), 50);
     EXPECT_TRUE(gridNumbers(*w).isEmpty());
     EXPECT_TRUE(w->sDBGrid_C->isColumnHidden(0));
 
@@ -221,6 +227,14 @@ TEST_P(MeterWindow, SearchEditAndDeleteOnTheGrid)
     EXPECT_EQ(w->sCmbBox_CB1->count(), 10);
     EXPECT_EQ(w->sCmbBox_CB1->itemText(0), QStringLiteral("水表编号"));
     EXPECT_TRUE(w->sCheckBox_CB1->isChecked());
+    // No column is chosen when the dialog opens: "查找" asks for one.
+    EXPECT_EQ(w->sCmbBox_CB1->currentIndex(), -1);
+    messages().clear();
+    w->sBut_CB2Click();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().last().text, QStringLiteral("请选择你要查找的范围."));
+    EXPECT_EQ(messages().last().caption, QStringLiteral("查找提示"));
+    EXPECT_TRUE(w->sPanFrm_CB->isVisible());
     w->sCmbBox_CB1->setCurrentText(QStringLiteral("水表状态"));
     w->sEdit_CB1->setText(QStringLiteral("在用"));
     w->sBut_CB2Click();

@@ -1,6 +1,7 @@
 #include <QSqlQuery>
 
 #include "query_fixture.h"
+#include "quorvel/fields.h"
 #include "usage_query.h"
 
 using namespace quorvel;
@@ -30,6 +31,14 @@ protected:
         in.plans = plans;
         in.master = QStringLiteral("M1");
         return in;
+    }
+    // Customers of M1 in plans A and B: number, earlier volume, later volume.
+    void addPairs(std::initializer_list<std::tuple<const char*, int, int>> customers)
+    {
+        for (const auto& [no, before, after] : customers) {
+            addRow(kA, QString::fromUtf8(no), QStringLiteral("M1"), before);
+            addRow(kB, QString::fromUtf8(no), QStringLiteral("M1"), after, kA);
+        }
     }
     // Customer numbers and plans of the result rows, "no@plan".
     static QStringList keys(const UsageQueryResult& r)
@@ -82,35 +91,73 @@ TEST_P(UsageQuery, RefusalsInOrderLeaveTheWorkTableAlone)
     EXPECT_EQ(count(QStringLiteral("U_用水查询")), 1);
 }
 
-TEST_P(UsageQuery, PercentagesMustBeWholeNumbers)
+TEST_P(UsageQuery, PercentagesMustBeNumbers)
 {
     sql(QStringLiteral("insert into U_用水查询 (用户编号) values ('keep')"));
-    for (const char* typed : {"abc", "20'; delete from V_系统日志; --", "1.5"}) {
-        UsageQueryInput in = input();
-        in.atLeast = true;
-        in.x = QString::fromUtf8(typed);
-        const UsageQueryResult r = runUsageQuery(conn(), in);
-        EXPECT_EQ(r.outcome.kind, Outcome::Kind::Failed) << typed;
-        EXPECT_EQ(r.outcome.text, QStringLiteral("'%1' is not a valid integer value").arg(in.x));
+    struct Box {
+        std::function<void(UsageQueryInput&, const QString&)> set;
+        const char* label;
+    };
+    const Box boxes[] = {
+        {[](UsageQueryInput& in, const QString& v) { in.atLeast = true; in.x = v; }, "跃变指数“大于等于”"},
+        {[](UsageQueryInput& in, const QString& v) { in.atMost = true; in.y = v; }, "跃变指数“小于等于”"},
+        {[](UsageQueryInput& in, const QString& v) { in.exactly = true; in.z = v; }, "跃变指数“等于”"},
+    };
+    for (const Box& box : boxes) {
+        for (const char* typed : {"abc", "20'; delete from V_系统日志; --", "%", "_", "1e308", "+7", "１２", "1,000",
+                                  "12.34567", "99999999999999999999999999999999999999", "2026-02-30"}) {
+            UsageQueryInput in = input();
+            box.set(in, QString::fromUtf8(typed));
+            const UsageQueryResult r = runUsageQuery(conn(), in);
+            EXPECT_EQ(r.outcome.kind, Outcome::Kind::Refused) << typed;
+            EXPECT_EQ(r.outcome.text, fields::notNumberText(QString::fromUtf8(box.label))) << typed;
+            EXPECT_EQ(r.outcome.caption, QStringLiteral("提示"));
+        }
     }
-    // Both bounds ticked: the conversion fails before the range is compared.
-    UsageQueryInput in = input();
-    in.atLeast = in.atMost = true;
-    in.x = QStringLiteral("10");
-    in.y = QStringLiteral("x");
-    EXPECT_EQ(runUsageQuery(conn(), in).outcome.text, QStringLiteral("'x' is not a valid integer value"));
+    // Both bounds ticked: they are read as whole numbers for their comparison, which fails before it is made.
+    for (const char* typed : {"x", "12.5"}) {
+        UsageQueryInput in = input();
+        in.atLeast = in.atMost = true;
+        in.x = QStringLiteral("10");
+        in.y = QString::fromUtf8(typed);
+        EXPECT_EQ(runUsageQuery(conn(), in).outcome.text, QStringLiteral("'%1' is not a valid integer value").arg(in.y));
+    }
     EXPECT_EQ(count(QStringLiteral("U_用水查询")), 1);
+}
+
+TEST_P(UsageQuery, PercentagesWithDecimalsAreComputedExactly)
+{
+    // earlier, later: 12.5 % over 100 is 112.5, over 7 is 7.875; -12.5 % of 8 is 7.
+    addPairs({{"100001", 100, 112}, {"100002", 100, 113}, {"100003", 7, 8}, {"100004", 7, 7}, {"100005", 8, 7}});
+    struct Case {
+        bool atLeast, atMost, exactly;
+        const char* typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {true, false, false, "12.5", {"100002", "100003"}},
+        {false, true, false, "12.5", {"100001", "100004", "100005"}},
+        {false, false, true, "-12.5", {"100005"}},
+        {false, false, true, "12.50", {}},
+    };
+    for (const Case& c : cases) {
+        UsageQueryInput in = input();
+        in.atLeast = c.atLeast;
+        in.atMost = c.atMost;
+        in.exactly = c.exactly;
+        in.x = in.y = in.z = QString::fromUtf8(c.typed);
+        const UsageQueryResult r = runUsageQuery(conn(), in);
+        ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+        QStringList got;
+        for (const QVariantList& row : r.rows)
+            got << row[0].toString();
+        EXPECT_EQ(got, c.expected) << c.typed;
+    }
 }
 
 TEST_P(UsageQuery, JumpFiltersCompareTheLaterVolumeInWholeNumbers)
 {
-    // customer: earlier volume, later volume
-    const std::tuple<const char*, int, int> customers[] = {
-        {"100001", 100, 120}, {"100002", 100, 119}, {"100003", 100, 100}, {"100004", 100, 85}, {"100005", 7, 8}};
-    for (const auto& [no, before, after] : customers) {
-        addRow(kA, QString::fromUtf8(no), QStringLiteral("M1"), before);
-        addRow(kB, QString::fromUtf8(no), QStringLiteral("M1"), after, kA);
-    }
+    addPairs({{"100001", 100, 120}, {"100002", 100, 119}, {"100003", 100, 100}, {"100004", 100, 85}, {"100005", 7, 8}});
     // Another master meter, and a customer who moved between master meters, are never listed.
     addRow(kA, QStringLiteral("200001"), QStringLiteral("M2"), 1);
     addRow(kB, QStringLiteral("200001"), QStringLiteral("M2"), 100);

@@ -206,21 +206,14 @@ TEST_P(QueryWindow, ProfitPanelShowsThePlanFigures)
     EXPECT_EQ(w->sDBGrid_D1->model()->rowCount(), 1);
     EXPECT_EQ(w->sDBGrid_D2->model()->rowCount(), 1);
 
-    // A number typed into the report is written to its row, rounded to the column's scale; the keys
-    // and a text that is no number are refused.
+    // The report grid is read-only: no cell takes a typed value, nothing is written.
     QAbstractItemModel* report = w->sDBGrid_D2->model();
     const int loss = titles(w->sDBGrid_D2).indexOf(QStringLiteral("本期水损"));
-    const int name = titles(w->sDBGrid_D2).indexOf(QStringLiteral("总表名称"));
-    EXPECT_FALSE(report->flags(report->index(0, name)) & Qt::ItemIsEditable);
-    EXPECT_TRUE(report->setData(report->index(0, loss), QStringLiteral("4.125")));
-    EXPECT_EQ(scalar(QStringLiteral("select 本期水损 from S_B收益报表 where 总表名称 = 'M1'")).toString().left(4),
-              QStringLiteral("4.13"));
-    EXPECT_TRUE(scalar(QStringLiteral("select 本期水损 from S_B收益报表 where 总表名称 = 'M2'")).toString().startsWith(u'3'));
-    EXPECT_EQ(w->sDBGrid_D2->model()->index(0, loss).data().toString().left(4), QStringLiteral("4.13"));
-    EXPECT_FALSE(report->setData(report->index(0, loss), QStringLiteral("abc")));
-    EXPECT_EQ(messages().last().text, QStringLiteral("'abc' is not a valid floating point value"));
-    EXPECT_FALSE(report->setData(report->index(0, name), QStringLiteral("M9")));
-    EXPECT_EQ(count(QStringLiteral("S_B收益报表 where 总表名称 = 'M9'")), 0);
+    EXPECT_EQ(w->sDBGrid_D2->editTriggers(), QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < report->columnCount(); ++c)
+        EXPECT_FALSE(report->flags(report->index(0, c)) & Qt::ItemIsEditable) << c;
+    EXPECT_FALSE(report->setData(report->index(0, loss), QStringLiteral("4.125")));
+    EXPECT_TRUE(scalar(QStringLiteral("select 本期水损 from S_B收益报表 where 总表名称 = 'M1'")).toString().startsWith(u'9'));
 
     // A plan without tables: the error box, both grids hidden.
     w->sCmbBox_D1->setEditText(QStringLiteral("2011N1_2011N2"));

@@ -1,0 +1,552 @@
+// The benchmark table: each step of the main road through the system's own units, beside the same work
+// done by hand-written set-based SQL over the same rows in the same run. One line per operation:
+//   <operation> <ours_ms> <raw_ms> <ratio>
+// and last `demo_fill_ms <ms>`.
+//
+//   quorvel_bench_table <customers> [embedded | pg host:port:user:password]
+//   quorvel_bench_table --desk <k> <server> <user> <password> <database> <plan> <list file> <start ms> <bills>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "bill.h"
+#include "customers.h"
+#include "demo.h"
+#include "list_model.h"
+#include "numbering.h"
+#include "payment.h"
+#include "plan_tables.h"
+#include "plans.h"
+#include "printing.h"
+#include "provision.h"
+#include "quorvel/connection.h"
+#include "readings.h"
+#include "settlement.h"
+#include "ticket_printer.h"
+
+using quorvel::Connection;
+using quorvel::ConnectionParams;
+using quorvel::Decimal;
+using quorvel::Step;
+
+namespace {
+
+const QString kPlan = QStringLiteral("2010N3_2010N4");
+const QString kRawPlan = QStringLiteral("2011N3_2011N4");
+constexpr int kReadings = 10000;
+constexpr int kNumbered = 10000;
+constexpr int kPrinted = 1000;
+constexpr int kDesks = 20;
+constexpr int kPerDesk = 500;
+
+// The server database of this run, dropped on the way out whatever happens.
+ConnectionParams* serverDb = nullptr;
+Connection* serverConn = nullptr;
+
+[[noreturn]] void die(const QString& what) {
+    std::fprintf(stderr, "bench_table: %s\n", qPrintable(what));
+    if (serverDb) {
+        if (serverConn) serverConn->close();
+        QString ignored;
+        quorvel::admin::dropDatabase(*serverDb, &ignored);
+    }
+    std::exit(1);
+}
+
+double ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void line(const char* op, double ours, double raw) {
+    std::printf("%s %.0f %.0f %.2f\n", op, ours, raw, raw > 0 ? ours / raw : 0.0);
+    std::fflush(stdout);
+}
+
+void step(Connection& c, const std::function<void(Step&)>& body) {
+    QString error;
+    if (!c.runStep(body, &error)) die(error);
+}
+
+QStringList column(Connection& c, const QString& sql, const QVariantList& params = {}) {
+    QStringList out;
+    QSqlQuery q = c.exec(sql, params);
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+// ---- the desks: one process each, booking its share of bills through the counter's unit ----
+
+int runDesk(const QStringList& a) {
+    const int desk = a[2].toInt();
+    ConnectionParams params{a[3], a[4], a[5], a[6]};
+    const QString plan = a[7];
+    const int perDesk = a[10].toInt();
+    QFile list(a[8]);
+    if (!list.open(QIODevice::ReadOnly)) die(QStringLiteral("no list"));
+    struct Bill {
+        QString customer, invoice, due;
+    };
+    std::vector<Bill> bills;
+    QTextStream in(&list);
+    for (int i = 0; !in.atEnd(); ++i) {
+        const QStringList f = in.readLine().split(QLatin1Char('\t'));
+        if (i / perDesk == desk && f.size() == 3) bills.push_back({f[0], f[1], f[2]});
+    }
+    Connection conn;
+    QString error;
+    if (!conn.open(params, &error)) die(error);
+    const qint64 start = a[9].toLongLong();
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    int errors = 0;
+    QTextStream out(stdout);
+    for (const Bill& b : bills) {
+        quorvel::counter::Booking booking;
+        booking.plan = plan;
+        booking.customer = b.customer;
+        booking.invoiceText = b.invoice;
+        booking.due = *Decimal::parse(b.due);
+        booking.received = booking.due + Decimal(1);
+        booking.cashier = QStringLiteral("收费%1").arg(desk);
+        booking.today = QDate(2010, 5, 25);
+        QElapsedTimer t;
+        t.start();
+        const auto outcome = quorvel::counter::bookPayment(conn, booking);
+        const double took = ms(t);
+        if (!outcome.done()) {
+            ++errors;
+            std::fprintf(stderr, "desk %d: %s\n", desk, qPrintable(outcome.text));
+        }
+        out << "t " << took << "\n";
+    }
+    out << "errors " << errors << "\n";
+    out.flush();
+    return 0;
+}
+
+// ---- the table ----
+
+struct Bench {
+    ConnectionParams params;
+    Connection conn;
+    bool server = false;
+    QStringList masters;
+    QString a, b;  // the plan's customer and master tables
+
+    void fill(int count) {
+        customers = count;
+        QString error;
+        if (!quorvel::admin::createPlantDatabase(params, &error)) die(error);
+        if (!conn.open(params, &error)) die(error);
+        quorvel::demo::DemoOptions options;
+        options.customers = customers;
+        QElapsedTimer t;
+        t.start();
+        if (!quorvel::demo::fillDemoPlant(conn, options, &error)) die(error);
+        fillMs = ms(t);
+        if (server)
+            conn.exec(QStringLiteral("analyze G_抄表信息, H_用户信息, E_水表信息, K_水表示数, D_总表信息, M_票据状态, "
+                                     "E_预存水费, A_职工信息"));
+        masters = column(conn, QStringLiteral("select 总表名称 from D_总表信息 order by 水表编号"));
+        conn.exec(QStringLiteral("update T_滞纳设置 set 收取与否 = 1, 收取标准 = 0.003, 收取日期 = '2010-05-01'"));
+        a = quorvel::reading::customerTable(kPlan);
+        b = quorvel::reading::masterTable(kPlan);
+    }
+    double fillMs = 0;
+    int customers = 0;
+
+    void generate() {
+        QElapsedTimer t;
+        t.start();
+        quorvel::reading::GenerationInput in;
+        in.name = kPlan;
+        in.date = QStringLiteral("2010-04-28");
+        in.masters = masters;
+        in.startMonth = QStringLiteral("3");
+        in.endMonth = QStringLiteral("4");
+        const auto out = quorvel::reading::generatePlan(conn, in);
+        if (!out.written) die(out.error + out.message);
+        const double ours = ms(t);
+
+        // By hand: the same tables, one insert … select of every customer and the update from the carried rows.
+        const QStringList types = column(conn, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
+        const QString ra = quorvel::reading::customerTable(kRawPlan);
+        t.restart();
+        step(conn, [&](Step& s) {
+            quorvel::reading::createPlanTables(s, conn.dialect(), kRawPlan, types);
+            s.exec(QStringLiteral("insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,"
+                                  "收费方式,贴补水量,上期欠费,滞纳金,累积欠费,本期计划) "
+                                  "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,"
+                                  "'x',G.收费方式,0,0,0,0,'x' from G_抄表信息 G "
+                                  "join H_用户信息 H on H.用户编号 = G.用户编号 "
+                                  "join E_水表信息 E on E.水表编号 = G.水表编号 where E.水表状态 = '在用'")
+                       .arg(ra));
+            s.exec(QStringLiteral("update %1 set 上期示数 = K.水表示数, 上期欠费 = K.累积欠费, 贴补水量 = K.贴补水量, "
+                                  "上期计划 = K.抄表计划 from K_水表示数 K where %1.用户编号 = K.用户编号")
+                       .arg(ra));
+        });
+        const double raw = ms(t);
+        step(conn, [&](Step& s) { quorvel::reading::dropPlanTables(s, kRawPlan); });
+        if (server) conn.exec(QStringLiteral("analyze %1").arg(a));
+        line("generate", ours, raw);
+    }
+
+    void reading() {
+        struct Row {
+            QString customer, master;
+            long long previous, subsidy;
+        };
+        std::vector<Row> rows;
+        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 所属总表, 上期示数, 贴补水量 from %1 "
+                                               "order by 所属总表, 所属账本, 本组序号 limit %2")
+                                    .arg(a)
+                                    .arg(kReadings));
+        while (q.next())
+            rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+        q.finish();
+        // By hand first (other values, so that every row really changes): one prepared update per reading,
+        // one transaction each.
+        QElapsedTimer t;
+        {
+            QSqlQuery u(conn.database());
+            u.prepare(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
+                                     "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
+                          .arg(a));
+            const QVariant zero = Decimal().toVariant(2);
+            t.start();
+            for (const Row& r : rows) {
+                if (!conn.database().transaction()) die(QStringLiteral("raw reading: begin"));
+                const QVariantList v{r.previous + 16, 16, zero, zero, zero, zero, zero, zero, r.customer};
+                for (int k = 0; k < v.size(); ++k) u.bindValue(k, v[k]);
+                if (!u.exec()) die(QStringLiteral("raw reading"));
+                u.finish();  // SQLite refuses to commit while the statement is still open
+                if (!conn.database().commit()) die(QStringLiteral("raw reading: commit"));
+            }
+        }
+        const double raw = ms(t);
+
+        t.restart();
+        for (const Row& r : rows) {
+            quorvel::reading::CustomerReading in;
+            in.plan = kPlan;
+            in.master = r.master;
+            in.customer = r.customer;
+            in.previous = r.previous;
+            in.current = r.previous + 17;
+            in.readingText = QString::number(in.current);
+            in.subsidy = r.subsidy;
+            const auto result = quorvel::reading::storeCustomerReading(conn, in);
+            if (!result.outcome.written) die(QStringLiteral("reading not stored: ") + result.outcome.error);
+        }
+        const double ours = ms(t);
+        line("reading", ours, raw);
+
+        // Everyone else reads 17 cubic metres, outside the timing.
+        step(conn, [&](Step& s) {
+            s.exec(QStringLiteral("update %1 set 本期示数 = 上期示数 + 17, 抄表水量 = 17, 抄表水费 = round(17 * 水费单价, 2), "
+                                  "贴补水费 = 0, 容量水费 = 0, 水资源费 = 0, 最小需量 = 0, 排污水费 = 0 "
+                                  "where 本期示数 is null")
+                       .arg(a));
+        });
+        if (server) conn.exec(QStringLiteral("analyze %1").arg(a));
+    }
+
+    void statistics() {
+        QElapsedTimer t;
+        t.start();
+        const auto out = quorvel::reading::computeMasterStatistics(conn, kPlan);
+        if (!out.written) die(out.error);
+        const double ours = ms(t);
+        t.restart();
+        step(conn, [&](Step& s) {
+            QSqlQuery q = s.exec(QStringLiteral("select 所属总表, sum(抄表水量), sum(贴补水量), count(本期示数), "
+                                                "round(sum(容量水费), 2), round(sum(排污水费), 2) from %1 group by 所属总表")
+                                     .arg(a));
+            while (q.next()) {
+            }
+            QSqlQuery p = s.exec(QStringLiteral("select A.所属总表, G.用水性质, sum(A.抄表水量) from %1 A "
+                                                "join G_抄表信息 G on A.用户编号 = G.用户编号 where A.抄表水量 > 0 "
+                                                "group by A.所属总表, G.用水性质")
+                                     .arg(a));
+            while (p.next()) {
+            }
+        });
+        line("statistics", ours, ms(t));
+    }
+
+    void settleAll() {
+        QElapsedTimer t;
+        t.start();
+        for (const QString& m : masters) {
+            const auto out = quorvel::finance::settleMasterMeter(conn, kPlan, m, QDate(2010, 5, 20));
+            if (!out.done()) die(QStringLiteral("settle ") + m + QStringLiteral(": ") + out.text);
+        }
+        const double ours = ms(t);
+
+        // By hand, over the whole table at once: the same amounts (the factor is 19 days × 0.003).
+        const QString sum = QStringLiteral("(抄表水费 + 贴补水费 + 容量水费 + 水资源费 + 最小需量 + 排污水费 + 上期欠费)");
+        t.restart();
+        step(conn, [&](Step& s) {
+            s.exec(QStringLiteral("update %1 set 最小需量 = case when 收费方式 = '用水量*用水单价' then 0 "
+                                  "when 收费方式 = '基数*用水单价' and 抄表水费 >= 最小需量 then 0 else 最小需量 end, "
+                                  "抄表水费 = case when 收费方式 = '基数*用水单价' and 抄表水费 < 最小需量 then 0 "
+                                  "else 抄表水费 end where 票据状态 <> '已打印'")
+                       .arg(a));
+            s.exec(QStringLiteral("update %1 set 滞纳金 = case when %2 > 0 then round(%2 * 0.057, 2) else 0 end "
+                                  "where 票据状态 <> '已打印'")
+                       .arg(a, sum));
+            s.exec(QStringLiteral("update %1 set 本期金额 = round(%2 + 滞纳金, 2) where 票据状态 <> '已打印'").arg(a, sum));
+            s.exec(QStringLiteral("update %1 set 开票金额 = round(本期金额, 0), 应收金额 = round(本期金额, 0), "
+                                  "累积欠费 = round(本期金额 - round(本期金额, 0), 2), 制据日期 = '2010-05-20', "
+                                  "票据状态 = '未分配', 预存余额 = coalesce((select max(e.预存金额) from E_预存水费 e "
+                                  "where e.用户编号 = %1.用户编号), 0) where 票据状态 <> '已打印'")
+                       .arg(a));
+        });
+        line("settle_all", ours, ms(t));
+    }
+
+    void numbering() {
+        // Whole managers' groups from one first number until 10,000 customers are numbered.
+        const QStringList managers =
+            column(conn, QStringLiteral("select 管理人员 from %1 group by 管理人员 order by 管理人员").arg(a));
+        QStringList taken;
+        std::vector<long long> sizes;
+        long long counted = 0;
+        for (const QString& m : managers) {
+            if (counted >= kNumbered) break;
+            taken << m;
+            sizes.push_back(
+                conn.scalar(QStringLiteral("select count(*) from %1 where 管理人员 = ?").arg(a), {m}).toLongLong());
+            counted += sizes.back();
+        }
+        long long first = 1000001;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < taken.size(); ++i) {
+            const QString& m = taken[i];
+            quorvel::invoice::NumberingGroup g;
+            g.mode = quorvel::invoice::NumberingMode::Manager;
+            g.plan = kPlan;
+            g.manager = m;
+            quorvel::invoice::NumberingState state;
+            const auto r = quorvel::invoice::startNumbering(conn, g, QString::number(first), state);
+            if (!r.finished) die(QStringLiteral("numbering ") + m + QStringLiteral(": ") + r.outcome.text);
+            first += sizes[size_t(i)];
+        }
+        const double ours = ms(t);
+
+        // By hand: the same numbers into a work list, then one update … from for the bills and one for the stock.
+        QString in = QStringLiteral("?");
+        for (int i = 1; i < taken.size(); ++i) in += QStringLiteral(",?");
+        QVariantList params;
+        for (const QString& m : taken) params << m;
+        t.restart();
+        step(conn, [&](Step& s) {
+            s.exec(QStringLiteral("drop table if exists RAWNUM"));
+            s.exec(conn.dialect().createTempTable(QStringLiteral("RAWNUM"),
+                                                  QStringLiteral("YHBH varchar(16), PJBH numeric(18,0)")));
+            s.exec(QStringLiteral("insert into RAWNUM select 用户编号, 1000000 + row_number() over "
+                                  "(order by 管理人员, 所属总表, 所属账本, 本组序号, 用户编号) from %1 where 管理人员 in (%2)")
+                       .arg(a, in),
+                   params);
+            s.exec(QStringLiteral("create index ix_rawnum on RAWNUM (YHBH)"));
+            s.exec(QStringLiteral("update %1 set 票据编号 = R.PJBH, 票据状态 = '未打印' from RAWNUM R "
+                                  "where R.YHBH = %1.用户编号")
+                       .arg(a));
+            s.exec(QStringLiteral("update M_票据状态 set 打印用户 = R.YHBH, 票据状态 = '已分配' from RAWNUM R "
+                                  "where R.PJBH = M_票据状态.票据编号"));
+            s.exec(QStringLiteral("drop table RAWNUM"));
+        });
+        line("numbering", ours, ms(t));
+    }
+    int perDesk = kPerDesk;
+
+    // A smoke run's small plant prints one ticket per twenty customers.
+    void printPdf(const QString& folder) {
+        QList<QSqlRecord> rows;
+        QSqlQuery q = conn.exec(QStringLiteral("select * from %1 where 票据状态 = '未打印' order by 票据编号 limit %2")
+                                    .arg(a)
+                                    .arg(std::min(kPrinted, customers / 20)));
+        while (q.next()) rows << q.record();
+        q.finish();
+        int n = 0;
+        quorvel::invoice::setPrintTargetChooser([&](const QString&) {
+            quorvel::invoice::PrintTarget target;
+            target.pdfPath = QStringLiteral("%1/ticket%2.pdf").arg(folder).arg(++n);
+            return target;
+        });
+        QElapsedTimer t;
+        t.start();
+        const auto r = quorvel::invoice::printRows(conn, kPlan, rows, quorvel::invoice::TicketLayout(), QImage(),
+                                                   QStringLiteral("出票员"), QDate(2010, 5, 21));
+        const double ours = ms(t);
+        if (r.printed != rows.size()) die(QStringLiteral("print: ") + r.outcome.text);
+        quorvel::invoice::setPrintTargetChooser({});
+        std::printf("print_pdf %.0f - %.0f/s\n", ours, rows.size() / (ours / 1000.0));
+        std::fflush(stdout);
+    }
+
+    void desks(const QString& self, const QString& folder) {
+        // 10,000 settled bills not yet paid, 500 to each desk.
+        const QString listPath = folder + QStringLiteral("/bills.txt");
+        QFile list(listPath);
+        if (!list.open(QIODevice::WriteOnly)) die(QStringLiteral("bill list"));
+        QTextStream out(&list);
+        // Settled bills not yet paid, from the end of the register; each desk writes its own invoice numbers.
+        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 开票金额 from %1 where 票据状态 <> '已打印' "
+                                               "order by 用户编号 desc limit %2")
+                                    .arg(a)
+                                    .arg(kDesks * kPerDesk));
+        QStringList customers;
+        while (q.next()) {
+            out << q.value(0).toString() << '\t' << (3000001 + customers.size()) << '\t'
+                << Decimal::fromVariant(q.value(1)).toString() << '\n';
+            customers << q.value(0).toString();
+        }
+        q.finish();
+        list.close();
+        // A smoke run's small plant gives each desk a smaller share.
+        perDesk = int(customers.size()) / kDesks;
+        if (perDesk == 0) die(QStringLiteral("too few bills for the desks"));
+        const qint64 logBefore = conn.scalar(QStringLiteral("select count(*) from E_预存日志")).toLongLong();
+
+        std::vector<std::unique_ptr<QProcess>> procs;
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+        for (int k = 0; k < kDesks; ++k) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::SeparateChannels);
+            p->start(self, {QStringLiteral("--desk"), QString::number(k), params.server, params.user, params.password,
+                            params.catalogue, kPlan, listPath, QString::number(start),
+                            QString::number(perDesk)});
+            procs.push_back(std::move(p));
+        }
+        std::vector<double> times;
+        int errors = 0;
+        for (auto& p : procs) {
+            p->waitForFinished(-1);
+            const QStringList lines = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'));
+            for (const QString& l : lines) {
+                if (l.startsWith(QStringLiteral("t "))) times.push_back(l.mid(2).toDouble());
+                if (l.startsWith(QStringLiteral("errors "))) errors += l.mid(7).toInt();
+            }
+            const QByteArray err = p->readAllStandardError();
+            if (!err.isEmpty()) std::fprintf(stderr, "%s", err.constData());
+            if (p->exitCode() != 0) ++errors;
+        }
+        const double wall = double(QDateTime::currentMSecsSinceEpoch() - start);
+        std::sort(times.begin(), times.end());
+        const double p95 = times.empty() ? 0 : times[size_t(double(times.size() - 1) * 0.95)];
+        // Every bill booked once: printed, and one log row per payment.
+        const qint64 logged = conn.scalar(QStringLiteral("select count(*) from E_预存日志")).toLongLong() - logBefore;
+        const qint64 printed =
+            conn.scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印' and 收费人员 like '收费%%'").arg(a))
+                .toLongLong();
+        const int bills = kDesks * perDesk;
+        const bool once = logged == bills && printed == bills && int(times.size()) == bills;
+        std::printf("desks %.0f - %.0f/s p95_ms=%.1f errors=%d booked_once=%s\n", wall,
+                    double(times.size()) / (wall / 1000.0), p95, errors, once ? "yes" : "no");
+        std::fflush(stdout);
+    }
+
+    void listOpen() {
+        // The register's own list query, over every customer.
+        QString sql = quorvel::datb::emptyCustomerList().sql;
+        sql.replace(QStringLiteral("and G_抄表信息.用户编号 is null"), QString());
+        QElapsedTimer t;
+        t.start();
+        double ours = 0;
+        {
+            quorvel::datb::ListModel model;
+            model.open(&conn, {sql, {}, {}});
+            if (model.rowCount() < 100) die(QStringLiteral("register shows too few rows"));
+            (void)model.data(model.index(99, 0));
+            ours = ms(t);
+        }
+        t.restart();
+        QSqlQuery q = conn.exec(sql + QStringLiteral(" limit 100"));
+        int n = 0;
+        while (q.next()) ++n;
+        if (n != 100) die(QStringLiteral("raw list"));
+        line("list_open", ours, ms(t));
+    }
+
+    void submit() {
+        // By hand first (the carried values are the same ones the unit then writes), then its unpaid rows go.
+        QElapsedTimer t;
+        t.start();
+        step(conn, [&](Step& s) {
+            s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = '04', "
+                                  "抄表计划 = 'raw' from %1 A where A.用户编号 = K_水表示数.用户编号 "
+                                  "and A.本期示数 is not null")
+                       .arg(a));
+            s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = 'raw' from %1 B "
+                                  "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "
+                                  "and B.本期示数 is not null")
+                       .arg(b));
+            s.exec(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) select 用户编号, 'raw', "
+                                  "'2010-05-01' from %1 where not(票据状态 = '已打印')")
+                       .arg(a));
+        });
+        const double raw = ms(t);
+        step(conn, [&](Step& s) { s.exec(QStringLiteral("delete from S_E未交用户 where 未交计划 = 'raw'")); });
+        t.restart();
+        const auto out = quorvel::reading::submitPlan(conn, kPlan);
+        if (!out.written) die(out.error + out.message);
+        line("submit", ms(t), raw);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 11 && args[1] == QStringLiteral("--desk")) return runDesk(args);
+
+    const int customers = args.size() > 1 ? args[1].toInt() : 100000;
+    const bool pg = args.size() > 2 && args[2] == QStringLiteral("pg");
+    QTemporaryDir dir;
+    Bench bench;
+    if (pg) {
+        const QStringList p = (args.size() > 3 ? args[3] : qEnvironmentVariable("QUORVEL_TEST_PG")).split(QLatin1Char(':'));
+        if (p.size() != 4) die(QStringLiteral("pg wants host:port:user:password"));
+        bench.server = true;
+        bench.params = {p[0] + QLatin1Char(':') + p[1], p[2], p[3],
+                        QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid())};
+        serverDb = &bench.params;
+        serverConn = &bench.conn;
+    } else {
+        // QUORVEL_BENCH_KEEP names a folder that keeps the plant afterwards, to look at its plans.
+        const QString keep = qEnvironmentVariable("QUORVEL_BENCH_KEEP");
+        bench.params.server = keep.isEmpty() ? dir.path() : QDir(keep).absolutePath();
+        bench.params.catalogue = QStringLiteral("bench");
+    }
+    bench.fill(customers);
+    bench.generate();
+    bench.reading();
+    bench.statistics();
+    bench.settleAll();
+    bench.numbering();
+    bench.printPdf(dir.path());
+    if (pg)
+        bench.desks(QCoreApplication::applicationFilePath(), dir.path());
+    bench.listOpen();
+    bench.submit();
+    std::printf("demo_fill_ms %.0f\n", bench.fillMs);
+    bench.conn.close();
+    if (pg) {
+        QString error;
+        quorvel::admin::dropDatabase(bench.params, &error);
+    }
+    return 0;
+}
