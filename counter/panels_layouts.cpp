@@ -131,8 +131,8 @@ void TFrm_INVM::bsSkinSpeedButton1Click()
         return;
     if (!Messages::ask(QStringLiteral("提示"), QStringLiteral("删除票据将不可能回复，你确实要删除吗？")))
         return;
-    const invoice::Outcome out = invoice::deleteLayout(MyAdoConnect, shownLayout_->id);
-    if (out.kind == invoice::Outcome::Kind::Failed) {
+    const Outcome out = invoice::deleteLayout(MyAdoConnect, shownLayout_->id);
+    if (out.kind == Outcome::Kind::Failed) {
         out.show();
         return;
     }

@@ -10,10 +10,10 @@
 
 namespace quorvel::form {
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, bool autoDefault) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    b->setAutoDefault(false);
+    b->setAutoDefault(autoDefault);
     return b;
 }
 
@@ -36,11 +36,12 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name) {
     return m;
 }
 
-QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters) {
+QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters,
+                 QComboBox::InsertPolicy insert) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->setEditable(editable);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setInsertPolicy(insert);
     c->setMinimumContentsLength(characters);
     return c;
 }
@@ -87,12 +88,17 @@ QGroupBox* mainPanel(QWidget* parent, const QString& name) {
     return p;
 }
 
-QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height) {
+QGroupBox* dialogPanel(QWidget* parent, const QString& name) {
     auto* p = new QGroupBox(parent);
     p->setObjectName(name);
-    p->resize(width, height);
     p->setAutoFillBackground(true);
     p->hide();
+    return p;
+}
+
+QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height) {
+    QGroupBox* p = dialogPanel(parent, name);
+    p->resize(width, height);
     return p;
 }
 

@@ -33,15 +33,18 @@ W* named(W* widget, const QString& name)
     return widget;
 }
 
-// A push button that never becomes the panel's default (Enter belongs to the box that has the focus).
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
+// A push button that never becomes the panel's default (Enter belongs to the box that has the focus);
+// `autoDefault`: it does while it has the focus, so Enter clicks it.
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, bool autoDefault = false);
 // A step button on a main panel's tool bar (the panel's "<name>Tools" row), or loose when it has none.
 QPushButton* tool(QGroupBox* panel, const QString& name, const QString& caption);
 QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false);
 QPlainTextEdit* memo(QWidget* parent, const QString& name);
 
-// A combo box with no typing (editable = false) or one that also takes typed text.
-QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters = 10);
+// A combo box with no typing (editable = false) or one that also takes typed text (`insert`: whether Enter
+// adds the typed text to the list).
+QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters = 10,
+                 QComboBox::InsertPolicy insert = QComboBox::NoInsert);
 // A combo whose text the steps read and clear: always editable; `pickOnly` takes no typing.
 QComboBox* textCombo(QWidget* parent, const QString& name, bool pickOnly, const QStringList& items = {});
 
@@ -58,6 +61,8 @@ void toolBar(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
 QGroupBox* mainPanel(QWidget* parent, const QString& name);
 // A dialog panel shown over its main panel.
 QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height);
+// A dialog panel sized by its layout.
+QGroupBox* dialogPanel(QWidget* parent, const QString& name);
 
 // Sets a combo's items with its signals blocked; nothing chosen, and an editable combo's text empty.
 // `emptyEntry`: an empty list leaves one empty entry.

@@ -107,7 +107,7 @@ QGroupBox* TFrm_INRB::buildMainPanel(const QString& panelName, const QString& gr
     auto* column = new QVBoxLayout(box);
     auto* bar = new QHBoxLayout;
     for (const StepButton& step : steps) {
-        QPushButton* b = form::button(box, step.name, step.caption);
+        QPushButton* b = form::button(box, step.name, step.caption, true);
         bar->addWidget(b);
         connect(b, &QPushButton::clicked, this, step.click);
     }
@@ -190,8 +190,8 @@ void TFrm_INRB::addButtons(QGroupBox* dialog, const QString& submitName, const Q
                            const QString& closeName, void (TFrm_INRB::*submit)())
 {
     auto* row = new QHBoxLayout;
-    QPushButton* ok = form::button(dialog, submitName, submitCaption);
-    QPushButton* close = form::button(dialog, closeName, QStringLiteral("关闭"));
+    QPushButton* ok = form::button(dialog, submitName, submitCaption, true);
+    QPushButton* close = form::button(dialog, closeName, QStringLiteral("关闭"), true);
     row->addWidget(ok);
     row->addWidget(close);
     static_cast<QFormLayout*>(dialog->layout())->addRow(row);
