@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "archive_query.h"
+#include "form_kit.h"
 #include "qrym_window.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -171,5 +172,5 @@ void TFrm_QRYM::sTabSheetEShow(int tab)
 
 void TFrm_QRYM::bsSkinButton9Click()
 {
-    Messages::plain(kTip, QStringLiteral("对不起，因为时间关系没有完成该功能，给你带来不便请谅解！"));
+    Messages::plain(form::kHint, QStringLiteral("对不起，因为时间关系没有完成该功能，给你带来不便请谅解！"));
 }
