@@ -5,10 +5,13 @@
 #include "new_connection.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
+#include "shared_steps.h"
 
 namespace quorvel::business {
 
 namespace {
+const QString kTable = QStringLiteral("O_C销户营业");
+const QString kKind = QStringLiteral("申请种类='销户'");
 const QString kTip = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
 
@@ -20,7 +23,8 @@ QString where(const char* state)
 
 QString closingListSql(ClosingList list)
 {
-    const QString head = QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话");
+    const QString head = QStringLiteral("select id as %1,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话")
+                             .arg(QLatin1String(kOrderRowColumn));
     switch (list) {
     case ClosingList::Opener:
         return head + QStringLiteral(" from O_C销户营业 where 申请种类='销户' and not(执行情况='已入库')");
@@ -46,29 +50,33 @@ Outcome applyClosing(Connection& connection, const FaultApplication& a)
 }
 
 Outcome surveyClosing(Connection& connection, const QString& orderNo, const QString& reading, const QString& amount,
-                      const QString& surveyor)
+                      const QString& surveyor, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, reading, amount, surveyor}))
         return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+    if (const auto problem = amountProblem(amount, QStringLiteral("应缴水费")))
+        return *problem;
     const auto whole = numericOrNull(reading, 0);
     const auto money = numericOrNull(amount, 2);
     if (!whole || !money)
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(!whole ? reading : amount)));
     return runRefusable(connection, [&](Step& step) {
-        step.exec(QStringLiteral("update O_C销户营业 set 水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待施工' "
-                                 "where 传票号=? and 执行情况='待勘查' and 申请种类='销户'"),
-                  {*whole, *money, trimBlanks(surveyor), trimBlanks(orderNo)});
+        const ChosenOrder row = chosenOrder(step, kTable, rowId, orderNo, QStringLiteral("待勘查"), kKind);
+        if (row.id.isValid())
+            moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待施工'"),
+                         {*whole, *money, trimBlanks(surveyor)}, row.id, QStringLiteral("待勘查"));
     });
 }
 
-Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter)
+Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fitter}))
         return Outcome::refused(kTip, QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
-        step.exec(QStringLiteral("update O_C销户营业 set 施工人员=?, 执行情况='待入库' "
-                                 "where 传票号=? and 执行情况='待施工' and 申请种类='销户'"),
-                  {trimBlanks(fitter), trimBlanks(orderNo)});
+        const ChosenOrder row = chosenOrder(step, kTable, rowId, orderNo, QStringLiteral("待施工"), kKind);
+        if (row.id.isValid())
+            moveOrderRow(step, kTable, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, row.id,
+                         QStringLiteral("待施工"));
     });
 }
 
@@ -77,19 +85,20 @@ Outcome archiveClosing(Connection& connection, const BusinessArchive& a)
     if (anyEmpty({a.orderNo, a.decision, a.remark}))
         return Outcome::refused(kTip, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
     const QString orderNo = trimBlanks(a.orderNo);
-    const QString customer = trimBlanks(a.customer);
     const QString remark = trimBlanks(a.remark);
     return runRefusable(connection, [&](Step& step) {
-        const QString kind = QStringLiteral("申请种类='销户'");
+        const ChosenOrder row = chosenOrder(step, kTable, a.rowId, orderNo, QStringLiteral("待入库"), kKind);
+        if (!row.id.isValid())
+            return;  // nothing of this number waited for its archive
         if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            refuseArchive(step, QStringLiteral("O_C销户营业"), orderNo, QStringLiteral("待入库"), remark, kind);
+            moveOrderRow(step, kTable, QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
             return;
         }
-        step.exec(QStringLiteral("update O_C销户营业 set 执行情况='已入库', 执行说明=? where 传票号=? and 执行情况='待入库' and %1")
-                      .arg(kind),
-                  {remark, orderNo});
-        if (step.rowsAffected() == 0)
-            return;  // nothing of this number waited for its archive
+        // The customer is the order's, whatever the box shows.
+        const QString customer = row.customer;
+        if (customer.isEmpty())
+            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+        moveOrderRow(step, kTable, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
         // The meter is found through the number that the next statement overwrites.
         setCustomerMeterState(step, customer, QStringLiteral("待校"));
         step.exec(QStringLiteral("update G_抄表信息 set 水表编号='销户' where 用户编号=?"), {customer});

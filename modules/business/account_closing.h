@@ -12,9 +12,11 @@ enum class ClosingList { Opener, Survey, Construction, Archive, ArchiveAfter };
 QString closingListSql(ClosingList list);
 
 Outcome applyClosing(Connection& connection, const FaultApplication& input);
+// `rowId`: the order chosen in the step's list (invalid: the first of the number).
 Outcome surveyClosing(Connection& connection, const QString& orderNo, const QString& reading, const QString& amount,
-                      const QString& surveyor);
-Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter);
+                      const QString& surveyor, const QVariant& rowId = QVariant());
+Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter,
+                     const QVariant& rowId = QVariant());
 Outcome archiveClosing(Connection& connection, const BusinessArchive& input);
 
 }  // namespace quorvel::business

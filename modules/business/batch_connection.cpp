@@ -4,6 +4,8 @@
 #include <QSqlRecord>
 
 #include "numbering.h"
+#include "prepaid_balance.h"
+#include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/messages.h"
@@ -99,6 +101,7 @@ Outcome createBatchOrders(Connection& connection, const BatchApplication& input,
         return Outcome::failed(quorvel::notIntegerText(count));
     const QString date = trimBlanks(input.date);
     const Outcome outcome = runRefusable(connection, [&](Step& step) {
+        lockOrdersForCount(step);
         const qlonglong base = connectionOrderCount(step);
         for (int k = 0; k < n; ++k) {
             const QString customer = customerNumberFor(base + k);
@@ -115,6 +118,16 @@ Outcome createBatchOrders(Connection& connection, const BatchApplication& input,
 int batchRowsInStage(Connection& connection, int stage)
 {
     return connection.scalar(QStringLiteral("select count(*) from F_报装申请 where 传票状态=?"), {stateOf(stage)}).toInt();
+}
+
+QString meterTwiceText(const QString& meter)
+{
+    return QStringLiteral("水表%1不能同时装给两个用户,请重新选择水表!").arg(meter);
+}
+
+QString customerExistsText(const QString& customer)
+{
+    return QStringLiteral("用户编号%1已经存在,不能归档!").arg(customer);
 }
 
 QString batchQuestion(int stage)
@@ -137,8 +150,19 @@ Outcome submitBatchStage(Connection& connection, int stage, const QString& today
             return;
         }
         if (stage == 4) {
-            step.exec(QStringLiteral("update E_水表信息 set 水表状态='待装' where 水表编号 in "
-                                     "(select 水表编号 from F_报装申请 where 传票状态='集4')"));
+            // Each meter goes to one order, and only while it is still in stock.
+            const QString twice = step.scalar(QStringLiteral("select min(水表编号) from F_报装申请 where 传票状态='集4' and %1 "
+                                                             "group by 水表编号 having count(*)>1").arg(hasMeter))
+                                      .toString();
+            if (!twice.isEmpty())
+                throw Refusal(Outcome::refused(kApplyTip, meterTwiceText(twice), MsgIcon::Information));
+            QStringList meters;
+            QSqlQuery q = step.exec(QStringLiteral("select 水表编号 from F_报装申请 where 传票状态='集4' and %1 order by 传票号")
+                                        .arg(hasMeter));
+            while (q.next())
+                meters << q.value(0).toString();
+            for (const QString& meter : meters)
+                takeStockMeter(step, meter);
             step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
                                      "select 水表编号, 用户编号, '待装', ?, '批量新装领表' from F_报装申请 "
                                      "where 传票状态='集4' and %1 order by 传票号").arg(hasMeter),
@@ -146,6 +170,14 @@ Outcome submitBatchStage(Connection& connection, int stage, const QString& today
             step.exec(QStringLiteral("update F_报装申请 set 传票状态='集5' where 传票状态='集4' and %1").arg(hasMeter));
             return;
         }
+        // A customer number already in the register (or twice in the batch) would give it a second customer.
+        const QString known = step.scalar(QStringLiteral("select min(f.用户编号) from F_报装申请 f where f.传票状态='集5' and "
+                                                         "(exists (select 1 from H_用户信息 h where h.用户编号=f.用户编号) or "
+                                                         "(select count(*) from F_报装申请 g where g.传票状态='集5' and "
+                                                         "g.用户编号=f.用户编号)>1)"))
+                                  .toString();
+        if (!known.isEmpty())
+            throw Refusal(Outcome::refused(kApplyTip, customerExistsText(known), MsgIcon::Information));
         const QString rows = QStringLiteral("from F_报装申请 where 传票状态='集5'");
         const QString withMeter =
             QStringLiteral("from F_报装申请 f where f.传票状态='集5' and exists "
@@ -156,9 +188,11 @@ Outcome submitBatchStage(Connection& connection, int stage, const QString& today
                                  "select 用户编号, 水表编号, 用水性质, 用户性质, cast(nullif(trim(最小需量),'') as numeric(18,0)), "
                                  "所属总表, 所属账本, cast(nullif(trim(账本序号),'') as numeric(18,1)) %1 order by 传票号")
                       .arg(rows));
-        step.exec(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数) "
+        // Arrears and credits start at 0: a NULL would make the first plan's sum NULL and leave the
+        // customer without a bill.
+        step.exec(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 贴补水量, 贴补核减, 累积欠费) "
                                  "select f.用户编号, f.水表编号, (select min(e.初始示数) from E_水表信息 e "
-                                 "where e.水表编号=f.水表编号) %1 order by f.传票号").arg(withMeter));
+                                 "where e.水表编号=f.水表编号), 0, 0, 0 %1 order by f.传票号").arg(withMeter));
         step.exec(QStringLiteral("update K_水表示数 set 抄表计划='NEW', 抄表时间=? where 用户编号 in (select f.用户编号 %1)")
                       .arg(withMeter),
                   {readingMonth(today)});
@@ -166,15 +200,21 @@ Outcome submitBatchStage(Connection& connection, int stage, const QString& today
         step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
                                  "select 水表编号, 用户编号, '在用', ?, '批量新装正式使用' %1 order by 传票号").arg(rows),
                   {today});
-        step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) select 用户编号, null %1 order by 传票号").arg(rows));
-        step.exec(QStringLiteral("update F_报装申请 set 传票状态='集6' where 传票状态='集5'"));
+        QStringList customers;
+        QSqlQuery q = step.exec(QStringLiteral("select 用户编号 %1 order by 传票号").arg(rows));
+        while (q.next())
+            customers << q.value(0).toString();
+        for (const QString& customer : customers)
+            finance::ensurePrepaidRow(step, customer, QVariant());
+        step.exec(QStringLiteral("update F_报装申请 set 归档日期=?, 传票状态='集6' where 传票状态='集5'"), {today});
     });
 }
 
 Qt::ItemFlags BatchModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QSqlQueryModel::flags(index);
-    if (editable_ && index.isValid() && record().fieldName(index.column()) != QStringLiteral("id"))
+    const QString column = index.isValid() ? record().fieldName(index.column()) : QString();
+    if (editable_ && index.isValid() && column != QStringLiteral("id") && (table_.isEmpty() || columns_.contains(column)))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -27,10 +27,14 @@ struct BatchApplication {
 // Creates the work orders, numbered from the count of F_报装申请 taken inside the step.
 Outcome createBatchOrders(Connection& connection, const BatchApplication& input, int* created = nullptr);
 
+QString meterTwiceText(const QString& meter);
+QString customerExistsText(const QString& customer);
+
 int batchRowsInStage(Connection& connection, int stage);
 // The question asked before a stage is submitted.
 QString batchQuestion(int stage);
-// Moves every row of the stage on: 1-3 the state only, 4 issues the meters, 5 creates the register rows.
+// Moves every row of the stage on: 1-3 the state only, 4 issues the meters (each still in stock, none to
+// two rows), 5 creates the register rows (refused when a customer number is already taken).
 Outcome submitBatchStage(Connection& connection, int stage, const QString& today);
 
 // The list query of the batch grid: editable between an edit item and its submit; an edited cell is

@@ -1,6 +1,9 @@
 #include "batch_meter_change.h"
 
+#include <QSqlQuery>
+
 #include "quorvel/connection.h"
+#include "shared_steps.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::business {
@@ -20,6 +23,8 @@ QString meterChangeListSql(MeterChangeList list)
     case MeterChangeList::Fitted:
         return kColumns + QStringLiteral("where not(新表编号 is null) and 换表状态='待换表' order by 所属总表,用户编号");
     case MeterChangeList::Unfinished: return kColumns + QStringLiteral("where 换表状态='待换表' order by 所属总表,用户编号");
+    case MeterChangeList::NoReading:
+        return kColumns + QStringLiteral("where 换表状态='待换表' and (新表示数 is null or 老表示数 is null) order by 用户编号");
     }
     return QString();
 }
@@ -56,20 +61,74 @@ Outcome removeMeterChangeRow(Connection& connection, const QVariant& id)
     return runRefusable(connection, [&](Step& step) { step.exec(QStringLiteral("delete from P_批量换表 where id=?"), {id}); });
 }
 
-MeterChangeCheck checkMeterChange(Connection& connection)
+namespace {
+
+template <typename Db>
+MeterChangeCheck checkIn(Db& db)
 {
-    if (connection.scalar(QStringLiteral("select count(*) from P_批量换表 where 新表编号 is null and 换表状态='待换表'")).toInt() > 0)
+    if (db.scalar(QStringLiteral("select count(*) from P_批量换表 where 新表编号 is null and 换表状态='待换表'")).toInt() > 0)
         return MeterChangeCheck::MissingMeter;
-    if (connection.scalar(QStringLiteral("select count(*) from P_批量换表 A where A.换表状态='待换表' and not exists "
-                                         "(select B.水表编号 from E_水表信息 B where A.新表编号=B.水表编号 and B.水表状态='正品')"))
+    if (db.scalar(QStringLiteral("select count(*) from P_批量换表 where 换表状态='待换表' and "
+                                 "(新表示数 is null or 老表示数 is null)"))
+            .toInt() > 0)
+        return MeterChangeCheck::MissingReading;
+    if (db.scalar(QStringLiteral("select count(*) from P_批量换表 A where A.换表状态='待换表' and not exists "
+                                 "(select B.水表编号 from E_水表信息 B where A.新表编号=B.水表编号 and B.水表状态='正品')"))
             .toInt() > 0)
         return MeterChangeCheck::NotInStock;
+    if (db.scalar(QStringLiteral("select count(*) from P_批量换表 A where A.换表状态='待换表' and exists (select 1 from "
+                                 "P_批量换表 B where B.换表状态='待换表' and B.新表编号=A.新表编号 and B.id<>A.id)"))
+            .toInt() > 0)
+        return MeterChangeCheck::MeterTwice;
     return MeterChangeCheck::Ready;
+}
+
+}  // namespace
+
+MeterChangeCheck checkMeterChange(Connection& connection)
+{
+    return checkIn(connection);
+}
+
+QString meterChangeCheckText(MeterChangeCheck check)
+{
+    switch (check) {
+    case MeterChangeCheck::MissingMeter:
+    case MeterChangeCheck::MissingReading: return QStringLiteral("你还有这些用户得信息没有输入完整!");
+    case MeterChangeCheck::NotInStock: return QStringLiteral("这些用户的新表编号库中没有，请重新输入新表编号!");
+    case MeterChangeCheck::MeterTwice: return QStringLiteral("这些用户的新表编号重复，一块水表只能换给一个用户!");
+    case MeterChangeCheck::Ready: break;
+    }
+    return QString();
+}
+
+QString meterChangeCheckListSql(MeterChangeCheck check)
+{
+    switch (check) {
+    case MeterChangeCheck::MissingMeter: return meterChangeListSql(MeterChangeList::Missing);
+    case MeterChangeCheck::MissingReading: return meterChangeListSql(MeterChangeList::NoReading);
+    case MeterChangeCheck::NotInStock: return meterChangeNotInStockSql();
+    case MeterChangeCheck::MeterTwice:
+        return kColumns + QStringLiteral("A where A.换表状态='待换表' and exists (select 1 from P_批量换表 B where "
+                                         "B.换表状态='待换表' and B.新表编号=A.新表编号 and B.id<>A.id) order by 新表编号");
+    case MeterChangeCheck::Ready: break;
+    }
+    return meterChangeListSql(MeterChangeList::Current);
 }
 
 Outcome applyMeterChange(Connection& connection)
 {
     return runRefusable(connection, [&](Step& step) {
+        const MeterChangeCheck check = checkIn(step);
+        if (check != MeterChangeCheck::Ready)
+            throw Refusal(Outcome::refused(QStringLiteral("客户申请提示"), meterChangeCheckText(check), MsgIcon::Information));
+        // Another desk may have issued a new meter since the check on screen.
+        QStringList meters;
+        QSqlQuery q = step.exec(QStringLiteral("select 新表编号 from P_批量换表 where 换表状态='待换表' order by 用户编号"));
+        while (q.next())
+            meters << q.value(0).toString();
+        for (const QString& meter : meters)
+            takeStockMeter(step, meter, QStringLiteral("在用"));
         // The old meter is found through the reading record before it takes the new one, and the credit
         // is taken from the carried reading before that is replaced.
         step.exec(QStringLiteral("update E_水表信息 set 水表状态='待校' where 水表编号 in "
@@ -80,6 +139,7 @@ Outcome applyMeterChange(Connection& connection)
                                  "where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表') - 水表示数 where 用户编号 in %1")
                       .arg(kBatch));
         step.exec(QStringLiteral("update K_水表示数 set "
+                                 "水表编号=(select P.新表编号 from P_批量换表 P where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表'), "
                                  "水表示数=(select P.新表示数 from P_批量换表 P where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表'), "
                                  "贴补核减=(select P.贴补核减 from P_批量换表 P where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表') "
                                  "where 用户编号 in %1").arg(kBatch));

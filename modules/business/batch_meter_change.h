@@ -7,7 +7,7 @@
 
 namespace quorvel::business {
 
-enum class MeterChangeList { Current, Started, Missing, Fitted, Unfinished };
+enum class MeterChangeList { Current, Started, Missing, Fitted, Unfinished, NoReading };
 // Lists with the hidden row id first, then 用户编号 … 贴补核减.
 QString meterChangeListSql(MeterChangeList list);
 // Rows of the work list that carry a state (a new batch starts only without them).
@@ -16,12 +16,17 @@ int meterChangeRowsWithState(Connection& connection);
 Outcome fillMeterChange(Connection& connection, const QString& master);
 Outcome removeMeterChangeRow(Connection& connection, const QVariant& id);
 
-enum class MeterChangeCheck { Ready, MissingMeter, NotInStock };
+enum class MeterChangeCheck { Ready, MissingMeter, MissingReading, NotInStock, MeterTwice };
 MeterChangeCheck checkMeterChange(Connection& connection);
+// The refusal text of a check that failed (empty for Ready).
+QString meterChangeCheckText(MeterChangeCheck check);
+// The rows a failed check shows.
+QString meterChangeCheckListSql(MeterChangeCheck check);
 // The rows whose new meter is not a stock meter.
 QString meterChangeNotInStockSql();
 // Old meters to "待校", reading records to the new meters, carried state: credited volume = old reading −
-// carried reading, then the new reading and the flag; new meters "在用"; rows "已入库".
+// carried reading, then the new meter, the new reading and the flag; new meters "在用"; rows "已入库".
+// The checks run again inside the step, and each new meter must still be in stock.
 Outcome applyMeterChange(Connection& connection);
 
 }  // namespace quorvel::business

@@ -10,6 +10,8 @@
 
 #include "busm_widgets.h"
 #include "numbering.h"
+#include "shared_steps.h"
+#include <QSqlRecord>
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
 #include "quorvel/oplog.h"
@@ -143,8 +145,11 @@ bool TFrm_BUSM::fillList(QTableView* grid, const QString& sql, const QVariantLis
         if (grid->model() != listQuery())
             grid->setModel(listQuery());
         const int w = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * width + 8;
-        for (int c = 0; c < listQuery()->columnCount(); ++c)
+        for (int c = 0; c < listQuery()->columnCount(); ++c) {
             grid->setColumnWidth(c, w);
+            // The row id a step list carries for its order combo is not shown.
+            grid->setColumnHidden(c, listQuery()->record().fieldName(c) == QLatin1String(kOrderRowColumn));
+        }
     }
     return true;
 }

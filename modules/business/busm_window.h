@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 
 #include "busm_outcome.h"
 #include "module_window.h"
@@ -81,6 +82,7 @@ public:
     bool FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params = {});
     bool connectionOpen();
     bool rightGranted(quorvel::Right right, const QString& caption, const QString& text);
+    bool batchStageRight(int stage);
 
     // A control of the window by its name (the business panels' many step controls are reached so).
     template <class T>
@@ -167,8 +169,9 @@ public:
     QLineEdit* sEdit_N22 = nullptr;
 
     // 8.104: the new-connection printout.
+    // The row printed is `rowId` when valid, else the first of the number.
     void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
-                                  bool archive);
+                                  bool archive, const QVariant& rowId = QVariant());
 
     // 业务新装 (sPanFrmC).
     void bsSkinButton4Click();
@@ -288,6 +291,8 @@ private:
     void buildRelocationPanel();
     void resetOrderGrid(int customerRows);
     void fillOrderCombo(QComboBox* box, const QString& state);
+    // Boxes take no more text than their columns hold.
+    void limitBoxes(const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
     QVariant chosenRow(QComboBox* box) const;
     void showPaymentMaterials();
     // editable: 1 on, 0 off, -1 unchanged.

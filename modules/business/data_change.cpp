@@ -73,7 +73,7 @@ Outcome surveyDataChange(Connection& connection, const DataChange& d)
     });
 }
 
-Outcome archiveDataChange(Connection& connection, const QString& number, const QString& customer, const QString& decision)
+Outcome archiveDataChange(Connection& connection, const QString& number, const QString& /*shownCustomer*/, const QString& decision)
 {
     if (decision != QStringLiteral("同意"))
         return Outcome::refused(QString(), QString());
@@ -96,7 +96,8 @@ Outcome archiveDataChange(Connection& connection, const QString& number, const Q
         step.exec(QStringLiteral("update G_抄表信息 set 用水性质=?, 用户性质=?, 最小需量=?, 总表名称=?, 所属账本=?, 本组序号=?, "
                                  "收费方式=? where 用户编号=?"),
                   {q.value(6), q.value(7), *minimum, q.value(9), q.value(10), *position, q.value(12), requestCustomer});
-        storeLatestOrder(step, customer, number);
+        // The request's customer, whatever the box shows.
+        storeLatestOrder(step, requestCustomer, number);
     });
 }
 

@@ -3,7 +3,9 @@
 #include <QSqlQuery>
 
 #include "new_connection.h"
+#include "shared_steps.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::business {
@@ -23,12 +25,15 @@ Outcome refused(const QString& text)
     return Outcome::refused(kTip, text, MsgIcon::Information);
 }
 
-// An update that must reach the listed order only: number and state.
-void updateOrder(Step& step, const QString& set, const QVariantList& values, const QString& orderNo, const QString& state)
+const QString kFaultKind = QStringLiteral("申请种类='水表故障'");
+
+// An update that must reach the chosen order only, in its state.
+void updateOrder(Step& step, const QString& set, const QVariantList& values, const QString& orderNo, const QString& state,
+                 const QVariant& rowId)
 {
-    QVariantList params = values;
-    params << orderNo << state;
-    step.exec(QStringLiteral("update O_F故障营业 set %1 where 传票号=? and 执行情况=? and 申请种类='水表故障'").arg(set), params);
+    const ChosenOrder row = chosenOrder(step, QStringLiteral("O_F故障营业"), rowId, orderNo, state, kFaultKind);
+    if (row.id.isValid())
+        moveOrderRow(step, QStringLiteral("O_F故障营业"), set, values, row.id, state);
 }
 
 QVariant wholeOrThrow(const QString& text)
@@ -40,6 +45,48 @@ QVariant wholeOrThrow(const QString& text)
 }
 
 }  // namespace
+
+QString staleOrderText()
+{
+    return QStringLiteral("该传票已被其他操作处理,请重新选择传票号!");
+}
+
+ChosenOrder chosenOrder(Step& step, const QString& table, const QVariant& rowId, const QString& orderNo,
+                     const QString& state, const QString& condition)
+{
+    const bool chosen = rowId.isValid() && !rowId.isNull();
+    const bool postgres = step.database().driverName().startsWith(QStringLiteral("QPSQL"));
+    QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号 from %1 where %2 and 执行情况=?%3 order by id%4")
+                                .arg(table, chosen ? QStringLiteral("id=?") : QStringLiteral("传票号=?"),
+                                     condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition,
+                                     postgres ? QStringLiteral(" for update") : QString()),
+                            {chosen ? rowId : QVariant(trimBlanks(orderNo)), state});
+    if (!q.next()) {
+        if (chosen)
+            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+        return {};
+    }
+    return {q.value(0), trimBlanks(q.value(1).toString())};
+}
+
+void moveOrderRow(Step& step, const QString& table, const QString& set, QVariantList values, const QVariant& id,
+                  const QString& state)
+{
+    values << id << state;
+    step.exec(QStringLiteral("update %1 set %2 where id=? and 执行情况=?").arg(table, set), values);
+    if (step.rowsAffected() != 1)
+        throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+}
+
+std::optional<Outcome> amountProblem(const QString& text, const QString& label)
+{
+    try {
+        fields::requireAmount(text, label, 2);
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
+    return std::nullopt;
+}
 
 bool anyEmpty(std::initializer_list<QString> texts)
 {
@@ -60,8 +107,10 @@ void refuseArchive(Step& step, const QString& table, const QString& orderNo, con
 void logCustomerMeters(Step& step, const QString& customer, const QString& state, const QString& today,
                        const QString& remark)
 {
+    // A closed account carries the mark "销户" in place of a meter, and some customers have none: no row.
     step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
-                             "select 水表编号, 用户编号, ?, ?, ? from G_抄表信息 where 用户编号=?"),
+                             "select 水表编号, 用户编号, ?, ?, ? from G_抄表信息 where 用户编号=? and 水表编号 is not null "
+                             "and 水表编号<>'' and 水表编号<>'销户'"),
               {state, today, remark, customer});
 }
 
@@ -79,7 +128,8 @@ void storeLatestOrder(Step& step, const QString& customer, const QString& orderN
 
 QString faultListSql(FaultList list)
 {
-    const QString head = QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话");
+    const QString head = QStringLiteral("select id as %1,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话")
+                             .arg(QLatin1String(kOrderRowColumn));
     switch (list) {
     case FaultList::Opener:
         return head + QStringLiteral(" from O_F故障营业 where 申请种类='水表故障' and 执行情况 is null");
@@ -106,24 +156,29 @@ Outcome applyFault(Connection& connection, const FaultApplication& input)
     });
 }
 
-Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor)
+Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor,
+                    const QVariant& rowId)
 {
     if (anyEmpty({orderNo, volume, surveyor}))
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step, QStringLiteral("贴补水量=?, 勘查人员=?, 执行情况='待缴费'"),
-                    {wholeOrThrow(volume), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"));
+                    {wholeOrThrow(volume), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"), rowId);
     });
 }
 
-Outcome payFault(Connection& connection, const QString& orderNo, const QString& material, const QString& labour)
+Outcome payFault(Connection& connection, const QString& orderNo, const QString& material, const QString& labour,
+                 const QVariant& rowId)
 {
     if (anyEmpty({orderNo, material, labour}))
         return refused(kUnset);
+    for (const auto& [text, label] : {std::pair{material, QStringLiteral("材料费用")}, {labour, QStringLiteral("工时费用")}})
+        if (const auto problem = amountProblem(text, label))
+            return *problem;
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step, QStringLiteral("应缴费用=?, 执行情况='待施工'"),
                     {trimBlanks(material) + QLatin1Char('/') + trimBlanks(labour)}, trimBlanks(orderNo),
-                    QStringLiteral("待缴费"));
+                    QStringLiteral("待缴费"), rowId);
     });
 }
 
@@ -131,14 +186,19 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
 {
     if (anyEmpty({c.orderNo, c.meter, c.reading, c.fitter}))
         return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
-    const QString customer = trimBlanks(c.customer);
     const QString meter = trimBlanks(c.meter);
     return runRefusable(connection, [&](Step& step) {
-        updateOrder(step, QStringLiteral("水表编号=?, 水表示数=?, 施工人员=?, 执行情况='待入库'"),
-                    {meter, wholeOrThrow(c.reading), trimBlanks(c.fitter)}, trimBlanks(c.orderNo), QStringLiteral("待施工"));
+        // The customer is the order's, whatever the box shows.
+        const ChosenOrder row =
+            chosenOrder(step, QStringLiteral("O_F故障营业"), c.rowId, c.orderNo, QStringLiteral("待施工"), kFaultKind);
+        if (!row.id.isValid())
+            return;
+        const QString customer = row.customer;
+        moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("水表编号=?, 水表示数=?, 施工人员=?, 执行情况='待入库'"),
+                     {meter, wholeOrThrow(c.reading), trimBlanks(c.fitter)}, row.id, QStringLiteral("待施工"));
         setCustomerMeterState(step, customer, QStringLiteral("待拆"));
         logCustomerMeters(step, customer, QStringLiteral("待拆"), c.today, QStringLiteral("水表故障待拆"));
-        step.exec(QStringLiteral("update E_水表信息 set 水表状态='已配' where 水表编号=?"), {meter});
+        takeStockMeter(step, meter, QStringLiteral("已配"));
         step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
                                  "values (?,?,'已配',?,'故障换新表')"),
                   {meter, customer, c.today});
@@ -150,23 +210,28 @@ Outcome archiveFault(Connection& connection, const BusinessArchive& a)
     if (anyEmpty({a.orderNo, a.decision, a.remark}))
         return refused(kUnset);
     const QString orderNo = trimBlanks(a.orderNo);
-    const QString customer = trimBlanks(a.customer);
     const QString remark = trimBlanks(a.remark);
     return runRefusable(connection, [&](Step& step) {
+        const ChosenOrder row =
+            chosenOrder(step, QStringLiteral("O_F故障营业"), a.rowId, orderNo, QStringLiteral("待入库"), kFaultKind);
+        if (!row.id.isValid())
+            return;  // nothing of this number waits for its archive
         if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            refuseArchive(step, QStringLiteral("O_F故障营业"), orderNo, QStringLiteral("待入库"), remark,
-                          QStringLiteral("申请种类='水表故障'"));
+            moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id,
+                         QStringLiteral("待入库"));
             return;
         }
-        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, 水表编号, 水表示数, 贴补水量 from O_F故障营业 "
-                                               "where 传票号=? and 执行情况='待入库' and 申请种类='水表故障' order by id"),
-                                {orderNo});
-        if (!q.next())
-            return;  // nothing of this number waits for its archive
-        const QVariant id = q.value(0);
-        const QString orderCustomer = q.value(1).toString();
-        const QVariant meter = q.value(2), reading = q.value(3), volume = q.value(4);
-        step.exec(QStringLiteral("update O_F故障营业 set 执行情况='已入库', 执行说明=? where id=?"), {remark, id});
+        // Everything comes from the order, never from the editable customer box.
+        QSqlQuery q = step.exec(QStringLiteral("select 水表编号, 水表示数, 贴补水量 from O_F故障营业 where id=?"), {row.id});
+        q.next();
+        const QVariant id = row.id;
+        const QString orderCustomer = row.customer;
+        const QString customer = orderCustomer;
+        const QVariant meter = q.value(0), reading = q.value(1), volume = q.value(2);
+        if (customer.isEmpty())
+            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+        moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, id,
+                     QStringLiteral("待入库"));
         step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=?, 贴补水量=? where 用户编号=?"),
                   {meter, reading, volume, orderCustomer});
         // The old meter is reached before the swap, the new one after it.

@@ -1,6 +1,8 @@
 #pragma once
 // The meter-fault business (O_F故障营业): application, survey, payment, construction, archive.
 #include <QString>
+#include <QVariant>
+#include <optional>
 
 #include "busm_outcome.h"
 
@@ -19,23 +21,47 @@ struct FaultApplication {
     OwnerData owner;
 };
 Outcome applyFault(Connection& connection, const FaultApplication& input);
-Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor);
-Outcome payFault(Connection& connection, const QString& orderNo, const QString& material, const QString& labour);
+// `rowId` is the order chosen in the step's list (invalid: the first of the number); the step moves it
+// only while it is still in the step's state.
+Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor,
+                    const QVariant& rowId = QVariant());
+Outcome payFault(Connection& connection, const QString& orderNo, const QString& material, const QString& labour,
+                 const QVariant& rowId = QVariant());
 struct FaultConstruction {
     QString orderNo, customer, meter, reading, fitter, today;
+    QVariant rowId;
 };
 Outcome buildFault(Connection& connection, const FaultConstruction& input);
 struct BusinessArchive {
     QString orderNo, customer, decision, remark, today;
+    QVariant rowId;
 };
+
+// A chosen order that is no longer in the state its list showed.
+QString staleOrderText();
+// The order a step acts on, locked: the chosen row (refused when it left `state`), else the first row of
+// the number in `state` (invalid when there is none). `condition` narrows the table's rows.
+struct ChosenOrder {
+    QVariant id;
+    QString customer;
+};
+ChosenOrder chosenOrder(Step& step, const QString& table, const QVariant& rowId, const QString& orderNo,
+                     const QString& state, const QString& condition = QString());
+// Updates that row while it is still in `state`; refused when another desk moved it meanwhile.
+void moveOrderRow(Step& step, const QString& table, const QString& set, QVariantList values, const QVariant& id,
+                  const QString& state);
 Outcome archiveFault(Connection& connection, const BusinessArchive& input);
+
+// A typed fee: an amount of at most two places, not negative; the refusal names the field.
+std::optional<Outcome> amountProblem(const QString& text, const QString& label);
 
 // Shared by the businesses: a required input is empty.
 bool anyEmpty(std::initializer_list<QString> texts);
 // The state update of a business archive that is not accepted.
 void refuseArchive(Step& step, const QString& table, const QString& orderNo, const QString& state, const QString& remark,
                    const QString& extraCondition = QString());
-// Meter-log rows, one per meter the customer's reading record holds.
+// Meter-log rows, one per meter the customer's reading record holds (none for a closed account's mark
+// "销户" or an empty meter).
 void logCustomerMeters(Step& step, const QString& customer, const QString& state, const QString& today,
                        const QString& remark);
 // The customer's meters in the reading record take a state.

@@ -3,7 +3,10 @@
 #include <QSqlQuery>
 
 #include "numbering.h"
+#include "prepaid_balance.h"
+#include "shared_steps.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::business {
@@ -27,12 +30,34 @@ Outcome conversionError(const QString& text, const char* kind = "floating point"
     return Outcome::failed(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
 }
 
+const QString kStaleOrder = QStringLiteral("该传票已被其他操作处理,请重新选择传票号!");
+
 // The id of the row a step works on: the one chosen, else the first of the number in `state`.
 QVariant rowOf(Step& step, const QVariant& chosen, const QString& orderNo, const QString& state)
 {
     if (chosen.isValid() && !chosen.isNull())
         return chosen;
     return step.scalar(QStringLiteral("select min(id) from F_报装申请 where 传票号=? and 传票状态=?"), {orderNo, state});
+}
+
+// Moves the chosen row on only while it still is in `state`; another desk may have moved it meanwhile.
+void updateOrderInState(Step& step, const QString& setClause, QVariantList params, const QVariant& id,
+                        const QString& state)
+{
+    params << id << state;
+    step.exec(QStringLiteral("update F_报装申请 set %1 where id=? and 传票状态=?").arg(setClause), params);
+    if (step.rowsAffected() != 1)
+        throw Refusal(Outcome::refused(kTip, kStaleOrder, MsgIcon::Information));
+}
+
+// A whole number not below 0.
+void requireCount(const QString& text, const QString& label)
+{
+    const auto value = fields::strictWhole(text);
+    if (!value)
+        throw Refusal(Outcome::refused(fields::kCaption, fields::notWholeText(label), MsgIcon::Information));
+    if (*value < 0)
+        throw Refusal(Outcome::refused(fields::kCaption, fields::negativeText(label), MsgIcon::Information));
 }
 
 }  // namespace
@@ -94,7 +119,7 @@ std::optional<QVariant> numericOrNull(const QString& text, int scale)
     return value->toVariant(scale);
 }
 
-Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo)
+Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo, QVariant* storedRow)
 {
     Application a = input;
     for (QString* s : {&a.date, &a.orderNo, &a.customerNo, &a.owner, &a.address, &a.contact, &a.phone, &a.useType,
@@ -104,8 +129,22 @@ Outcome submitApplication(Connection& connection, const Application& input, QStr
         if (s->isEmpty())
             return Outcome::refused(kApplyTip, QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!"),
                                     MsgIcon::Information);
+    try {
+        fields::requireDate(a.date, QStringLiteral("申请日期"));
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
     const Outcome outcome = runRefusable(connection, [&](Step& step) {
+        const std::pair<const QString*, const char*> texts[] = {
+            {&a.orderNo, "传票号"}, {&a.customerNo, "用户编号"}, {&a.owner, "申请户主"}, {&a.address, "家庭住址"},
+            {&a.contact, "联系人"}, {&a.phone, "联系电话"}, {&a.useType, "用水性质"}, {&a.customerKind, "用户性质"},
+            {&a.chargeMode, "收费方式"}};
+        for (const auto& [value, column] : texts)
+            fields::requireFits(step, QStringLiteral("F_报装申请"), QString::fromUtf8(column), *value,
+                                QString::fromUtf8(column) == QStringLiteral("申请户主") ? QStringLiteral("户主姓名")
+                                                                                      : QString::fromUtf8(column));
         if (a.renumber) {
+            lockOrdersForCount(step);
             a.customerNo = customerNumberFor(connectionOrderCount(step));
             a.orderNo = newConnectionOrderNumber(a.prefix, a.customerNo);
         }
@@ -113,10 +152,17 @@ Outcome submitApplication(Connection& connection, const Application& input, QStr
                                  "用户性质, 家庭住址, 收费方式, 传票状态) values (?,?,?,?,?,?,?,?,?,?,'2')"),
                   {a.date, a.orderNo, a.customerNo, a.owner, a.contact, a.phone, a.useType, a.customerKind, a.address,
                    a.chargeMode});
+        if (storedRow)
+            *storedRow = step.scalar(QStringLiteral("select max(id) from F_报装申请 where 传票号=?"), {a.orderNo});
     });
     if (storedOrderNo)
-        *storedOrderNo = a.orderNo;
+        *storedOrderNo = outcome.done() ? a.orderNo : QString();
     return outcome;
+}
+
+QString storedNumberText(const QString& orderNo)
+{
+    return QStringLiteral("该编号已被其他申请使用,本申请的传票号为:") + orderNo;
 }
 
 QString generalNumber(const Decimal& value)
@@ -145,6 +191,14 @@ std::optional<MaterialRow> materialFromChoice(const QString& choice, const QStri
     row.quantity = trimBlanks(quantityText);
     row.amount = generalNumber(*price * *quantity);
     return row;
+}
+
+QString materialChoiceError(const QString& choice, const QString& quantityText)
+{
+    const QString s = trimBlanks(choice);
+    const QString price = s.mid(s.indexOf(QLatin1Char('/')) + 1);
+    const QString failed = (price.trimmed().isEmpty() || !Decimal::parse(price)) ? price : quantityText;
+    return QStringLiteral("'%1' is not a valid floating point value").arg(failed);
 }
 
 QString buildMaterialList(const QList<MaterialRow>& rows)
@@ -206,12 +260,25 @@ Outcome submitSurvey(Connection& connection, const Survey& input)
         if (s->isEmpty())
             return Outcome::refused(kApplyTip, QStringLiteral("勘查数据不完整，请把数据输入完整再提交！"), MsgIcon::Information);
     const QString materials = buildMaterialList(v.materials);
+    // The position orders the customer in the book and the minimum bills it: both whole numbers, read
+    // here rather than failing at the archive.
+    try {
+        requireCount(v.position, QStringLiteral("账本序号"));
+        if (!v.minimum.isEmpty())
+            requireCount(v.minimum, QStringLiteral("最小需量"));
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
     return runRefusable(connection, [&](Step& step) {
+        fields::requireFits(step, QStringLiteral("F_报装申请"), QStringLiteral("所属账本"), v.book, QStringLiteral("所属账本"));
+        fields::requireFits(step, QStringLiteral("F_报装申请"), QStringLiteral("勘查结果"), v.result, QStringLiteral("勘查结果"));
         const QVariant id = rowOf(step, v.rowId, v.orderNo, QStringLiteral("2"));
-        step.exec(QStringLiteral("update F_报装申请 set 所属总表=?, 总表维护=?, 所属账本=?, 账本序号=?, 水表口径=?, 最小需量=?, "
-                                 "勘查结果=?, 勘查人员=?, 勘查备注=?, 材料清单=?, 传票状态='3' where id=?"),
-                  {v.master, v.maintainer, v.book, v.position, v.model, v.minimum, v.result, v.surveyor, v.remark,
-                   materials, id});
+        updateOrderInState(step,
+                           QStringLiteral("所属总表=?, 总表维护=?, 所属账本=?, 账本序号=?, 水表口径=?, 最小需量=?, 勘查结果=?, "
+                                          "勘查人员=?, 勘查备注=?, 材料清单=?, 传票状态='3'"),
+                           {v.master, v.maintainer, v.book, v.position, v.model, v.minimum, v.result, v.surveyor,
+                            v.remark, materials},
+                           id, QStringLiteral("2"));
     });
 }
 
@@ -224,9 +291,9 @@ QString openingFee(Connection& connection)
     return fee.isNull() ? QString() : Decimal::fromVariant(fee, 2).toString();
 }
 
-QString storedMaterialList(Connection& connection, const QString& orderNo)
+QString storedMaterialList(Connection& connection, const QVariant& rowId)
 {
-    QSqlQuery q = connection.exec(QStringLiteral("select 材料清单 from F_报装申请 where 传票号=? order by id"), {orderNo});
+    QSqlQuery q = connection.exec(QStringLiteral("select 材料清单 from F_报装申请 where id=?"), {rowId});
     return q.next() ? trimBlanks(q.value(0).toString()) : QString();
 }
 
@@ -235,38 +302,47 @@ Outcome submitPayment(Connection& connection, const Payment& input)
     Payment p = input;
     for (QString* s : {&p.orderNo, &p.openingFee, &p.materialFee, &p.otherFee, &p.advance})
         *s = trimBlanks(*s);
-    QVariant remaining;
+    const QString labels[] = {QStringLiteral("开户费"), QStringLiteral("材料费"), QStringLiteral("其他费用"),
+                              QStringLiteral("预收水费")};
+    std::optional<Decimal> remaining;
     if (!p.advance.isEmpty()) {
-        qlonglong fees = 0;
-        for (const QString* s : {&p.openingFee, &p.materialFee, &p.otherFee, &p.advance}) {
-            bool ok = false;
-            const qlonglong n = s->toLongLong(&ok);
-            if (!ok)
-                return conversionError(*s, "integer");
-            if (s != &p.advance)
-                fees += n;
+        // Fees and the advance as exact amounts; a fee of 150.5 is a fee like any other.
+        Decimal fees;
+        const QString* texts[] = {&p.openingFee, &p.materialFee, &p.otherFee};
+        try {
+            for (int i = 0; i < 3; ++i)
+                fees += fields::requireAmount(*texts[i], labels[i], 2);
+            const Decimal advance = fields::requireAmount(p.advance, labels[3], 2);
+            if (advance < fees)
+                return Outcome::refused(kPayTip, QStringLiteral("预交的费用不足，请重新检查输入数值！"), MsgIcon::Information);
+            remaining = advance - fees;
+        } catch (const Refusal& r) {
+            return r.outcome;
         }
-        const qlonglong advance = p.advance.toLongLong();
-        if (advance < fees)
-            return Outcome::refused(kPayTip, QStringLiteral("预交的费用不足，请重新检查输入数值！"), MsgIcon::Information);
-        remaining = QString::number(advance - fees);
     }
     for (const QString* s : {&p.openingFee, &p.materialFee, &p.otherFee, &p.orderNo})
         if (s->isEmpty())
             return Outcome::refused(kPayTip, QStringLiteral("数据不完整，请检查并设置完整后提交！"), MsgIcon::Information);
     QVariantList fees;
-    for (const QString* s : {&p.openingFee, &p.materialFee, &p.otherFee}) {
-        const auto value = numericOrNull(*s, 2);
-        if (!value)
-            return conversionError(*s);
-        fees.append(*value);
+    try {
+        const QString* texts[] = {&p.openingFee, &p.materialFee, &p.otherFee};
+        for (int i = 0; i < 3; ++i)
+            fees.append(fields::requireAmount(*texts[i], labels[i], 2).toVariant(2));
+    } catch (const Refusal& r) {
+        return r.outcome;
     }
     return runRefusable(connection, [&](Step& step) {
         const QVariant id = rowOf(step, p.rowId, p.orderNo, QStringLiteral("3"));
-        step.exec(QStringLiteral("update F_报装申请 set 开户费用=?, 材料费用=?, 其他费用=?, 传票状态='4' where id=?"),
-                  {fees[0], fees[1], fees[2], id});
-        step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values (?,?,?,?)"),
-                  {p.orderNo, remaining, p.today, p.operatorName});
+        updateOrderInState(step, QStringLiteral("开户费用=?, 材料费用=?, 其他费用=?, 传票状态='4'"), fees, id,
+                           QStringLiteral("3"));
+        // The advance is kept under the work-order number until archiving.
+        if (remaining)
+            finance::addToPrepaidBalance(step, p.orderNo, *remaining, p.today, p.operatorName);
+        else {
+            finance::ensurePrepaidRow(step, p.orderNo, QVariant());
+            step.exec(QStringLiteral("update E_预存水费 set 预存日期=?, 经办人员=? where 用户编号=?"),
+                      {p.today, p.operatorName, p.orderNo});
+        }
     });
 }
 
@@ -281,12 +357,12 @@ Outcome submitConstruction(Connection& connection, const Construction& input)
                                     MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
         const QVariant id = rowOf(step, c.rowId, c.orderNo, QStringLiteral("4"));
-        step.exec(QStringLiteral("update E_水表信息 set 水表状态='待装' where 水表编号=?"), {c.meter});
+        takeStockMeter(step, c.meter);
         step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
                                  "values (?,?,'待装',?,'新装领表待装！')"),
                   {c.meter, customerOfOrder(c.orderNo), c.today});
-        step.exec(QStringLiteral("update F_报装申请 set 水表编号=?, 施工人员=?, 施工备注=?, 施工日期=?, 传票状态='5' where id=?"),
-                  {c.meter, c.fitter, c.remark, c.date, id});
+        updateOrderInState(step, QStringLiteral("水表编号=?, 施工人员=?, 施工备注=?, 施工日期=?, 传票状态='5'"),
+                           {c.meter, c.fitter, c.remark, c.date}, id, QStringLiteral("4"));
     });
 }
 
@@ -304,10 +380,12 @@ Outcome submitArchiving(Connection& connection, const Archiving& input, int* arc
             QString owner, contact, phone, address, meter, useType, minimum, master, book, position, chargeMode;
         };
         QList<Row> rows;
+        const bool chosen = input.rowId.isValid() && !input.rowId.isNull();
         QSqlQuery q = step.exec(QStringLiteral("select id, 申请户主, 联系人, 联系电话, 家庭住址, 水表编号, 用水性质, 最小需量, "
                                                "所属总表, 所属账本, 账本序号, 收费方式 from F_报装申请 "
-                                               "where 传票号=? and 传票状态='5' order by id"),
-                                {orderNo});
+                                               "where %1 and 传票状态='5' order by id")
+                                    .arg(chosen ? QStringLiteral("id=?") : QStringLiteral("传票号=?")),
+                                {chosen ? input.rowId : QVariant(orderNo)});
         while (q.next()) {
             Row r;
             r.id = q.value(0);
@@ -339,9 +417,10 @@ Outcome submitArchiving(Connection& connection, const Archiving& input, int* arc
             step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
                                      "values (?,?,'在用',?,'新装正式使用')"),
                       {r.meter, customer, input.today});
-            step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, null)"), {customer});
-            step.exec(QStringLiteral("update F_报装申请 set 用户评价=?, 验收备注=?, 归档日期=?, 传票状态='6' where id=?"),
-                      {trimBlanks(input.assessment), trimBlanks(input.remark), input.today, r.id});
+            finance::ensurePrepaidRow(step, customer, QVariant());
+            updateOrderInState(step, QStringLiteral("用户评价=?, 验收备注=?, 归档日期=?, 传票状态='6'"),
+                               {trimBlanks(input.assessment), trimBlanks(input.remark), input.today}, r.id,
+                               QStringLiteral("5"));
             ++count;
         }
     });

@@ -29,8 +29,12 @@ struct Application {
     bool renumber = false;
     QString prefix = QStringLiteral("KE");
 };
-// The work-order number stored goes to `storedOrderNo`.
-Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo = nullptr);
+// The work-order number stored goes to `storedOrderNo` (empty when nothing was stored).
+// and its row id to `storedRow`.
+Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo = nullptr,
+                          QVariant* storedRow = nullptr);
+// What the clerk is told when the stored number is not the one proposed.
+QString storedNumberText(const QString& orderNo);
 
 // One material of the survey: name, unit price, quantity and amount as the grid shows them.
 struct MaterialRow {
@@ -41,6 +45,9 @@ QString generalNumber(const Decimal& value);
 // The row "加入清单" adds from the combo text (material-spec/price) and the quantity; nullopt when the
 // price or the quantity is not a number.
 std::optional<MaterialRow> materialFromChoice(const QString& choice, const QString& quantityText);
+// The conversion error of a choice that gave no row: it names the price when that failed (no material
+// chosen), else the quantity.
+QString materialChoiceError(const QString& choice, const QString& quantityText);
 // The stored text: one piece per row, the last row first.
 QString buildMaterialList(const QList<MaterialRow>& rows);
 // The pieces of a stored text in stored order (the last added material first).
@@ -57,7 +64,8 @@ Outcome submitSurvey(Connection& connection, const Survey& input);
 
 // The first column of T_开户费用's first row.
 QString openingFee(Connection& connection);
-QString storedMaterialList(Connection& connection, const QString& orderNo);
+// The material list of the chosen row.
+QString storedMaterialList(Connection& connection, const QVariant& rowId);
 
 struct Payment {
     QVariant rowId;
@@ -65,6 +73,7 @@ struct Payment {
     QString operatorName, today;
 };
 // The question "该户没有预交水费" is asked by the caller before this runs when the advance is empty.
+// The chosen row moves only while it is still in state '3' (likewise construction '4', archiving '5').
 Outcome submitPayment(Connection& connection, const Payment& input);
 
 struct Construction {
@@ -75,8 +84,10 @@ Outcome submitConstruction(Connection& connection, const Construction& input);
 
 struct Archiving {
     QString orderNo, assessment, remark, today;
+    QVariant rowId;  // the row chosen; invalid: every row of the number
 };
-// Archives every row of the number still in state '5'; the count of rows archived in `archived`.
+// Archives the chosen row (or every row of the number) still in state '5'; the count of rows archived
+// in `archived`.
 Outcome submitArchiving(Connection& connection, const Archiving& input, int* archived = nullptr);
 
 // A value for a numeric column from a text: NULL when empty, nullopt when not a number.

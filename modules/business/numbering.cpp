@@ -1,5 +1,7 @@
 #include "numbering.h"
 
+#include <QSqlDatabase>
+
 #include "quorvel/connection.h"
 
 namespace quorvel::business {
@@ -16,6 +18,12 @@ qlonglong connectionOrderCount(Connection& connection)
 qlonglong connectionOrderCount(Step& step)
 {
     return step.scalar(kCount).toLongLong();
+}
+
+void lockOrdersForCount(Step& step)
+{
+    if (step.database().driverName().startsWith(QStringLiteral("QPSQL")))
+        step.exec(QStringLiteral("lock table F_报装申请 in exclusive mode"));
 }
 
 QString customerNumberFor(qlonglong count)

@@ -14,6 +14,9 @@ inline const QString kOrderPrefix = QStringLiteral("KE");
 // Rows of F_报装申请, every state, single and batch.
 qlonglong connectionOrderCount(Connection& connection);
 qlonglong connectionOrderCount(Step& step);
+// Inside a step that counts F_报装申请 to number new rows: keeps other desks from inserting until it
+// commits (the embedded backend already holds the write lock).
+void lockOrdersForCount(Step& step);
 // count + 100001 as text.
 QString customerNumberFor(qlonglong count);
 // prefix-customer-1

@@ -4,13 +4,15 @@
 
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
+#include "shared_steps.h"
 
 namespace quorvel::business {
 
 QString ownerChangePendingSql()
 {
-    return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,申请种类,申请理由 from O_B更名营业 "
-                          "where (申请种类='更名' or 申请种类='过户') and 执行情况='待入库'");
+    return QStringLiteral("select id as %1,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,申请种类,申请理由 "
+                          "from O_B更名营业 where (申请种类='更名' or 申请种类='过户') and 执行情况='待入库'")
+        .arg(QLatin1String(kOrderRowColumn));
 }
 
 QString storedOrderNo(Connection& connection, const QString& customer)
@@ -41,21 +43,24 @@ Outcome archiveOwnerChange(Connection& connection, const BusinessArchive& a)
     const QString remark = trimBlanks(a.remark);
     return runRefusable(connection, [&](Step& step) {
         // The pending order of the number: an archived or cancelled one of the same number stays as it is.
-        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, 户主姓名, 联系人, 联系电话, 联系地址 from O_B更名营业 "
-                                               "where 传票号=? and 执行情况='待入库' order by id"),
-                                {orderNo});
-        if (!q.next())
+        const ChosenOrder row = chosenOrder(step, QStringLiteral("O_B更名营业"), a.rowId, orderNo, QStringLiteral("待入库"));
+        if (!row.id.isValid())
             return;
-        const QVariant id = q.value(0);
+        const QVariant id = row.id;
         if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            step.exec(QStringLiteral("update O_B更名营业 set 执行情况='撤销', 执行说明=? where id=?"), {remark, id});
+            moveOrderRow(step, QStringLiteral("O_B更名营业"), QStringLiteral("执行情况='撤销', 执行说明=?"), {remark}, id,
+                         QStringLiteral("待入库"));
             return;
         }
-        const QString orderCustomer = q.value(1).toString();
-        const QVariantList data{q.value(2), q.value(3), q.value(4), q.value(5), orderCustomer};
-        step.exec(QStringLiteral("update O_B更名营业 set 执行情况='已入库', 执行说明=? where id=?"), {remark, id});
+        // Everything comes from the order, the customer too.
+        QSqlQuery q = step.exec(QStringLiteral("select 户主姓名, 联系人, 联系电话, 联系地址 from O_B更名营业 where id=?"), {id});
+        q.next();
+        const QString orderCustomer = row.customer;
+        const QVariantList data{q.value(0), q.value(1), q.value(2), q.value(3), orderCustomer};
+        moveOrderRow(step, QStringLiteral("O_B更名营业"), QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, id,
+                     QStringLiteral("待入库"));
         step.exec(QStringLiteral("update H_用户信息 set 户主姓名=?, 联系人=?, 联系电话=?, 家庭住址=? where 用户编号=?"), data);
-        storeLatestOrder(step, trimBlanks(a.customer), orderNo);
+        storeLatestOrder(step, orderCustomer, orderNo);
     });
 }
 

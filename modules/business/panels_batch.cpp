@@ -157,37 +157,52 @@ void TFrm_BUSM::sButD11Click()
     closeSubPanel();
 }
 
+// The right of a stage: its edit item and its submit item both test it, as the single order's stage does.
+bool TFrm_BUSM::batchStageRight(int stage)
+{
+    switch (stage) {
+    case 1: return rightGranted(Right::Applicant, kApplyTip, QStringLiteral("你没有该功能的操作权限!"));
+    case 2: return rightGranted(Right::Surveyor, kApplyTip, QStringLiteral("你没有此功能的操作权限!"));
+    case 3: return rightGranted(Right::Invoicer, kApplyTip, QStringLiteral("你没有此功能的操作权限!"));
+    case 4: return rightGranted(Right::Builder, QStringLiteral("提示"), QStringLiteral("你没有此操作权限!"));
+    default: return rightGranted(Right::MasterMeterKeeper, QStringLiteral("提示"), QStringLiteral("你没有此操作权限!"));
+    }
+}
+
 void TFrm_BUSM::sND12Click()
 {
-    showBatchList(1, 1);
+    if (batchStageRight(1))
+        showBatchList(1, 1);
 }
 
 void TFrm_BUSM::sND21Click()
 {
-    if (rightGranted(Right::Surveyor, kApplyTip, QStringLiteral("你没有此功能的操作权限!")))
+    if (batchStageRight(2))
         showBatchList(2, 1);
 }
 
 void TFrm_BUSM::N29Click()
 {
-    if (rightGranted(Right::Invoicer, kApplyTip, QStringLiteral("你没有此功能的操作权限!")))
+    if (batchStageRight(3))
         showBatchList(3, 1);
 }
 
 void TFrm_BUSM::N45Click()
 {
-    if (rightGranted(Right::Builder, QStringLiteral("提示"), QStringLiteral("你没有此操作权限!")))
+    if (batchStageRight(4))
         showBatchList(4, 1);
 }
 
 void TFrm_BUSM::N48Click()
 {
-    if (rightGranted(Right::MasterMeterKeeper, QStringLiteral("提示"), QStringLiteral("你没有此操作权限!")))
+    if (batchStageRight(5))
         showBatchList(5, 1);
 }
 
 void TFrm_BUSM::submitBatch(int stage)
 {
+    if (!batchStageRight(stage))
+        return;
     showBatchList(stage, -1);
     if (batchModel->rowCount() == 0) {
         Messages::info(kApplyTip, QStringLiteral("没有用户需要提交!"));

@@ -10,6 +10,7 @@
 
 #include "busm_widgets.h"
 #include "busm_window.h"
+#include "quorvel/fields.h"
 #include "new_connection.h"
 #include "numbering.h"
 #include "quorvel/connection.h"
@@ -234,6 +235,16 @@ void TFrm_BUSM::buildConnectionPanel()
     }
 }
 
+void TFrm_BUSM::limitBoxes(const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes)
+{
+    try {
+        for (const auto& [box, column] : boxes)
+            fields::limitToColumn(box, *SharedConnection, table, QString::fromUtf8(column));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+}
+
 void TFrm_BUSM::fillOrderCombo(QComboBox* box, const QString& state)
 {
     const QSignalBlocker blocker(box);
@@ -252,8 +263,9 @@ void TFrm_BUSM::fillOrderCombo(QComboBox* box, const QString& state)
 
 QVariant TFrm_BUSM::chosenRow(QComboBox* box) const
 {
-    const int index = box->findText(box->currentText());
-    return index >= 0 && box->currentIndex() == index ? box->itemData(index) : QVariant();
+    // Two orders may share a number: the row is the item chosen, not the first with its text.
+    const int index = box->currentIndex();
+    return index >= 0 && box->itemText(index) == box->currentText() ? box->itemData(index) : QVariant();
 }
 
 // ---- opening the panel ----
@@ -290,6 +302,8 @@ void TFrm_BUSM::bsSkinSpeedButton1Click()
         e->clear();
     clearText(sCmbBoxC11);
     clearText(sCmbBoxC12);
+    limitBoxes(QStringLiteral("F_报装申请"), {{sEditC12, "传票号"}, {sEditC13, "用户编号"}, {sEditC14, "申请户主"},
+                                             {sEditC15, "家庭住址"}, {sEditC16, "联系人"}, {sEditC17, "联系电话"}});
     sPanFrmC1->setProperty("proposedOrder", sEditC12->text());
     sPanFrmC1->setProperty("proposedCustomer", sEditC13->text());
     openSubPanel(sPanFrmC1, QStringLiteral("用户申请"));
@@ -303,13 +317,17 @@ void TFrm_BUSM::sButC12Click()
     a.renumber = sEditC12->text() == sPanFrmC1->property("proposedOrder").toString() &&
                  sEditC13->text() == sPanFrmC1->property("proposedCustomer").toString();
     QString stored;
-    const Outcome outcome = submitApplication(*SharedConnection, a, &stored);
+    QVariant storedRow;
+    const Outcome outcome = submitApplication(*SharedConnection, a, &stored, &storedRow);
     outcome.show();
     if (!outcome.done())
         return;
+    // Another desk stored an application since the numbers were proposed.
+    if (stored != trimBlanks(a.orderNo))
+        Messages::plain(QString::fromLatin1(Messages::kErrorCaption), storedNumberText(stored));
     fillList(sDBGridC1, applicationListSql());
     closeSubPanel();
-    PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false);
+    PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false, storedRow);
 }
 
 void TFrm_BUSM::sButC13Click()
@@ -354,6 +372,7 @@ void TFrm_BUSM::bsSkinSpeedButton2Click()
     for (QLineEdit* e : {sEditC21, sEditC22, sEditC23, sEditC24})
         e->clear();
     sMemoC21->clear();
+    limitBoxes(QStringLiteral("F_报装申请"), {{sEditC21, "所属账本"}, {sEditC22, "账本序号"}, {sEditC23, "最小需量"}});
     openSubPanel(sPanFrmC2, QStringLiteral("报装勘查"));
 }
 
@@ -361,7 +380,7 @@ void TFrm_BUSM::sButC22Click()
 {
     const auto row = materialFromChoice(text(sCmbBoxC27), text(sEditC24));
     if (!row) {
-        Messages::error(QStringLiteral("'%1' is not a valid floating point value").arg(text(sEditC24)));
+        Messages::error(materialChoiceError(text(sCmbBoxC27), text(sEditC24)));
         return;
     }
     const int r = sStringGridC21->rowCount() - 1;
@@ -417,7 +436,7 @@ void TFrm_BUSM::sButC24Click()
         return;
     fillList(sDBGridC1, surveyListSql());
     closeSubPanel();
-    PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false);
+    PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false, s.rowId);
 }
 
 void TFrm_BUSM::sButC25Click()
@@ -459,7 +478,7 @@ void TFrm_BUSM::sButC34Click()
     }
     QString stored;
     try {
-        stored = storedMaterialList(*SharedConnection, number);
+        stored = storedMaterialList(*SharedConnection, chosenRow(sCmbBoxC31));
     } catch (const DbError& e) {
         Messages::error(e.message());
         return;
@@ -517,7 +536,7 @@ void TFrm_BUSM::sButC32Click()
         return;
     fillList(sDBGridC1, paymentListSql());
     closeSubPanel();
-    PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false);
+    PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false, p.rowId);
 }
 
 void TFrm_BUSM::sButC31Click()
@@ -560,7 +579,7 @@ void TFrm_BUSM::sButC42Click()
         return;
     fillList(sDBGridC1, constructionAfterSubmitSql());
     sPanFrmC4->hide();
-    PrintConnectionWorkOrder(trimBlanks(c.orderNo), QStringLiteral("检验归档"), true, true, true);
+    PrintConnectionWorkOrder(trimBlanks(c.orderNo), QStringLiteral("检验归档"), true, true, true, c.rowId);
 }
 
 void TFrm_BUSM::sButC41Click()
@@ -587,7 +606,7 @@ void TFrm_BUSM::bsSkinSpeedButton5Click()
 void TFrm_BUSM::sButC52Click()
 {
     const Outcome outcome =
-        submitArchiving(*SharedConnection, {text(sCmbBoxC51), text(sMemoC51), text(sMemoC52), today()});
+        submitArchiving(*SharedConnection, {text(sCmbBoxC51), text(sMemoC51), text(sMemoC52), today(), chosenRow(sCmbBoxC51)});
     outcome.show();
     if (outcome.kind == Outcome::Kind::Refused || outcome.kind == Outcome::Kind::Failed)
         return;
@@ -603,13 +622,13 @@ void TFrm_BUSM::sButC51Click()
 // ---- printout ----
 
 void TFrm_BUSM::PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
-                                         bool archive)
+                                         bool archive, const QVariant& rowId)
 {
     if (!Messages::ask(kTip, QStringLiteral("你确实要打印报装勘察单?")))
         return;
     WorkOrderSheet sheet;
     try {
-        sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive);
+        sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive, rowId);
     } catch (const DbError& e) {
         Messages::error(e.message());
         return;

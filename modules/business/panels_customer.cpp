@@ -165,7 +165,7 @@ bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QStrin
     NextNumber next;
     try {
         if (showStored)
-            Messages::plain(QString(), storedOrderNo(*SharedConnection, *customer));
+            Messages::plain(QString::fromLatin1(Messages::kErrorCaption), storedOrderNo(*SharedConnection, *customer));
         next = nextBusinessOrderNo(*SharedConnection, OrderPrefix, *customer);
     } catch (const DbError& e) {
         Messages::error(e.message());
@@ -222,16 +222,21 @@ bool TFrm_BUSM::fillStepList(CustomerPanel& panel, QComboBox* orders, const QStr
     orders->clear();
     QSqlQueryModel* model = listQuery();
     const int col = model->record().indexOf(orderColumn);
+    const int idCol = model->record().indexOf(QLatin1String(kOrderRowColumn));
     if (model->rowCount() == 0)
         orders->addItem(QString());
+    // Each item carries its row: two orders may share a number.
     for (int r = 0; r < model->rowCount(); ++r)
-        orders->addItem(trimBlanks(model->data(model->index(r, col)).toString()));
+        orders->addItem(trimBlanks(model->data(model->index(r, col)).toString()),
+                        idCol < 0 ? QVariant() : model->data(model->index(r, idCol)));
     orders->setCurrentIndex(-1);
     return true;
 }
 
 void TFrm_BUSM::linkOrderCombo(QComboBox* orders, QLineEdit* customer)
 {
+    // The customer shown is the order's; the step takes it from the order, so the box is not typed in.
+    customer->setReadOnly(true);
     connect(orders, &QComboBox::currentTextChanged, this,
             [customer](const QString& text) { customer->setText(orderCustomerNo(text)); });
 }

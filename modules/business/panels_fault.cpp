@@ -1,5 +1,7 @@
 // 故障管理 (panel E) and 排污管理 (panel F).
 #include <QCheckBox>
+#include <QEvent>
+#include <functional>
 #include <QPlainTextEdit>
 
 #include "busm_widgets.h"
@@ -15,6 +17,28 @@ using namespace quorvel::business::ui;
 
 namespace {
 const QStringList kYesNo{QStringLiteral("同意"), QStringLiteral("不同意")};
+
+// A double-click anywhere on the list, an empty one too, runs the application handler, which then
+// refuses on its own when no customer is chosen.
+class DoubleClickFilter : public QObject {
+public:
+    DoubleClickFilter(QObject* parent, std::function<void()> handler) : QObject(parent), handler_(std::move(handler)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        handler_();
+        return true;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
+void onGridDoubleClick(QTableView* grid, std::function<void()> handler)
+{
+    grid->viewport()->installEventFilter(new DoubleClickFilter(grid, std::move(handler)));
+}
 }
 
 void TFrm_BUSM::buildFaultPanel()
@@ -86,7 +110,7 @@ void TFrm_BUSM::buildFaultPanel()
          {"sBut6", "检验归档",
           step(Right::MasterMeterKeeper, "sPanFrmE6", "故障归档", FaultList::Archive, "sCmbBoxE61", {},
                {"sCmbBoxE61", "sCmbBoxE62", "sEditE61", "sMemoE61"})}});
-    connect(p.grid, &QTableView::doubleClicked, this, [this] { control<QPushButton>("sBut2")->click(); });
+    onGridDoubleClick(p.grid, [this] { control<QPushButton>("sBut2")->click(); });
 
     auto close = [this] { closeSubPanel(); };
     buildForm(p.main, QStringLiteral("sPanFrmE2"), 360, 260,
@@ -108,8 +132,9 @@ void TFrm_BUSM::buildFaultPanel()
                {"勘察人员:", "sCmbBoxE32", FormField::PickCombo}},
               {{"sButE32", "提交缴费",
                 [=, this, &p] {
-                    finishStep(surveyFault(*SharedConnection, text("sCmbBoxE31"), text("sEditE32"), text("sCmbBoxE32")), p,
-                               faultListSql(FaultList::Survey));
+                    finishStep(surveyFault(*SharedConnection, text("sCmbBoxE31"), text("sEditE32"), text("sCmbBoxE32"),
+                                           chosenRow(control<QComboBox>("sCmbBoxE31"))),
+                               p, faultListSql(FaultList::Survey));
                 }},
                {"sButE31", "关闭", close}});
     buildForm(p.main, QStringLiteral("sPanFrmE4"), 320, 200,
@@ -117,8 +142,9 @@ void TFrm_BUSM::buildFaultPanel()
                {"工时费用:", "sEditE43"}},
               {{"sButE42", "提交施工",
                 [=, this, &p] {
-                    finishStep(payFault(*SharedConnection, text("sCmbBoxE41"), text("sEditE42"), text("sEditE43")), p,
-                               faultListSql(FaultList::Payment));
+                    finishStep(payFault(*SharedConnection, text("sCmbBoxE41"), text("sEditE42"), text("sEditE43"),
+                                        chosenRow(control<QComboBox>("sCmbBoxE41"))),
+                               p, faultListSql(FaultList::Payment));
                 }},
                {"sButE41", "关闭", close}});
     buildForm(p.main, QStringLiteral("sPanFrmE5"), 320, 230,
@@ -128,7 +154,7 @@ void TFrm_BUSM::buildFaultPanel()
               {{"sButE52", "提交归档",
                 [=, this, &p] {
                     FaultConstruction c{text("sCmbBoxE51"), text("sEditE51"), text("sCmbBoxE52"), text("sEditE52"),
-                                        text("sCmbBoxE53"), today()};
+                                        text("sCmbBoxE53"), today(), chosenRow(control<QComboBox>("sCmbBoxE51"))};
                     finishStep(buildFault(*SharedConnection, c), p, faultListSql(FaultList::ConstructionAfter));
                 }},
                {"sButE51", "关闭", close}});
@@ -137,7 +163,8 @@ void TFrm_BUSM::buildFaultPanel()
                {"执行情况:", "sCmbBoxE62", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoE61", FormField::Memo}},
               {{"sButE62", "归档入库",
                 [=, this, &p] {
-                    BusinessArchive a{text("sCmbBoxE61"), text("sEditE61"), text("sCmbBoxE62"), text("sMemoE61"), today()};
+                    BusinessArchive a{text("sCmbBoxE61"), text("sEditE61"), text("sCmbBoxE62"), text("sMemoE61"), today(),
+                                      chosenRow(control<QComboBox>("sCmbBoxE61"))};
                     finishStep(archiveFault(*SharedConnection, a), p, faultListSql(FaultList::ArchiveAfter));
                 }},
                {"sButE61", "关闭", close}});
@@ -213,7 +240,7 @@ void TFrm_BUSM::buildSewagePanel()
               openSubPanel(control<QGroupBox>("sPanFrmF4"), QStringLiteral("归档入库"));
           }}});
     p.searchWidth = 15;
-    connect(p.grid, &QTableView::doubleClicked, this, [this] { control<QPushButton>("sButF2")->click(); });
+    onGridDoubleClick(p.grid, [this] { control<QPushButton>("sButF2")->click(); });
 
     auto close = [this] { closeSubPanel(); };
     buildForm(p.main, QStringLiteral("sPanFrmF2"), 360, 260,
@@ -234,7 +261,7 @@ void TFrm_BUSM::buildSewagePanel()
               {{"sButF32", "提交归档",
                 [=, this, &p] {
                     SewageSurvey s{text("sCmbBoxF31"), text("sEditF32"), text("sEditF33"), text("sCmbBoxF32"),
-                                   control<QCheckBox>("sCheckBoxF31")->isChecked()};
+                                   control<QCheckBox>("sCheckBoxF31")->isChecked(), chosenRow(control<QComboBox>("sCmbBoxF31"))};
                     finishStep(surveySewage(*SharedConnection, s), p, sewageListSql(SewageList::Open));
                 }},
                {"sButF31", "关闭", close}});
@@ -243,7 +270,8 @@ void TFrm_BUSM::buildSewagePanel()
                {"执行情况:", "sCmbBoxF42", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoF41", FormField::Memo}},
               {{"sButF42", "归档入库",
                 [=, this, &p] {
-                    BusinessArchive a{text("sCmbBoxF41"), text("sEditF41"), text("sCmbBoxF42"), text("sMemoF41"), today()};
+                    BusinessArchive a{text("sCmbBoxF41"), text("sEditF41"), text("sCmbBoxF42"), text("sMemoF41"), today(),
+                                      chosenRow(control<QComboBox>("sCmbBoxF41"))};
                     const Outcome o = archiveSewage(*SharedConnection, a);
                     finishStep(o, p, sewageListSql(SewageList::Archive));
                 }},

@@ -45,16 +45,17 @@ void TFrm_BUSM::buildMeterChangePanel()
     bar->addStretch();
     sDBGridG1 = grid(sPanFrmG, QStringLiteral("sDBGridG1"));
     meterChangeModel = new BatchModel(this);
+    // Only the fitter's columns (3 to 6) are written, and only after "换表施工": the customer columns
+    // would redirect the change to another customer.
     meterChangeModel->setTarget(QStringLiteral("P_批量换表"),
-                                {QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("所属总表"),
-                                 QStringLiteral("新表编号"), QStringLiteral("新表示数"), QStringLiteral("老表示数"),
+                                {QStringLiteral("新表编号"), QStringLiteral("新表示数"), QStringLiteral("老表示数"),
                                  QStringLiteral("贴补核减")});
-    meterChangeModel->setEditable(true);  // editable when the window is created
+    meterChangeModel->setEditable(false);
     meterChangePicks = new PickDelegate(sDBGridG1);
     sDBGridG1->setModel(meterChangeModel);
     sDBGridG1->setItemDelegate(meterChangePicks);
     sDBGridG1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    sDBGridG1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    sDBGridG1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sDBGridG1->installEventFilter(this);
     connect(sDBGridG1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const int col = meterChangeModel->record().indexOf(QStringLiteral("新表编号"));
@@ -167,8 +168,6 @@ void TFrm_BUSM::sButG3Click()
 {
     if (!rightGranted(Right::MasterMeterKeeper, kTip, QStringLiteral("你没有权限进行此操作!")))
         return;
-    meterChangeModel->setEditable(false);
-    sDBGridG1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MeterChangeCheck check;
     try {
         check = checkMeterChange(*SharedConnection);
@@ -176,14 +175,10 @@ void TFrm_BUSM::sButG3Click()
         Messages::error(e.message());
         return;
     }
-    if (check == MeterChangeCheck::MissingMeter) {
-        showMeterChangeList(meterChangeListSql(MeterChangeList::Missing), 1);
-        Messages::info(kApplyTip, QStringLiteral("你还有这些用户得信息没有输入完整!"));
-        return;
-    }
-    if (check == MeterChangeCheck::NotInStock) {
-        showMeterChangeList(meterChangeNotInStockSql(), 1);
-        Messages::info(kApplyTip, QStringLiteral("这些用户的新表编号库中没有，请重新输入新表编号!"));
+    // The rows to correct are shown; they stay editable only in a session opened by "换表施工".
+    if (check != MeterChangeCheck::Ready) {
+        showMeterChangeList(meterChangeCheckListSql(check), -1);
+        Messages::info(kApplyTip, meterChangeCheckText(check));
         return;
     }
     if (!Messages::ask(kApplyTip, QStringLiteral("你确信所有用户的信息都填写完整,确实要提交给归档?")))

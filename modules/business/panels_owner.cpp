@@ -81,7 +81,8 @@ void TFrm_BUSM::buildOwnerPanel()
                {"执行情况:", "sCmbBoxH32", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoH31", FormField::Memo}},
               {{"sButH32", "归档入库",
                 [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxH31"), t("sEditH31"), t("sCmbBoxH32"), t("sMemoH31"), today()};
+                    BusinessArchive a{t("sCmbBoxH31"), t("sEditH31"), t("sCmbBoxH32"), t("sMemoH31"), today(),
+                                      chosenRow(control<QComboBox>("sCmbBoxH31"))};
                     finishStep(archiveOwnerChange(*SharedConnection, a), p,
                                ownerChangePendingSql() + QStringLiteral(" and 1=0"));
                 }},
@@ -171,7 +172,7 @@ void TFrm_BUSM::buildClosingPanel()
               {{"sButI32", "提交施工",
                 [=, this, &p] {
                     finishStep(surveyClosing(*SharedConnection, t("sCmbBoxI31"), t("sEditI32"), t("sEditI33"),
-                                             t("sCmbBoxI32")),
+                                             t("sCmbBoxI32"), chosenRow(control<QComboBox>("sCmbBoxI31"))),
                                p, closingListSql(ClosingList::Survey));
                 }},
                {"sButI31", "关闭", close}});
@@ -180,7 +181,9 @@ void TFrm_BUSM::buildClosingPanel()
                {"施工人员:", "sCmbBoxI42", FormField::PickCombo}},
               {{"sButI42", "提交归档",
                 [=, this, &p] {
-                    finishStep(buildClosing(*SharedConnection, t("sCmbBoxI41"), t("sCmbBoxI42")), p,
+                    finishStep(buildClosing(*SharedConnection, t("sCmbBoxI41"), t("sCmbBoxI42"),
+                                            chosenRow(control<QComboBox>("sCmbBoxI41"))),
+                               p,
                                closingListSql(ClosingList::Construction));
                 }},
                {"sButI41", "关闭", close}});
@@ -189,7 +192,8 @@ void TFrm_BUSM::buildClosingPanel()
                {"执行情况:", "sCmbBoxI52", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoI51", FormField::Memo}},
               {{"sButI52", "归档",
                 [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxI51"), t("sEditI51"), t("sCmbBoxI52"), t("sMemoI51"), today()};
+                    BusinessArchive a{t("sCmbBoxI51"), t("sEditI51"), t("sCmbBoxI52"), t("sMemoI51"), today(),
+                                      chosenRow(control<QComboBox>("sCmbBoxI51"))};
                     finishStep(archiveClosing(*SharedConnection, a), p, closingListSql(ClosingList::ArchiveAfter));
                 }},
                {"sButI51", "关闭", close}});

@@ -175,7 +175,7 @@ void TFrm_BUSM::buildRelocationPanel()
               }
               const auto row = materialFromChoice(material, quantity);
               if (!row) {
-                  Messages::error(QStringLiteral("'%1' is not a valid floating point value").arg(quantity));
+                  Messages::error(materialChoiceError(material, quantity));
                   return;
               }
               auto* grid = control<QTableWidget>("sStringGridJ31");
@@ -208,7 +208,8 @@ void TFrm_BUSM::buildRelocationPanel()
          {"sButJ33", "提交缴费",
           [=, this, &p] {
               RelocationSurvey s{t("sCmbBoxJ31"), t("sEditJ31"), t("sEditJ32"), t("sCmbBoxJ32"), t("sEditJ33"),
-                                 t("sEditJ34"), t("sCmbBoxJ33"), gridMaterials(control<QTableWidget>("sStringGridJ31"))};
+                                 t("sEditJ34"), t("sCmbBoxJ33"), gridMaterials(control<QTableWidget>("sStringGridJ31")),
+                                 chosenRow(control<QComboBox>("sCmbBoxJ31"))};
               finishStep(surveyRelocation(*SharedConnection, s), p, relocationListSql(RelocationList::SurveyOpen));
           }},
          {"sButJ34", "关闭", close}});
@@ -233,7 +234,7 @@ void TFrm_BUSM::buildRelocationPanel()
               }
               QString stored;
               try {
-                  stored = relocationMaterialList(*SharedConnection, number);
+                  stored = relocationMaterialList(*SharedConnection, number, chosenRow(control<QComboBox>("sCmbBoxJ41")));
               } catch (const DbError& e) {
                   Messages::error(e.message());
                   return;
@@ -253,7 +254,9 @@ void TFrm_BUSM::buildRelocationPanel()
           }},
          {"sButJ42", "提交施工",
           [=, this, &p] {
-              finishStep(payRelocation(*SharedConnection, t("sCmbBoxJ41"), t("sEditJ41"), t("sEditJ42"), t("sEditJ43")), p,
+              finishStep(payRelocation(*SharedConnection, t("sCmbBoxJ41"), t("sEditJ41"), t("sEditJ42"), t("sEditJ43"),
+                                       chosenRow(control<QComboBox>("sCmbBoxJ41"))),
+                         p,
                          relocationListSql(RelocationList::Construction));
           }},
          {"sButJ41", "关闭", close}});
@@ -285,7 +288,9 @@ void TFrm_BUSM::buildRelocationPanel()
                {"施工人员:", "sCmbBoxJ52", FormField::PickCombo}},
               {{"sButJ52", "提交归档",
                 [=, this, &p] {
-                    finishStep(buildRelocation(*SharedConnection, t("sCmbBoxJ51"), t("sCmbBoxJ52")), p,
+                    finishStep(buildRelocation(*SharedConnection, t("sCmbBoxJ51"), t("sCmbBoxJ52"),
+                                               chosenRow(control<QComboBox>("sCmbBoxJ51"))),
+                               p,
                                relocationListSql(RelocationList::AfterConstruction));
                 }},
                {"sButJ51", "关闭", close}});
@@ -294,7 +299,8 @@ void TFrm_BUSM::buildRelocationPanel()
                {"执行情况:", "sCmbBoxJ62", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoJ61", FormField::Memo}},
               {{"sButJ62", "归档入库",
                 [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxJ61"), t("sEditJ61"), t("sCmbBoxJ62"), t("sMemoJ61"), today()};
+                    BusinessArchive a{t("sCmbBoxJ61"), t("sEditJ61"), t("sCmbBoxJ62"), t("sMemoJ61"), today(),
+                                      chosenRow(control<QComboBox>("sCmbBoxJ61"))};
                     finishStep(archiveRelocation(*SharedConnection, a), p, relocationListSql(RelocationList::AfterArchive));
                 }},
                {"sButJ61", "关闭", close}});

@@ -95,7 +95,7 @@ void TFrm_BUSM::buildSuspensionPanel()
               {{"sButK32", "提交缴费",
                 [=, this, &p] {
                     finishStep(surveySuspension(*SharedConnection, t("sCmbBoxK31"), t("sEditK31"), t("sEditK32"),
-                                                t("sCmbBoxK32")),
+                                                t("sCmbBoxK32"), chosenRow(control<QComboBox>(S("sCmbBoxK31")))),
                                p, suspensionListSql(SuspensionList::AfterSurvey));
                 }},
                {"sButK31", "关闭", close}});
@@ -103,7 +103,9 @@ void TFrm_BUSM::buildSuspensionPanel()
               {{"传票号：", "sCmbBoxK41", FormField::PickCombo}, {"用户编号", "sEditK41"}, {"应缴费用", "sEditK42"}},
               {{"sButK42", "提交施工",
                 [=, this, &p] {
-                    finishStep(paySuspension(*SharedConnection, t("sCmbBoxK41"), t("sEditK42")), p,
+                    finishStep(paySuspension(*SharedConnection, t("sCmbBoxK41"), t("sEditK42"),
+                                             chosenRow(control<QComboBox>(S("sCmbBoxK41")))),
+                               p,
                                suspensionListSql(SuspensionList::AfterPayment));
                 }},
                {"sButK41", "关闭", close}});
@@ -112,7 +114,9 @@ void TFrm_BUSM::buildSuspensionPanel()
                {"施工人员:", "sCmbBoxK52", FormField::PickCombo}},
               {{"sButK52", "提交归档",
                 [=, this, &p] {
-                    finishStep(buildSuspension(*SharedConnection, t("sCmbBoxK51"), t("sCmbBoxK52")), p,
+                    finishStep(buildSuspension(*SharedConnection, t("sCmbBoxK51"), t("sCmbBoxK52"),
+                                               chosenRow(control<QComboBox>(S("sCmbBoxK51")))),
+                               p,
                                suspensionListSql(SuspensionList::AfterConstruction));
                 }},
                {"sButK51", "关闭", close}});
@@ -121,7 +125,8 @@ void TFrm_BUSM::buildSuspensionPanel()
                {"执行情况:", "sCmbBoxK62", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoK61", FormField::Memo}},
               {{"sButK62", "归档入库",
                 [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxK61"), t("sEditK61"), t("sCmbBoxK62"), t("sMemoK61"), today()};
+                    BusinessArchive a{t("sCmbBoxK61"), t("sEditK61"), t("sCmbBoxK62"), t("sMemoK61"), today(),
+                                      chosenRow(control<QComboBox>(S("sCmbBoxK61")))};
                     finishStep(archiveSuspension(*SharedConnection, a), p, suspensionListSql(SuspensionList::AfterArchive));
                 }},
                {"sButK61", "关闭", close}});
@@ -223,7 +228,9 @@ void TFrm_BUSM::buildResumptionPanel()
                {"勘察人员:", "sCmbBoxL32", FormField::PickCombo}, {"勘查备注:", "sMemoL31", FormField::Memo}},
               {{"sButL32", "提交缴费",
                 [=, this, &p] {
-                    finishStep(surveyResumption(*SharedConnection, t("sCmbBoxL31"), t("sCmbBoxL32"), t("sMemoL31")), p,
+                    finishStep(surveyResumption(*SharedConnection, t("sCmbBoxL31"), t("sCmbBoxL32"), t("sMemoL31"),
+                                                chosenRow(control<QComboBox>(S("sCmbBoxL31")))),
+                               p,
                                resumptionListSql(1));
                 }},
                {"sButL31", "关闭", close}});
@@ -231,7 +238,9 @@ void TFrm_BUSM::buildResumptionPanel()
               {{"传票号：", "sCmbBoxL41", FormField::PickCombo}, {"用户编号", "sEditL41"}, {"应缴费用", "sEditL42"}},
               {{"bsSkinButton23", "提交施工",
                 [=, this, &p] {
-                    finishStep(payResumption(*SharedConnection, t("sCmbBoxL41"), t("sEditL42")), p, resumptionListSql(2));
+                    finishStep(payResumption(*SharedConnection, t("sCmbBoxL41"), t("sEditL42"),
+                                             chosenRow(control<QComboBox>(S("sCmbBoxL41")))),
+                               p, resumptionListSql(2));
                 }},
                {"bsSkinButton22", "关闭", close}});
     buildForm(p.main, S("sPanFrmL5"), 320, 250,
@@ -241,7 +250,7 @@ void TFrm_BUSM::buildResumptionPanel()
               {{"sButL52", "提交归档",
                 [=, this, &p] {
                     finishStep(buildResumption(*SharedConnection, t("sCmbBoxL51"), t("sCmbBoxL52"), t("sCmbBoxL53"),
-                                               t("sMemoL51")),
+                                               t("sMemoL51"), chosenRow(control<QComboBox>(S("sCmbBoxL51")))),
                                p, resumptionListSql(3));
                 }},
                {"sButL51", "关闭", close}});
@@ -250,7 +259,8 @@ void TFrm_BUSM::buildResumptionPanel()
                {"执行情况:", "sCmbBoxL62", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoL61", FormField::Memo}},
               {{"sButL62", "归档入库",
                 [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxL61"), t("sEditL61"), t("sCmbBoxL62"), t("sMemoL61"), today()};
+                    BusinessArchive a{t("sCmbBoxL61"), t("sEditL61"), t("sCmbBoxL62"), t("sMemoL61"), today(),
+                                      chosenRow(control<QComboBox>(S("sCmbBoxL61")))};
                     finishStep(archiveResumption(*SharedConnection, a), p, resumptionListSql(4));
                 }},
                {"sButL61", "关闭", close}});

@@ -1,6 +1,7 @@
 #include "reading_order.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
@@ -30,9 +31,22 @@ bool moveOrderRow(QList<OrderRow>& rows, int from, int to)
 
 Outcome saveReadingOrder(Connection& connection, const QList<OrderRow>& rows)
 {
+    // One statement per chunk of the book, not one per customer: a book of thousands saves at once.
+    constexpr int kChunk = 500;
     return runRefusable(connection, [&](Step& step) {
-        for (int i = 0; i < rows.size(); ++i)
-            step.exec(QStringLiteral("update G_抄表信息 set 本组序号=? where 用户编号=?"), {i + 1, rows[i].customer});
+        for (int from = 0; from < rows.size(); from += kChunk) {
+            const int to = std::min<int>(rows.size(), from + kChunk);
+            QString cases, keys;
+            QVariantList caseParams, keyParams;
+            for (int i = from; i < to; ++i) {
+                cases += QStringLiteral(" when ? then cast(? as numeric(18,1))");
+                caseParams << rows[i].customer << i + 1;
+                keys += keys.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+                keyParams << rows[i].customer;
+            }
+            step.exec(QStringLiteral("update G_抄表信息 set 本组序号=case 用户编号%1 end where 用户编号 in (%2)").arg(cases, keys),
+                      caseParams + keyParams);
+        }
     });
 }
 

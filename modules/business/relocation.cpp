@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
+#include "shared_steps.h"
 #include "quorvel/texts.h"
 #include "suspension.h"
 
@@ -11,7 +13,10 @@ namespace quorvel::business {
 namespace {
 const QString kTip = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
-const QString kHead = QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话");
+const QString kHead = QStringLiteral("select id as %1,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话")
+                          .arg(QLatin1String(kOrderRowColumn));
+const QString kTable = QStringLiteral("O_D移表营业");
+const QString kKind = QStringLiteral("申请种类='移表'");
 
 QString where(const char* state, bool kind = true)
 {
@@ -19,10 +24,23 @@ QString where(const char* state, bool kind = true)
         .arg(kind ? QStringLiteral("申请种类='移表' and ") : QString(), QString::fromUtf8(state));
 }
 
-void updateOrder(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
+// Moves the chosen order (else the first of the number) on, only from `state`.
+void updateOrder(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state,
+                 const QVariant& rowId)
 {
-    values << orderNo << state;
-    step.exec(QStringLiteral("update O_D移表营业 set %1 where 传票号=? and 执行情况=? and 申请种类='移表'").arg(set), values);
+    const ChosenOrder row = chosenOrder(step, kTable, rowId, orderNo, state, kKind);
+    if (row.id.isValid())
+        moveOrderRow(step, kTable, set, values, row.id, state);
+}
+
+QString orderCustomer(Connection& connection, const QVariant& rowId, const QString& orderNo, const QString& fallback)
+{
+    const bool chosen = rowId.isValid() && !rowId.isNull();
+    const QVariant v = chosen ? connection.scalar(QStringLiteral("select 用户编号 from O_D移表营业 where id=?"), {rowId})
+                              : connection.scalar(QStringLiteral("select 用户编号 from O_D移表营业 where 传票号=? and "
+                                                                 "执行情况='待勘查' order by id"),
+                                                  {trimBlanks(orderNo)});
+    return v.isValid() ? trimBlanks(v.toString()) : trimBlanks(fallback);
 }
 }  // namespace
 
@@ -60,63 +78,69 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
     const QString materials = buildMaterialList(s.materials);
     if (anyEmpty({s.orderNo, s.reading, materials, s.master}))
         return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+    // The book position places the customer in the reading order: it must be a whole number.
+    const QString positionText = trimBlanks(s.position);
+    const auto position = fields::strictWhole(positionText);
+    if (!position)
+        return Outcome::refused(kTip, fields::notWholeText(QStringLiteral("账本序号")), MsgIcon::Information);
+    if (*position < 0)
+        return Outcome::refused(kTip, fields::negativeText(QStringLiteral("账本序号")), MsgIcon::Information);
     QString error;
     std::optional<Decimal> fee;
     try {
-        fee = outstandingWaterFee(connection, trimBlanks(s.customer), s.reading, &error);
+        fee = outstandingWaterFee(connection, orderCustomer(connection, s.rowId, s.orderNo, s.customer), s.reading, &error);
     } catch (const DbError& e) {
         return Outcome::failed(e.message());
     }
     if (!fee)
         return Outcome::failed(error);
     const auto reading = numericOrNull(s.reading, 0);
-    // 账本序号 is an integer column: empty text is stored as NULL.
-    const QString positionText = trimBlanks(s.position);
-    bool positionOk = true;
-    const int position = positionText.toInt(&positionOk);
-    if (!reading || (!positionText.isEmpty() && !positionOk))
-        return Outcome::failed(quorvel::notIntegerText(!reading ? s.reading : positionText));
+    if (!reading)
+        return Outcome::failed(quorvel::notIntegerText(s.reading));
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step,
                     QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),
                     {*reading, materials, trimBlanks(s.master), trimBlanks(s.book),
-                     positionText.isEmpty() ? QVariant() : QVariant(position), trimBlanks(s.surveyor), fee->toVariant(2)},
-                    trimBlanks(s.orderNo), QStringLiteral("待勘查"));
+                     QVariant(*position), trimBlanks(s.surveyor), fee->toVariant(2)},
+                    trimBlanks(s.orderNo), QStringLiteral("待勘查"), s.rowId);
     });
 }
 
-QString relocationMaterialList(Connection& connection, const QString& orderNo)
+QString relocationMaterialList(Connection& connection, const QString& orderNo, const QVariant& rowId)
 {
-    QSqlQuery q = connection.exec(QStringLiteral("select 材料清单 from O_D移表营业 where 传票号=? order by id"), {orderNo});
+    const bool chosen = rowId.isValid() && !rowId.isNull();
+    QSqlQuery q = chosen ? connection.exec(QStringLiteral("select 材料清单 from O_D移表营业 where id=?"), {rowId})
+                         : connection.exec(QStringLiteral("select 材料清单 from O_D移表营业 where 传票号=? order by id"), {orderNo});
     return q.next() ? trimBlanks(q.value(0).toString()) : QString();
 }
 
 Outcome payRelocation(Connection& connection, const QString& orderNo, const QString& opening, const QString& material,
-                      const QString& other)
+                      const QString& other, const QVariant& rowId)
 {
     Decimal sum;
-    for (const QString* s : {&opening, &material, &other}) {
+    const std::pair<const QString*, QString> fees[] = {
+        {&opening, QStringLiteral("开户费")}, {&material, QStringLiteral("材料费")}, {&other, QStringLiteral("其他")}};
+    for (const auto& [s, label] : fees) {
         const QString t = trimBlanks(*s);
         if (t.isEmpty())
             continue;
-        const auto v = Decimal::parse(t);
-        if (!v)
-            return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(t));
-        sum += *v;
+        if (const auto problem = amountProblem(t, label))
+            return *problem;
+        sum += *Decimal::parse(t);
     }
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step, QStringLiteral("应缴费用=?, 执行情况='待施工'"), {sum.toVariant(2)}, trimBlanks(orderNo),
-                    QStringLiteral("待缴费"));
+                    QStringLiteral("待缴费"), rowId);
     });
 }
 
-Outcome buildRelocation(Connection& connection, const QString& orderNo, const QString& fitter)
+Outcome buildRelocation(Connection& connection, const QString& orderNo, const QString& fitter, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fitter}))
         return Outcome::refused(kTip, QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, trimBlanks(orderNo),
-                    QStringLiteral("待施工"));
+                    QStringLiteral("待施工"), rowId);
     });
 }
 
@@ -125,21 +149,23 @@ Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
     if (anyEmpty({a.orderNo, a.decision, a.remark}))
         return Outcome::refused(kTip, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
     const QString orderNo = trimBlanks(a.orderNo);
-    const QString customer = trimBlanks(a.customer);
     const QString remark = trimBlanks(a.remark);
     return runRefusable(connection, [&](Step& step) {
+        const ChosenOrder row = chosenOrder(step, kTable, a.rowId, orderNo, QStringLiteral("待入库"), kKind);
+        if (!row.id.isValid())
+            return;
         if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            refuseArchive(step, QStringLiteral("O_D移表营业"), orderNo, QStringLiteral("待入库"), remark,
-                          QStringLiteral("申请种类='移表'"));
+            moveOrderRow(step, kTable, QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
             return;
         }
-        QSqlQuery q = step.exec(QStringLiteral("select id, 总表名称, 所属账本, 账本序号, 水表示数 from O_D移表营业 "
-                                               "where 传票号=? and 执行情况='待入库' and 申请种类='移表' order by id"),
-                                {orderNo});
-        if (!q.next())
-            return;
-        const QVariant id = q.value(0), master = q.value(1), book = q.value(2), position = q.value(3), reading = q.value(4);
-        step.exec(QStringLiteral("update O_D移表营业 set 执行情况='已入库', 执行说明=? where id=?"), {remark, id});
+        // The customer is the order's, whatever the box shows.
+        const QString customer = row.customer;
+        if (customer.isEmpty())
+            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+        QSqlQuery q = step.exec(QStringLiteral("select 总表名称, 所属账本, 账本序号, 水表示数 from O_D移表营业 where id=?"), {row.id});
+        q.next();
+        const QVariant master = q.value(0), book = q.value(1), position = q.value(2), reading = q.value(3);
+        moveOrderRow(step, kTable, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
         step.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, 所属账本=?, 本组序号=? where 用户编号=?"),
                   {master, book, position, customer});
         step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where 用户编号=?"), {reading, customer});

@@ -16,13 +16,15 @@ Outcome applyRelocation(Connection& connection, const FaultApplication& input);
 struct RelocationSurvey {
     QString orderNo, customer, reading, master, book, position, surveyor;
     QList<MaterialRow> materials;
+    QVariant rowId;  // the order chosen (invalid: the first of the number)
 };
 Outcome surveyRelocation(Connection& connection, const RelocationSurvey& input);
-QString relocationMaterialList(Connection& connection, const QString& orderNo);
+QString relocationMaterialList(Connection& connection, const QString& orderNo, const QVariant& rowId = QVariant());
 // Empty fees count as 0.
 Outcome payRelocation(Connection& connection, const QString& orderNo, const QString& opening, const QString& material,
-                      const QString& other);
-Outcome buildRelocation(Connection& connection, const QString& orderNo, const QString& fitter);
+                      const QString& other, const QVariant& rowId = QVariant());
+Outcome buildRelocation(Connection& connection, const QString& orderNo, const QString& fitter,
+                        const QVariant& rowId = QVariant());
 Outcome archiveRelocation(Connection& connection, const BusinessArchive& input);
 
 }  // namespace quorvel::business

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "quorvel/connection.h"
+#include "shared_steps.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::business {
@@ -14,8 +15,9 @@ const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入
 
 QString sewageListSql(SewageList list)
 {
-    const QString head = QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,申请种类,申请理由,开始示数,结束示数,是否核减,勘查人员 "
-                                        "from O_A排污营业 where 执行情况=");
+    const QString head = QStringLiteral("select id as %1,传票号,申请日期,用户编号,户主姓名,申请种类,申请理由,开始示数,结束示数,"
+                                        "是否核减,勘查人员 from O_A排污营业 where 执行情况=")
+                             .arg(QLatin1String(kOrderRowColumn));
     switch (list) {
     case SewageList::Opener: return head + QStringLiteral("'已入库'");
     case SewageList::Open: return head + QStringLiteral("'待勘查'");
@@ -48,9 +50,11 @@ Outcome surveySewage(Connection& connection, const SewageSurvey& s)
     if (!(start < end))
         return Outcome::refused(kTip, QStringLiteral("输入的开始示数必须小于结束示数,请输入正确的数值!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
-        step.exec(QStringLiteral("update O_A排污营业 set 开始示数=?, 结束示数=?, 是否核减=?, 勘查人员=?, 执行情况='待入库' "
-                                 "where 传票号=? and 执行情况='待勘查'"),
-                  {start, end, s.deduct ? 1 : 0, trimBlanks(s.surveyor), trimBlanks(s.orderNo)});
+        const ChosenOrder row = chosenOrder(step, QStringLiteral("O_A排污营业"), s.rowId, s.orderNo, QStringLiteral("待勘查"));
+        if (row.id.isValid())
+            moveOrderRow(step, QStringLiteral("O_A排污营业"),
+                         QStringLiteral("开始示数=?, 结束示数=?, 是否核减=?, 勘查人员=?, 执行情况='待入库'"),
+                         {start, end, s.deduct ? 1 : 0, trimBlanks(s.surveyor)}, row.id, QStringLiteral("待勘查"));
     });
 }
 
@@ -61,21 +65,24 @@ Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
     const QString orderNo = trimBlanks(a.orderNo);
     const QString remark = trimBlanks(a.remark);
     return runRefusable(connection, [&](Step& step) {
+        const ChosenOrder row = chosenOrder(step, QStringLiteral("O_A排污营业"), a.rowId, orderNo, QStringLiteral("待入库"));
+        if (!row.id.isValid())
+            return;
         if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            refuseArchive(step, QStringLiteral("O_A排污营业"), orderNo, QStringLiteral("待入库"), remark);
+            moveOrderRow(step, QStringLiteral("O_A排污营业"), QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id,
+                         QStringLiteral("待入库"));
             return;
         }
-        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, 结束示数 - 开始示数, 是否核减 from O_A排污营业 "
-                                               "where 传票号=? and 执行情况='待入库' order by id"),
-                                {orderNo});
-        if (!q.next())
-            return;
-        const QVariant id = q.value(0);
-        const QString orderCustomer = q.value(1).toString();
-        const QVariant volume = q.value(2), deduct = q.value(3);
-        step.exec(QStringLiteral("update O_A排污营业 set 执行情况='已入库', 执行说明=? where id=?"), {remark, id});
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where 用户编号=?"), {volume, deduct, orderCustomer});
-        storeLatestOrder(step, trimBlanks(a.customer), orderNo);
+        // Everything comes from the order, never from the editable customer box.
+        if (row.customer.isEmpty())
+            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+        QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, 是否核减 from O_A排污营业 where id=?"), {row.id});
+        q.next();
+        const QVariant volume = q.value(0), deduct = q.value(1);
+        moveOrderRow(step, QStringLiteral("O_A排污营业"), QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id,
+                     QStringLiteral("待入库"));
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where 用户编号=?"), {volume, deduct, row.customer});
+        storeLatestOrder(step, row.customer, orderNo);
     });
 }
 

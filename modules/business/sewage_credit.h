@@ -17,6 +17,7 @@ Outcome applySewage(Connection& connection, const SewageApplication& input);
 struct SewageSurvey {
     QString orderNo, start, end, surveyor;
     bool deduct = true;
+    QVariant rowId;
 };
 Outcome surveySewage(Connection& connection, const SewageSurvey& input);
 Outcome archiveSewage(Connection& connection, const BusinessArchive& input);

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "quorvel/connection.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::business {
@@ -17,6 +18,18 @@ NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, co
     if (!ok)
         return {false, QString(), quorvel::notIntegerText(last)};
     return {true, prefix + QLatin1Char('-') + customer + QLatin1Char('-') + QString::number(n + 1), QString()};
+}
+
+QString meterTakenText(const QString& meter)
+{
+    return QStringLiteral("水表%1已经不是正品,请重新选择水表!").arg(meter);
+}
+
+void takeStockMeter(Step& step, const QString& meter, const QString& newState)
+{
+    step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号=? and 水表状态='正品'"), {newState, meter});
+    if (step.rowsAffected() < 1)
+        throw Refusal(Outcome::refused(QStringLiteral("提示"), meterTakenText(meter), MsgIcon::Information));
 }
 
 QString orderCustomerNo(const QString& orderText)

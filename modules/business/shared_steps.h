@@ -8,9 +8,13 @@
 
 namespace quorvel {
 class Connection;
+class Step;
 }
 
 namespace quorvel::business {
+
+// The column under which a step list carries its rows' ids (hidden in the grid).
+inline constexpr const char* kOrderRowColumn = "order_row";
 
 struct NextNumber {
     bool ok = false;
@@ -20,6 +24,11 @@ struct NextNumber {
 // prefix-customer-n, n one more than the last character of the customer's stored F_报装申请.传票号
 // (so 9 is followed by 10 and 10 by 1).
 NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, const QString& customer);
+
+// Gives a stock meter away inside the step: it must still be "正品" (another desk may have issued it since
+// the list was read); it becomes `newState`, otherwise the step is refused.
+void takeStockMeter(Step& step, const QString& meter, const QString& newState = QStringLiteral("待装"));
+QString meterTakenText(const QString& meter);
 
 // The text between the first and the second "-" (empty with fewer than two "-").
 QString orderCustomerNo(const QString& orderText);

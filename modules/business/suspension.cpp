@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "new_connection.h"
+#include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
 
@@ -20,9 +21,9 @@ Outcome refused(const QString& text)
 
 QString wide(const char* columns, const char* state)
 {
-    return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,%1 from O_E暂停营业 "
+    return QStringLiteral("select id as %3,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,%1 from O_E暂停营业 "
                           "where 申请种类='暂停' and 执行情况='%2'")
-        .arg(QString::fromUtf8(columns), QString::fromUtf8(state));
+        .arg(QString::fromUtf8(columns), QString::fromUtf8(state), QLatin1String(kOrderRowColumn));
 }
 
 QString shortList(const char* state)
@@ -32,16 +33,28 @@ QString shortList(const char* state)
         .arg(QString::fromUtf8(state));
 }
 
-void updateSuspension(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
+// Moves the chosen order (else the first of the number) on, only from `state`.
+void updateSuspension(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state,
+                      const QVariant& rowId = QVariant())
 {
-    values << orderNo << state;
-    step.exec(QStringLiteral("update O_E暂停营业 set %1 where 传票号=? and 执行情况=? and 申请种类='暂停'").arg(set), values);
+    const ChosenOrder row =
+        chosenOrder(step, QStringLiteral("O_E暂停营业"), rowId, orderNo, state, QStringLiteral("申请种类='暂停'"));
+    if (row.id.isValid())
+        moveOrderRow(step, QStringLiteral("O_E暂停营业"), set, values, row.id, state);
 }
 
-void updateResumption(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state)
+// The chosen order moves only from `state` (refused when another desk moved it); without a choice, the
+// orders of the number in `state`.
+void updateResumption(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state,
+                      const QVariant& rowId = QVariant())
 {
-    values << orderNo << state;
-    step.exec(QStringLiteral("update O_G暂停恢复 set %1 where 传票编号=? and 传票状态=?").arg(set), values);
+    const bool chosen = rowId.isValid() && !rowId.isNull();
+    values << (chosen ? rowId : QVariant(orderNo)) << state;
+    step.exec(QStringLiteral("update O_G暂停恢复 set %1 where %2=? and 传票状态=?")
+                  .arg(set, chosen ? QStringLiteral("id") : QStringLiteral("传票编号")),
+              values);
+    if (chosen && step.rowsAffected() != 1)
+        throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
 }
 
 }  // namespace
@@ -117,14 +130,17 @@ Outcome applySuspension(Connection& connection, const FaultApplication& a)
 }
 
 Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
-                         const QString& surveyor)
+                         const QString& surveyor, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, reading}))
         return refused(kIncomplete);
     QString error;
     std::optional<Decimal> fee;
     try {
-        fee = outstandingWaterFee(connection, trimBlanks(customer), reading, &error);
+        const bool chosen = rowId.isValid() && !rowId.isNull();
+        const QVariant owner =
+            chosen ? connection.scalar(QStringLiteral("select 用户编号 from O_E暂停营业 where id=?"), {rowId}) : QVariant();
+        fee = outstandingWaterFee(connection, trimBlanks(owner.isValid() ? owner.toString() : customer), reading, &error);
     } catch (const DbError& e) {
         return Outcome::failed(e.message());
     }
@@ -135,30 +151,33 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
         return Outcome::failed(quorvel::notIntegerText(trimBlanks(reading)));
     return runRefusable(connection, [&](Step& step) {
         updateSuspension(step, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
-                         {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"));
+                         {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"),
+                         rowId);
     });
 }
 
-Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount)
+Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, amount}))
         return refused(kIncomplete);
+    if (const auto problem = amountProblem(amount, QStringLiteral("应缴费用")))
+        return *problem;
     const auto money = numericOrNull(amount, 2);
     if (!money)
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(amount)));
     return runRefusable(connection, [&](Step& step) {
         updateSuspension(step, QStringLiteral("其他费用=?, 执行情况='待施工'"), {*money}, trimBlanks(orderNo),
-                         QStringLiteral("待缴费"));
+                         QStringLiteral("待缴费"), rowId);
     });
 }
 
-Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter)
+Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fitter}))
         return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
     return runRefusable(connection, [&](Step& step) {
         updateSuspension(step, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, trimBlanks(orderNo),
-                         QStringLiteral("待施工"));
+                         QStringLiteral("待施工"), rowId);
     });
 }
 
@@ -167,17 +186,28 @@ Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
     if (anyEmpty({a.orderNo, a.decision, a.remark}))
         return refused(kUnset);
     const QString orderNo = trimBlanks(a.orderNo);
-    const QString customer = trimBlanks(a.customer);
     const QString remark = trimBlanks(a.remark);
     return runRefusable(connection, [&](Step& step) {
+        const QString kind = QStringLiteral("申请种类='暂停'");
+        const ChosenOrder row =
+            chosenOrder(step, QStringLiteral("O_E暂停营业"), a.rowId, orderNo, QStringLiteral("待入库"), kind);
+        if (!row.id.isValid())
+            return;
         if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            refuseArchive(step, QStringLiteral("O_E暂停营业"), orderNo, QStringLiteral("待入库"), remark,
-                          QStringLiteral("申请种类='暂停'"));
+            moveOrderRow(step, QStringLiteral("O_E暂停营业"), QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id,
+                         QStringLiteral("待入库"));
             return;
         }
-        updateSuspension(step, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, orderNo, QStringLiteral("待入库"));
-        if (step.rowsAffected() == 0)
-            return;
+        // The customer is the order's; the water up to the survey reading was charged, so the carried
+        // reading moves there and the next plan starts from it.
+        const QString customer = row.customer;
+        if (customer.isEmpty())
+            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+        moveOrderRow(step, QStringLiteral("O_E暂停营业"), QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id,
+                     QStringLiteral("待入库"));
+        step.exec(QStringLiteral("update K_水表示数 set 水表示数=(select 水表示数 from O_E暂停营业 where id=?) where 用户编号=? "
+                                 "and exists (select 1 from O_E暂停营业 where id=? and 水表示数 is not null)"),
+                  {row.id, customer, row.id});
         setCustomerMeterState(step, customer, QStringLiteral("暂停"));
         logCustomerMeters(step, customer, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
         step.exec(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where 用户编号=?"), {customer});
@@ -194,7 +224,7 @@ QString resumptionListSql(int state, bool afterApplication)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
     if (state == 3 || state == 4)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, O_G暂停恢复.施工人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
-    QString sql = QStringLiteral("select O_G暂停恢复.传票编号, O_G暂停恢复.用户编号, H_用户信息.户主姓名, H_用户信息.家庭住址, "
+    QString sql = QStringLiteral("select O_G暂停恢复.id as order_row, O_G暂停恢复.传票编号, O_G暂停恢复.用户编号, H_用户信息.户主姓名, H_用户信息.家庭住址, "
                                  "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
                                  "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, %1 "
                                  "from O_G暂停恢复, H_用户信息, G_抄表信息 where O_G暂停恢复.用户编号=H_用户信息.用户编号 "
@@ -216,36 +246,41 @@ Outcome applyResumption(Connection& connection, const QString& orderNo, const QS
     });
 }
 
-Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note)
+Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note,
+                         const QVariant& rowId)
 {
     if (anyEmpty({orderNo, surveyor, note}))
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
         updateResumption(step, QStringLiteral("勘察人员=?, 勘察备注=?, 传票状态='2'"), {trimBlanks(surveyor), trimBlanks(note)},
-                         trimBlanks(orderNo), QStringLiteral("1"));
+                         trimBlanks(orderNo), QStringLiteral("1"), rowId);
     });
 }
 
-Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee)
+Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fee}))
         return refused(kIncomplete);
+    if (const auto problem = amountProblem(fee, QStringLiteral("应缴费用")))
+        return *problem;
     const auto money = numericOrNull(fee, 2);
     if (!money)
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));
     return runRefusable(connection, [&](Step& step) {
-        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {*money}, trimBlanks(orderNo), QStringLiteral("2"));
+        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {*money}, trimBlanks(orderNo), QStringLiteral("2"),
+                         rowId);
     });
 }
 
 Outcome buildResumption(Connection& connection, const QString& orderNo, const QString& fitter, const QString& meter,
-                        const QString& note)
+                        const QString& note, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fitter, meter, note}))
         return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
     return runRefusable(connection, [&](Step& step) {
         updateResumption(step, QStringLiteral("施工人员=?, 水表编号=?, 施工备注=?, 传票状态='4'"),
-                         {trimBlanks(fitter), trimBlanks(meter), trimBlanks(note)}, trimBlanks(orderNo), QStringLiteral("3"));
+                         {trimBlanks(fitter), trimBlanks(meter), trimBlanks(note)}, trimBlanks(orderNo), QStringLiteral("3"),
+                         rowId);
     });
 }
 
@@ -256,10 +291,17 @@ Outcome archiveResumption(Connection& connection, const BusinessArchive& a)
     if (trimBlanks(a.decision) != QStringLiteral("同意"))
         return Outcome::ok();  // a refused resumption stays in state 4
     const QString orderNo = trimBlanks(a.orderNo);
-    const QString customer = trimBlanks(a.customer);
     return runRefusable(connection, [&](Step& step) {
-        updateResumption(step, QStringLiteral("入库备注=?, 传票状态='5'"), {trimBlanks(a.remark)}, orderNo, QStringLiteral("4"));
-        if (step.rowsAffected() == 0)
+        // The customer is the order's, whatever the box shows.
+        const bool chosen = a.rowId.isValid() && !a.rowId.isNull();
+        const QString customer = trimBlanks(
+            (chosen ? step.scalar(QStringLiteral("select 用户编号 from O_G暂停恢复 where id=?"), {a.rowId})
+                    : step.scalar(QStringLiteral("select 用户编号 from O_G暂停恢复 where 传票编号=? and 传票状态='4' order by id"),
+                                  {orderNo}))
+                .toString());
+        updateResumption(step, QStringLiteral("入库备注=?, 传票状态='5'"), {trimBlanks(a.remark)}, orderNo, QStringLiteral("4"),
+                         a.rowId);
+        if (step.rowsAffected() == 0 || customer.isEmpty())
             return;
         setCustomerMeterState(step, customer, QStringLiteral("在用"));
         logCustomerMeters(step, customer, QStringLiteral("在用"), a.today, QStringLiteral("用户暂停回复操作"));

@@ -18,20 +18,26 @@ std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString
 enum class SuspensionList { Opener, Survey, AfterSurvey, Payment, AfterPayment, Construction, AfterConstruction, Archive, AfterArchive };
 QString suspensionListSql(SuspensionList list);
 Outcome applySuspension(Connection& connection, const FaultApplication& input);
+// `rowId`: the order chosen in the step's list (invalid: the first of the number); the fee is the
+// order's customer's.
 Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
-                         const QString& surveyor);
-Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount);
-Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter);
+                         const QString& surveyor, const QVariant& rowId = QVariant());
+Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount,
+                      const QVariant& rowId = QVariant());
+Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter,
+                        const QVariant& rowId = QVariant());
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& input);
 
 // Resumption: states "1" to "5"; the lists join the customer's register and reading record.
 QString resumptionListSql(int state, bool afterApplication = false);  // 0: every state
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
                         const QString& kind, const QString& reason);
-Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note);
-Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee);
+Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note,
+                         const QVariant& rowId = QVariant());
+Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee,
+                      const QVariant& rowId = QVariant());
 Outcome buildResumption(Connection& connection, const QString& orderNo, const QString& fitter, const QString& meter,
-                        const QString& note);
+                        const QString& note, const QVariant& rowId = QVariant());
 Outcome archiveResumption(Connection& connection, const BusinessArchive& input);
 
 }  // namespace quorvel::business

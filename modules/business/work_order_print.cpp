@@ -1,6 +1,7 @@
 #include "work_order_print.h"
 
 #include <QPageLayout>
+#include <algorithm>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
@@ -68,7 +69,8 @@ QString valueOf(const WorkOrderSheet& sheet, const char* column)
 }  // namespace
 
 WorkOrderSheet loadWorkOrderSheet(Connection& connection, const QString& workArea, const QString& orderNo,
-                                  const QString& stage, bool payment, bool construction, bool archive)
+                                  const QString& stage, bool payment, bool construction, bool archive,
+                                  const QVariant& rowId)
 {
     WorkOrderSheet sheet;
     sheet.title = workArea + QStringLiteral("客户新装、增容业务受理单");
@@ -77,7 +79,9 @@ WorkOrderSheet loadWorkOrderSheet(Connection& connection, const QString& workAre
     sheet.payment = payment;
     sheet.construction = construction;
     sheet.archive = archive;
-    QSqlQuery q = connection.exec(QStringLiteral("select * from F_报装申请 where 传票号=? order by id"), {orderNo});
+    const bool chosen = rowId.isValid() && !rowId.isNull();
+    QSqlQuery q = chosen ? connection.exec(QStringLiteral("select * from F_报装申请 where id=?"), {rowId})
+                         : connection.exec(QStringLiteral("select * from F_报装申请 where 传票号=? order by id"), {orderNo});
     if (q.next()) {
         const QSqlRecord record = q.record();
         for (int i = 0; i < record.count(); ++i)
@@ -109,6 +113,49 @@ QStringList workOrderTexts(const WorkOrderSheet& sheet)
                 texts << QString::fromUtf8(cell.label) + QLatin1Char('=') + valueOf(sheet, cell.column);
     }
     return texts;
+}
+
+namespace {
+
+constexpr double kTitleBand = 15.6;
+constexpr double kDetailBand = 133.35;
+
+double lineHeight(const Line& line)
+{
+    const bool tall = line.size() == 1 && line[0].column && QByteArray(line[0].column) == "材料清单";
+    const bool handwriting = line.size() == 1 && !line[0].column;
+    return tall ? 23.5 : (handwriting ? 10 : 7);
+}
+
+// The blocks at their natural heights overrun the detail band: everything below the title is scaled
+// by this factor so that the archive block still ends inside it.
+double detailFactor()
+{
+    double natural = 2;
+    for (const Block& block : blocks()) {
+        if (block.heading)
+            natural += 6;
+        for (const Line& line : block.lines)
+            natural += lineHeight(line);
+        natural += 2;
+    }
+    return std::min(1.0, (kDetailBand - 0.5) / natural);
+}
+
+}  // namespace
+
+double workOrderDetailBottom()
+{
+    const double f = detailFactor();
+    double y = kTitleBand + 2 * f;
+    for (const Block& block : blocks()) {
+        if (block.heading)
+            y += 6 * f;
+        for (const Line& line : block.lines)
+            y += lineHeight(line) * f;
+        y += 2 * f;
+    }
+    return y;
 }
 
 void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet)
@@ -143,20 +190,21 @@ void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet)
         painter.drawText(QRectF(i * quarter, 9.5, quarter, 6), Qt::AlignLeft | Qt::AlignVCenter, head[i]);
 
     // Detail band, 133.35 mm, from 15.6 mm.
-    double y = 15.6 + 2;
-    const double rowHeight = 7;
+    const double f = detailFactor();
+    double y = kTitleBand + 2 * f;
+    const double rowHeight = 7 * f;
     const double labelWidth = 20;
     for (const Block& block : blocks()) {
         const bool shown = printed(sheet, block.section);
         if (block.heading) {
             if (shown)
-                painter.drawText(QRectF(0, y, width, 6), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(block.heading));
-            y += 6;
+                painter.drawText(QRectF(0, y, width, 6 * f), Qt::AlignLeft | Qt::AlignVCenter,
+                                 QString::fromUtf8(block.heading));
+            y += 6 * f;
         }
         for (const Line& line : block.lines) {
             const bool tall = line.size() == 1 && line[0].column && QByteArray(line[0].column) == "材料清单";
-            const bool handwriting = line.size() == 1 && !line[0].column;
-            const double h = tall ? 23.5 : (handwriting ? 10 : rowHeight);
+            const double h = lineHeight(line) * f;
             if (shown) {
                 painter.drawRect(QRectF(0, y, width, h));
                 const double cellWidth = width / line.size();
@@ -174,7 +222,7 @@ void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet)
             }
             y += h;
         }
-        y += 2;
+        y += 2 * f;
     }
     painter.restore();
 }

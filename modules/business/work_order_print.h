@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPageLayout>
 #include <QString>
+#include <QVariant>
 
 class QPainter;
 class QPrinter;
@@ -23,14 +24,19 @@ struct WorkOrderSheet {
     QHash<QString, QString> values;  // column of F_报装申请 → text; empty when the number matches no row
 };
 
-// The first row (in stored order) of the number; the values stay empty when there is none.
+// The row `rowId` (when valid), else the first row (in stored order) of the number; the values stay empty
+// when there is none.
 WorkOrderSheet loadWorkOrderSheet(Connection& connection, const QString& workArea, const QString& orderNo,
-                                  const QString& stage, bool payment, bool construction, bool archive);
+                                  const QString& stage, bool payment, bool construction, bool archive,
+                                  const QVariant& rowId = QVariant());
 
 // The page: A4 portrait, 10 mm margins.
 QPageLayout workOrderPage();
 // Draws the page on the printer.
 void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet);
+// Where the last block ends, in millimetres from the top of the printable area; the title band is 15.6 mm,
+// the detail band 133.35 mm below it.
+double workOrderDetailBottom();
 // The texts drawn, in order (tests read them to see which sections print).
 QStringList workOrderTexts(const WorkOrderSheet& sheet);
 

@@ -92,6 +92,52 @@ TEST_P(BatchConnection, StagesMoveOnAndConstructionSkipsRowsWithoutMeter)
     EXPECT_EQ(meterState("W2"), QStringLiteral("在用"));
     EXPECT_EQ(count("E_水表日志", "水表编号='W1'"), 3);  // intake, 待装, 在用
     EXPECT_EQ(count("E_预存水费", "预存金额 is null"), 2);
+    // What the first plan needs: no NULL arrears or credits, and the archive date for the statistics.
+    EXPECT_EQ(count("K_水表示数", "用户编号 in ('100001','100002') and 累积欠费=0 and 贴补水量=0 and 贴补核减=0"), 2);
+    EXPECT_EQ(count("F_报装申请", "传票状态='集6' and 归档日期='2010-08-15'"), 2);
+}
+
+TEST_P(BatchConnection, ConstructionAndArchiveRefuseWhatTheRegisterCannotTake)
+{
+    ASSERT_TRUE(createBatchOrders(conn(), input("2")).done());
+    for (int stage = 1; stage <= 3; ++stage)
+        ASSERT_TRUE(submitBatchStage(conn(), stage, QStringLiteral("2010-08-15")).done());
+    addMeter("W1");
+    addMeter("W2", 5, QStringLiteral("在用"));
+    struct Case {
+        const char *first, *second, *message;
+    } cases[] = {
+        {"W1", "W1", "水表W1不能同时装给两个用户,请重新选择水表!"},
+        {"W1", "W2", "水表W2已经不是正品,请重新选择水表!"},
+    };
+    for (const Case& c : cases) {
+        sql(QStringLiteral("update F_报装申请 set 水表编号=? where 用户编号='100001'"), {QString::fromUtf8(c.first)});
+        sql(QStringLiteral("update F_报装申请 set 水表编号=? where 用户编号='100002'"), {QString::fromUtf8(c.second)});
+        const Outcome o = submitBatchStage(conn(), 4, QStringLiteral("2010-08-15"));
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(o.text, QString::fromUtf8(c.message));
+        EXPECT_EQ(batchRowsInStage(conn(), 4), 2);
+        EXPECT_EQ(meterState("W1"), QStringLiteral("正品"));
+        EXPECT_EQ(count("E_水表日志"), 0);
+    }
+    addMeter("W3");
+    sql(QStringLiteral("update F_报装申请 set 水表编号='W3' where 用户编号='100002'"));
+    ASSERT_TRUE(submitBatchStage(conn(), 4, QStringLiteral("2010-08-15")).done());
+
+    // A customer number already in the register: nothing is archived.
+    sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100002', '旧户')"));
+    const Outcome o = submitBatchStage(conn(), 5, QStringLiteral("2010-08-15"));
+    EXPECT_EQ(o.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(o.text, QStringLiteral("用户编号100002已经存在,不能归档!"));
+    EXPECT_EQ(count("H_用户信息"), 1);
+    EXPECT_EQ(count("G_抄表信息") + count("K_水表示数") + count("E_预存水费"), 0);
+    EXPECT_EQ(batchRowsInStage(conn(), 5), 2);
+    // Without it the archive goes through, with one balance row per customer even where one exists.
+    sql(QStringLiteral("delete from H_用户信息"));
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100001', 30)"));
+    ASSERT_TRUE(submitBatchStage(conn(), 5, QStringLiteral("2010-08-15")).done());
+    EXPECT_EQ(count("E_预存水费"), 2);
+    EXPECT_EQ(count("E_预存水费", "用户编号='100001' and 预存金额=30"), 1);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <functional>
 
 #include "business_fixture.h"
+#include "account_closing.h"
 #include "meter_fault.h"
+#include "relocation.h"
+#include "suspension.h"
 #include "sewage_credit.h"
 #include "shared_steps.h"
 
@@ -134,6 +138,74 @@ TEST_P(CustomerBusiness, SewageCreditReplacesTheCarriedVolume)
     EXPECT_EQ(count("K_水表示数", "贴补水量=30 and 贴补核减=0"), 1);
     EXPECT_EQ(orderText("KE-100001-3", "用户编号"), QStringLiteral("100001"));
     EXPECT_EQ(count("O_A排污营业", "执行情况='已入库'"), 2);
+}
+
+TEST_P(CustomerBusiness, ArchivesTakeTheCustomerFromTheChosenOrder)
+{
+    addCustomer("100001", "OLD");
+    addCustomer("100002", "OTHER");
+    addMeter("NEW", 0, QStringLiteral("已配"));
+    // Two fault orders of one number waiting for the archive; the clerk picks the second.
+    sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况, 水表编号, 水表示数, 贴补水量) values "
+                       "('KE-100001-2', '100001', '水表故障', '待入库', 'X', 1, 0), "
+                       "('KE-100001-2', '100001', '水表故障', '待入库', 'NEW', 3, 12)"));
+    const QVariant second = scalar("select max(id) from O_F故障营业");
+    // The box was typed over (or cleared): it must not redirect the archive.
+    for (const char* box : {"100002", ""}) {
+        sql(QStringLiteral("update O_F故障营业 set 执行情况='待入库' where id=?"), {second});
+        sql(QStringLiteral("update G_抄表信息 set 水表编号='OLD' where 用户编号='100001'"));
+        ASSERT_TRUE(archiveFault(conn(), {"KE-100001-2", box, "同意", "好", "2010-08-15", second}).done());
+        EXPECT_EQ(scalar("select 水表编号 from G_抄表信息 where 用户编号='100001'").toString(), QStringLiteral("NEW"));
+        EXPECT_EQ(meterState("OTHER"), QStringLiteral("在用"));
+        EXPECT_EQ(count("E_水表日志", "用户编号 <> '100001'"), 0);
+        EXPECT_EQ(count("O_F故障营业", "执行情况='待入库'"), 1);  // the first order stays
+    }
+    EXPECT_EQ(orderText("KE-100001-2", "用户编号"), QStringLiteral("100001"));
+    // The chosen order archived meanwhile by another desk: refused, nothing written.
+    const Outcome again = archiveFault(conn(), {"KE-100001-2", "100001", "同意", "好", "2010-08-15", second});
+    EXPECT_EQ(again.text, QStringLiteral("该传票已被其他操作处理,请重新选择传票号!"));
+
+    sql(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 执行情况, 开始示数, 结束示数, 是否核减) values "
+                       "('KE-100001-3', '100001', '待入库', 10, 40, 1)"));
+    ASSERT_TRUE(archiveSewage(conn(), {"KE-100001-3", "100002", "同意", "好", "2010-08-15",
+                                       scalar("select id from O_A排污营业")}).done());
+    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 贴补水量=30 and 贴补核减=1"), 1);
+    EXPECT_EQ(count("K_水表示数", "用户编号='100002' and 贴补水量=0"), 1);
+    EXPECT_EQ(count("F_报装申请", "用户编号='100002' and 传票号='KE-100002-1'"), 1);
+}
+
+TEST_P(CustomerBusiness, FaultConstructionTakesOnlyAStockMeter)
+{
+    addCustomer("100001", "OLD");
+    addMeter("GONE", 0, QStringLiteral("已配"));
+    sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况) values "
+                       "('KE-100001-2', '100001', '水表故障', '待施工')"));
+    const Outcome o = buildFault(conn(), {"KE-100001-2", "100001", "GONE", "3", "老李", "2010-08-15", {}});
+    EXPECT_EQ(o.text, QStringLiteral("水表GONE已经不是正品,请重新选择水表!"));
+    EXPECT_EQ(meterState("OLD"), QStringLiteral("在用"));
+    EXPECT_EQ(count("O_F故障营业", "执行情况='待施工'"), 1);
+    EXPECT_EQ(count("E_水表日志"), 0);
+}
+
+TEST_P(CustomerBusiness, TypedFeesAreAmountsNotBelowZero)
+{
+    const QString order = QStringLiteral("KE-100001-2");
+    struct Case {
+        std::function<Outcome()> step;
+        const char* message;
+    } cases[] = {
+        {[&] { return payFault(conn(), order, "-5", "30"); }, "材料费用不能小于0！"},
+        {[&] { return payFault(conn(), order, "5", "3O"); }, "工时费用必须是数字！"},
+        {[&] { return payRelocation(conn(), order, "", "1.234", ""); }, "材料费最多只能有2位小数！"},
+        {[&] { return paySuspension(conn(), order, "-1"); }, "应缴费用不能小于0！"},
+        {[&] { return payResumption(conn(), order, "1,000"); }, "应缴费用必须是数字！"},
+        {[&] { return surveyClosing(conn(), order, "120", "-35", "老张"); }, "应缴水费不能小于0！"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = c.step();
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused) << c.message;
+        EXPECT_EQ(o.text, QString::fromUtf8(c.message));
+    }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_P(DataChangeTest, AppliedSurveyedAndArchivedIntoTheRegister)
     // No request chosen: nothing is written, the stored number included.
     ASSERT_TRUE(archiveDataChange(conn(), "", "100001", "同意").done());
     EXPECT_EQ(storedOrderNo(conn(), "100001"), QStringLiteral("KE-100001-1"));
-    ASSERT_TRUE(archiveDataChange(conn(), "KE-100001-2", "100001", "同意").done());
+    ASSERT_TRUE(archiveDataChange(conn(), "KE-100001-2", "999999", "同意").done());  // the box does not redirect it
     EXPECT_EQ(count("H_用户信息", "户主姓名='李四' and 家庭住址='二路'"), 1);
     EXPECT_EQ(count("G_抄表信息", "用水性质='商业' and 最小需量=6 and 本组序号=7 and 总表名称='M2' and 收费方式='基数*用水单价' "
                                 "and 水表编号='销户'"),

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 
 #include "batch_connection.h"
 #include "batch_meter_change.h"
@@ -58,6 +59,63 @@ TEST_P(MeterChange, BatchFilledCheckedAndApplied)
     EXPECT_EQ(count("K_水表示数", "用户编号='100009' and 贴补水量=0 and 水表示数=200"), 1);
     EXPECT_EQ(count("P_批量换表", "换表状态='已入库'"), 2);
     EXPECT_EQ(count("E_水表日志"), 0);
+    // The water card joins K and G on the meter: both carry the new one.
+    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 水表编号='N1'"), 1);
+    EXPECT_EQ(count("K_水表示数", "用户编号='100002' and 水表编号='N2'"), 1);
+}
+
+TEST_P(MeterChange, ArchiveRefusesEmptyReadingsAndAMeterGivenTwice)
+{
+    ASSERT_TRUE(fillMeterChange(conn(), "M1").done());
+    struct Case {
+        const char *meter1, *meter2, *old2, *message;
+    } cases[] = {
+        {"N1", "N2", nullptr, "你还有这些用户得信息没有输入完整!"},
+        {"N1", "N1", "210", "这些用户的新表编号重复，一块水表只能换给一个用户!"},
+    };
+    for (const Case& c : cases) {
+        sql(QStringLiteral("update P_批量换表 set 新表编号=?, 新表示数=0, 老表示数=250, 贴补核减=0 where 用户编号='100001'"),
+            {QString::fromUtf8(c.meter1)});
+        sql(QStringLiteral("update P_批量换表 set 新表编号=?, 新表示数=0, 老表示数=?, 贴补核减=0 where 用户编号='100002'"),
+            {QString::fromUtf8(c.meter2), c.old2 ? QVariant(QString::fromUtf8(c.old2)) : QVariant()});
+        const Outcome o = applyMeterChange(conn());
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(o.text, QString::fromUtf8(c.message));
+        EXPECT_EQ(meterState("O1"), QStringLiteral("在用"));
+        EXPECT_EQ(meterState("N1"), QStringLiteral("正品"));
+        EXPECT_EQ(count("P_批量换表", "换表状态='待换表'"), 2);
+    }
+    // A new meter issued elsewhere after the check on screen.
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N2', 老表示数=210 where 用户编号='100002'"));
+    ASSERT_EQ(checkMeterChange(conn()), MeterChangeCheck::Ready);
+    sql(QStringLiteral("update E_水表信息 set 水表状态='待装' where 水表编号='N2'"));
+    EXPECT_EQ(applyMeterChange(conn()).text, QStringLiteral("这些用户的新表编号库中没有，请重新输入新表编号!"));
+    EXPECT_EQ(meterState("N1"), QStringLiteral("正品"));
+}
+
+TEST_P(MeterChange, GridTakesOnlyTheFittersColumnsAfterConstruction)
+{
+    ASSERT_TRUE(fillMeterChange(conn(), "M1").done());
+    auto w = openWindow();
+    w->bsSkinButton8Click();
+    auto editableColumns = [&] {
+        QStringList columns;
+        for (int c = 0; c < w->meterChangeModel->columnCount(); ++c)
+            if (w->meterChangeModel->flags(w->meterChangeModel->index(0, c)) & Qt::ItemIsEditable)
+                columns << w->meterChangeModel->record().fieldName(c);
+        return columns;
+    };
+    EXPECT_TRUE(editableColumns().isEmpty());
+    EXPECT_FALSE(w->meterChangeModel->setData(w->meterChangeModel->index(0, 1), QStringLiteral("100009")));
+    auto noRight = openWindow(QStringLiteral("000000000"));
+    noRight->bsSkinButton8Click();
+    noRight->sButG2Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你没有权限进行此操作!"));
+    EXPECT_FALSE(noRight->meterChangeModel->editable());
+    w->sButG2Click();
+    EXPECT_EQ(editableColumns(), (QStringList{"新表编号", "新表示数", "老表示数", "贴补核减"}));
+    EXPECT_FALSE(w->meterChangeModel->setData(w->meterChangeModel->index(0, 1), QStringLiteral("100009")));
+    EXPECT_EQ(count("P_批量换表", "用户编号='100009'"), 0);
 }
 
 TEST_P(MeterChange, WindowRefusesANewBatchUntilTheOldRowsAreRemoved)
@@ -72,7 +130,7 @@ TEST_P(MeterChange, WindowRefusesANewBatchUntilTheOldRowsAreRemoved)
     EXPECT_EQ(w->meterChangeModel->rowCount(), 2);
     w->sButG3Click();
     EXPECT_EQ(messages().last().text, QStringLiteral("你还有这些用户得信息没有输入完整!"));
-    EXPECT_TRUE(w->meterChangeModel->editable());
+    EXPECT_FALSE(w->meterChangeModel->editable());  // editable only in a session of "换表施工"
     w->sButG1Click();
     EXPECT_EQ(messages().last().text, QStringLiteral("上期换表的用户你还没有提交入库,不可再添加用户!"));
     messages().answerNext(true);

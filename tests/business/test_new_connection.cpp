@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "business_fixture.h"
+#include "desks.h"
 #include "new_connection.h"
 #include "quorvel/decimal.h"
 
@@ -18,6 +19,28 @@ protected:
         return {QStringLiteral("2010-05-01"), order, customer, QStringLiteral("张三"), QStringLiteral("一路1号"),
                 QStringLiteral("李四"), QStringLiteral("555"), QStringLiteral("居民"), QStringLiteral("个人用水"),
                 QString()};
+    }
+    // A complete survey of KE-100001-1 without materials.
+    static Survey survey()
+    {
+        Survey s;
+        s.orderNo = QStringLiteral("KE-100001-1");
+        s.master = QStringLiteral("M1");
+        s.maintainer = QStringLiteral("老王");
+        s.book = QStringLiteral("B1");
+        s.position = QStringLiteral("4");
+        s.model = QStringLiteral("DN15");
+        return s;
+    }
+    static Construction construction(const QString& order, const QString& meter)
+    {
+        Construction c;
+        c.orderNo = order;
+        c.meter = meter;
+        c.fitter = QStringLiteral("老李");
+        c.remark = QStringLiteral("装好");
+        c.today = QStringLiteral("2010-08-15");
+        return c;
     }
     Payment payment(const QString& fee, const QString& material, const QString& other, const QString& advance)
     {
@@ -54,6 +77,40 @@ TEST_P(NewConnection, ApplicationRefusesMissingInputsButNotNumberOrChargeMode)
     EXPECT_EQ(orderText("KE-777777-1", "用户编号"), QString());
 }
 
+TEST_P(NewConnection, TextsLongerThanTheirColumnsAndBadNumbersAreRefusedByName)
+{
+    struct Case {
+        QString Application::*field;
+        int length;
+        const char* message;
+    } cases[] = {
+        {&Application::owner, 17, "户主姓名最多只能输入16个字符！"},
+        {&Application::address, 101, "家庭住址最多只能输入100个字符！"},
+        {&Application::phone, 33, "联系电话最多只能输入32个字符！"},
+    };
+    for (const Case& c : cases) {
+        Application a = application();
+        a.*c.field = QString(c.length, QChar(0x6C34));
+        const Outcome o = submitApplication(conn(), a);
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(o.text, QString::fromUtf8(c.message));
+    }
+    Application badDate = application();
+    badDate.date = QStringLiteral("2010/13/45");
+    EXPECT_EQ(submitApplication(conn(), badDate).text, QStringLiteral("申请日期不是正确的日期！"));
+    EXPECT_EQ(count("F_报装申请"), 0);
+
+    addOrder("KE-100001-1", "100001", "2");
+    Survey s = survey();
+    for (const auto& [position, minimum, message] :
+         {std::tuple{"4.5", "", "账本序号必须是整数！"}, {"4", "-1", "最小需量不能小于0！"}}) {
+        s.position = QString::fromUtf8(position);
+        s.minimum = QString::fromUtf8(minimum);
+        EXPECT_EQ(submitSurvey(conn(), s).text, QString::fromUtf8(message));
+    }
+    EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("2"));
+}
+
 TEST_P(NewConnection, ProposedNumbersAreTakenInsideTheStep)
 {
     addOrder("KE-100001-1", "100001", "2");
@@ -73,13 +130,7 @@ TEST_P(NewConnection, SurveyStoresListAndMovesOnlyTheChosenRow)
 {
     addOrder("KE-100001-1", "100001", "2");
     addOrder("KE-100001-1", "100001", "2");  // a duplicate number from two desks
-    Survey s;
-    s.orderNo = QStringLiteral("KE-100001-1");
-    s.master = QStringLiteral("M1");
-    s.maintainer = QStringLiteral("老王");
-    s.book = QStringLiteral("B1");
-    s.position = QStringLiteral("4");
-    s.model = QStringLiteral("DN15");
+    Survey s = survey();
     s.materials = {{"A-粗", "2", "3", "6"}, {"B-细", "5", "1", "5"}};
     Survey missing = s;
     missing.model.clear();
@@ -124,12 +175,108 @@ TEST_P(NewConnection, PaymentWithoutAdvanceTakesDecimalFeesAndEmptyBalance)
 {
     addOrder("KE-100001-1", "100001", "3");
     EXPECT_EQ(submitPayment(conn(), payment("100", "", "0", "")).text, QStringLiteral("数据不完整，请检查并设置完整后提交！"));
-    // With an advance the fees must be whole numbers: nothing is stored.
-    EXPECT_EQ(submitPayment(conn(), payment("100", "35.5", "0", "300")).kind, Outcome::Kind::Failed);
+    // Fees that are no amount or negative are refused by name; nothing is stored.
+    struct Bad {
+        const char *fee, *material, *advance, *message;
+    } bad[] = {
+        {"100", "-5", "300", "材料费不能小于0！"},
+        {"1,000", "5", "300", "开户费必须是数字！"},
+        {"100", "5", "3e2", "预收水费必须是数字！"},
+        {"100", "5.555", "300", "材料费最多只能有2位小数！"},
+    };
+    for (const Bad& b : bad) {
+        const Outcome o = submitPayment(conn(), payment(b.fee, b.material, "0", b.advance));
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused) << b.message;
+        EXPECT_EQ(o.text, QString::fromUtf8(b.message));
+    }
     EXPECT_EQ(count("E_预存水费"), 0);
+    EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("3"));
     ASSERT_TRUE(submitPayment(conn(), payment("100", "35.5", "0", "")).done());
     EXPECT_EQ(Decimal::fromVariant(scalar("select 材料费用 from F_报装申请")).toString(2), QStringLiteral("35.50"));
     EXPECT_TRUE(scalar("select 预存金额 from E_预存水费").isNull());
+}
+
+TEST_P(NewConnection, DecimalFeesWithAnAdvanceLeaveTheExactRest)
+{
+    addOrder("KE-100001-1", "100001", "3");
+    sql(QStringLiteral("update T_开户费用 set 开户费用=150.5"));
+    const Payment p = payment(openingFee(conn()), "35.25", "0", "200");
+    EXPECT_EQ(p.openingFee, QStringLiteral("150.5"));
+    ASSERT_TRUE(submitPayment(conn(), p).done());
+    EXPECT_EQ(Decimal::fromVariant(scalar("select 预存金额 from E_预存水费 where 用户编号='KE-100001-1'")).toString(2),
+              QStringLiteral("14.25"));
+    EXPECT_EQ(Decimal::fromVariant(scalar("select 开户费用 from F_报装申请")).toString(2), QStringLiteral("150.50"));
+}
+
+TEST_P(NewConnection, StepsMoveOnlyTheChosenOrderAndOnlyFromItsState)
+{
+    // Two open orders under one number (8.106 lets numbers repeat), each with its own materials.
+    addOrder("KE-100001-1", "100001", "3");
+    addOrder("KE-100001-1", "100001", "3");
+    const QVariant first = scalar("select min(id) from F_报装申请");
+    const QVariant second = scalar("select max(id) from F_报装申请");
+    sql(QStringLiteral("update F_报装申请 set 材料清单='A(1*2=2)#' where id=?"), {first});
+    sql(QStringLiteral("update F_报装申请 set 材料清单='B(5*3=15)#' where id=?"), {second});
+    EXPECT_EQ(storedMaterialList(conn(), second), QStringLiteral("B(5*3=15)#"));
+
+    Payment p = payment("100", "15", "0", "200");
+    p.rowId = second;
+    ASSERT_TRUE(submitPayment(conn(), p).done());
+    EXPECT_EQ(scalar("select 传票状态 from F_报装申请 where id=?", {first}).toString(), QStringLiteral("3"));
+    EXPECT_EQ(scalar("select 传票状态 from F_报装申请 where id=?", {second}).toString(), QStringLiteral("4"));
+
+    // The same choice again (another desk paid it meanwhile) is refused and stores nothing.
+    const Outcome again = submitPayment(conn(), p);
+    EXPECT_EQ(again.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(again.text, QStringLiteral("该传票已被其他操作处理,请重新选择传票号!"));
+    EXPECT_EQ(Decimal::fromVariant(scalar("select 预存金额 from E_预存水费")).toString(), QStringLiteral("85"));
+
+    Construction c = construction(QStringLiteral("KE-100001-1"), QStringLiteral("W1"));
+    c.rowId = first;  // still in '3': construction must not take it
+    addMeter("W1");
+    EXPECT_EQ(submitConstruction(conn(), c).text, QStringLiteral("该传票已被其他操作处理,请重新选择传票号!"));
+    EXPECT_EQ(meterState("W1"), QStringLiteral("正品"));
+}
+
+TEST_P(NewConnection, TwoDesksApplyingTogetherGetDistinctNumbers)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("delete from F_报装申请"));
+        QString stored[2];
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            Application a = application();  // both desks were offered KE-100001-1
+            a.renumber = true;
+            EXPECT_TRUE(submitApplication(c, a, &stored[desk]).done());
+        });
+        EXPECT_NE(stored[0], stored[1]);
+        EXPECT_EQ(count("F_报装申请"), 2);
+        EXPECT_EQ(count("F_报装申请", "传票号 in ('KE-100001-1', 'KE-100002-1') and 用户编号 in ('100001', '100002')"), 2);
+        EXPECT_EQ(scalar("select count(distinct 用户编号) from F_报装申请").toInt(), 2);
+    }
+}
+
+TEST_P(NewConnection, OneStockMeterGoesToOneOfTwoOrders)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        sql(QStringLiteral("delete from F_报装申请"));
+        sql(QStringLiteral("delete from E_水表信息"));
+        sql(QStringLiteral("delete from E_水表日志"));
+        addMeter("W9");
+        addOrder("KE-100001-1", "100001", "4");
+        addOrder("KE-100002-1", "100002", "4");
+        Outcome outcomes[2];
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            const QString order = desk == 0 ? QStringLiteral("KE-100001-1") : QStringLiteral("KE-100002-1");
+            outcomes[desk] = submitConstruction(c, construction(order, QStringLiteral("W9")));
+        });
+        EXPECT_NE(outcomes[0].done(), outcomes[1].done());
+        const Outcome& loser = outcomes[0].done() ? outcomes[1] : outcomes[0];
+        EXPECT_EQ(loser.text, QStringLiteral("水表W9已经不是正品,请重新选择水表!"));
+        EXPECT_EQ(count("F_报装申请", "水表编号='W9'"), 1);
+        EXPECT_EQ(count("F_报装申请", "传票状态='5'"), 1);
+        EXPECT_EQ(count("E_水表日志", "水表编号='W9'"), 1);
+        EXPECT_EQ(meterState("W9"), QStringLiteral("待装"));
+    }
 }
 
 TEST_P(NewConnection, ConstructionIssuesTheMeterAndArchivingCreatesTheCustomer)
@@ -137,12 +284,7 @@ TEST_P(NewConnection, ConstructionIssuesTheMeterAndArchivingCreatesTheCustomer)
     addMeter("W1", 7);
     sql(QStringLiteral("insert into E_水表日志 (水表编号, 操作状态, 操作时间, 操作备注) values ('W1', '正品', '2010-01-01', '入库')"));
     addOrder("KE-100001-1", "100001", "4");
-    Construction c;
-    c.orderNo = QStringLiteral("KE-100001-1");
-    c.meter = QStringLiteral("W1");
-    c.fitter = QStringLiteral("老李");
-    c.remark = QStringLiteral("装好");
-    c.today = QStringLiteral("2010-08-15");
+    const Construction c = construction(QStringLiteral("KE-100001-1"), QStringLiteral("W1"));
     Construction missing = c;
     missing.remark.clear();
     EXPECT_EQ(submitConstruction(conn(), missing).text, QStringLiteral("你的数据不完整,请检查输入完整数据后再提交!"));
@@ -151,9 +293,9 @@ TEST_P(NewConnection, ConstructionIssuesTheMeterAndArchivingCreatesTheCustomer)
     EXPECT_EQ(orderText("KE-100001-1", "传票状态"), QStringLiteral("5"));
     EXPECT_EQ(count("E_水表日志", "操作状态='待装' and 用户编号='100001' and 操作备注='新装领表待装！'"), 1);
 
-    EXPECT_EQ(submitArchiving(conn(), {QString(), {}, {}, c.today}).text, QStringLiteral("请选择传票号！"));
+    EXPECT_EQ(submitArchiving(conn(), {QString(), {}, {}, c.today, {}}).text, QStringLiteral("请选择传票号！"));
     int archived = 0;
-    ASSERT_TRUE(submitArchiving(conn(), {c.orderNo, QStringLiteral("好"), QStringLiteral("验收"), c.today}, &archived).done());
+    ASSERT_TRUE(submitArchiving(conn(), {c.orderNo, QStringLiteral("好"), QStringLiteral("验收"), c.today, {}}, &archived).done());
     EXPECT_EQ(archived, 1);
     EXPECT_EQ(meterState("W1"), QStringLiteral("在用"));
     EXPECT_EQ(count("H_用户信息", "用户编号='100001' and 户主姓名='户100001'"), 1);
@@ -169,7 +311,7 @@ TEST_P(NewConnection, ConstructionIssuesTheMeterAndArchivingCreatesTheCustomer)
     EXPECT_EQ(orderText("KE-100001-1", "归档日期"), QStringLiteral("2010-08-15"));
 
     // Archiving again finds nothing in state '5' and stores nothing.
-    ASSERT_TRUE(submitArchiving(conn(), {c.orderNo, {}, {}, c.today}, &archived).done());
+    ASSERT_TRUE(submitArchiving(conn(), {c.orderNo, {}, {}, c.today, {}}, &archived).done());
     EXPECT_EQ(archived, 0);
     EXPECT_EQ(count("G_抄表信息"), 1);
 }
@@ -179,7 +321,7 @@ TEST_P(NewConnection, ArchivingKeepsAnExistingCustomerRow)
     addMeter("W2");
     addOrder("KE-100002-1", "100002", "5", "W2");
     sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100002', '旧户')"));
-    ASSERT_TRUE(submitArchiving(conn(), {QStringLiteral("KE-100002-1"), {}, {}, QStringLiteral("2010-8-15")}).done());
+    ASSERT_TRUE(submitArchiving(conn(), {QStringLiteral("KE-100002-1"), {}, {}, QStringLiteral("2010-8-15"), {}}).done());
     EXPECT_EQ(count("H_用户信息"), 1);
     EXPECT_EQ(scalar("select 户主姓名 from H_用户信息").toString(), QStringLiteral("旧户"));
     EXPECT_EQ(count("G_抄表信息"), 1);
@@ -192,7 +334,7 @@ TEST_P(NewConnection, ArchivingWithABadPositionStoresNothing)
     addMeter("W3");
     addOrder("KE-100003-1", "100003", "5", "W3");
     sql(QStringLiteral("update F_报装申请 set 账本序号='三'"));
-    EXPECT_EQ(submitArchiving(conn(), {QStringLiteral("KE-100003-1"), {}, {}, QStringLiteral("2010-08-15")}).kind,
+    EXPECT_EQ(submitArchiving(conn(), {QStringLiteral("KE-100003-1"), {}, {}, QStringLiteral("2010-08-15"), {}}).kind,
               Outcome::Kind::Failed);
     EXPECT_EQ(count("H_用户信息"), 0);
     EXPECT_EQ(meterState("W3"), QStringLiteral("正品"));

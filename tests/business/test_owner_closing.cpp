@@ -57,7 +57,7 @@ TEST_P(OwnerAndClosing, ClosingMarksTheReadingRecordAndSendsTheMeterToCalibratio
     ASSERT_TRUE(buildClosing(conn(), order, "老李").done());
     EXPECT_EQ(archiveClosing(conn(), {order, "100001", "同意", "", ""}).text,
               QStringLiteral("你的有关设置还没有完成,请检查并设置完整"));
-    ASSERT_TRUE(archiveClosing(conn(), {order, "100001", "同意", "好", ""}).done());
+    ASSERT_TRUE(archiveClosing(conn(), {order, "999999", "同意", "好", "", {}}).done());  // the box typed over
     EXPECT_EQ(meterState("W1"), QStringLiteral("待校"));
     EXPECT_EQ(count("G_抄表信息", "水表编号='销户' and 用户状态='正常'"), 1);
     EXPECT_EQ(count("H_用户信息"), 1);

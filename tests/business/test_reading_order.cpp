@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "reading_order.h"
 #include "window_fixture.h"
@@ -48,6 +49,22 @@ TEST_P(ReadingOrder, SavingWithoutMovesNumbersOneSequenceOverTheBooks)
     EXPECT_EQ(position("100005"), 5);
     EXPECT_FALSE(moveOrderRow(rows, 0, 2));
     EXPECT_FALSE(moveOrderRow(rows, 1, 6));
+}
+
+TEST_P(ReadingOrder, ALongBookIsSavedWholeInItsNewOrder)
+{
+    // More customers than one statement takes: the chunks join up without a gap.
+    QList<OrderRow> rows;
+    for (int i = 0; i < 1203; ++i)
+        rows.append({QStringLiteral("9%1").arg(i, 5, 10, QLatin1Char('0')), QString(), QStringLiteral("M2"), QString()});
+    conn().runStep([&](Step& step) {
+        for (const OrderRow& r : rows)
+            step.exec(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values (?, 'M2', 0)"), {r.customer});
+    });
+    std::reverse(rows.begin(), rows.end());
+    ASSERT_TRUE(saveReadingOrder(conn(), rows).done());
+    EXPECT_EQ(count("G_抄表信息", "总表名称='M2' and 本组序号 + cast(substr(用户编号, 2) as integer) = 1203"), 1203);
+    EXPECT_EQ(position("100001"), 3);  // another master meter's customer keeps its place
 }
 
 TEST_P(ReadingOrder, WindowMovesByDragAndByPositionThenSaves)

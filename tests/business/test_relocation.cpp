@@ -36,15 +36,25 @@ TEST_P(Relocation, RoadFromApplicationToArchive)
     RelocationSurvey s{order, "100001", "90", "M2", "", "", "", {}};
     EXPECT_EQ(surveyRelocation(conn(), s).text, QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"));
     s.materials = {{"A-粗", "2", "3", "6"}, {"B-细", "5", "1", "5"}};
+    // The position places the customer in the reading order: empty or not whole is refused.
+    for (const char* position : {"", "3.5", "三", "-1"}) {
+        s.position = QString::fromUtf8(position);
+        const Outcome o = surveyRelocation(conn(), s);
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused) << position;
+        EXPECT_EQ(o.text, *position == '-' ? QStringLiteral("账本序号不能小于0！") : QStringLiteral("账本序号必须是整数！"));
+    }
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查'"), 1);
+    s.position = QStringLiteral("7");
+    s.customer = QStringLiteral("999999");  // the fee is the order's customer's, whatever the box shows
     ASSERT_TRUE(surveyRelocation(conn(), s).done());
-    // Below the carried reading: d = 5 → 5 × 2 + 1 + 5 × 10 × 0.01 = 11.5; an empty position is stored as NULL.
-    EXPECT_EQ(count("O_D移表营业", "应缴水费=11.5 and 账本序号 is null and 材料清单='B-细(5*1=5)#A-粗(2*3=6)#'"), 1);
+    // Below the carried reading: d = 5 → 5 × 2 + 1 + 5 × 10 × 0.01 = 11.5.
+    EXPECT_EQ(count("O_D移表营业", "应缴水费=11.5 and 账本序号=7 and 材料清单='B-细(5*1=5)#A-粗(2*3=6)#'"), 1);
     EXPECT_EQ(relocationMaterialList(conn(), order), QStringLiteral("B-细(5*1=5)#A-粗(2*3=6)#"));
     ASSERT_TRUE(payRelocation(conn(), order, "", "", "").done());
     EXPECT_EQ(count("O_D移表营业", "应缴费用=0 and 执行情况='待施工'"), 1);
     ASSERT_TRUE(buildRelocation(conn(), order, "老李").done());
     sql(QStringLiteral("update O_D移表营业 set 所属账本='B9', 账本序号=4"));
-    ASSERT_TRUE(archiveRelocation(conn(), {order, "100001", "同意", "好", ""}).done());
+    ASSERT_TRUE(archiveRelocation(conn(), {order, "", "同意", "好", "", {}}).done());  // the box cleared
     EXPECT_EQ(count("G_抄表信息", "总表名称='M2' and 所属账本='B9' and 本组序号=4 and 水表编号='W1'"), 1);
     EXPECT_EQ(count("K_水表示数", "水表示数=90"), 1);
     EXPECT_EQ(storedOrderNo(conn(), "100001"), order);
@@ -55,7 +65,7 @@ TEST_P(Relocation, SurveyWithoutAFeeRowFailsAndStoresNothing)
 {
     sql(QStringLiteral("delete from I_容量水费"));
     sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-2', '100001', '移表', '待勘查')"));
-    RelocationSurvey s{"KE-100001-2", "100001", "120", "M2", "", "", "", {{"A", "1", "1", "1"}}};
+    RelocationSurvey s{"KE-100001-2", "100001", "120", "M2", "", "1", "", {{"A", "1", "1", "1"}}};
     EXPECT_EQ(surveyRelocation(conn(), s).kind, Outcome::Kind::Failed);
     EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查'"), 1);
     // With the reading equal to the carried one and no minimum only the sewage amount is due.

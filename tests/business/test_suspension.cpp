@@ -61,6 +61,8 @@ TEST_P(Suspension, SuspendedThenResumed)
     EXPECT_EQ(count("G_抄表信息", "用户状态='暂停'"), 1);
     EXPECT_EQ(count("E_水表日志", "操作状态='暂停' and 操作备注='用户暂停水表暂停不拆' and 用户编号='100001'"), 1);
     EXPECT_EQ(storedOrderNo(conn(), "100001"), order);
+    // The water up to 120 was charged: the next plan starts there.
+    EXPECT_EQ(scalar("select 水表示数 from K_水表示数 where 用户编号='100001'").toInt(), 120);
 
     const QString resume = QStringLiteral("KE-100001-3");
     EXPECT_EQ(applyResumption(conn(), resume, "100001", "2010-09-01", "暂停恢复", "").kind, Outcome::Kind::Refused);
@@ -79,6 +81,21 @@ TEST_P(Suspension, SuspendedThenResumed)
     EXPECT_EQ(count("E_水表日志", "操作备注='用户暂停回复操作'"), 1);
     EXPECT_EQ(storedOrderNo(conn(), "100001"), resume);
     EXPECT_EQ(count("E_水表日志"), 2);
+}
+
+TEST_P(Suspension, ArchivesLogNoRowForAClosedAccountOrAMissingMeter)
+{
+    for (const char* meter : {"销户", ""}) {
+        sql(QStringLiteral("delete from O_E暂停营业"));
+        sql(QStringLiteral("update G_抄表信息 set 水表编号=? where 用户编号='100001'"),
+            {*meter ? QVariant(QString::fromUtf8(meter)) : QVariant()});
+        sql(QStringLiteral("insert into O_E暂停营业 (传票号, 用户编号, 申请种类, 执行情况) values "
+                           "('KE-100001-2', '100001', '暂停', '待入库')"));
+        // The box names another customer: the order's customer is the one archived.
+        ASSERT_TRUE(archiveSuspension(conn(), {"KE-100001-2", "999999", "同意", "好", "2010-08-15", {}}).done());
+        EXPECT_EQ(count("G_抄表信息", "用户编号='100001' and 用户状态='暂停'"), 1);
+        EXPECT_EQ(count("E_水表日志"), 0) << meter;
+    }
 }
 
 TEST_P(Suspension, RefusedSuspensionLeavesTheCustomer)

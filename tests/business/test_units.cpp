@@ -63,4 +63,8 @@ TEST(MaterialList, RowFromChoice)
     EXPECT_EQ(materialFromChoice(QStringLiteral("水管-DN20/0.1"), QStringLiteral("3"))->amount, QStringLiteral("0.3"));
     EXPECT_FALSE(materialFromChoice(QStringLiteral("水管-DN20/12"), QStringLiteral("x")));
     EXPECT_FALSE(materialFromChoice(QStringLiteral("水管-DN20/"), QStringLiteral("1")));
+    // The error names the value that failed: no material chosen is an empty price.
+    EXPECT_EQ(materialChoiceError(QString(), QStringLiteral("3")), QStringLiteral("'' is not a valid floating point value"));
+    EXPECT_EQ(materialChoiceError(QStringLiteral("水管-DN20/12"), QStringLiteral("x")),
+              QStringLiteral("'x' is not a valid floating point value"));
 }

@@ -67,13 +67,26 @@ TEST_P(BatchWindow, ItemsTestTheirRights)
         {&TFrm_BUSM::N29Click, "客户申请提示", "你没有此功能的操作权限!"},
         {&TFrm_BUSM::N45Click, "提示", "你没有此操作权限!"},
         {&TFrm_BUSM::N48Click, "提示", "你没有此操作权限!"},
+        // "批量输入" and each submit test the right of their stage.
+        {&TFrm_BUSM::sND12Click, "客户申请提示", "你没有该功能的操作权限!"},
+        {&TFrm_BUSM::sND13Click, "客户申请提示", "你没有该功能的操作权限!"},
+        {&TFrm_BUSM::sND22Click, "客户申请提示", "你没有此功能的操作权限!"},
+        {&TFrm_BUSM::N32Click, "客户申请提示", "你没有此功能的操作权限!"},
+        {&TFrm_BUSM::N47Click, "提示", "你没有此操作权限!"},
+        {&TFrm_BUSM::N50Click, "提示", "你没有此操作权限!"},
     };
+    addOrder("KE-100001-1", "100001", "集5", "W1");
+    addMeter("W1", 5, QStringLiteral("待装"));
     for (const Case& c : cases) {
+        messages().clear();
         (w.get()->*c.item)();
+        ASSERT_EQ(messages().messages.size(), 1u);
         EXPECT_EQ(messages().last().caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(messages().last().text, QString::fromUtf8(c.text));
     }
     EXPECT_FALSE(w->batchModel->editable());
+    EXPECT_EQ(count("H_用户信息"), 0);
+    EXPECT_EQ(meterState("W1"), QStringLiteral("待装"));
 }
 
 TEST_P(BatchWindow, SurveyListOffersPickLists)

@@ -113,6 +113,25 @@ TEST_P(ConnectionWindow, ApplicationProposesNumbersAndOffersThePrintout)
     EXPECT_EQ(previews, 1);
     EXPECT_GT(QFileInfo(lastPdf).size(), 0);
     EXPECT_EQ(orderText("KE-200000-1", "用户编号"), QStringLiteral("100002"));
+
+    // Another desk stores an application while this one is open: the clerk is told the stored number.
+    w->bsSkinSpeedButton1Click();
+    EXPECT_EQ(w->sEditC12->text(), QStringLiteral("KE-100003-1"));
+    EXPECT_EQ(w->sEditC14->maxLength(), 16);  // the column's size
+    addOrder("KE-100003-1", "100003", "2");
+    w->sEditC14->setText(QStringLiteral("赵六"));
+    w->sEditC15->setText(QStringLiteral("三路"));
+    w->sEditC16->setText(QStringLiteral("赵六"));
+    w->sEditC17->setText(QStringLiteral("777"));
+    choose(w->sCmbBoxC11, QStringLiteral("居民"));
+    choose(w->sCmbBoxC12, QStringLiteral("个人用水"));
+    messages().clear();
+    messages().answerNext(false);
+    w->sButC12Click();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().messages[0].caption, QStringLiteral("QuorvelV2010"));
+    EXPECT_EQ(messages().messages[0].text, QStringLiteral("该编号已被其他申请使用,本申请的传票号为:KE-100004-1"));
+    EXPECT_EQ(orderText("KE-100004-1", "申请户主"), QStringLiteral("赵六"));
 }
 
 TEST_P(ConnectionWindow, SurveyMaterialGridAddsDeletesAndStoresInReverse)
@@ -210,12 +229,18 @@ TEST_P(ConnectionWindow, WorkOrderSheetPrintsTheSectionsOfTheStage)
     EXPECT_TRUE(texts.contains(QStringLiteral("【新装勘察】")));
     EXPECT_FALSE(texts.contains(QStringLiteral("【缴费信息】")));
     EXPECT_FALSE(texts.contains(QStringLiteral("【施工信息】")));
+    const WorkOrderSheet chosen =
+        loadWorkOrderSheet(conn(), QString(), QStringLiteral("KE-100001-1"), QStringLiteral("新装勘察"), false, false,
+                           false, scalar("select max(id) from F_报装申请"));
+    EXPECT_TRUE(workOrderTexts(chosen).contains(QStringLiteral("用户编号 =999999")));  // the row chosen
     const WorkOrderSheet all = loadWorkOrderSheet(conn(), QString(), QStringLiteral("KE-100001-1"),
                                                   QStringLiteral("检验归档"), true, true, true);
     EXPECT_TRUE(workOrderTexts(all).contains(QStringLiteral("【检验归档】")));
     EXPECT_TRUE(workOrderTexts(all).contains(QStringLiteral("用户评价=")));
     const WorkOrderSheet none = loadWorkOrderSheet(conn(), QString(), QStringLiteral("KE-X"), QString(), false, false, false);
     EXPECT_TRUE(workOrderTexts(none).contains(QStringLiteral("用户编号 =")));
+    EXPECT_LE(workOrderDetailBottom(), 15.6 + 133.35);
+    EXPECT_GT(workOrderDetailBottom(), 15.6 + 120);  // the band is used, not shrunk away
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,6 +87,40 @@ TEST_P(CustomerWindow, FaultRoadThroughThePanel)
     // After a step the application is refused until the search is opened again.
     click(*w, "sBut2");
     EXPECT_EQ(messages().last().text, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+    EXPECT_TRUE(w->control<QLineEdit>("sEditE31")->isReadOnly());
+}
+
+TEST_P(CustomerWindow, OrderCombosCarryTheRowAndEmptyListsAnswerADoubleClick)
+{
+    sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况) values "
+                       "('KE-1-2', '1', '水表故障', '待勘查'), ('KE-1-2', '1', '水表故障', '待勘查')"));
+    auto w = openWindow();
+    w->bsSkinButton6Click();
+    click(*w, "sBut3");
+    auto* orders = w->control<QComboBox>("sCmbBoxE31");
+    ASSERT_EQ(orders->count(), 2);
+    orders->setCurrentIndex(1);
+    setText(*w, "sEditE32", QStringLiteral("8"));
+    setText(*w, "sCmbBoxE32", QStringLiteral("老张"));
+    click(*w, "sButE32");
+    EXPECT_EQ(scalar("select 执行情况 from O_F故障营业 where id=(select max(id) from O_F故障营业)").toString(),
+              QStringLiteral("待缴费"));
+    EXPECT_EQ(count("O_F故障营业", "执行情况='待勘查'"), 1);
+
+    for (auto open : {&TFrm_BUSM::bsSkinButton6Click, &TFrm_BUSM::bsSkinButton7Click}) {
+        sql(QStringLiteral("delete from O_F故障营业"));
+        (w.get()->*open)();
+        ASSERT_EQ(w->listQuery()->rowCount(), 0);
+        messages().clear();
+        QTableView* grid = w->findChild<QTableView*>(open == &TFrm_BUSM::bsSkinButton6Click ? QStringLiteral("sDBGridE1")
+                                                                                              : QStringLiteral("sDBGridF1"));
+        ASSERT_NE(grid, nullptr);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &dbl);
+        ASSERT_FALSE(messages().empty());
+        EXPECT_EQ(messages().last().text, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+    }
 }
 
 TEST_P(CustomerWindow, StepsTestTheirRightsAndEmptyListsOfferOneEmptyItem)
@@ -151,7 +188,10 @@ TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
     setText(*w, "sEditJ32", QStringLiteral("120"));
     w->control<QComboBox>("sCmbBoxJ32")->setCurrentIndex(0);
     click(*w, "sButJ33");
-    EXPECT_EQ(count("O_D移表营业", "执行情况='待缴费' and 应缴水费=43 and 材料清单='水管-DN20(2*3=6)#'"), 1);
+    EXPECT_EQ(messages().last().text, QStringLiteral("账本序号必须是整数！"));  // the position is needed
+    setText(*w, "sEditJ34", QStringLiteral("5"));
+    click(*w, "sButJ33");
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待缴费' and 应缴水费=43 and 账本序号=5 and 材料清单='水管-DN20(2*3=6)#'"), 1);
 
     click(*w, "sButJ4");
     w->control<QComboBox>("sCmbBoxJ41")->setCurrentIndex(0);
@@ -200,6 +240,7 @@ TEST_P(OwnerWindow, OwnerChangeShowsTheStoredNumberAndTakesTheNewOwner)
     click(*w, "sButH2");
     ASSERT_FALSE(messages().empty());
     EXPECT_EQ(messages().messages[0].text, QStringLiteral("KE-100001-1"));
+    EXPECT_EQ(messages().messages[0].caption, QStringLiteral("QuorvelV2010"));
     EXPECT_EQ(w->control<QLineEdit>("sEditH21")->text(), QStringLiteral("KE-100001-2"));
     EXPECT_EQ(w->control<QLineEdit>("sEditH28")->text(), QStringLiteral("张三"));
     for (const char* e : {"sEditH24", "sEditH25", "sEditH26", "sEditH27"})
