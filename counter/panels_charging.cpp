@@ -65,10 +65,8 @@ void TFrm_INVM::buildChargingPanel()
     sCmbBox_EB->setObjectName(QStringLiteral("sCmbBox_EB"));
     sCmbBox_EA = new QComboBox(format);
     sCmbBox_EA->setObjectName(QStringLiteral("sCmbBox_EA"));
-    f->addWidget(new QLabel(QStringLiteral("票据格式"), format), 0, 0);
-    f->addWidget(sCmbBox_EB, 0, 1);
-    f->addWidget(new QLabel(QStringLiteral("开票计划"), format), 1, 0);
-    f->addWidget(sCmbBox_EA, 1, 1);
+    form::labelledRow(f, 0, QStringLiteral("票据格式"), sCmbBox_EB);
+    form::labelledRow(f, 1, QStringLiteral("开票计划"), sCmbBox_EA);
     left->addWidget(format);
 
     auto* search = new QGroupBox(QStringLiteral("客户查找"), sPanFrmE);
@@ -79,10 +77,8 @@ void TFrm_INVM::buildChargingPanel()
     sCmbBox_EC->addItems(searchKeys());
     sEdit_ED = edit(search, QStringLiteral("sEdit_ED"));
     auto* find = button(search, QStringLiteral("sButEA2"), QStringLiteral("查找"));
-    s->addWidget(new QLabel(QStringLiteral("查询条件"), search), 0, 0);
-    s->addWidget(sCmbBox_EC, 0, 1);
-    s->addWidget(new QLabel(QStringLiteral("查询值"), search), 1, 0);
-    s->addWidget(sEdit_ED, 1, 1);
+    form::labelledRow(s, 0, QStringLiteral("查询条件"), sCmbBox_EC);
+    form::labelledRow(s, 1, QStringLiteral("查询值"), sEdit_ED);
     s->addWidget(find, 2, 1, Qt::AlignRight);
     left->addWidget(search);
 
@@ -94,10 +90,8 @@ void TFrm_INVM::buildChargingPanel()
     sRadBox_EA->setObjectName(QStringLiteral("sRadBox_EA"));
     auto* reset = button(print, QStringLiteral("sButEB3"), QStringLiteral("修改打印状态"));
     auto* doPrint = button(print, QStringLiteral("sButEB2"), QStringLiteral("打印"));
-    p->addWidget(new QLabel(QStringLiteral("票据编号"), print), 0, 0);
-    p->addWidget(sEdit_EE, 0, 1);
-    p->addWidget(new QLabel(QStringLiteral("实收金额"), print), 1, 0);
-    p->addWidget(sEdit_EF, 1, 1);
+    form::labelledRow(p, 0, QStringLiteral("票据编号"), sEdit_EE);
+    form::labelledRow(p, 1, QStringLiteral("实收金额"), sEdit_EF);
     p->addWidget(sRadBox_EA, 2, 0, 1, 2);
     p->addWidget(reset, 3, 0);
     p->addWidget(doPrint, 3, 1);
@@ -142,12 +136,9 @@ void TFrm_INVM::buildChargingPanel()
     sEdit_EC2 = edit(sPanFrmEC, QStringLiteral("sEdit_EC2"));
     auto* ok = button(sPanFrmEC, QStringLiteral("sBut_EC2"), QStringLiteral("确定"));
     auto* closeEc = button(sPanFrmEC, QStringLiteral("sBut_EC1"), QStringLiteral("关闭"));
-    ec->addWidget(new QLabel(QStringLiteral("总表名称"), sPanFrmEC), 0, 0);
-    ec->addWidget(sCmbBox_EC1, 0, 1);
-    ec->addWidget(new QLabel(QStringLiteral("开始序号"), sPanFrmEC), 1, 0);
-    ec->addWidget(sEdit_EC1, 1, 1);
-    ec->addWidget(new QLabel(QStringLiteral("结束序号"), sPanFrmEC), 2, 0);
-    ec->addWidget(sEdit_EC2, 2, 1);
+    form::labelledRow(ec, 0, QStringLiteral("总表名称"), sCmbBox_EC1);
+    form::labelledRow(ec, 1, QStringLiteral("开始序号"), sEdit_EC1);
+    form::labelledRow(ec, 2, QStringLiteral("结束序号"), sEdit_EC2);
     ec->addWidget(ok, 3, 0);
     ec->addWidget(closeEc, 3, 1);
     sPanFrmEC->hide();

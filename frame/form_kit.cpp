@@ -47,11 +47,20 @@ QComboBox* combo(QWidget* parent, const QString& name, bool editable, int charac
 }
 
 QComboBox* textCombo(QWidget* parent, const QString& name, bool pickOnly, const QStringList& items) {
-    auto* c = combo(parent, name, true);
+    auto* c = combo(parent, name, true, 10, QComboBox::InsertAtBottom);
     if (pickOnly) c->lineEdit()->setReadOnly(true);
     c->addItems(items);
     c->setCurrentIndex(-1);
     return c;
+}
+
+std::pair<QRadioButton*, QRadioButton*> searchModes(QWidget* parent, const QString& exactName, const QString& fuzzyName) {
+    auto* exact = new QRadioButton(QStringLiteral("精确查找"), parent);
+    exact->setObjectName(exactName);
+    exact->setChecked(true);
+    auto* fuzzy = new QRadioButton(QStringLiteral("模糊查找"), parent);
+    fuzzy->setObjectName(fuzzyName);
+    return {exact, fuzzy};
 }
 
 QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model) {
@@ -171,6 +180,11 @@ void Form::buttons(QPushButton* confirm, QPushButton* close) {
     grid_->addLayout(line, rows_++, 0, 1, 3);
     auto* dialog = static_cast<QWidget*>(grid_->parent());
     dialog->resize(dialog->sizeHint().expandedTo(QSize(360, 120)));
+}
+
+void labelledRow(QGridLayout* grid, int row, const QString& label, QWidget* control) {
+    grid->addWidget(new QLabel(label, control->parentWidget()), row, 0);
+    grid->addWidget(control, row, 1);
 }
 
 QLineEdit* labelledEdit(QGridLayout* grid, int row, const QString& label, const QString& name) {

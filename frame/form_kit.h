@@ -8,11 +8,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVariantList>
 #include <initializer_list>
+#include <tuple>
+#include <utility>
 
 namespace quorvel {
 class Connection;
@@ -45,8 +48,12 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name);
 // adds the typed text to the list).
 QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters = 10,
                  QComboBox::InsertPolicy insert = QComboBox::NoInsert);
-// A combo whose text the steps read and clear: always editable; `pickOnly` takes no typing.
+// A combo whose text the steps read and clear: always editable, Enter keeping the typed text in its list;
+// `pickOnly` takes no typing.
 QComboBox* textCombo(QWidget* parent, const QString& name, bool pickOnly, const QStringList& items = {});
+
+// A search's "精确查找" and "模糊查找" choices, the exact one checked.
+std::pair<QRadioButton*, QRadioButton*> searchModes(QWidget* parent, const QString& exactName, const QString& fuzzyName);
 
 // A read-only list, one row selected at a time.
 QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model = nullptr);
@@ -96,6 +103,8 @@ private:
     int rows_ = 0;
 };
 
+// A label in column 0 and its control in column 1 of row `row`.
+void labelledRow(QGridLayout* grid, int row, const QString& label, QWidget* control);
 // A label and an edit or combo in row `row` of a grid layout.
 QLineEdit* labelledEdit(QGridLayout* grid, int row, const QString& label, const QString& name);
 QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& label, const QString& name, bool editable);

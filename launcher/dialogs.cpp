@@ -370,10 +370,8 @@ TFrm_XGMM::TFrm_XGMM(Connection& connection, const LoginState& state, QWidget* p
     auto* form = new QGridLayout(this);
     sEdit_A = makeEdit(this, QStringLiteral("sEdit_A"), true);
     sEdit_B = makeEdit(this, QStringLiteral("sEdit_B"), true);
-    form->addWidget(new QLabel(QStringLiteral("输入新密码"), this), 0, 0);
-    form->addWidget(sEdit_A, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("新密码确认"), this), 1, 0);
-    form->addWidget(sEdit_B, 1, 1);
+    form::labelledRow(form, 0, QStringLiteral("输入新密码"), sEdit_A);
+    form::labelledRow(form, 1, QStringLiteral("新密码确认"), sEdit_B);
     bsSkinSpeedButton1 = form::button(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("修改"));
     bsSkinSpeedButton2 = form::button(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("关闭"));
     auto* buttons = new QHBoxLayout;

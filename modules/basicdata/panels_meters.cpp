@@ -165,11 +165,7 @@ void TFRM_DATB::buildMeters()
     search.row(QStringLiteral("查找范围"), sCmbBoxHB1);
     search.row(QStringLiteral("查找内容"), sEditHB1);
     auto* modes = new QHBoxLayout;
-    sCheckBoxHB1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrmHB);
-    sCheckBoxHB1->setObjectName(QStringLiteral("sCheckBoxHB1"));
-    sCheckBoxHB1->setChecked(true);
-    sCheckBoxHB2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrmHB);
-    sCheckBoxHB2->setObjectName(QStringLiteral("sCheckBoxHB2"));
+    std::tie(sCheckBoxHB1, sCheckBoxHB2) = form::searchModes(sPanFrmHB, QStringLiteral("sCheckBoxHB1"), QStringLiteral("sCheckBoxHB2"));
     modes->addWidget(sCheckBoxHB1);
     modes->addWidget(sCheckBoxHB2);
     search.wide(modes);

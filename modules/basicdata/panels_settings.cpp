@@ -259,11 +259,7 @@ void TFRM_DATB::buildChargeModes()
     select.row(QStringLiteral("查找范围"), sCmbBox_KA1);
     select.row(QStringLiteral("查找内容"), sEdit_KA1);
     auto* modes = new QHBoxLayout;
-    sRad_KA1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrm_KA);
-    sRad_KA1->setObjectName(QStringLiteral("sRad_KA1"));
-    sRad_KA1->setChecked(true);
-    sRad_KA2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrm_KA);
-    sRad_KA2->setObjectName(QStringLiteral("sRad_KA2"));
+    std::tie(sRad_KA1, sRad_KA2) = form::searchModes(sPanFrm_KA, QStringLiteral("sRad_KA1"), QStringLiteral("sRad_KA2"));
     modes->addWidget(sRad_KA1);
     modes->addWidget(sRad_KA2);
     select.wide(modes);

@@ -72,10 +72,8 @@ void TFrm_FNCM::buildOperationsPanel()
     sEditBA1 = form::edit(sPanFrmBA, QStringLiteral("sEditBA1"), false);
     sCheckBoxBA1 = new QCheckBox(QStringLiteral("是否核减"), sPanFrmBA);
     sCheckBoxBA1->setObjectName(QStringLiteral("sCheckBoxBA1"));
-    form->addWidget(new QLabel(QStringLiteral("总表名称"), sPanFrmBA), 0, 0);
-    form->addWidget(sCmbBoxBA1, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("贴补水量"), sPanFrmBA), 1, 0);
-    form->addWidget(sEditBA1, 1, 1);
+    form::labelledRow(form, 0, QStringLiteral("总表名称"), sCmbBoxBA1);
+    form::labelledRow(form, 1, QStringLiteral("贴补水量"), sEditBA1);
     form->addWidget(sCheckBoxBA1, 2, 1);
     auto* ok = form::button(sPanFrmBA, QStringLiteral("bsSkinButton2"), QStringLiteral("确定"));
     auto* close = form::button(sPanFrmBA, QStringLiteral("bsSkinButton10"), QStringLiteral("关闭"));

@@ -174,17 +174,11 @@ void TFrm_FNCM::buildPrepaymentPanel()
         sCmbBox_GA1->addItems(searchKeys());
     }
     sEdit_GA1 = form::edit(sPanFrm_GA, QStringLiteral("sEdit_GA1"), false);
-    sRad_GA1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrm_GA);
-    sRad_GA1->setObjectName(QStringLiteral("sRad_GA1"));
-    sRad_GA1->setChecked(true);
-    sRad_GA2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrm_GA);
-    sRad_GA2->setObjectName(QStringLiteral("sRad_GA2"));
+    std::tie(sRad_GA1, sRad_GA2) = form::searchModes(sPanFrm_GA, QStringLiteral("sRad_GA1"), QStringLiteral("sRad_GA2"));
     auto* confirm = form::button(sPanFrm_GA, QStringLiteral("sBut_GA1"), QStringLiteral("用户确认"));
     auto* closeSearch = form::button(sPanFrm_GA, QStringLiteral("sBut_GA2"), QStringLiteral("关闭"));
-    search->addWidget(new QLabel(QStringLiteral("选择内容:"), sPanFrm_GA), 0, 0);
-    search->addWidget(sCmbBox_GA1, 0, 1);
-    search->addWidget(new QLabel(QStringLiteral("输入信息:"), sPanFrm_GA), 1, 0);
-    search->addWidget(sEdit_GA1, 1, 1);
+    form::labelledRow(search, 0, QStringLiteral("选择内容:"), sCmbBox_GA1);
+    form::labelledRow(search, 1, QStringLiteral("输入信息:"), sEdit_GA1);
     auto* modes = new QHBoxLayout;
     modes->addWidget(sRad_GA1);
     modes->addWidget(sRad_GA2);

@@ -61,10 +61,8 @@ void TFrm_INVM::buildStockPanel()
     auto* a = new QGridLayout(sPanFrmDA);
     sEditDA1 = edit(sPanFrmDA, QStringLiteral("sEditDA1"));
     sEditDA2 = edit(sPanFrmDA, QStringLiteral("sEditDA2"));
-    a->addWidget(new QLabel(QStringLiteral("开始票号"), sPanFrmDA), 0, 0);
-    a->addWidget(sEditDA1, 0, 1);
-    a->addWidget(new QLabel(QStringLiteral("终止票号"), sPanFrmDA), 1, 0);
-    a->addWidget(sEditDA2, 1, 1);
+    form::labelledRow(a, 0, QStringLiteral("开始票号"), sEditDA1);
+    form::labelledRow(a, 1, QStringLiteral("终止票号"), sEditDA2);
     auto* intakeOk = button(sPanFrmDA, QStringLiteral("sButDA2"), QStringLiteral("新票入库"));
     auto* intakeClose = button(sPanFrmDA, QStringLiteral("sButDA1"), QStringLiteral("关闭"));
     a->addWidget(intakeOk, 2, 0);
@@ -79,12 +77,9 @@ void TFrm_INVM::buildStockPanel()
         const QSignalBlocker blocker(sCmbBoxDB1);
         sCmbBoxDB1->addItems({QStringLiteral("未用"), QStringLiteral("作废"), QStringLiteral("已打印")});
     }
-    b->addWidget(new QLabel(QStringLiteral("开始票号"), sPanFrmDB), 0, 0);
-    b->addWidget(sEditDB1, 0, 1);
-    b->addWidget(new QLabel(QStringLiteral("终止票号"), sPanFrmDB), 1, 0);
-    b->addWidget(sEditDB2, 1, 1);
-    b->addWidget(new QLabel(QStringLiteral("票据状态"), sPanFrmDB), 2, 0);
-    b->addWidget(sCmbBoxDB1, 2, 1);
+    form::labelledRow(b, 0, QStringLiteral("开始票号"), sEditDB1);
+    form::labelledRow(b, 1, QStringLiteral("终止票号"), sEditDB2);
+    form::labelledRow(b, 2, QStringLiteral("票据状态"), sCmbBoxDB1);
     auto* changeOk = button(sPanFrmDB, QStringLiteral("sButDB2"), QStringLiteral("修改"));
     auto* changeClose = button(sPanFrmDB, QStringLiteral("sButDB1"), QStringLiteral("关闭"));
     b->addWidget(changeOk, 3, 0);

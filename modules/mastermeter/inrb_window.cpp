@@ -212,11 +212,8 @@ void TFrm_INRB::buildSearchDialog(QGroupBox* mainPanel, const QString& code, voi
     QComboBox* column = addCombo(d, QStringLiteral("sCmbBox%1A1").arg(code), QStringLiteral("查找项目"));
     column->addItems(searchColumns());
     addEdit(d, QStringLiteral("sEdit%1A1").arg(code), QStringLiteral("查找内容"));
-    auto* exact = new QRadioButton(QStringLiteral("精确查找"), d);
-    exact->setObjectName(QStringLiteral("sRadioButton%1A1").arg(code));
-    exact->setChecked(true);
-    auto* fuzzy = new QRadioButton(QStringLiteral("模糊查找"), d);
-    fuzzy->setObjectName(QStringLiteral("sRadioButton%1A2").arg(code));
+    const auto [exact, fuzzy] =
+        form::searchModes(d, QStringLiteral("sRadioButton%1A1").arg(code), QStringLiteral("sRadioButton%1A2").arg(code));
     auto* radios = new QHBoxLayout;
     radios->addWidget(exact);
     radios->addWidget(fuzzy);

@@ -104,12 +104,10 @@ void TFrm_MTRM::buildReturnPanels()
     sEdit_F1 = new QLineEdit(sPanFrmF);
     sEdit_F1->setObjectName(QStringLiteral("sEdit_F1"));
     sEdit_F1->setReadOnly(true);
-    form->addWidget(new QLabel(QStringLiteral("最近校验日期"), sPanFrmF), 0, 0);
-    form->addWidget(sEdit_F1, 0, 1);
+    form::labelledRow(form, 0, QStringLiteral("最近校验日期"), sEdit_F1);
     sMemo_F1 = new QPlainTextEdit(sPanFrmF);
     sMemo_F1->setObjectName(QStringLiteral("sMemo_F1"));
-    form->addWidget(new QLabel(QStringLiteral("校验备注"), sPanFrmF), 1, 0);
-    form->addWidget(sMemo_F1, 1, 1);
+    form::labelledRow(form, 1, QStringLiteral("校验备注"), sMemo_F1);
     auto* buttons = new QHBoxLayout;
     sBut_F2 = form::button(sPanFrmF, QStringLiteral("sBut_F2"), QStringLiteral("校为正品"), true);
     sBut_F1 = form::button(sPanFrmF, QStringLiteral("sBut_F1"), QStringLiteral("关闭"), true);

@@ -19,11 +19,7 @@ void TFrm_MTRM::buildStockDialogs()
     auto* grid = new QGridLayout(sPanFrm_CB);
     sCmbBox_CB1 = form::labelledCombo(grid, 0, QStringLiteral("选择条件："), QStringLiteral("sCmbBox_CB1"), false);
     sEdit_CB1 = form::labelledEdit(grid, 1, QStringLiteral("输入条件："), QStringLiteral("sEdit_CB1"));
-    sCheckBox_CB1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrm_CB);
-    sCheckBox_CB1->setObjectName(QStringLiteral("sCheckBox_CB1"));
-    sCheckBox_CB2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrm_CB);
-    sCheckBox_CB2->setObjectName(QStringLiteral("sCheckBox_CB2"));
-    sCheckBox_CB1->setChecked(true);
+    std::tie(sCheckBox_CB1, sCheckBox_CB2) = form::searchModes(sPanFrm_CB, QStringLiteral("sCheckBox_CB1"), QStringLiteral("sCheckBox_CB2"));
     grid->addWidget(sCheckBox_CB1, 2, 0);
     grid->addWidget(sCheckBox_CB2, 2, 1);
     sBut_CB2 = form::button(sPanFrm_CB, QStringLiteral("sBut_CB2"), QStringLiteral("查找"), true);

@@ -49,11 +49,7 @@ void TFrm_QRYM::buildArchivePanel()
     sEditE1 = new QLineEdit(sPanFrmE);
     sEditE1->setObjectName(QStringLiteral("sEditE1"));
     tools->addWidget(sEditE1, 1);
-    sCheckBoxE1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrmE);
-    sCheckBoxE1->setObjectName(QStringLiteral("sCheckBoxE1"));
-    sCheckBoxE1->setChecked(true);
-    sCheckBoxE2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrmE);
-    sCheckBoxE2->setObjectName(QStringLiteral("sCheckBoxE2"));
+    std::tie(sCheckBoxE1, sCheckBoxE2) = form::searchModes(sPanFrmE, QStringLiteral("sCheckBoxE1"), QStringLiteral("sCheckBoxE2"));
     tools->addWidget(sCheckBoxE1);
     tools->addWidget(sCheckBoxE2);
     sButE1 = new QPushButton(QStringLiteral("查询"), sPanFrmE);

@@ -64,8 +64,7 @@ void TFrm_MRDG::buildMasterPanel() {
     auto* g = new QGridLayout(sPanFrm_EA);
     sCmbBoxE1 = named(new QComboBox(sPanFrm_EA), "sCmbBoxE1");
     sCmbBoxE1->setEditable(true);
-    g->addWidget(new QLabel(QStringLiteral("抄表计划"), sPanFrm_EA), 0, 0);
-    g->addWidget(sCmbBoxE1, 0, 1);
+    form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxE1);
     auto* ok = button(sPanFrm_EA, "sBut_EA2", QStringLiteral("确定"));
     auto* close = button(sPanFrm_EA, "sBut_EA1", QStringLiteral("关闭"));
     g->addWidget(ok, 1, 0);
