@@ -9,11 +9,11 @@
 #include <QTableWidget>
 
 #include "charging.h"
-#include "halvex_widgets.h"
+#include "form_kit.h"
 
 namespace quorvel::counter {
 
-using namespace ui;
+using namespace quorvel::form;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "charging.h"
-#include "halvex_widgets.h"
+#include "form_kit.h"
 #include "invoice_layout.h"
 #include "plan_tables.h"
 #include "quorvel/messages.h"
@@ -24,7 +24,25 @@
 
 namespace quorvel::counter {
 
-using namespace ui;
+using namespace quorvel::form;
+
+namespace {
+
+void resetGrid(QTableWidget* grid, const QStringList& headers)
+{
+    // Filling a grid is no move of its row: the bill on display stays.
+    const QSignalBlocker block(grid);
+    grid->clear();
+    grid->setColumnCount(headers.size() + 1);
+    grid->setRowCount(1);
+    grid->setHorizontalHeaderLabels(QStringList{QString()} + headers);
+    grid->setColumnWidth(0, 8);
+    for (int c = 1; c <= headers.size(); ++c)
+        grid->setColumnWidth(c, 70);
+    grid->setCurrentCell(-1, -1);
+}
+
+}  // namespace
 
 void TFrm_INVM::buildChargingPanel()
 {
@@ -47,10 +65,8 @@ void TFrm_INVM::buildChargingPanel()
     sCmbBox_EB->setObjectName(QStringLiteral("sCmbBox_EB"));
     sCmbBox_EA = new QComboBox(format);
     sCmbBox_EA->setObjectName(QStringLiteral("sCmbBox_EA"));
-    f->addWidget(new QLabel(QStringLiteral("票据格式"), format), 0, 0);
-    f->addWidget(sCmbBox_EB, 0, 1);
-    f->addWidget(new QLabel(QStringLiteral("开票计划"), format), 1, 0);
-    f->addWidget(sCmbBox_EA, 1, 1);
+    form::labelledRow(f, 0, QStringLiteral("票据格式"), sCmbBox_EB);
+    form::labelledRow(f, 1, QStringLiteral("开票计划"), sCmbBox_EA);
     left->addWidget(format);
 
     auto* search = new QGroupBox(QStringLiteral("客户查找"), sPanFrmE);
@@ -61,10 +77,8 @@ void TFrm_INVM::buildChargingPanel()
     sCmbBox_EC->addItems(searchKeys());
     sEdit_ED = edit(search, QStringLiteral("sEdit_ED"));
     auto* find = button(search, QStringLiteral("sButEA2"), QStringLiteral("查找"));
-    s->addWidget(new QLabel(QStringLiteral("查询条件"), search), 0, 0);
-    s->addWidget(sCmbBox_EC, 0, 1);
-    s->addWidget(new QLabel(QStringLiteral("查询值"), search), 1, 0);
-    s->addWidget(sEdit_ED, 1, 1);
+    form::labelledRow(s, 0, QStringLiteral("查询条件"), sCmbBox_EC);
+    form::labelledRow(s, 1, QStringLiteral("查询值"), sEdit_ED);
     s->addWidget(find, 2, 1, Qt::AlignRight);
     left->addWidget(search);
 
@@ -76,24 +90,22 @@ void TFrm_INVM::buildChargingPanel()
     sRadBox_EA->setObjectName(QStringLiteral("sRadBox_EA"));
     auto* reset = button(print, QStringLiteral("sButEB3"), QStringLiteral("修改打印状态"));
     auto* doPrint = button(print, QStringLiteral("sButEB2"), QStringLiteral("打印"));
-    p->addWidget(new QLabel(QStringLiteral("票据编号"), print), 0, 0);
-    p->addWidget(sEdit_EE, 0, 1);
-    p->addWidget(new QLabel(QStringLiteral("实收金额"), print), 1, 0);
-    p->addWidget(sEdit_EF, 1, 1);
+    form::labelledRow(p, 0, QStringLiteral("票据编号"), sEdit_EE);
+    form::labelledRow(p, 1, QStringLiteral("实收金额"), sEdit_EF);
     p->addWidget(sRadBox_EA, 2, 0, 1, 2);
     p->addWidget(reset, 3, 0);
     p->addWidget(doPrint, 3, 1);
     left->addWidget(print);
 
     auto* history = new QGroupBox(QStringLiteral("历史未交"), sPanFrmE);
-    sGrid_E = makeGrid(history, QStringLiteral("sGrid_E"));
+    sGrid_E = stringGrid(history, QStringLiteral("sGrid_E"));
     (new QVBoxLayout(history))->addWidget(sGrid_E);
     left->addWidget(history, 1);
 
     auto* right = new QVBoxLayout;
     layout->addLayout(right, 1);
     auto* customers = new QGroupBox(QStringLiteral("收费用户信息"), sPanFrmE);
-    sGrid_EB = makeGrid(customers, QStringLiteral("sGrid_EB"));
+    sGrid_EB = stringGrid(customers, QStringLiteral("sGrid_EB"));
     (new QVBoxLayout(customers))->addWidget(sGrid_EB);
     right->addWidget(customers);
     sPanel_E = new QWidget(sPanFrmE);
@@ -124,12 +136,9 @@ void TFrm_INVM::buildChargingPanel()
     sEdit_EC2 = edit(sPanFrmEC, QStringLiteral("sEdit_EC2"));
     auto* ok = button(sPanFrmEC, QStringLiteral("sBut_EC2"), QStringLiteral("确定"));
     auto* closeEc = button(sPanFrmEC, QStringLiteral("sBut_EC1"), QStringLiteral("关闭"));
-    ec->addWidget(new QLabel(QStringLiteral("总表名称"), sPanFrmEC), 0, 0);
-    ec->addWidget(sCmbBox_EC1, 0, 1);
-    ec->addWidget(new QLabel(QStringLiteral("开始序号"), sPanFrmEC), 1, 0);
-    ec->addWidget(sEdit_EC1, 1, 1);
-    ec->addWidget(new QLabel(QStringLiteral("结束序号"), sPanFrmEC), 2, 0);
-    ec->addWidget(sEdit_EC2, 2, 1);
+    form::labelledRow(ec, 0, QStringLiteral("总表名称"), sCmbBox_EC1);
+    form::labelledRow(ec, 1, QStringLiteral("开始序号"), sEdit_EC1);
+    form::labelledRow(ec, 2, QStringLiteral("结束序号"), sEdit_EC2);
     ec->addWidget(ok, 3, 0);
     ec->addWidget(closeEc, 3, 1);
     sPanFrmEC->hide();
@@ -155,7 +164,7 @@ void TFrm_INVM::bsSkinButton6Click()
     if (!loggedInOrRefuse())
         return;
     if (!hasRight(Right::Invoicer) && !hasRight(Right::SystemAdmin)) {
-        Messages::info(kTip, kNoRight);
+        Messages::info(kHint, kNoFunctionRight);
         return;
     }
     QStringList plans, layouts;
@@ -172,11 +181,11 @@ void TFrm_INVM::bsSkinButton6Click()
         Messages::error(error);
         return;
     }
-    fillCombo(sCmbBox_EA, plans);
+    fillCombo(sCmbBox_EA, plans, true);
     {
         // The layout's name stays shown, as the layout applied stays applied.
         const QString shown = sCmbBox_EB->currentText();
-        fillCombo(sCmbBox_EB, layouts);
+        fillCombo(sCmbBox_EB, layouts, true);
         const QSignalBlocker block(sCmbBox_EB);
         sCmbBox_EB->setCurrentIndex(sCmbBox_EB->findText(shown));
     }
@@ -252,7 +261,7 @@ void TFrm_INVM::sCmbBox_EBChange()
 void TFrm_INVM::sButEA2Click()
 {
     if (sCmbBox_EA->currentText().isEmpty()) {
-        Messages::info(kTip, QStringLiteral("请选择你要收费的计划！"));
+        Messages::info(kHint, QStringLiteral("请选择你要收费的计划！"));
         return;
     }
     const SearchOutcome found = searchCustomers(MyAdoConnect, trimBlanks(sCmbBox_EA->currentText()),
@@ -274,7 +283,7 @@ void TFrm_INVM::showBill(const Bill& loaded)
     }
     CurrentBillState = bill.state;
     if (bill.printed())
-        Messages::info(kTip, QStringLiteral("该用户发票已经打印！"));
+        Messages::info(kHint, QStringLiteral("该用户发票已经打印！"));
     else
         CurrentBillState = kUnprinted;
 }

@@ -9,21 +9,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "halvex_widgets.h"
+#include "form_kit.h"
 #include "invoice_layout.h"
 #include "quorvel/messages.h"
 #include "quorvel/oplog.h"
 
 namespace quorvel::counter {
 
-using namespace ui;
+using namespace quorvel::form;
 
 bool TFrm_INVM::layoutRightsOk()
 {
     if (!loggedInOrRefuse())
         return false;
     if (!hasRight(Right::Invoicer) && !hasRight(Right::SystemAdmin)) {
-        Messages::info(kTip, kNoRight);
+        Messages::info(kHint, kNoFunctionRight);
         return false;
     }
     return true;
@@ -131,8 +131,8 @@ void TFrm_INVM::bsSkinSpeedButton1Click()
         return;
     if (!Messages::ask(QStringLiteral("提示"), QStringLiteral("删除票据将不可能回复，你确实要删除吗？")))
         return;
-    const invoice::Outcome out = invoice::deleteLayout(MyAdoConnect, shownLayout_->id);
-    if (out.kind == invoice::Outcome::Kind::Failed) {
+    const Outcome out = invoice::deleteLayout(MyAdoConnect, shownLayout_->id);
+    if (out.kind == Outcome::Kind::Failed) {
         out.show();
         return;
     }

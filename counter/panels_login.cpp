@@ -10,13 +10,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "halvex_widgets.h"
+#include "form_kit.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::counter {
 
-using namespace ui;
+using namespace quorvel::form;
 
 void TFrm_INVM::buildLoginExtras()
 {
@@ -32,8 +32,7 @@ void TFrm_INVM::buildLoginExtras()
         grid->getItemPosition(0, &r, &c, &rs, &cs);
         items.push_back({grid->takeAt(0), r, c, rs, cs});
     }
-    grid->addWidget(new QLabel(QStringLiteral("登录水厂"), loginPanel), 0, 0);
-    grid->addWidget(sCmbBoxA1, 0, 1);
+    form::labelledRow(grid, 0, QStringLiteral("登录水厂"), sCmbBoxA1);
     for (const Item& i : items)
         grid->addItem(i.item, i.row + 1, i.col, i.rows, i.cols);
     sEditA1->installEventFilter(this);
@@ -55,7 +54,7 @@ bool TFrm_INVM::loggedInOrRefuse()
 {
     if (MyAdoConnect.isOpen() && loggedIn_)
         return true;
-    Messages::info(kTip, kNotLoggedIn);
+    Messages::info(kHint, kNotLoggedIn);
     return false;
 }
 
@@ -78,7 +77,7 @@ void TFrm_INVM::bsSkinButton1Click()
     QStringList captions;
     for (const Plant& p : plants)
         captions << p.caption;
-    fillCombo(sCmbBoxA1, captions);
+    fillCombo(sCmbBoxA1, captions, true);
 
     switchPanel(loginPanel);
     {
@@ -174,7 +173,7 @@ void TFrm_INVM::sButA1Click()
 void TFrm_INVM::bsSkinButton2Click()
 {
     if (!MyAdoConnect.isOpen()) {
-        Messages::info(kTip, QStringLiteral("你还没有登陆，请登录！"));
+        Messages::info(kHint, QStringLiteral("你还没有登陆，请登录！"));
         return;
     }
     switchPanel(loginPanel);
@@ -213,8 +212,7 @@ void TFrm_INVM::buildSettingsPanel()
     auto* a = new QGridLayout(sheetA);
     sEdit_AA = edit(sheetA, QStringLiteral("sEdit_AA"));
     auto* saveA = button(sheetA, QStringLiteral("sBut_AA"), QStringLiteral("保存"));
-    a->addWidget(new QLabel(QStringLiteral("服务器地址"), sheetA), 0, 0);
-    a->addWidget(sEdit_AA, 0, 1);
+    form::labelledRow(a, 0, QStringLiteral("服务器地址"), sEdit_AA);
     a->addWidget(saveA, 1, 1, Qt::AlignRight);
     sPageControl->addTab(sheetA, QStringLiteral("服务器设置"));
 
@@ -225,10 +223,8 @@ void TFrm_INVM::buildSettingsPanel()
     sEdit_BB = edit(sheetB, QStringLiteral("sEdit_BB"));
     sEdit_BB->setEchoMode(QLineEdit::Password);
     auto* saveB = button(sheetB, QStringLiteral("sBut_BA"), QStringLiteral("保存"));
-    b->addWidget(new QLabel(QStringLiteral("数据库用户"), sheetB), 0, 0);
-    b->addWidget(sEdit_BA, 0, 1);
-    b->addWidget(new QLabel(QStringLiteral("数据库密码"), sheetB), 1, 0);
-    b->addWidget(sEdit_BB, 1, 1);
+    form::labelledRow(b, 0, QStringLiteral("数据库用户"), sEdit_BA);
+    form::labelledRow(b, 1, QStringLiteral("数据库密码"), sEdit_BB);
     b->addWidget(saveB, 2, 1, Qt::AlignRight);
     sPageControl->addTab(sheetB, QStringLiteral("数据库设置"));
 

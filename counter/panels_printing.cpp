@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "halvex_widgets.h"
+#include "form_kit.h"
 #include "payment.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
@@ -22,7 +22,7 @@
 
 namespace quorvel::counter {
 
-using namespace ui;
+using namespace quorvel::form;
 
 bool TFrm_INVM::showPreview(const QImage& page)
 {
@@ -129,11 +129,11 @@ void TFrm_INVM::sButEB2Click()
 void TFrm_INVM::sButEB3Click()
 {
     if (trimBlanks(sCmbBox_EA->currentText()).isEmpty()) {
-        Messages::info(kTip, QStringLiteral("选择你要打印的抄表计划"));
+        Messages::info(kHint, QStringLiteral("选择你要打印的抄表计划"));
         return;
     }
     if (!hasRight(Right::SystemAdmin)) {
-        Messages::info(kTip, kNoRight);
+        Messages::info(kHint, kNoFunctionRight);
         return;
     }
     CurrentSubPanel = sPanFrmEC;
@@ -150,7 +150,7 @@ void TFrm_INVM::sBut_EC2Click()
 {
     const QString master = sCmbBox_EC1->currentText();
     if (master.isEmpty() || sEdit_EC1->text().isEmpty() || sEdit_EC2->text().isEmpty()) {
-        Messages::info(kTip, QStringLiteral("请设置完整信息后再修改为未打印"));
+        Messages::info(kHint, QStringLiteral("请设置完整信息后再修改为未打印"));
         return;
     }
     // The master meter is compared as typed: a name typed with a blank matches no row.

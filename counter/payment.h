@@ -7,7 +7,7 @@
 
 #include "bill.h"
 #include "charging.h"
-#include "fncm_outcome.h"
+#include "quorvel/outcome.h"
 #include "quorvel/decimal.h"
 
 namespace quorvel {
@@ -15,8 +15,6 @@ class Connection;
 }
 
 namespace quorvel::counter {
-
-using finance::Outcome;
 
 struct PrintRequest {
     QString state;         // CurrentBillState

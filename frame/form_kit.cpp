@@ -1,6 +1,7 @@
 #include "form_kit.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -9,10 +10,10 @@
 
 namespace quorvel::form {
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, bool autoDefault) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
-    b->setAutoDefault(false);
+    b->setAutoDefault(autoDefault);
     return b;
 }
 
@@ -35,21 +36,31 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name) {
     return m;
 }
 
-QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters) {
+QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters,
+                 QComboBox::InsertPolicy insert) {
     auto* c = new QComboBox(parent);
     c->setObjectName(name);
     c->setEditable(editable);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setInsertPolicy(insert);
     c->setMinimumContentsLength(characters);
     return c;
 }
 
 QComboBox* textCombo(QWidget* parent, const QString& name, bool pickOnly, const QStringList& items) {
-    auto* c = combo(parent, name, true);
+    auto* c = combo(parent, name, true, 10, QComboBox::InsertAtBottom);
     if (pickOnly) c->lineEdit()->setReadOnly(true);
     c->addItems(items);
     c->setCurrentIndex(-1);
     return c;
+}
+
+std::pair<QRadioButton*, QRadioButton*> searchModes(QWidget* parent, const QString& exactName, const QString& fuzzyName) {
+    auto* exact = new QRadioButton(QStringLiteral("精确查找"), parent);
+    exact->setObjectName(exactName);
+    exact->setChecked(true);
+    auto* fuzzy = new QRadioButton(QStringLiteral("模糊查找"), parent);
+    fuzzy->setObjectName(fuzzyName);
+    return {exact, fuzzy};
 }
 
 QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model) {
@@ -62,6 +73,23 @@ QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model
     return g;
 }
 
+QTableWidget* stringGrid(QWidget* parent, const QString& name) {
+    auto* g = new QTableWidget(parent);
+    g->setObjectName(name);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->hide();
+    return g;
+}
+
+void toolBar(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons) {
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : buttons) bar->addWidget(b);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+}
+
 QGroupBox* mainPanel(QWidget* parent, const QString& name) {
     auto* p = new QGroupBox(parent);
     p->setObjectName(name);
@@ -69,12 +97,17 @@ QGroupBox* mainPanel(QWidget* parent, const QString& name) {
     return p;
 }
 
-QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height) {
+QGroupBox* dialogPanel(QWidget* parent, const QString& name) {
     auto* p = new QGroupBox(parent);
     p->setObjectName(name);
-    p->resize(width, height);
     p->setAutoFillBackground(true);
     p->hide();
+    return p;
+}
+
+QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height) {
+    QGroupBox* p = dialogPanel(parent, name);
+    p->resize(width, height);
     return p;
 }
 
@@ -147,6 +180,11 @@ void Form::buttons(QPushButton* confirm, QPushButton* close) {
     grid_->addLayout(line, rows_++, 0, 1, 3);
     auto* dialog = static_cast<QWidget*>(grid_->parent());
     dialog->resize(dialog->sizeHint().expandedTo(QSize(360, 120)));
+}
+
+void labelledRow(QGridLayout* grid, int row, const QString& label, QWidget* control) {
+    grid->addWidget(new QLabel(label, control->parentWidget()), row, 0);
+    grid->addWidget(control, row, 1);
 }
 
 QLineEdit* labelledEdit(QGridLayout* grid, int row, const QString& label, const QString& name) {

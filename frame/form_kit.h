@@ -1,16 +1,21 @@
 #pragma once
 // The builders every window uses for its named controls, panels and lists. Each control's objectName is the
 // name its handlers and tests look it up by.
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVariantList>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
 
 namespace quorvel {
 class Connection;
@@ -18,25 +23,53 @@ class Connection;
 
 namespace quorvel::form {
 
-// A push button that never becomes the panel's default (Enter belongs to the box that has the focus).
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
+// The system's own texts that most windows show.
+inline const QString kHint = QStringLiteral("提示");
+inline const QString kNotLoggedIn = QStringLiteral("你还没有登陆，请先登陆！");
+inline const QString kNoFunctionRight = QStringLiteral("你没有该功能的操作权限!");
+
+// Names a control built elsewhere.
+template <class W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// A push button that never becomes the panel's default (Enter belongs to the box that has the focus);
+// `autoDefault`: it does while it has the focus, so Enter clicks it.
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, bool autoDefault = false);
 // A step button on a main panel's tool bar (the panel's "<name>Tools" row), or loose when it has none.
 QPushButton* tool(QGroupBox* panel, const QString& name, const QString& caption);
 QLineEdit* edit(QWidget* parent, const QString& name, bool readOnly = false);
 QPlainTextEdit* memo(QWidget* parent, const QString& name);
 
-// A combo box with no typing (editable = false) or one that also takes typed text.
-QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters = 10);
-// A combo whose text the steps read and clear: always editable; `pickOnly` takes no typing.
+// A combo box with no typing (editable = false) or one that also takes typed text (`insert`: whether Enter
+// adds the typed text to the list).
+QComboBox* combo(QWidget* parent, const QString& name, bool editable, int characters = 10,
+                 QComboBox::InsertPolicy insert = QComboBox::NoInsert);
+// A combo whose text the steps read and clear: always editable, Enter keeping the typed text in its list;
+// `pickOnly` takes no typing.
 QComboBox* textCombo(QWidget* parent, const QString& name, bool pickOnly, const QStringList& items = {});
+
+// A search's "精确查找" and "模糊查找" choices, the exact one checked.
+std::pair<QRadioButton*, QRadioButton*> searchModes(QWidget* parent, const QString& exactName, const QString& fuzzyName);
 
 // A read-only list, one row selected at a time.
 QTableView* grid(QWidget* parent, const QString& name, QAbstractItemModel* model = nullptr);
+
+// A read-only string grid, one row selected at a time, without row numbers.
+QTableWidget* stringGrid(QWidget* parent, const QString& name);
+
+// A panel's tool bar: the buttons in a row, pushed left, added on top of the panel's layout.
+void toolBar(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
 
 // A main panel of a window: hidden until its function button shows it.
 QGroupBox* mainPanel(QWidget* parent, const QString& name);
 // A dialog panel shown over its main panel.
 QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int height);
+// A dialog panel sized by its layout.
+QGroupBox* dialogPanel(QWidget* parent, const QString& name);
 
 // Sets a combo's items with its signals blocked; nothing chosen, and an editable combo's text empty.
 // `emptyEntry`: an empty list leaves one empty entry.
@@ -70,6 +103,8 @@ private:
     int rows_ = 0;
 };
 
+// A label in column 0 and its control in column 1 of row `row`.
+void labelledRow(QGridLayout* grid, int row, const QString& label, QWidget* control);
 // A label and an edit or combo in row `row` of a grid layout.
 QLineEdit* labelledEdit(QGridLayout* grid, int row, const QString& label, const QString& name);
 QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& label, const QString& name, bool editable);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "console_logic.h"
+#include "form_kit.h"
 #include "pictures.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -30,21 +31,33 @@ namespace {
 
 const QString kHint = QStringLiteral("提示");
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QLineEdit* makeEdit(QWidget* parent, const QString& name, bool masked = false)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    QLineEdit* edit = form::edit(parent, name);
     if (masked)
         edit->setEchoMode(QLineEdit::Password);
     return edit;
+}
+
+// A settings dialog's label/box rows over its "保存" and "关闭" (which rejects); returns "保存".
+QPushButton* settingsForm(QDialog* dialog, std::initializer_list<std::pair<QString, QLineEdit*>> rows,
+                          QPushButton** close)
+{
+    auto* grid = new QGridLayout(dialog);
+    int row = 0;
+    for (const auto& [label, box] : rows) {
+        grid->addWidget(new QLabel(label, dialog), row, 0);
+        grid->addWidget(box, row++, 1);
+    }
+    QPushButton* save = form::button(dialog, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("保存"));
+    *close = form::button(dialog, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("关闭"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    buttons->addWidget(*close);
+    grid->addLayout(buttons, row, 0, 1, 2);
+    QObject::connect(*close, &QPushButton::clicked, dialog, &QDialog::reject);
+    return save;
 }
 
 // The focus went to another control of the dialog: a message box or a menu taking the focus, or another
@@ -113,26 +126,16 @@ TFrm_DataBase::TFrm_DataBase(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFrm_DataBase"));
     makeFixedDialog(this, 281, 116);
-    auto* form = new QGridLayout(this);
     bsSkinEdit1 = makeEdit(this, QStringLiteral("bsSkinEdit1"));
     bsSkinEdit3 = makeEdit(this, QStringLiteral("bsSkinEdit3"));
     // The original showed the password as typed; here it is masked.
     bsSkinEdit2 = makeEdit(this, QStringLiteral("bsSkinEdit2"), true);
-    form->addWidget(new QLabel(QStringLiteral("服务器地址:"), this), 0, 0);
-    form->addWidget(bsSkinEdit1, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("数据库用户"), this), 1, 0);
-    form->addWidget(bsSkinEdit3, 1, 1);
-    form->addWidget(new QLabel(QStringLiteral("数据库密码:"), this), 2, 0);
-    form->addWidget(bsSkinEdit2, 2, 1);
-    bsSkinSpeedButton1 = makeButton(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("保存"));
-    bsSkinSpeedButton2 = makeButton(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("关闭"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bsSkinSpeedButton1);
-    buttons->addWidget(bsSkinSpeedButton2);
-    form->addLayout(buttons, 3, 0, 1, 2);
+    bsSkinSpeedButton1 = settingsForm(this,
+                                      {{QStringLiteral("服务器地址:"), bsSkinEdit1},
+                                       {QStringLiteral("数据库用户"), bsSkinEdit3},
+                                       {QStringLiteral("数据库密码:"), bsSkinEdit2}},
+                                      &bsSkinSpeedButton2);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_DataBase::saveClick);
-    connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrm_DataBase::saveClick()
@@ -163,22 +166,11 @@ TFrm_SjkInfo::TFrm_SjkInfo(Connection& connection, QString centralCatalogue, QWi
 {
     setObjectName(QStringLiteral("TFrm_SjkInfo"));
     makeFixedDialog(this, 281, 99);
-    auto* form = new QGridLayout(this);
     bsSkinEdit1 = makeEdit(this, QStringLiteral("bsSkinEdit1"));
     bsSkinEdit2 = makeEdit(this, QStringLiteral("bsSkinEdit2"));
-    form->addWidget(new QLabel(QStringLiteral("水 厂 名 称"), this), 0, 0);
-    form->addWidget(bsSkinEdit1, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("水厂数据库"), this), 1, 0);
-    form->addWidget(bsSkinEdit2, 1, 1);
-    bsSkinSpeedButton1 = makeButton(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("保存"));
-    bsSkinSpeedButton2 = makeButton(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("关闭"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bsSkinSpeedButton1);
-    buttons->addWidget(bsSkinSpeedButton2);
-    form->addLayout(buttons, 2, 0, 1, 2);
+    bsSkinSpeedButton1 = settingsForm(
+        this, {{QStringLiteral("水 厂 名 称"), bsSkinEdit1}, {QStringLiteral("水厂数据库"), bsSkinEdit2}}, &bsSkinSpeedButton2);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_SjkInfo::saveClick);
-    connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrm_SjkInfo::saveClick()
@@ -236,9 +228,9 @@ TFrm_GLDL::TFrm_GLDL(Connection& connection, LoginState& state, QLabel* userLabe
     sEditB->setGeometry(185, 144, 170, 24);
     sEditC = makeEdit(this, QStringLiteral("sEditC"), true);
     sEditC->setGeometry(185, 176, 170, 24);
-    bsSkinSpeedButton1 = makeButton(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("确定"));
+    bsSkinSpeedButton1 = form::button(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("确定"));
     bsSkinSpeedButton1->setGeometry(185, 222, 80, 28);
-    bsSkinSpeedButton2 = makeButton(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("取消"));
+    bsSkinSpeedButton2 = form::button(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("取消"));
     bsSkinSpeedButton2->setGeometry(275, 222, 80, 28);
     // Speed buttons take no focus: pressing one does not leave the number box.
     bsSkinSpeedButton1->setFocusPolicy(Qt::NoFocus);
@@ -378,12 +370,10 @@ TFrm_XGMM::TFrm_XGMM(Connection& connection, const LoginState& state, QWidget* p
     auto* form = new QGridLayout(this);
     sEdit_A = makeEdit(this, QStringLiteral("sEdit_A"), true);
     sEdit_B = makeEdit(this, QStringLiteral("sEdit_B"), true);
-    form->addWidget(new QLabel(QStringLiteral("输入新密码"), this), 0, 0);
-    form->addWidget(sEdit_A, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("新密码确认"), this), 1, 0);
-    form->addWidget(sEdit_B, 1, 1);
-    bsSkinSpeedButton1 = makeButton(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("修改"));
-    bsSkinSpeedButton2 = makeButton(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("关闭"));
+    form::labelledRow(form, 0, QStringLiteral("输入新密码"), sEdit_A);
+    form::labelledRow(form, 1, QStringLiteral("新密码确认"), sEdit_B);
+    bsSkinSpeedButton1 = form::button(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("修改"));
+    bsSkinSpeedButton2 = form::button(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("关闭"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(bsSkinSpeedButton1);
@@ -432,7 +422,7 @@ TFrm_About::TFrm_About(QWidget* parent) : QDialog(parent)
     auto* address = new QLabel(QString::fromLatin1(kWebAddress), this);
     address->setStyleSheet(QStringLiteral("color: white;"));
     address->setGeometry(20, 200, 300, 20);
-    auto* ok = makeButton(this, QStringLiteral("bsSkinButton1"), QStringLiteral("确定"));
+    auto* ok = form::button(this, QStringLiteral("bsSkinButton1"), QStringLiteral("确定"));
     ok->setGeometry(343, 226, 80, 28);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     centreOnScreen(this);

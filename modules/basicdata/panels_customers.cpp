@@ -1,9 +1,10 @@
 // Customers with their reading order, and materials.
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
 
 #include "customers.h"
-#include "datb_widgets.h"
+#include "form_kit.h"
 #include "datb_window.h"
 #include "list_model.h"
 #include "materials.h"
@@ -23,18 +24,20 @@ const QString kNoCustomer = QStringLiteral("你还没有把要修改的用户提
 void TFRM_DATB::buildCustomers()
 {
     sPanFrmC = mainPanel(QStringLiteral("sPanFrmC"), QStringLiteral("用户信息管理"));
-    sButC1 = ui::tool(sPanFrmC, QStringLiteral("sButC1"), QStringLiteral("用户查看"));
-    sButC2 = ui::tool(sPanFrmC, QStringLiteral("sButC2"), QStringLiteral("信息修改"));
-    sButC3 = ui::tool(sPanFrmC, QStringLiteral("sButC3"), QStringLiteral("序号修改"));
+    sButC1 = form::tool(sPanFrmC, QStringLiteral("sButC1"), QStringLiteral("用户查看"));
+    sButC2 = form::tool(sPanFrmC, QStringLiteral("sButC2"), QStringLiteral("信息修改"));
+    sButC3 = form::tool(sPanFrmC, QStringLiteral("sButC3"), QStringLiteral("序号修改"));
     sDBGridC = listGrid(sPanFrmC, QStringLiteral("sDBGridC"), false);
 
     sPanFrmCA = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCA"));
-    ui::Form search(sPanFrmCA);
-    sCmbBoxCA1 = ui::combo(sPanFrmCA, QStringLiteral("sCmbBoxCA1"), false);
-    sCmbBoxCA2 = ui::combo(sPanFrmCA, QStringLiteral("sCmbBoxCA2"), false);
+    form::Form search(sPanFrmCA);
+    sCmbBoxCA1 = form::combo(sPanFrmCA, QStringLiteral("sCmbBoxCA1"), false, 0);
+    sCmbBoxCA1->setMinimumWidth(160);
+    sCmbBoxCA2 = form::combo(sPanFrmCA, QStringLiteral("sCmbBoxCA2"), false, 0);
+    sCmbBoxCA2->setMinimumWidth(160);
     QStringList books;
     for (int i = 1; i <= 10; ++i) books << QString::number(i);
-    ui::fillCombo(sCmbBoxCA2, books);
+    form::fillCombo(sCmbBoxCA2, books);
     search.row(QStringLiteral("总表名称:"), sCmbBoxCA1);
     search.row(QStringLiteral("所属账本:"), sCmbBoxCA2);
     sPageControlCA1 = new QTabWidget(sPanFrmCA);
@@ -49,28 +52,30 @@ void TFRM_DATB::buildCustomers()
         auto* page = new QWidget(sPageControlCA1);
         auto* line = new QHBoxLayout(page);
         line->addWidget(new QLabel(QString::fromUtf8(pages[i][1]), page));
-        *boxes[i] = ui::box(page, QString::fromUtf8(pages[i][2]));
+        *boxes[i] = form::edit(page, QString::fromUtf8(pages[i][2]));
         line->addWidget(*boxes[i]);
         sPageControlCA1->addTab(page, QString::fromUtf8(pages[i][0]));
     }
     sPageControlCA1->setCurrentIndex(2);  // 联系人
     search.wide(sPageControlCA1);
-    sButCA2 = ui::button(sPanFrmCA, QStringLiteral("sButCA2"), QStringLiteral("确定"));
-    sButCA1 = ui::button(sPanFrmCA, QStringLiteral("sButCA1"), QStringLiteral("关闭"));
+    sButCA2 = form::button(sPanFrmCA, QStringLiteral("sButCA2"), QStringLiteral("确定"));
+    sButCA1 = form::button(sPanFrmCA, QStringLiteral("sButCA1"), QStringLiteral("关闭"));
     search.buttons(sButCA2, sButCA1);
 
     sPanFrmCB = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCB"));
-    ui::Form modify(sPanFrmCB);
-    sEditCB1 = ui::box(sPanFrmCB, QStringLiteral("sEditCB1"));
-    sEditCB2 = ui::box(sPanFrmCB, QStringLiteral("sEditCB2"));
-    sEditCB3 = ui::box(sPanFrmCB, QStringLiteral("sEditCB3"));
-    sEditCB4 = ui::box(sPanFrmCB, QStringLiteral("sEditCB4"));
-    sCmbBoxCB1 = ui::combo(sPanFrmCB, QStringLiteral("sCmbBoxCB1"), true);
-    ui::fillCombo(sCmbBoxCB1, {QStringLiteral("个人用户"), QStringLiteral("单位用户")});
-    sCmbBoxCB2 = ui::combo(sPanFrmCB, QStringLiteral("sCmbBoxCB2"), true);
-    sEditCB5 = ui::box(sPanFrmCB, QStringLiteral("sEditCB5"));
-    sEditCB6 = ui::box(sPanFrmCB, QStringLiteral("sEditCB6"));
-    sEditCB7 = ui::box(sPanFrmCB, QStringLiteral("sEditCB7"));
+    form::Form modify(sPanFrmCB);
+    sEditCB1 = form::edit(sPanFrmCB, QStringLiteral("sEditCB1"));
+    sEditCB2 = form::edit(sPanFrmCB, QStringLiteral("sEditCB2"));
+    sEditCB3 = form::edit(sPanFrmCB, QStringLiteral("sEditCB3"));
+    sEditCB4 = form::edit(sPanFrmCB, QStringLiteral("sEditCB4"));
+    sCmbBoxCB1 = form::combo(sPanFrmCB, QStringLiteral("sCmbBoxCB1"), true, 0);
+    sCmbBoxCB1->setMinimumWidth(160);
+    form::fillCombo(sCmbBoxCB1, {QStringLiteral("个人用户"), QStringLiteral("单位用户")});
+    sCmbBoxCB2 = form::combo(sPanFrmCB, QStringLiteral("sCmbBoxCB2"), true, 0);
+    sCmbBoxCB2->setMinimumWidth(160);
+    sEditCB5 = form::edit(sPanFrmCB, QStringLiteral("sEditCB5"));
+    sEditCB6 = form::edit(sPanFrmCB, QStringLiteral("sEditCB6"));
+    sEditCB7 = form::edit(sPanFrmCB, QStringLiteral("sEditCB7"));
     modify.row(QStringLiteral("用户编号:"), sEditCB1);
     modify.row(QStringLiteral("用户姓名:"), sEditCB2);
     modify.row(QStringLiteral("联系人:"), sEditCB3);
@@ -80,26 +85,26 @@ void TFRM_DATB::buildCustomers()
     modify.row(QStringLiteral("最小需量"), sEditCB5);
     modify.row(QStringLiteral("所属账本"), sEditCB6);
     modify.row(QStringLiteral("家庭住址:"), sEditCB7);
-    sButCB2 = ui::button(sPanFrmCB, QStringLiteral("sButCB2"), QStringLiteral("确定"));
-    sButCB1 = ui::button(sPanFrmCB, QStringLiteral("sButCB1"), QStringLiteral("关闭"));
+    sButCB2 = form::button(sPanFrmCB, QStringLiteral("sButCB2"), QStringLiteral("确定"));
+    sButCB1 = form::button(sPanFrmCB, QStringLiteral("sButCB1"), QStringLiteral("关闭"));
     modify.buttons(sButCB2, sButCB1);
 
     sPanFrmCC = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCC"));
-    ui::Form order(sPanFrmCC);
-    sEditCC1 = ui::box(sPanFrmCC, QStringLiteral("sEditCC1"));
-    sEditCC2 = ui::box(sPanFrmCC, QStringLiteral("sEditCC2"));
-    sEditCC3 = ui::box(sPanFrmCC, QStringLiteral("sEditCC3"));
-    sEditCC4 = ui::box(sPanFrmCC, QStringLiteral("sEditCC4"));
+    form::Form order(sPanFrmCC);
+    sEditCC1 = form::edit(sPanFrmCC, QStringLiteral("sEditCC1"));
+    sEditCC2 = form::edit(sPanFrmCC, QStringLiteral("sEditCC2"));
+    sEditCC3 = form::edit(sPanFrmCC, QStringLiteral("sEditCC3"));
+    sEditCC4 = form::edit(sPanFrmCC, QStringLiteral("sEditCC4"));
     for (QLineEdit* e : {sEditCC1, sEditCC2, sEditCC3, sEditCC4}) e->setReadOnly(true);
-    sEditCC5 = ui::box(sPanFrmCC, QStringLiteral("sEditCC5"));
+    sEditCC5 = form::edit(sPanFrmCC, QStringLiteral("sEditCC5"));
     installNumericFilter(sEditCC5);
     order.row(QStringLiteral("用户编号:"), sEditCC1);
     order.row(QStringLiteral("用户姓名:"), sEditCC2);
     order.row(QStringLiteral("所属总表:"), sEditCC3);
     order.row(QStringLiteral("原序号"), sEditCC4);
     order.row(QStringLiteral("新序号"), sEditCC5);
-    sButCC2 = ui::button(sPanFrmCC, QStringLiteral("sButCC2"), QStringLiteral("确定"));
-    sButCC1 = ui::button(sPanFrmCC, QStringLiteral("sButCC1"), QStringLiteral("关闭"));
+    sButCC2 = form::button(sPanFrmCC, QStringLiteral("sButCC2"), QStringLiteral("确定"));
+    sButCC1 = form::button(sPanFrmCC, QStringLiteral("sButCC1"), QStringLiteral("关闭"));
     order.buttons(sButCC2, sButCC1);
 
     connect(sButC1, &QPushButton::clicked, this, &TFRM_DATB::sButC1Click);
@@ -116,7 +121,7 @@ void TFRM_DATB::bsSkinButton3Click()
 {
     openMainPanel({sPanFrmC, QStringLiteral("用户信息管理"), QStringLiteral("工作模块:用户信息"),
                    QStringLiteral("进入基础数据用户信息模块"), sDBGridC, emptyCustomerList(), 10, [this] {
-                       ui::fillCombo(sCmbBoxCB2,
+                       form::fillCombo(sCmbBoxCB2,
                                      columnValues(*SharedConnection,
                                                   QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"),
                                                   QStringLiteral("用水性质")));
@@ -129,7 +134,7 @@ void TFRM_DATB::sButC1Click()
     closeSubPanel();
     sDBGridC->setEditTriggers(QAbstractItemView::NoEditTriggers);
     try {
-        ui::fillCombo(sCmbBoxCA1,
+        form::fillCombo(sCmbBoxCA1,
                       columnValues(*SharedConnection, QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"),
                                    QStringLiteral("总表名称")));
     } catch (const DbError& e) {
@@ -230,31 +235,31 @@ void TFRM_DATB::sButCC2Click()
 void TFRM_DATB::buildMaterials()
 {
     sPanFrmD = mainPanel(QStringLiteral("sPanFrmD"), QStringLiteral("材料信息管理"));
-    bsSkinSpeedButton2 = ui::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("添加材料"));
-    bsSkinSpeedButton3 = ui::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("修改材料"));
-    bsSkinSpeedButton4 = ui::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("删除材料"));
+    bsSkinSpeedButton2 = form::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("添加材料"));
+    bsSkinSpeedButton3 = form::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("修改材料"));
+    bsSkinSpeedButton4 = form::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("删除材料"));
     sDBGridD = listGrid(sPanFrmD, QStringLiteral("sDBGridD"), true);
 
     sPanFrmDA = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDA"));
-    ui::Form form(sPanFrmDA);
-    sEditDA1 = ui::box(sPanFrmDA, QStringLiteral("sEditDA1"));
-    sEditDA2 = ui::box(sPanFrmDA, QStringLiteral("sEditDA2"));
-    sEditDA3 = ui::box(sPanFrmDA, QStringLiteral("sEditDA3"));
+    form::Form form(sPanFrmDA);
+    sEditDA1 = form::edit(sPanFrmDA, QStringLiteral("sEditDA1"));
+    sEditDA2 = form::edit(sPanFrmDA, QStringLiteral("sEditDA2"));
+    sEditDA3 = form::edit(sPanFrmDA, QStringLiteral("sEditDA3"));
     form.row(QStringLiteral("名称："), sEditDA1);
     form.row(QStringLiteral("规格："), sEditDA2);
     form.row(QStringLiteral("单价："), sEditDA3);
-    sButDA2 = ui::button(sPanFrmDA, QStringLiteral("sButDA2"), kAdd);
-    sButDA1 = ui::button(sPanFrmDA, QStringLiteral("sButDA1"), QStringLiteral("关闭"));
+    sButDA2 = form::button(sPanFrmDA, QStringLiteral("sButDA2"), kAdd);
+    sButDA1 = form::button(sPanFrmDA, QStringLiteral("sButDA1"), QStringLiteral("关闭"));
     form.buttons(sButDA2, sButDA1);
 
     sPanFrmDB = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDB"));
-    ui::Form removal(sPanFrmDB);
-    sEditDB1 = ui::box(sPanFrmDB, QStringLiteral("sEditDB1"));
-    sEditDB2 = ui::box(sPanFrmDB, QStringLiteral("sEditDB2"));
+    form::Form removal(sPanFrmDB);
+    sEditDB1 = form::edit(sPanFrmDB, QStringLiteral("sEditDB1"));
+    sEditDB2 = form::edit(sPanFrmDB, QStringLiteral("sEditDB2"));
     removal.row(QStringLiteral("名称："), sEditDB1);
     removal.row(QStringLiteral("规格："), sEditDB2);
-    sButDB2 = ui::button(sPanFrmDB, QStringLiteral("sButDB2"), QStringLiteral("删除"));
-    sButDB1 = ui::button(sPanFrmDB, QStringLiteral("sButDB1"), QStringLiteral("关闭"));
+    sButDB2 = form::button(sPanFrmDB, QStringLiteral("sButDB2"), QStringLiteral("删除"));
+    sButDB1 = form::button(sPanFrmDB, QStringLiteral("sButDB1"), QStringLiteral("关闭"));
     removal.buttons(sButDB2, sButDB1);
 
     connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &TFRM_DATB::bsSkinSpeedButton2Click);

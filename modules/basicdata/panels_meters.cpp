@@ -1,10 +1,11 @@
 // Meter models and the meter register.
+#include <QLabel>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QRadioButton>
 #include <QTableView>
 
-#include "datb_widgets.h"
+#include "form_kit.h"
 #include "datb_window.h"
 #include "list_model.h"
 #include "meter_models.h"
@@ -33,17 +34,17 @@ void restoreRow(QTableView* grid, int row)
 void TFRM_DATB::buildMeterModels()
 {
     sPanFrmJ = mainPanel(QStringLiteral("sPanFrmJ"), QStringLiteral("水表型号管理"));
-    sButJ1 = ui::tool(sPanFrmJ, QStringLiteral("sButJ1"), QStringLiteral("添加型号"));
-    sButJ2 = ui::tool(sPanFrmJ, QStringLiteral("sButJ2"), QStringLiteral("修改型号"));
-    sButJ3 = ui::tool(sPanFrmJ, QStringLiteral("sButJ3"), QStringLiteral("删除型号"));
+    sButJ1 = form::tool(sPanFrmJ, QStringLiteral("sButJ1"), QStringLiteral("添加型号"));
+    sButJ2 = form::tool(sPanFrmJ, QStringLiteral("sButJ2"), QStringLiteral("修改型号"));
+    sButJ3 = form::tool(sPanFrmJ, QStringLiteral("sButJ3"), QStringLiteral("删除型号"));
     sDBGridJ = listGrid(sPanFrmJ, QStringLiteral("sDBGridJ"), false);
 
     sPanFrm_JA = dialogPanel(sPanFrmJ, QStringLiteral("sPanFrm_JA"));
-    ui::Form form(sPanFrm_JA);
-    sEdit_JA = ui::box(sPanFrm_JA, QStringLiteral("sEdit_JA"));
+    form::Form form(sPanFrm_JA);
+    sEdit_JA = form::edit(sPanFrm_JA, QStringLiteral("sEdit_JA"));
     form.row(QStringLiteral("水表型号"), sEdit_JA);
-    sBut_JA1 = ui::button(sPanFrm_JA, QStringLiteral("sBut_JA1"), kAdd);
-    sBut_JA2 = ui::button(sPanFrm_JA, QStringLiteral("sBut_JA2"), QStringLiteral("关闭"));
+    sBut_JA1 = form::button(sPanFrm_JA, QStringLiteral("sBut_JA1"), kAdd);
+    sBut_JA2 = form::button(sPanFrm_JA, QStringLiteral("sBut_JA2"), QStringLiteral("关闭"));
     form.buttons(sBut_JA1, sBut_JA2);
 
     connect(sButJ1, &QPushButton::clicked, this, &TFRM_DATB::sButJ1Click);
@@ -113,23 +114,25 @@ void TFRM_DATB::sButJ3Click()
 void TFRM_DATB::buildMeters()
 {
     sPanFrmH = mainPanel(QStringLiteral("sPanFrmH"), QStringLiteral("表务管理"));
-    sButH1 = ui::tool(sPanFrmH, QStringLiteral("sButH1"), QStringLiteral("添加水表"));
-    sButH2 = ui::tool(sPanFrmH, QStringLiteral("sButH2"), QStringLiteral("修改水表"));
-    sButH3 = ui::tool(sPanFrmH, QStringLiteral("sButH3"), QStringLiteral("删除水表"));
-    sButH4 = ui::tool(sPanFrmH, QStringLiteral("sButH4"), QStringLiteral("查找水表"));
+    sButH1 = form::tool(sPanFrmH, QStringLiteral("sButH1"), QStringLiteral("添加水表"));
+    sButH2 = form::tool(sPanFrmH, QStringLiteral("sButH2"), QStringLiteral("修改水表"));
+    sButH3 = form::tool(sPanFrmH, QStringLiteral("sButH3"), QStringLiteral("删除水表"));
+    sButH4 = form::tool(sPanFrmH, QStringLiteral("sButH4"), QStringLiteral("查找水表"));
     sDBGridH = listGrid(sPanFrmH, QStringLiteral("sDBGridH"), true);
 
     sPanFrmHA = dialogPanel(sPanFrmH, QStringLiteral("sPanFrmHA"));
-    ui::Form form(sPanFrmHA);
-    sEditHA1 = ui::box(sPanFrmHA, QStringLiteral("sEditHA1"));
-    sCmbBoxHA1 = ui::combo(sPanFrmHA, QStringLiteral("sCmbBoxHA1"), true);
-    sEditHA2 = ui::box(sPanFrmHA, QStringLiteral("sEditHA2"));
-    sEditHA3 = ui::box(sPanFrmHA, QStringLiteral("sEditHA3"));
-    sCmbBoxHA2 = ui::combo(sPanFrmHA, QStringLiteral("sCmbBoxHA2"), true);
-    sEditHA4 = ui::box(sPanFrmHA, QStringLiteral("sEditHA4"));
-    sEditHA5 = ui::box(sPanFrmHA, QStringLiteral("sEditHA5"));
-    sEditHA6 = ui::box(sPanFrmHA, QStringLiteral("sEditHA6"));
-    sEditHA7 = ui::box(sPanFrmHA, QStringLiteral("sEditHA7"));
+    form::Form form(sPanFrmHA);
+    sEditHA1 = form::edit(sPanFrmHA, QStringLiteral("sEditHA1"));
+    sCmbBoxHA1 = form::combo(sPanFrmHA, QStringLiteral("sCmbBoxHA1"), true, 0);
+    sCmbBoxHA1->setMinimumWidth(160);
+    sEditHA2 = form::edit(sPanFrmHA, QStringLiteral("sEditHA2"));
+    sEditHA3 = form::edit(sPanFrmHA, QStringLiteral("sEditHA3"));
+    sCmbBoxHA2 = form::combo(sPanFrmHA, QStringLiteral("sCmbBoxHA2"), true, 0);
+    sCmbBoxHA2->setMinimumWidth(160);
+    sEditHA4 = form::edit(sPanFrmHA, QStringLiteral("sEditHA4"));
+    sEditHA5 = form::edit(sPanFrmHA, QStringLiteral("sEditHA5"));
+    sEditHA6 = form::edit(sPanFrmHA, QStringLiteral("sEditHA6"));
+    sEditHA7 = form::edit(sPanFrmHA, QStringLiteral("sEditHA7"));
     form.row(QStringLiteral("水表编号"), sEditHA1);
     form.row(QStringLiteral("规格型号"), sCmbBoxHA1);
     form.row(QStringLiteral("初始示数"), sEditHA2);
@@ -150,27 +153,24 @@ void TFRM_DATB::buildMeters()
     }
     sCheckBoxHA[1]->setChecked(true);  // 正品
     form.wide(states);
-    sButHA2 = ui::button(sPanFrmHA, QStringLiteral("sButHA2"), kAdd);
-    sButHA1 = ui::button(sPanFrmHA, QStringLiteral("sButHA1"), QStringLiteral("关闭"));
+    sButHA2 = form::button(sPanFrmHA, QStringLiteral("sButHA2"), kAdd);
+    sButHA1 = form::button(sPanFrmHA, QStringLiteral("sButHA1"), QStringLiteral("关闭"));
     form.buttons(sButHA2, sButHA1);
 
     sPanFrmHB = dialogPanel(sPanFrmH, QStringLiteral("sPanFrmHB"));
-    ui::Form search(sPanFrmHB);
-    sCmbBoxHB1 = ui::combo(sPanFrmHB, QStringLiteral("sCmbBoxHB1"), false);
-    sEditHB1 = ui::box(sPanFrmHB, QStringLiteral("sEditHB1"));
+    form::Form search(sPanFrmHB);
+    sCmbBoxHB1 = form::combo(sPanFrmHB, QStringLiteral("sCmbBoxHB1"), false, 0);
+    sCmbBoxHB1->setMinimumWidth(160);
+    sEditHB1 = form::edit(sPanFrmHB, QStringLiteral("sEditHB1"));
     search.row(QStringLiteral("查找范围"), sCmbBoxHB1);
     search.row(QStringLiteral("查找内容"), sEditHB1);
     auto* modes = new QHBoxLayout;
-    sCheckBoxHB1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrmHB);
-    sCheckBoxHB1->setObjectName(QStringLiteral("sCheckBoxHB1"));
-    sCheckBoxHB1->setChecked(true);
-    sCheckBoxHB2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrmHB);
-    sCheckBoxHB2->setObjectName(QStringLiteral("sCheckBoxHB2"));
+    std::tie(sCheckBoxHB1, sCheckBoxHB2) = form::searchModes(sPanFrmHB, QStringLiteral("sCheckBoxHB1"), QStringLiteral("sCheckBoxHB2"));
     modes->addWidget(sCheckBoxHB1);
     modes->addWidget(sCheckBoxHB2);
     search.wide(modes);
-    sButHB2 = ui::button(sPanFrmHB, QStringLiteral("sButHB2"), QStringLiteral("查找"));
-    sButHB1 = ui::button(sPanFrmHB, QStringLiteral("sButHB1"), QStringLiteral("关闭"));
+    sButHB2 = form::button(sPanFrmHB, QStringLiteral("sButHB2"), QStringLiteral("查找"));
+    sButHB1 = form::button(sPanFrmHB, QStringLiteral("sButHB1"), QStringLiteral("关闭"));
     search.buttons(sButHB2, sButHB1);
 
     sMCalendarHA = new QCalendarWidget(sPanFrmH);
@@ -195,8 +195,8 @@ void TFRM_DATB::bsSkinButton11Click()
 {
     openMainPanel({sPanFrmH, QStringLiteral("表务管理"), QStringLiteral("工作模块:表务管理"),
                    QStringLiteral("进入基础数据水表管理模块"), sDBGridH, meterList(), 10, [this] {
-                       ui::fillCombo(sCmbBoxHA2, staffWithRight(*SharedConnection, QStringLiteral("检修人员")));
-                       ui::fillCombo(sCmbBoxHA1,
+                       form::fillCombo(sCmbBoxHA2, staffWithRight(*SharedConnection, QStringLiteral("检修人员")));
+                       form::fillCombo(sCmbBoxHA1,
                                      columnValues(*SharedConnection,
                                                   QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"),
                                                   QStringLiteral("水表型号")));
@@ -285,7 +285,7 @@ void TFRM_DATB::sButH4Click()
     if (sDBGridH->model() == DataSource1)
         for (int c = 0; c < DataSource1->columnCount(); ++c)
             if (!sDBGridH->isColumnHidden(c)) labels << DataSource1->headerData(c, Qt::Horizontal).toString();
-    ui::fillCombo(sCmbBoxHB1, labels);
+    form::fillCombo(sCmbBoxHB1, labels);
 }
 
 void TFRM_DATB::sButHB2Click()

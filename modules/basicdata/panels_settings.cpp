@@ -1,4 +1,5 @@
 // Master meters, the charge-mode batch and the fee settings.
+#include <QLabel>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -6,7 +7,7 @@
 #include <QTableView>
 
 #include "charge_modes.h"
-#include "datb_widgets.h"
+#include "form_kit.h"
 #include "datb_window.h"
 #include "fee_settings.h"
 #include "list_model.h"
@@ -49,16 +50,18 @@ bool notZero(const QString& stored)
 void TFRM_DATB::buildMasterMeters()
 {
     sPanFrmI = mainPanel(QStringLiteral("sPanFrmI"), QStringLiteral("总表管理"));
-    sButI1 = ui::tool(sPanFrmI, QStringLiteral("sButI1"), QStringLiteral("添加总表"));
-    sButI2 = ui::tool(sPanFrmI, QStringLiteral("sButI2"), QStringLiteral("修改总表"));
-    sButI3 = ui::tool(sPanFrmI, QStringLiteral("sButI3"), QStringLiteral("删除总表"));
+    sButI1 = form::tool(sPanFrmI, QStringLiteral("sButI1"), QStringLiteral("添加总表"));
+    sButI2 = form::tool(sPanFrmI, QStringLiteral("sButI2"), QStringLiteral("修改总表"));
+    sButI3 = form::tool(sPanFrmI, QStringLiteral("sButI3"), QStringLiteral("删除总表"));
     sDBGridI = listGrid(sPanFrmI, QStringLiteral("sDBGridI"), true);
 
     sPanFrmIA = dialogPanel(sPanFrmI, QStringLiteral("sPanFrmIA"));
-    ui::Form form(sPanFrmIA);
-    sCmbBoxIA1 = ui::combo(sPanFrmIA, QStringLiteral("sCmbBoxIA1"), true);
-    sCmbBoxIA2 = ui::combo(sPanFrmIA, QStringLiteral("sCmbBoxIA2"), true);
-    auto edit = [this](const char* name) { return ui::box(sPanFrmIA, QString::fromUtf8(name)); };
+    form::Form form(sPanFrmIA);
+    sCmbBoxIA1 = form::combo(sPanFrmIA, QStringLiteral("sCmbBoxIA1"), true, 0);
+    sCmbBoxIA1->setMinimumWidth(160);
+    sCmbBoxIA2 = form::combo(sPanFrmIA, QStringLiteral("sCmbBoxIA2"), true, 0);
+    sCmbBoxIA2->setMinimumWidth(160);
+    auto edit = [this](const char* name) { return form::edit(sPanFrmIA, QString::fromUtf8(name)); };
     sEditIA1 = edit("sEditIA1");
     sEditIA2 = edit("sEditIA2");
     sEditIA4 = edit("sEditIA4");
@@ -112,8 +115,8 @@ void TFRM_DATB::buildMasterMeters()
     kinds->addWidget(sCheckBoxIA1);
     kinds->addWidget(sCheckBoxIA2);
     form.wide(kinds);
-    sButIA2 = ui::button(sPanFrmIA, QStringLiteral("sButIA2"), kAdd);
-    sButIA1 = ui::button(sPanFrmIA, QStringLiteral("sButIA1"), QStringLiteral("关闭"));
+    sButIA2 = form::button(sPanFrmIA, QStringLiteral("sButIA2"), kAdd);
+    sButIA1 = form::button(sPanFrmIA, QStringLiteral("sButIA1"), QStringLiteral("关闭"));
     form.buttons(sButIA2, sButIA1);
 
     connect(sCheckBoxIA3, &QCheckBox::toggled, sEditIA13, &QLineEdit::setEnabled);
@@ -129,14 +132,14 @@ void TFRM_DATB::bsSkinButton12Click()
 {
     openMainPanel({sPanFrmI, QStringLiteral("总表管理"), QStringLiteral("工作模块:总表管理"),
                    QStringLiteral("进入基础数据总表管理模块"), sDBGridI, masterMeterList(), 10, [this] {
-                       ui::fillCombo(sCmbBoxIA2, staffWithRight(*SharedConnection, QStringLiteral("总表维护")));
+                       form::fillCombo(sCmbBoxIA2, staffWithRight(*SharedConnection, QStringLiteral("总表维护")));
                        QStringList stock;
                        for (const QString& m : columnValues(*SharedConnection,
                                                             QStringLiteral("select 水表编号 from E_水表信息 "
                                                                            "where 水表状态 = '正品' order by id"),
                                                             QStringLiteral("水表编号")))
                            stock << trimBlanks(m);
-                       ui::fillCombo(sCmbBoxIA1, stock);
+                       form::fillCombo(sCmbBoxIA1, stock);
                    }});
 }
 
@@ -243,37 +246,35 @@ void TFRM_DATB::sButI3Click()
 void TFRM_DATB::buildChargeModes()
 {
     sPanFrmK = mainPanel(QStringLiteral("sPanFrmK"), QStringLiteral("修改收费方式"));
-    sBut_K1 = ui::tool(sPanFrmK, QStringLiteral("sBut_K1"), QStringLiteral("修改用户确定"));
-    sBut_K2 = ui::tool(sPanFrmK, QStringLiteral("sBut_K2"), QStringLiteral("修改收费方式"));
+    sBut_K1 = form::tool(sPanFrmK, QStringLiteral("sBut_K1"), QStringLiteral("修改用户确定"));
+    sBut_K2 = form::tool(sPanFrmK, QStringLiteral("sBut_K2"), QStringLiteral("修改收费方式"));
     sDBGridK = listGrid(sPanFrmK, QStringLiteral("sDBGridK"), false);
 
     sPanFrm_KA = dialogPanel(sPanFrmK, QStringLiteral("sPanFrm_KA"));
-    ui::Form select(sPanFrm_KA);
-    sCmbBox_KA1 = ui::combo(sPanFrm_KA, QStringLiteral("sCmbBox_KA1"), false);
-    ui::fillCombo(sCmbBox_KA1, chargeModeKeys());
-    sEdit_KA1 = ui::box(sPanFrm_KA, QStringLiteral("sEdit_KA1"));
+    form::Form select(sPanFrm_KA);
+    sCmbBox_KA1 = form::combo(sPanFrm_KA, QStringLiteral("sCmbBox_KA1"), false, 0);
+    sCmbBox_KA1->setMinimumWidth(160);
+    form::fillCombo(sCmbBox_KA1, chargeModeKeys());
+    sEdit_KA1 = form::edit(sPanFrm_KA, QStringLiteral("sEdit_KA1"));
     select.row(QStringLiteral("查找范围"), sCmbBox_KA1);
     select.row(QStringLiteral("查找内容"), sEdit_KA1);
     auto* modes = new QHBoxLayout;
-    sRad_KA1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrm_KA);
-    sRad_KA1->setObjectName(QStringLiteral("sRad_KA1"));
-    sRad_KA1->setChecked(true);
-    sRad_KA2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrm_KA);
-    sRad_KA2->setObjectName(QStringLiteral("sRad_KA2"));
+    std::tie(sRad_KA1, sRad_KA2) = form::searchModes(sPanFrm_KA, QStringLiteral("sRad_KA1"), QStringLiteral("sRad_KA2"));
     modes->addWidget(sRad_KA1);
     modes->addWidget(sRad_KA2);
     select.wide(modes);
-    sBut_KA1 = ui::button(sPanFrm_KA, QStringLiteral("sBut_KA1"), QStringLiteral("用户确认"));
-    sBut_KA2 = ui::button(sPanFrm_KA, QStringLiteral("sBut_KA2"), QStringLiteral("关闭"));
+    sBut_KA1 = form::button(sPanFrm_KA, QStringLiteral("sBut_KA1"), QStringLiteral("用户确认"));
+    sBut_KA2 = form::button(sPanFrm_KA, QStringLiteral("sBut_KA2"), QStringLiteral("关闭"));
     select.buttons(sBut_KA1, sBut_KA2);
 
     sPanFrm_KB = dialogPanel(sPanFrmK, QStringLiteral("sPanFrm_KB"));
-    ui::Form mode(sPanFrm_KB);
-    sCmbBox_KB1 = ui::combo(sPanFrm_KB, QStringLiteral("sCmbBox_KB1"), true);
-    ui::fillCombo(sCmbBox_KB1, chargeModes());
+    form::Form mode(sPanFrm_KB);
+    sCmbBox_KB1 = form::combo(sPanFrm_KB, QStringLiteral("sCmbBox_KB1"), true, 0);
+    sCmbBox_KB1->setMinimumWidth(160);
+    form::fillCombo(sCmbBox_KB1, chargeModes());
     mode.row(QStringLiteral("收费方式"), sCmbBox_KB1);
-    sBut_KB1 = ui::button(sPanFrm_KB, QStringLiteral("sBut_KB1"), QStringLiteral("修改"));
-    sBut_KB2 = ui::button(sPanFrm_KB, QStringLiteral("sBut_KB2"), QStringLiteral("关闭"));
+    sBut_KB1 = form::button(sPanFrm_KB, QStringLiteral("sBut_KB1"), QStringLiteral("修改"));
+    sBut_KB2 = form::button(sPanFrm_KB, QStringLiteral("sBut_KB2"), QStringLiteral("关闭"));
     mode.buttons(sBut_KB1, sBut_KB2);
 
     connect(sBut_K1, &QPushButton::clicked, this, &TFRM_DATB::sBut_K1Click);
@@ -333,8 +334,8 @@ void TFRM_DATB::buildFeeSettings()
     sPanFrmL->hide();
 
     sPan_L = dialogPanel(sPanFrmL, QStringLiteral("sPan_L"));
-    ui::Form late(sPan_L);
-    sEdit_LA = ui::box(sPan_L, QStringLiteral("sEdit_LA"));
+    form::Form late(sPan_L);
+    sEdit_LA = form::edit(sPan_L, QStringLiteral("sEdit_LA"));
     late.row(QStringLiteral("滞纳金标准"), sEdit_LA, QStringLiteral("%。   开始收取时间"));
     sDateEdit_LA = new QDateEdit(sPan_L);
     sDateEdit_LA->setObjectName(QStringLiteral("sDateEdit_LA"));
@@ -344,15 +345,15 @@ void TFRM_DATB::buildFeeSettings()
     sRadCheck_LA = new QCheckBox(QStringLiteral("启用滞纳金收取"), sPan_L);
     sRadCheck_LA->setObjectName(QStringLiteral("sRadCheck_LA"));
     late.row(QString(), sRadCheck_LA);
-    sBut_LA1 = ui::button(sPan_L, QStringLiteral("sBut_LA1"), QStringLiteral("保存设置"));
-    sBut_LA2 = ui::button(sPan_L, QStringLiteral("sBut_LA2"), QStringLiteral("关闭"));
+    sBut_LA1 = form::button(sPan_L, QStringLiteral("sBut_LA1"), QStringLiteral("保存设置"));
+    sBut_LA2 = form::button(sPan_L, QStringLiteral("sBut_LA2"), QStringLiteral("关闭"));
     late.buttons(sBut_LA1, sBut_LA2);
 
     sPan_LB = dialogPanel(sPanFrmL, QStringLiteral("sPan_LB"));
-    ui::Form opening(sPan_LB);
-    sEdit_LB = ui::box(sPan_LB, QStringLiteral("sEdit_LB"));
+    form::Form opening(sPan_LB);
+    sEdit_LB = form::edit(sPan_LB, QStringLiteral("sEdit_LB"));
     opening.row(QStringLiteral("开户费用"), sEdit_LB, QStringLiteral("元"));
-    sBut_BA = ui::button(sPan_LB, QStringLiteral("sBut_BA"), QStringLiteral("保存"));
+    sBut_BA = form::button(sPan_LB, QStringLiteral("sBut_BA"), QStringLiteral("保存"));
     auto* saveLine = new QHBoxLayout;
     saveLine->addStretch(1);
     saveLine->addWidget(sBut_BA);
@@ -360,13 +361,13 @@ void TFRM_DATB::buildFeeSettings()
     sPan_LB->resize(sPan_LB->sizeHint().expandedTo(QSize(360, 120)));
 
     sPan_LC = dialogPanel(sPanFrmL, QStringLiteral("sPan_LC"));
-    ui::Form minimum(sPan_LC);
-    sEdit_LC1 = ui::box(sPan_LC, QStringLiteral("sEdit_LC1"));
-    sEdit_LC2 = ui::box(sPan_LC, QStringLiteral("sEdit_LC2"));
+    form::Form minimum(sPan_LC);
+    sEdit_LC1 = form::edit(sPan_LC, QStringLiteral("sEdit_LC1"));
+    sEdit_LC2 = form::edit(sPan_LC, QStringLiteral("sEdit_LC2"));
     minimum.row(QStringLiteral("原起收数"), sEdit_LC1, QStringLiteral("吨"));
     minimum.row(QString(), sEdit_LC2, QStringLiteral("吨"));
-    sButM2 = ui::button(sPan_LC, QStringLiteral("sButM2"), QStringLiteral("保存设置"));
-    sButM1 = ui::button(sPan_LC, QStringLiteral("sButM1"), QStringLiteral("关闭"));
+    sButM2 = form::button(sPan_LC, QStringLiteral("sButM2"), QStringLiteral("保存设置"));
+    sButM1 = form::button(sPan_LC, QStringLiteral("sButM1"), QStringLiteral("关闭"));
     minimum.buttons(sButM2, sButM1);
 
     for (QLineEdit* e : {sEdit_LA, sEdit_LB, sEdit_LC1, sEdit_LC2}) installNumericFilter(e);

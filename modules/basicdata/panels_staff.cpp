@@ -1,9 +1,10 @@
 // Employees, use types and capacity fees.
+#include <QLabel>
 #include <QCheckBox>
 #include <QTableView>
 
 #include "capacity_fees.h"
-#include "datb_widgets.h"
+#include "form_kit.h"
 #include "datb_window.h"
 #include "employees.h"
 #include "list_model.h"
@@ -23,19 +24,19 @@ const QString kModify = QStringLiteral("修改");
 void TFRM_DATB::buildEmployees()
 {
     sPanFrmE = mainPanel(QStringLiteral("sPanFrmE"), QStringLiteral("员工信息管理"));
-    sButE1 = ui::tool(sPanFrmE, QStringLiteral("sButE1"), QStringLiteral("添加信息"));
-    sButE2 = ui::tool(sPanFrmE, QStringLiteral("sButE2"), QStringLiteral("修改信息"));
-    sButE3 = ui::tool(sPanFrmE, QStringLiteral("sButE3"), QStringLiteral("删除信息"));
+    sButE1 = form::tool(sPanFrmE, QStringLiteral("sButE1"), QStringLiteral("添加信息"));
+    sButE2 = form::tool(sPanFrmE, QStringLiteral("sButE2"), QStringLiteral("修改信息"));
+    sButE3 = form::tool(sPanFrmE, QStringLiteral("sButE3"), QStringLiteral("删除信息"));
     sDBGridE = listGrid(sPanFrmE, QStringLiteral("sDBGridE"), true);
 
     sPanFrmEA = dialogPanel(sPanFrmE, QStringLiteral("sPanFrmEA"));
-    ui::Form form(sPanFrmEA);
-    sEditEA1 = ui::box(sPanFrmEA, QStringLiteral("sEditEA1"));
-    sEditEA2 = ui::box(sPanFrmEA, QStringLiteral("sEditEA2"));
-    sEditEA3 = ui::box(sPanFrmEA, QStringLiteral("sEditEA3"));
-    sEditEA4 = ui::box(sPanFrmEA, QStringLiteral("sEditEA4"));
+    form::Form form(sPanFrmEA);
+    sEditEA1 = form::edit(sPanFrmEA, QStringLiteral("sEditEA1"));
+    sEditEA2 = form::edit(sPanFrmEA, QStringLiteral("sEditEA2"));
+    sEditEA3 = form::edit(sPanFrmEA, QStringLiteral("sEditEA3"));
+    sEditEA4 = form::edit(sPanFrmEA, QStringLiteral("sEditEA4"));
     sEditEA4->setEchoMode(QLineEdit::Password);
-    sEditEA5 = ui::box(sPanFrmEA, QStringLiteral("sEditEA5"));
+    sEditEA5 = form::edit(sPanFrmEA, QStringLiteral("sEditEA5"));
     form.row(QStringLiteral("职员工号："), sEditEA1);
     form.row(QStringLiteral("职员姓名："), sEditEA2);
     form.row(QStringLiteral("联系电话："), sEditEA3);
@@ -50,8 +51,8 @@ void TFRM_DATB::buildEmployees()
         checks->addWidget(sCheckBoxEA[i], i / 3, i % 3);
     }
     form.wide(checks);
-    sButEA2 = ui::button(sPanFrmEA, QStringLiteral("sButEA2"), kAdd);
-    sButEA1 = ui::button(sPanFrmEA, QStringLiteral("sButEA1"), QStringLiteral("关闭"));
+    sButEA2 = form::button(sPanFrmEA, QStringLiteral("sButEA2"), kAdd);
+    sButEA1 = form::button(sPanFrmEA, QStringLiteral("sButEA1"), QStringLiteral("关闭"));
     form.buttons(sButEA2, sButEA1);
 
     connect(sButE1, &QPushButton::clicked, this, &TFRM_DATB::sButE1Click);
@@ -125,41 +126,41 @@ void TFRM_DATB::sButE3Click()
 void TFRM_DATB::buildUseTypes()
 {
     sPanFrmG = mainPanel(QStringLiteral("sPanFrmG"), QStringLiteral("用水性质管理"));
-    sButG1 = ui::tool(sPanFrmG, QStringLiteral("sButG1"), QStringLiteral("添加用水"));
-    sButG2 = ui::tool(sPanFrmG, QStringLiteral("sButG2"), QStringLiteral("修改用水"));
-    sButG3 = ui::tool(sPanFrmG, QStringLiteral("sButG3"), QStringLiteral("删除用水"));
+    sButG1 = form::tool(sPanFrmG, QStringLiteral("sButG1"), QStringLiteral("添加用水"));
+    sButG2 = form::tool(sPanFrmG, QStringLiteral("sButG2"), QStringLiteral("修改用水"));
+    sButG3 = form::tool(sPanFrmG, QStringLiteral("sButG3"), QStringLiteral("删除用水"));
     sDBGridG = listGrid(sPanFrmG, QStringLiteral("sDBGridG"), true);
 
     sPanFrmGA = dialogPanel(sPanFrmG, QStringLiteral("sPanFrmGA"));
-    ui::Form add(sPanFrmGA);
-    sEditGA1 = ui::box(sPanFrmGA, QStringLiteral("sEditGA1"));
-    sEditGA2 = ui::box(sPanFrmGA, QStringLiteral("sEditGA2"));
-    sEditGA3 = ui::box(sPanFrmGA, QStringLiteral("sEditGA3"));
-    sEditGA4 = ui::box(sPanFrmGA, QStringLiteral("sEditGA4"));
+    form::Form add(sPanFrmGA);
+    sEditGA1 = form::edit(sPanFrmGA, QStringLiteral("sEditGA1"));
+    sEditGA2 = form::edit(sPanFrmGA, QStringLiteral("sEditGA2"));
+    sEditGA3 = form::edit(sPanFrmGA, QStringLiteral("sEditGA3"));
+    sEditGA4 = form::edit(sPanFrmGA, QStringLiteral("sEditGA4"));
     add.row(QStringLiteral("用水性质:"), sEditGA1);
     add.row(QStringLiteral("用水单价:"), sEditGA2);
     add.row(QStringLiteral("排污水费:"), sEditGA3);
     add.row(QStringLiteral("水资源费"), sEditGA4);
-    sButGA2 = ui::button(sPanFrmGA, QStringLiteral("sButGA2"), kAdd);
-    sButGA1 = ui::button(sPanFrmGA, QStringLiteral("sButGA1"), QStringLiteral("关闭"));
+    sButGA2 = form::button(sPanFrmGA, QStringLiteral("sButGA2"), kAdd);
+    sButGA1 = form::button(sPanFrmGA, QStringLiteral("sButGA1"), QStringLiteral("关闭"));
     add.buttons(sButGA2, sButGA1);
 
     sPanFrmGB = dialogPanel(sPanFrmG, QStringLiteral("sPanFrmGB"));
-    ui::Form modify(sPanFrmGB);
-    sEditGB1 = ui::box(sPanFrmGB, QStringLiteral("sEditGB1"));
+    form::Form modify(sPanFrmGB);
+    sEditGB1 = form::edit(sPanFrmGB, QStringLiteral("sEditGB1"));
     sEditGB1->setReadOnly(true);
-    sEditGB2 = ui::box(sPanFrmGB, QStringLiteral("sEditGB2"));
-    sEditGB4 = ui::box(sPanFrmGB, QStringLiteral("sEditGB4"));
-    sEditGB3 = ui::box(sPanFrmGB, QStringLiteral("sEditGB3"));
-    sEditGB5 = ui::box(sPanFrmGB, QStringLiteral("sEditGB5"));
+    sEditGB2 = form::edit(sPanFrmGB, QStringLiteral("sEditGB2"));
+    sEditGB4 = form::edit(sPanFrmGB, QStringLiteral("sEditGB4"));
+    sEditGB3 = form::edit(sPanFrmGB, QStringLiteral("sEditGB3"));
+    sEditGB5 = form::edit(sPanFrmGB, QStringLiteral("sEditGB5"));
     installNumericFilter(sEditGB5);
     modify.row(QStringLiteral("原用水性质:"), sEditGB1);
     modify.row(QStringLiteral("现用水性质:"), sEditGB2);
     modify.row(QStringLiteral("用水单价:"), sEditGB4);
     modify.row(QStringLiteral("排污水费:"), sEditGB3);
     modify.row(QStringLiteral(" 水资源费"), sEditGB5);
-    sButGB2 = ui::button(sPanFrmGB, QStringLiteral("sButGB2"), kModify);
-    sButGB1 = ui::button(sPanFrmGB, QStringLiteral("sButGB1"), QStringLiteral("关闭"));
+    sButGB2 = form::button(sPanFrmGB, QStringLiteral("sButGB2"), kModify);
+    sButGB1 = form::button(sPanFrmGB, QStringLiteral("sButGB1"), QStringLiteral("关闭"));
     modify.buttons(sButGB2, sButGB1);
 
     connect(sButG1, &QPushButton::clicked, this, &TFRM_DATB::sButG1Click);
@@ -241,21 +242,23 @@ void TFRM_DATB::sButG3Click()
 void TFRM_DATB::buildCapacityFees()
 {
     sPanFrmF = mainPanel(QStringLiteral("sPanFrmF"), QStringLiteral(" 容量水费管理"));
-    sButF1 = ui::tool(sPanFrmF, QStringLiteral("sButF1"), QStringLiteral("添加容量水费"));
-    sButF2 = ui::tool(sPanFrmF, QStringLiteral("sButF2"), QStringLiteral("修改容量水费"));
-    sButF3 = ui::tool(sPanFrmF, QStringLiteral("sButF3"), QStringLiteral("删除容量水费"));
+    sButF1 = form::tool(sPanFrmF, QStringLiteral("sButF1"), QStringLiteral("添加容量水费"));
+    sButF2 = form::tool(sPanFrmF, QStringLiteral("sButF2"), QStringLiteral("修改容量水费"));
+    sButF3 = form::tool(sPanFrmF, QStringLiteral("sButF3"), QStringLiteral("删除容量水费"));
     sDBGridF = listGrid(sPanFrmF, QStringLiteral("sDBGridF"), true);
 
     sPanFrmFA = dialogPanel(sPanFrmF, QStringLiteral("sPanFrmFA"));
-    ui::Form form(sPanFrmFA);
-    sCmbBoxFA1 = ui::combo(sPanFrmFA, QStringLiteral("sCmbBoxFA1"), true);
-    sCmbBoxFA2 = ui::combo(sPanFrmFA, QStringLiteral("sCmbBoxFA2"), true);
-    sEditFA1 = ui::box(sPanFrmFA, QStringLiteral("sEditFA1"));
+    form::Form form(sPanFrmFA);
+    sCmbBoxFA1 = form::combo(sPanFrmFA, QStringLiteral("sCmbBoxFA1"), true, 0);
+    sCmbBoxFA1->setMinimumWidth(160);
+    sCmbBoxFA2 = form::combo(sPanFrmFA, QStringLiteral("sCmbBoxFA2"), true, 0);
+    sCmbBoxFA2->setMinimumWidth(160);
+    sEditFA1 = form::edit(sPanFrmFA, QStringLiteral("sEditFA1"));
     form.row(QStringLiteral("用水性质"), sCmbBoxFA1);
     form.row(QStringLiteral("水表规格"), sCmbBoxFA2);
     form.row(QStringLiteral("容量水费:"), sEditFA1, QStringLiteral("元/月"));
-    sButFA2 = ui::button(sPanFrmFA, QStringLiteral("sButFA2"), kAdd);
-    sButFA1 = ui::button(sPanFrmFA, QStringLiteral("sButFA1"), QStringLiteral("关闭"));
+    sButFA2 = form::button(sPanFrmFA, QStringLiteral("sButFA2"), kAdd);
+    sButFA1 = form::button(sPanFrmFA, QStringLiteral("sButFA1"), QStringLiteral("关闭"));
     form.buttons(sButFA2, sButFA1);
 
     connect(sButF1, &QPushButton::clicked, this, &TFRM_DATB::sButF1Click);
@@ -269,11 +272,11 @@ void TFRM_DATB::bsSkinButton9Click()
 {
     openMainPanel({sPanFrmF, QStringLiteral(" 容量水费管理"), QStringLiteral("工作模块:容量水费管理"),
                    QStringLiteral("进入基础数据容量水费设置模块"), sDBGridF, capacityFeeList(), 10, [this] {
-                       ui::fillCombo(sCmbBoxFA1,
+                       form::fillCombo(sCmbBoxFA1,
                                      columnValues(*SharedConnection,
                                                   QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"),
                                                   QStringLiteral("用水性质")));
-                       ui::fillCombo(sCmbBoxFA2,
+                       form::fillCombo(sCmbBoxFA2,
                                      columnValues(*SharedConnection,
                                                   QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"),
                                                   QStringLiteral("水表型号")));

@@ -3,7 +3,7 @@
 // reading record stay; the reading record's meter number becomes "销户".
 #include <QString>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 #include "meter_fault.h"
 
 namespace quorvel::business {

@@ -6,7 +6,7 @@
 #include <QSqlQueryModel>
 #include <QString>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel::business {
 

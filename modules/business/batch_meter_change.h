@@ -3,7 +3,7 @@
 // applied to the register in one step.
 #include <QString>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel::business {
 

@@ -7,8 +7,9 @@
 #include <QPrinter>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTableWidget>
 
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "numbering.h"
 #include "shared_steps.h"
 #include <QSqlRecord>
@@ -56,6 +57,16 @@ void runPreview(const QString& jobName, const QPageLayout& page, const std::func
 }
 
 }  // namespace
+
+void quorvel::business::resetMaterialGrid(QTableWidget* grid, int rows)
+{
+    grid->clear();
+    grid->setColumnCount(4);
+    grid->setRowCount(1 + rows);
+    const QStringList titles{QStringLiteral("材料名称"), QStringLiteral("单价"), QStringLiteral("数量"), QStringLiteral("金额")};
+    for (int c = 0; c < 4; ++c)
+        grid->setItem(0, c, new QTableWidgetItem(titles[c]));
+}
 
 TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
 {

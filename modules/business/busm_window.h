@@ -5,8 +5,8 @@
 #include <functional>
 #include <initializer_list>
 
-#include "busm_outcome.h"
 #include "module_window.h"
+#include "quorvel/outcome.h"
 
 class QComboBox;
 class QGroupBox;
@@ -21,6 +21,9 @@ class QTableView;
 class QTableWidget;
 
 namespace quorvel::business {
+
+// The material grids: titles in row 0, then `rows` more rows.
+void resetMaterialGrid(QTableWidget* grid, int rows);
 struct WorkOrderSheet;
 class BatchModel;
 class PickDelegate;
@@ -112,7 +115,7 @@ public:
     // Fills the step's work-order combo from its list and shows the list; wires nothing.
     bool fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn = QStringLiteral("传票号"));
     void linkOrderCombo(QComboBox* orders, QLineEdit* customer);
-    void finishStep(const quorvel::business::Outcome& outcome, CustomerPanel& panel, const QString& listSql);
+    void finishStep(const quorvel::Outcome& outcome, CustomerPanel& panel, const QString& listSql);
 
     // 故障管理 (sPanFrmE) and 排污管理 (sPanFrmF).
     void bsSkinButton6Click();

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 #include "shared_steps.h"
 
 namespace quorvel::business {

@@ -4,7 +4,7 @@
 #include <QVariant>
 #include <optional>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel::business {
 

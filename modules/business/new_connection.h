@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <optional>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 #include "quorvel/decimal.h"
 
 namespace quorvel::business {

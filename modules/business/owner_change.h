@@ -2,7 +2,7 @@
 // Change of owner (O_B更名营业): application with the new owner's data, then archiving.
 #include <QString>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 #include "meter_fault.h"
 
 namespace quorvel::business {

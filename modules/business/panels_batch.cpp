@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "batch_connection.h"
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -16,7 +16,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 #include "pick_delegate.h"
 
@@ -68,12 +68,12 @@ void TFrm_BUSM::buildBatchPanel()
     sDBGridD1->installEventFilter(this);
     layout->addWidget(sDBGridD1);
 
-    sPanFrmD1 = subPanel(sPanFrmD, QStringLiteral("sPanFrmD1"), 323, 112);
+    sPanFrmD1 = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmD1"), 323, 112);
     auto* form = new QFormLayout(sPanFrmD1);
     sEditD11 = edit(sPanFrmD1, QStringLiteral("sEditD11"));
     sEditD12 = edit(sPanFrmD1, QStringLiteral("sEditD12"));
-    sCmbBoxD11 = combo(sPanFrmD1, QStringLiteral("sCmbBoxD11"), true);
-    sCmbBoxD12 = combo(sPanFrmD1, QStringLiteral("sCmbBoxD12"), true, {QStringLiteral("个人用户"), QStringLiteral("单位用户")});
+    sCmbBoxD11 = textCombo(sPanFrmD1, QStringLiteral("sCmbBoxD11"), true);
+    sCmbBoxD12 = textCombo(sPanFrmD1, QStringLiteral("sCmbBoxD12"), true, {QStringLiteral("个人用户"), QStringLiteral("单位用户")});
     form->addRow(QStringLiteral("申请日期:"), sEditD11);
     form->addRow(QStringLiteral("申请户数:"), sEditD12);
     form->addRow(QStringLiteral("用水性质:"), sCmbBoxD11);

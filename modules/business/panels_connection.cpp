@@ -8,7 +8,7 @@
 #include <QSqlQueryModel>
 #include <QVBoxLayout>
 
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "quorvel/fields.h"
 #include "new_connection.h"
@@ -20,7 +20,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 namespace {
 
@@ -76,7 +76,7 @@ void TFrm_BUSM::buildConnectionPanel()
     };
 
     // 用户申请.
-    sPanFrmC1 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC1"), 449, 185);
+    sPanFrmC1 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC1"), 449, 185);
     {
         auto* grid = new QGridLayout(sPanFrmC1);
         auto* left = new QFormLayout;
@@ -90,10 +90,10 @@ void TFrm_BUSM::buildConnectionPanel()
         sEditC15 = edit(sPanFrmC1, QStringLiteral("sEditC15"));
         sEditC16 = edit(sPanFrmC1, QStringLiteral("sEditC16"));
         sEditC17 = edit(sPanFrmC1, QStringLiteral("sEditC17"));
-        sCmbBoxC11 = combo(sPanFrmC1, QStringLiteral("sCmbBoxC11"), true);
-        sCmbBoxC12 = combo(sPanFrmC1, QStringLiteral("sCmbBoxC12"), true,
+        sCmbBoxC11 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC11"), true);
+        sCmbBoxC12 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC12"), true,
                            {QStringLiteral("集体用水"), QStringLiteral("个人用水")});
-        sCmbBoxC13 = combo(sPanFrmC1, QStringLiteral("sCmbBoxC13"), true,
+        sCmbBoxC13 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC13"), true,
                            {QStringLiteral("(基数+用水量)*用水单价"), QStringLiteral("用水量*用水单价"),
                             QStringLiteral("基数*用水单价")});
         labelled(left, QStringLiteral("申请日期："), sEditC11);
@@ -113,24 +113,24 @@ void TFrm_BUSM::buildConnectionPanel()
     }
 
     // 报装勘查.
-    sPanFrmC2 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC2"), 449, 281);
+    sPanFrmC2 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC2"), 449, 281);
     {
         auto* grid = new QGridLayout(sPanFrmC2);
         auto* left = new QFormLayout;
         auto* right = new QFormLayout;
         grid->addLayout(left, 0, 0);
         grid->addLayout(right, 0, 1);
-        sCmbBoxC21 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC21"), true);
-        sCmbBoxC22 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC22"), false);
-        sCmbBoxC23 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC23"), false);
+        sCmbBoxC21 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC21"), true);
+        sCmbBoxC22 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC22"), false);
+        sCmbBoxC23 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC23"), false);
         sEditC21 = edit(sPanFrmC2, QStringLiteral("sEditC21"));
         sEditC22 = edit(sPanFrmC2, QStringLiteral("sEditC22"));
-        sCmbBoxC24 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC24"), false);
+        sCmbBoxC24 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC24"), false);
         sEditC23 = edit(sPanFrmC2, QStringLiteral("sEditC23"));
-        sCmbBoxC25 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC25"), true, {QStringLiteral("同意"), QStringLiteral("不同意")});
-        sCmbBoxC26 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC26"), true);
+        sCmbBoxC25 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC25"), true, {QStringLiteral("同意"), QStringLiteral("不同意")});
+        sCmbBoxC26 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC26"), true);
         sMemoC21 = memo(sPanFrmC2, QStringLiteral("sMemoC21"));
-        sCmbBoxC27 = combo(sPanFrmC2, QStringLiteral("sCmbBoxC27"), true);
+        sCmbBoxC27 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC27"), true);
         sEditC24 = edit(sPanFrmC2, QStringLiteral("sEditC24"));
         labelled(left, QStringLiteral("传票号"), sCmbBoxC21);
         labelled(left, QStringLiteral("所属总表："), sCmbBoxC22);
@@ -163,13 +163,13 @@ void TFrm_BUSM::buildConnectionPanel()
     }
 
     // 报装缴费.
-    sPanFrmC3 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC3"), 385, 249);
+    sPanFrmC3 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC3"), 385, 249);
     {
         auto* grid = new QGridLayout(sPanFrmC3);
         grid->setAlignment(Qt::AlignTop);
         auto* form = new QFormLayout;
         grid->addLayout(form, 0, 0);
-        sCmbBoxC31 = combo(sPanFrmC3, QStringLiteral("sCmbBoxC31"), true);
+        sCmbBoxC31 = textCombo(sPanFrmC3, QStringLiteral("sCmbBoxC31"), true);
         sEditC31 = edit(sPanFrmC3, QStringLiteral("sEditC31"));
         sEditC31->setReadOnly(true);
         sEditC32 = edit(sPanFrmC3, QStringLiteral("sEditC32"));
@@ -197,12 +197,12 @@ void TFrm_BUSM::buildConnectionPanel()
     }
 
     // 报装施工.
-    sPanFrmC4 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC4"), 377, 225);
+    sPanFrmC4 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC4"), 377, 225);
     {
         auto* form = new QFormLayout(sPanFrmC4);
-        sCmbBoxC41 = combo(sPanFrmC4, QStringLiteral("sCmbBoxC41"), true);
-        sCmbBoxC42 = combo(sPanFrmC4, QStringLiteral("sCmbBoxC42"), true);
-        sCmbBoxC43 = combo(sPanFrmC4, QStringLiteral("sCmbBoxC43"), true);
+        sCmbBoxC41 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC41"), true);
+        sCmbBoxC42 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC42"), true);
+        sCmbBoxC43 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC43"), true);
         sEditC41 = edit(sPanFrmC4, QStringLiteral("sEditC41"));
         sEditC41->setPlaceholderText(QStringLiteral("(日期格式:如:2008-08-15)"));
         sEditC41->setToolTip(QStringLiteral("(日期格式:如:2008-08-15)"));
@@ -219,10 +219,10 @@ void TFrm_BUSM::buildConnectionPanel()
     }
 
     // 归档入库.
-    sPanFrmC5 = subPanel(sPanFrmC, QStringLiteral("sPanFrmC5"), 338, 209);
+    sPanFrmC5 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC5"), 338, 209);
     {
         auto* form = new QFormLayout(sPanFrmC5);
-        sCmbBoxC51 = combo(sPanFrmC5, QStringLiteral("sCmbBoxC51"), true);
+        sCmbBoxC51 = textCombo(sPanFrmC5, QStringLiteral("sCmbBoxC51"), true);
         sMemoC51 = memo(sPanFrmC5, QStringLiteral("sMemoC51"));
         sMemoC52 = memo(sPanFrmC5, QStringLiteral("sMemoC52"));
         labelled(form, QStringLiteral("传票号："), sCmbBoxC51);

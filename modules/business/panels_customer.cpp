@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -18,7 +18,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 namespace {
 const QString kTip = QStringLiteral("提示");
@@ -27,7 +27,7 @@ const QString kTip = QStringLiteral("提示");
 QGroupBox* TFrm_BUSM::buildForm(QWidget* parent, const QString& name, int width, int height,
                                 const QList<FormField>& fields, const QList<FormButton>& buttons)
 {
-    QGroupBox* panel = subPanel(parent, name, width, height);
+    QGroupBox* panel = dialogPanel(parent, name, width, height);
     auto* form = new QFormLayout(panel);
     for (const FormField& f : fields) {
         const QString objectName = QString::fromUtf8(f.name);
@@ -35,8 +35,8 @@ QGroupBox* TFrm_BUSM::buildForm(QWidget* parent, const QString& name, int width,
         QWidget* control = nullptr;
         switch (f.kind) {
         case FormField::Edit: control = edit(panel, objectName); break;
-        case FormField::Combo: control = combo(panel, objectName, false, f.items); break;
-        case FormField::PickCombo: control = combo(panel, objectName, true, f.items); break;
+        case FormField::Combo: control = textCombo(panel, objectName, false, f.items); break;
+        case FormField::PickCombo: control = textCombo(panel, objectName, true, f.items); break;
         case FormField::Memo: control = memo(panel, objectName); break;
         case FormField::Check: {
             auto* box = new QCheckBox(label, panel);

@@ -4,7 +4,7 @@
 #include <functional>
 #include <QPlainTextEdit>
 
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "meter_fault.h"
 #include "quorvel/texts.h"
@@ -13,7 +13,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 namespace {
 const QStringList kYesNo{QStringLiteral("同意"), QStringLiteral("不同意")};

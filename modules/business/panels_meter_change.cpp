@@ -6,7 +6,7 @@
 
 #include "batch_connection.h"
 #include "batch_meter_change.h"
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "pick_delegate.h"
 #include "quorvel/connection.h"
@@ -16,7 +16,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 namespace {
 const QString kTip = QStringLiteral("提示");

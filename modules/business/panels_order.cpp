@@ -5,7 +5,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -14,7 +14,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 void TFrm_BUSM::buildReadingOrderPanel()
 {

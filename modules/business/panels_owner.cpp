@@ -2,7 +2,7 @@
 #include <QPlainTextEdit>
 
 #include "account_closing.h"
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "quorvel/messages.h"
 #include "owner_change.h"
@@ -11,7 +11,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 namespace {
 const QStringList kYesNo{QStringLiteral("同意"), QStringLiteral("不同意")};

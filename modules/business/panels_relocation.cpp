@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -14,7 +14,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 namespace {
 const QString kTip = QStringLiteral("提示");

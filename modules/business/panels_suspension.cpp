@@ -1,7 +1,7 @@
 // 暂停管理 (panel K) and 暂停恢复 (panel L).
 #include <QPlainTextEdit>
 
-#include "busm_widgets.h"
+#include "form_kit.h"
 #include "busm_window.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
@@ -10,7 +10,7 @@
 
 using namespace quorvel;
 using namespace quorvel::business;
-using namespace quorvel::business::ui;
+using namespace quorvel::form;
 
 namespace {
 const QStringList kYesNo{QStringLiteral("同意"), QStringLiteral("不同意")};

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel::business {
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 #include "meter_fault.h"
 #include "new_connection.h"
 

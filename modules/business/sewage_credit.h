@@ -2,7 +2,7 @@
 // The sewage-discharge credit (O_A排污营业): application, survey with construction, archive.
 #include <QString>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 #include "meter_fault.h"
 
 namespace quorvel::business {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "busm_outcome.h"
+#include "quorvel/outcome.h"
 #include "meter_fault.h"
 #include "quorvel/decimal.h"
 

@@ -9,7 +9,7 @@
 #include <QVariantList>
 #include <optional>
 
-#include "fncm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "fncm_widgets.h"
+#include "form_kit.h"
 #include "fncm_window.h"
 #include "grid_export.h"
 #include "plan_tables.h"
@@ -53,32 +53,30 @@ void TFrm_FNCM::buildOperationsPanel()
     sPanFrmB = mainPanel(clientArea(), QStringLiteral("sPanFrmB"));
     auto* layout = new QVBoxLayout(sPanFrmB);
     auto* tools = new QHBoxLayout;
-    sCmbBoxB1 = editableCombo(sPanFrmB, QStringLiteral("sCmbBoxB1"));
-    auto* recompute = toolButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("报表结算"));
-    auto* exportList = toolButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton5"), QStringLiteral("导出列表"));
-    auto* subsidy = toolButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton11"), QStringLiteral("修改贴补"));
+    sCmbBoxB1 = form::combo(sPanFrmB, QStringLiteral("sCmbBoxB1"), true, 16);
+    auto* recompute = form::button(sPanFrmB, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("报表结算"));
+    auto* exportList = form::button(sPanFrmB, QStringLiteral("bsSkinSpeedButton5"), QStringLiteral("导出列表"));
+    auto* subsidy = form::button(sPanFrmB, QStringLiteral("bsSkinSpeedButton11"), QStringLiteral("修改贴补"));
     tools->addWidget(new QLabel(QStringLiteral("计划  "), sPanFrmB));
     tools->addWidget(sCmbBoxB1);
     for (QPushButton* b : {recompute, exportList, subsidy})
         tools->addWidget(b);
     tools->addStretch(1);
     layout->addLayout(tools);
-    sDBGrid2 = listGrid(sPanFrmB, QStringLiteral("sDBGrid2"), listQuery());
+    sDBGrid2 = form::grid(sPanFrmB, QStringLiteral("sDBGrid2"), listQuery());
     layout->addWidget(sDBGrid2, 1);
 
-    sPanFrmBA = dialogPanel(sPanFrmB, QStringLiteral("sPanFrmBA"), 320, 170);
+    sPanFrmBA = form::dialogPanel(sPanFrmB, QStringLiteral("sPanFrmBA"), 320, 170);
     auto* form = new QGridLayout(sPanFrmBA);
-    sCmbBoxBA1 = editableCombo(sPanFrmBA, QStringLiteral("sCmbBoxBA1"), 12);
-    sEditBA1 = box(sPanFrmBA, QStringLiteral("sEditBA1"), false);
+    sCmbBoxBA1 = form::combo(sPanFrmBA, QStringLiteral("sCmbBoxBA1"), true, 12);
+    sEditBA1 = form::edit(sPanFrmBA, QStringLiteral("sEditBA1"), false);
     sCheckBoxBA1 = new QCheckBox(QStringLiteral("是否核减"), sPanFrmBA);
     sCheckBoxBA1->setObjectName(QStringLiteral("sCheckBoxBA1"));
-    form->addWidget(new QLabel(QStringLiteral("总表名称"), sPanFrmBA), 0, 0);
-    form->addWidget(sCmbBoxBA1, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("贴补水量"), sPanFrmBA), 1, 0);
-    form->addWidget(sEditBA1, 1, 1);
+    form::labelledRow(form, 0, QStringLiteral("总表名称"), sCmbBoxBA1);
+    form::labelledRow(form, 1, QStringLiteral("贴补水量"), sEditBA1);
     form->addWidget(sCheckBoxBA1, 2, 1);
-    auto* ok = toolButton(sPanFrmBA, QStringLiteral("bsSkinButton2"), QStringLiteral("确定"));
-    auto* close = toolButton(sPanFrmBA, QStringLiteral("bsSkinButton10"), QStringLiteral("关闭"));
+    auto* ok = form::button(sPanFrmBA, QStringLiteral("bsSkinButton2"), QStringLiteral("确定"));
+    auto* close = form::button(sPanFrmBA, QStringLiteral("bsSkinButton10"), QStringLiteral("关闭"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -109,16 +107,16 @@ void TFrm_FNCM::buildRevenuePanel()
     sPanFrmC = mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
     auto* layout = new QVBoxLayout(sPanFrmC);
     auto* tools = new QHBoxLayout;
-    auto* make = toolButton(sPanFrmC, QStringLiteral("bsSkinSpeedButton6"), QStringLiteral("报表制据"));
-    auto* exportList = toolButton(sPanFrmC, QStringLiteral("bsSkinSpeedButton7"), QStringLiteral("导出报表"));
-    sCmbBoxC1 = editableCombo(sPanFrmC, QStringLiteral("sCmbBoxC1"));
+    auto* make = form::button(sPanFrmC, QStringLiteral("bsSkinSpeedButton6"), QStringLiteral("报表制据"));
+    auto* exportList = form::button(sPanFrmC, QStringLiteral("bsSkinSpeedButton7"), QStringLiteral("导出报表"));
+    sCmbBoxC1 = form::combo(sPanFrmC, QStringLiteral("sCmbBoxC1"), true, 16);
     tools->addWidget(make);
     tools->addWidget(exportList);
     tools->addWidget(new QLabel(QStringLiteral("计划 "), sPanFrmC));
     tools->addWidget(sCmbBoxC1);
     tools->addStretch(1);
     layout->addLayout(tools);
-    sDBGrid3 = listGrid(sPanFrmC, QStringLiteral("sDBGrid3"), listQuery());
+    sDBGrid3 = form::grid(sPanFrmC, QStringLiteral("sDBGrid3"), listQuery());
     layout->addWidget(sDBGrid3, 1);
 
     connect(sCmbBoxC1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxC1Change);
@@ -131,17 +129,17 @@ void TFrm_FNCM::buildWagePanel()
     sPanFrmD = mainPanel(clientArea(), QStringLiteral("sPanFrmD"));
     auto* layout = new QVBoxLayout(sPanFrmD);
     auto* tools = new QHBoxLayout;
-    auto* make = toolButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton8"), QStringLiteral("工资结算"));
-    auto* exportList = toolButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton9"), QStringLiteral("导出报表"));
-    auto* view = toolButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton10"), QStringLiteral("查看报表"));
-    sCmbBoxD1 = editableCombo(sPanFrmD, QStringLiteral("sCmbBoxD1"));
+    auto* make = form::button(sPanFrmD, QStringLiteral("bsSkinSpeedButton8"), QStringLiteral("工资结算"));
+    auto* exportList = form::button(sPanFrmD, QStringLiteral("bsSkinSpeedButton9"), QStringLiteral("导出报表"));
+    auto* view = form::button(sPanFrmD, QStringLiteral("bsSkinSpeedButton10"), QStringLiteral("查看报表"));
+    sCmbBoxD1 = form::combo(sPanFrmD, QStringLiteral("sCmbBoxD1"), true, 16);
     for (QPushButton* b : {make, exportList, view})
         tools->addWidget(b);
     tools->addWidget(new QLabel(QStringLiteral("计划   "), sPanFrmD));
     tools->addWidget(sCmbBoxD1);
     tools->addStretch(1);
     layout->addLayout(tools);
-    sDBGrid4 = listGrid(sPanFrmD, QStringLiteral("sDBGrid4"), listQuery());
+    sDBGrid4 = form::grid(sPanFrmD, QStringLiteral("sDBGrid4"), listQuery());
     layout->addWidget(sDBGrid4, 1);
 
     connect(sCmbBoxD1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxD1Change);

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "charge_statistics.h"
-#include "fncm_widgets.h"
+#include "form_kit.h"
 #include "fncm_window.h"
 #include "grid_export.h"
 #include "plan_tables.h"
@@ -34,20 +34,20 @@ void TFrm_FNCM::buildChargeStatisticsPanel()
     sPanFrmH->hide();
     auto* layout = new QVBoxLayout(sPanFrmH);
     auto* tools = new QHBoxLayout;
-    sCmbBoxH = editableCombo(sPanFrmH, QStringLiteral("sCmbBoxH"));
-    auto* statistics = toolButton(sPanFrmH, QStringLiteral("bsSkinSpeedButton14"), QStringLiteral("收费统计"));
-    auto* revert = toolButton(sPanFrmH, QStringLiteral("bsSkinSpeedButton15"), QStringLiteral("修改收费状态"));
-    auto* exportList = toolButton(sPanFrmH, QStringLiteral("sButH"), QStringLiteral("导出报表"));
+    sCmbBoxH = form::combo(sPanFrmH, QStringLiteral("sCmbBoxH"), true, 16);
+    auto* statistics = form::button(sPanFrmH, QStringLiteral("bsSkinSpeedButton14"), QStringLiteral("收费统计"));
+    auto* revert = form::button(sPanFrmH, QStringLiteral("bsSkinSpeedButton15"), QStringLiteral("修改收费状态"));
+    auto* exportList = form::button(sPanFrmH, QStringLiteral("sButH"), QStringLiteral("导出报表"));
     tools->addWidget(new QLabel(QStringLiteral("计划   "), sPanFrmH));
     tools->addWidget(sCmbBoxH);
     for (QPushButton* b : {statistics, revert, exportList})
         tools->addWidget(b);
     tools->addStretch(1);
     layout->addLayout(tools);
-    sDBGridH = listGrid(sPanFrmH, QStringLiteral("sDBGridH"), listQuery());
+    sDBGridH = form::grid(sPanFrmH, QStringLiteral("sDBGridH"), listQuery());
     layout->addWidget(sDBGridH, 1);
 
-    sPanFrm_HA = dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HA"), 320, 150);
+    sPanFrm_HA = form::dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HA"), 320, 150);
     auto* choice = new QVBoxLayout(sPanFrm_HA);
     sRadBox_HA = new QRadioButton(QStringLiteral("按总表应收、已收统计"), sPanFrm_HA);
     sRadBox_HA->setObjectName(QStringLiteral("sRadBox_HA"));
@@ -55,21 +55,21 @@ void TFrm_FNCM::buildChargeStatisticsPanel()
     sRadBox_HB->setObjectName(QStringLiteral("sRadBox_HB"));
     choice->addWidget(sRadBox_HA);
     choice->addWidget(sRadBox_HB);
-    auto* run = toolButton(sPanFrm_HA, QStringLiteral("bsSkinButton18"), QStringLiteral("确定"));
-    auto* closeStatistics = toolButton(sPanFrm_HA, QStringLiteral("bsSkinButton17"), QStringLiteral("关闭"));
+    auto* run = form::button(sPanFrm_HA, QStringLiteral("bsSkinButton18"), QStringLiteral("确定"));
+    auto* closeStatistics = form::button(sPanFrm_HA, QStringLiteral("bsSkinButton17"), QStringLiteral("关闭"));
     auto* runButtons = new QHBoxLayout;
     runButtons->addStretch(1);
     runButtons->addWidget(run);
     runButtons->addWidget(closeStatistics);
     choice->addLayout(runButtons);
 
-    sPanFrm_HB = dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HB"), 360, 240);
+    sPanFrm_HB = form::dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HB"), 360, 240);
     auto* form = new QGridLayout(sPanFrm_HB);
-    sEdit_HB1 = box(sPanFrm_HB, QStringLiteral("sEdit_HB1"), false);
-    sEdit_HB2 = box(sPanFrm_HB, QStringLiteral("sEdit_HB2"), true);
-    sEdit_HB3 = box(sPanFrm_HB, QStringLiteral("sEdit_HB3"), true);
-    sEdit_HB4 = box(sPanFrm_HB, QStringLiteral("sEdit_HB4"), true);
-    sCmbBox_HB1 = editableCombo(sPanFrm_HB, QStringLiteral("sCmbBox_HB1"), 8);
+    sEdit_HB1 = form::edit(sPanFrm_HB, QStringLiteral("sEdit_HB1"), false);
+    sEdit_HB2 = form::edit(sPanFrm_HB, QStringLiteral("sEdit_HB2"), true);
+    sEdit_HB3 = form::edit(sPanFrm_HB, QStringLiteral("sEdit_HB3"), true);
+    sEdit_HB4 = form::edit(sPanFrm_HB, QStringLiteral("sEdit_HB4"), true);
+    sCmbBox_HB1 = form::combo(sPanFrm_HB, QStringLiteral("sCmbBox_HB1"), true, 8);
     const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("所属总表"), QStringLiteral("户主姓名"),
                              QStringLiteral("开票金额"), QStringLiteral("收费人员")};
     const QList<QWidget*> boxes{sEdit_HB1, sEdit_HB2, sEdit_HB3, sEdit_HB4, sCmbBox_HB1};
@@ -77,8 +77,8 @@ void TFrm_FNCM::buildChargeStatisticsPanel()
         form->addWidget(new QLabel(labels[i], sPanFrm_HB), i, 0);
         form->addWidget(boxes[i], i, 1);
     }
-    auto* save = toolButton(sPanFrm_HB, QStringLiteral("sBut_HB1"), QStringLiteral("保存为未收费"));
-    auto* closeRevert = toolButton(sPanFrm_HB, QStringLiteral("sBut_HB2"), QStringLiteral("关闭"));
+    auto* save = form::button(sPanFrm_HB, QStringLiteral("sBut_HB1"), QStringLiteral("保存为未收费"));
+    auto* closeRevert = form::button(sPanFrm_HB, QStringLiteral("sBut_HB2"), QStringLiteral("关闭"));
     auto* revertButtons = new QHBoxLayout;
     revertButtons->addStretch(1);
     revertButtons->addWidget(save);
@@ -113,8 +113,8 @@ void TFrm_FNCM::buildAccountPanel()
     };
     sDataTime_IA = dateBox(QStringLiteral("sDataTime_IA"));
     sDataTime_IB = dateBox(QStringLiteral("sDataTime_IB"));
-    auto* count = toolButton(sPanFrmI, QStringLiteral("sBut_IA"), QStringLiteral("统计"));
-    auto* close = toolButton(sPanFrmI, QStringLiteral("sBut_IB"), QStringLiteral("关闭"));
+    auto* count = form::button(sPanFrmI, QStringLiteral("sBut_IA"), QStringLiteral("统计"));
+    auto* close = form::button(sPanFrmI, QStringLiteral("sBut_IB"), QStringLiteral("关闭"));
     column->addWidget(new QLabel(QStringLiteral("开始日期"), sPanFrmI));
     column->addWidget(sDataTime_IA);
     column->addWidget(new QLabel(QStringLiteral("结束日期"), sPanFrmI));
@@ -199,7 +199,7 @@ void TFrm_FNCM::bsSkinButton18Click()
             statisticsModel_->appendRow(items);
         }
         sDBGridH->setModel(statisticsModel_);
-        setDisplayWidths(sDBGridH);
+        form::setDisplayWidths(sDBGridH);
     }
     sPanFrm_HA->hide();
 }
@@ -224,8 +224,8 @@ void TFrm_FNCM::sDBGridHDblClick()
     if (!RevertMode)
         return;
     // A list without customers (the empty statistics list) has no row to revert.
-    const int column = columnTitled(sDBGridH, QStringLiteral("用户编号"));
-    const int row = currentRow(sDBGridH);
+    const int column = form::columnTitled(sDBGridH, QStringLiteral("用户编号"));
+    const int row = form::currentRow(sDBGridH);
     if (column < 0 || row < 0)
         return;
     const QString customer = sDBGridH->model()->data(sDBGridH->model()->index(row, column)).toString();

@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "fncm_widgets.h"
+#include "form_kit.h"
 #include "grid_export.h"
 #include "lock_list.h"
 #include "plan_tables.h"
@@ -98,11 +98,11 @@ void TFrm_FNCM::buildSettlementPanel()
     sCmbBoxA2 = new QComboBox(sPanFrmA);
     sCmbBoxA2->setObjectName(QStringLiteral("sCmbBoxA2"));
     sCmbBoxA2->setMinimumContentsLength(12);
-    auto* check = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("数据检测"));
-    auto* settle = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("结算出票"));
-    auto* correct = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton12"), QStringLiteral("修改本期示数"));
-    auto* lateFees = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton13"), QStringLiteral("结算滞纳金"));
-    auto* exportList = toolButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("导出列表"));
+    auto* check = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("数据检测"));
+    auto* settle = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("结算出票"));
+    auto* correct = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton12"), QStringLiteral("修改本期示数"));
+    auto* lateFees = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton13"), QStringLiteral("结算滞纳金"));
+    auto* exportList = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("导出列表"));
     tools->addWidget(new QLabel(QStringLiteral("计划  "), sPanFrmA));
     tools->addWidget(sCmbBoxA1);
     tools->addWidget(new QLabel(QStringLiteral("总表"), sPanFrmA));
@@ -111,15 +111,15 @@ void TFrm_FNCM::buildSettlementPanel()
         tools->addWidget(b);
     tools->addStretch(1);
     layout->addLayout(tools);
-    sDBGrid1 = listGrid(sPanFrmA, QStringLiteral("sDBGrid1"), listQuery());
+    sDBGrid1 = form::grid(sPanFrmA, QStringLiteral("sDBGrid1"), listQuery());
     layout->addWidget(sDBGrid1, 1);
 
-    sPanFrm_A1 = dialogPanel(sPanFrmA, QStringLiteral("sPanFrm_A1"), 360, 220);
+    sPanFrm_A1 = form::dialogPanel(sPanFrmA, QStringLiteral("sPanFrm_A1"), 360, 220);
     auto* form = new QGridLayout(sPanFrm_A1);
-    sEdit_A11 = box(sPanFrm_A1, QStringLiteral("sEdit_A11"), false);
-    sEdit_A12 = box(sPanFrm_A1, QStringLiteral("sEdit_A12"), true);
-    sEdit_A13 = box(sPanFrm_A1, QStringLiteral("sEdit_A13"), true);
-    sEdit_A14 = box(sPanFrm_A1, QStringLiteral("sEdit_A14"), false);
+    sEdit_A11 = form::edit(sPanFrm_A1, QStringLiteral("sEdit_A11"), false);
+    sEdit_A12 = form::edit(sPanFrm_A1, QStringLiteral("sEdit_A12"), true);
+    sEdit_A13 = form::edit(sPanFrm_A1, QStringLiteral("sEdit_A13"), true);
+    sEdit_A14 = form::edit(sPanFrm_A1, QStringLiteral("sEdit_A14"), false);
     const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("原抄表数"),
                              QStringLiteral("现抄表数")};
     const QList<QLineEdit*> boxes{sEdit_A11, sEdit_A12, sEdit_A13, sEdit_A14};
@@ -127,8 +127,8 @@ void TFrm_FNCM::buildSettlementPanel()
         form->addWidget(new QLabel(labels[i], sPanFrm_A1), i, 0);
         form->addWidget(boxes[i], i, 1);
     }
-    auto* ok = toolButton(sPanFrm_A1, QStringLiteral("bsSkinButton15"), QStringLiteral("确定"));
-    auto* close = toolButton(sPanFrm_A1, QStringLiteral("bsSkinButton12"), QStringLiteral("关闭"));
+    auto* ok = form::button(sPanFrm_A1, QStringLiteral("bsSkinButton15"), QStringLiteral("确定"));
+    auto* close = form::button(sPanFrm_A1, QStringLiteral("bsSkinButton12"), QStringLiteral("关闭"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -155,16 +155,16 @@ void TFrm_FNCM::buildPrepaymentPanel()
     sPanFrmG->hide();
     auto* layout = new QVBoxLayout(sPanFrmG);
     auto* tools = new QHBoxLayout;
-    auto* find = toolButton(sPanFrmG, QStringLiteral("sBut_G1"), QStringLiteral("查找用户"));
-    auto* prepay = toolButton(sPanFrmG, QStringLiteral("sBut_G2"), QStringLiteral("水费预存"));
+    auto* find = form::button(sPanFrmG, QStringLiteral("sBut_G1"), QStringLiteral("查找用户"));
+    auto* prepay = form::button(sPanFrmG, QStringLiteral("sBut_G2"), QStringLiteral("水费预存"));
     tools->addWidget(find);
     tools->addWidget(prepay);
     tools->addStretch(1);
     layout->addLayout(tools);
-    sDBGrid_G = listGrid(sPanFrmG, QStringLiteral("sDBGrid_G"), listQuery());
+    sDBGrid_G = form::grid(sPanFrmG, QStringLiteral("sDBGrid_G"), listQuery());
     layout->addWidget(sDBGrid_G, 1);
 
-    sPanFrm_GA = dialogPanel(sPanFrmG, QStringLiteral("sPanFrm_GA"), 360, 200);
+    sPanFrm_GA = form::dialogPanel(sPanFrmG, QStringLiteral("sPanFrm_GA"), 360, 200);
     auto* search = new QGridLayout(sPanFrm_GA);
     sCmbBox_GA1 = new QComboBox(sPanFrm_GA);
     sCmbBox_GA1->setObjectName(QStringLiteral("sCmbBox_GA1"));
@@ -173,18 +173,12 @@ void TFrm_FNCM::buildPrepaymentPanel()
         const QSignalBlocker blocker(sCmbBox_GA1);
         sCmbBox_GA1->addItems(searchKeys());
     }
-    sEdit_GA1 = box(sPanFrm_GA, QStringLiteral("sEdit_GA1"), false);
-    sRad_GA1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrm_GA);
-    sRad_GA1->setObjectName(QStringLiteral("sRad_GA1"));
-    sRad_GA1->setChecked(true);
-    sRad_GA2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrm_GA);
-    sRad_GA2->setObjectName(QStringLiteral("sRad_GA2"));
-    auto* confirm = toolButton(sPanFrm_GA, QStringLiteral("sBut_GA1"), QStringLiteral("用户确认"));
-    auto* closeSearch = toolButton(sPanFrm_GA, QStringLiteral("sBut_GA2"), QStringLiteral("关闭"));
-    search->addWidget(new QLabel(QStringLiteral("选择内容:"), sPanFrm_GA), 0, 0);
-    search->addWidget(sCmbBox_GA1, 0, 1);
-    search->addWidget(new QLabel(QStringLiteral("输入信息:"), sPanFrm_GA), 1, 0);
-    search->addWidget(sEdit_GA1, 1, 1);
+    sEdit_GA1 = form::edit(sPanFrm_GA, QStringLiteral("sEdit_GA1"), false);
+    std::tie(sRad_GA1, sRad_GA2) = form::searchModes(sPanFrm_GA, QStringLiteral("sRad_GA1"), QStringLiteral("sRad_GA2"));
+    auto* confirm = form::button(sPanFrm_GA, QStringLiteral("sBut_GA1"), QStringLiteral("用户确认"));
+    auto* closeSearch = form::button(sPanFrm_GA, QStringLiteral("sBut_GA2"), QStringLiteral("关闭"));
+    form::labelledRow(search, 0, QStringLiteral("选择内容:"), sCmbBox_GA1);
+    form::labelledRow(search, 1, QStringLiteral("输入信息:"), sEdit_GA1);
     auto* modes = new QHBoxLayout;
     modes->addWidget(sRad_GA1);
     modes->addWidget(sRad_GA2);
@@ -195,12 +189,12 @@ void TFrm_FNCM::buildPrepaymentPanel()
     searchButtons->addWidget(closeSearch);
     search->addLayout(searchButtons, 3, 0, 1, 2);
 
-    sPanFrm_GB = dialogPanel(sPanFrmG, QStringLiteral("sPanFrm_GB"), 360, 220);
+    sPanFrm_GB = form::dialogPanel(sPanFrmG, QStringLiteral("sPanFrm_GB"), 360, 220);
     auto* topUpForm = new QGridLayout(sPanFrm_GB);
-    sEdit_GB1 = box(sPanFrm_GB, QStringLiteral("sEdit_GB1"), true);
-    sEdit_GB2 = box(sPanFrm_GB, QStringLiteral("sEdit_GB2"), true);
-    sEdit_GB3 = box(sPanFrm_GB, QStringLiteral("sEdit_GB3"), true);
-    sEdit_GB4 = box(sPanFrm_GB, QStringLiteral("sEdit_GB4"), false);
+    sEdit_GB1 = form::edit(sPanFrm_GB, QStringLiteral("sEdit_GB1"), true);
+    sEdit_GB2 = form::edit(sPanFrm_GB, QStringLiteral("sEdit_GB2"), true);
+    sEdit_GB3 = form::edit(sPanFrm_GB, QStringLiteral("sEdit_GB3"), true);
+    sEdit_GB4 = form::edit(sPanFrm_GB, QStringLiteral("sEdit_GB4"), false);
     const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("预存余额"),
                              QStringLiteral("预存金额")};
     const QList<QLineEdit*> boxes{sEdit_GB1, sEdit_GB2, sEdit_GB3, sEdit_GB4};
@@ -208,8 +202,8 @@ void TFrm_FNCM::buildPrepaymentPanel()
         topUpForm->addWidget(new QLabel(labels[i], sPanFrm_GB), i, 0);
         topUpForm->addWidget(boxes[i], i, 1);
     }
-    auto* book = toolButton(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"));
-    auto* closeTopUp = toolButton(sPanFrm_GB, QStringLiteral("sBut_GB2"), QStringLiteral("关闭"));
+    auto* book = form::button(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"));
+    auto* closeTopUp = form::button(sPanFrm_GB, QStringLiteral("sBut_GB2"), QStringLiteral("关闭"));
     auto* topUpButtons = new QHBoxLayout;
     topUpButtons->addStretch(1);
     topUpButtons->addWidget(book);
@@ -282,7 +276,7 @@ bool TFrm_FNCM::fillList(QTableView* grid, const QString& sql, const QVariantLis
         Messages::error(QString::fromUtf8(e.what()));
         return false;
     }
-    setDisplayWidths(grid);
+    form::setDisplayWidths(grid);
     return true;
 }
 
@@ -446,7 +440,7 @@ void TFrm_FNCM::sDBGrid1DblClick()
         return;
     // A list without customers (the opening list) has nothing to correct.
     const int column = listQuery()->record().indexOf(QStringLiteral("用户编号"));
-    const int row = currentRow(sDBGrid1);
+    const int row = form::currentRow(sDBGrid1);
     if (column < 0 || row < 0)
         return;
     const QString customer = listQuery()->data(listQuery()->index(row, column)).toString();
@@ -550,7 +544,7 @@ void TFrm_FNCM::sBut_G2Click()
         Messages::info(kTip, QStringLiteral("你没有权限进行此操作!"));
         return;
     }
-    const int row = currentRow(sDBGrid_G);
+    const int row = form::currentRow(sDBGrid_G);
     if (row < 0)
         return;
     const QString customer = listQuery()->data(listQuery()->index(row, 0)).toString();

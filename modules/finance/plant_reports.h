@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include "fncm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;

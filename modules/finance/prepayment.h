@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "fncm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;

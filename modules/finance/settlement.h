@@ -9,7 +9,7 @@
 #include "plan_tables.h"
 #include <QStringList>
 
-#include "fncm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;

@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-#include "invm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "invm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;

@@ -6,7 +6,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-#include "invm_outcome.h"
+#include "quorvel/outcome.h"
 #include "invoice_ticket.h"
 
 namespace quorvel {

@@ -6,7 +6,7 @@
 #include "plan_tables.h"
 #include <QVariantList>
 
-#include "invm_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;

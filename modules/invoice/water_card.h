@@ -6,7 +6,7 @@
 #include <QVariantList>
 #include <vector>
 
-#include "invm_outcome.h"
+#include "quorvel/outcome.h"
 
 class QPainter;
 

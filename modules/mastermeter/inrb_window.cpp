@@ -17,12 +17,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "form_kit.h"
 #include "inrb_list_model.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/oplog.h"
 #include "quorvel/texts.h"
+#include "sewage.h"
 
 using namespace quorvel;
 using namespace quorvel::mstm;
@@ -97,28 +99,32 @@ QTableView* TFrm_INRB::grid(const QString& name) const { return findChild<QTable
 
 // ---- building ----
 
-QGroupBox* TFrm_INRB::buildMainPanel(const QString& panelName, const QString& gridName, const QStringList& stepButtons,
-                                     const QStringList& stepCaptions)
+QGroupBox* TFrm_INRB::buildMainPanel(const QString& panelName, const QString& gridName,
+                                     std::initializer_list<StepButton> steps, bool editable,
+                                     void (TFrm_INRB::*doubleClick)())
 {
-    auto* box = new QGroupBox(clientArea());
-    box->setObjectName(panelName);
-    box->hide();
+    QGroupBox* box = form::mainPanel(clientArea(), panelName);
     auto* column = new QVBoxLayout(box);
     auto* bar = new QHBoxLayout;
-    for (int i = 0; i < stepButtons.size(); ++i) {
-        auto* b = new QPushButton(stepCaptions[i], box);
-        b->setObjectName(stepButtons[i]);
+    for (const StepButton& step : steps) {
+        QPushButton* b = form::button(box, step.name, step.caption, true);
         bar->addWidget(b);
+        connect(b, &QPushButton::clicked, this, step.click);
     }
     bar->addStretch();
     column->addLayout(bar);
-    auto* view = new QTableView(box);
-    view->setObjectName(gridName);
-    view->setModel(MainQuery);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    QTableView* view = form::grid(box, gridName, MainQuery);
     column->addWidget(view);
+    setGridEditable(gridName, editable);
+    if (doubleClick)
+        connect(view, &QTableView::doubleClicked, this, doubleClick);
     return box;
+}
+
+void TFrm_INRB::addBusinessButton(const QString& name, const QString& caption, void (TFrm_INRB::*click)())
+{
+    addFunctionButton(name, caption);
+    connect(control<QPushButton>(name), &QPushButton::clicked, this, click);
 }
 
 QGroupBox* TFrm_INRB::buildDialog(QGroupBox* mainPanel, const QString& name, const QString& caption)
@@ -126,8 +132,7 @@ QGroupBox* TFrm_INRB::buildDialog(QGroupBox* mainPanel, const QString& name, con
     auto* d = new QGroupBox(caption, mainPanel);
     d->setObjectName(name);
     d->setAutoFillBackground(true);
-    auto* form = new QFormLayout(d);
-    Q_UNUSED(form);
+    new QFormLayout(d);
     d->hide();
     return d;
 }
@@ -139,8 +144,7 @@ void TFrm_INRB::addRow(QGroupBox* dialog, const QString& label, QWidget* field)
 
 QLineEdit* TFrm_INRB::addEdit(QGroupBox* dialog, const QString& name, const QString& label)
 {
-    auto* e = new QLineEdit(dialog);
-    e->setObjectName(name);
+    QLineEdit* e = form::edit(dialog, name);
     addRow(dialog, label, e);
     return e;
 }
@@ -169,17 +173,14 @@ QLineEdit* TFrm_INRB::addDateBox(QGroupBox* dialog, const QString& name, const Q
 
 QComboBox* TFrm_INRB::addCombo(QGroupBox* dialog, const QString& name, const QString& label)
 {
-    auto* c = new QComboBox(dialog);  // a drop-down list without typing
-    c->setObjectName(name);
-    c->setMinimumContentsLength(16);
+    QComboBox* c = form::combo(dialog, name, false, 16);  // a drop-down list without typing
     addRow(dialog, label, c);
     return c;
 }
 
 QPlainTextEdit* TFrm_INRB::addMemo(QGroupBox* dialog, const QString& name, const QString& label)
 {
-    auto* m = new QPlainTextEdit(dialog);
-    m->setObjectName(name);
+    QPlainTextEdit* m = form::memo(dialog, name);
     m->setFixedHeight(80);
     addRow(dialog, label, m);
     return m;
@@ -189,15 +190,20 @@ void TFrm_INRB::addButtons(QGroupBox* dialog, const QString& submitName, const Q
                            const QString& closeName, void (TFrm_INRB::*submit)())
 {
     auto* row = new QHBoxLayout;
-    auto* ok = new QPushButton(submitCaption, dialog);
-    ok->setObjectName(submitName);
-    auto* close = new QPushButton(QStringLiteral("关闭"), dialog);
-    close->setObjectName(closeName);
+    QPushButton* ok = form::button(dialog, submitName, submitCaption, true);
+    QPushButton* close = form::button(dialog, closeName, QStringLiteral("关闭"), true);
     row->addWidget(ok);
     row->addWidget(close);
     static_cast<QFormLayout*>(dialog->layout())->addRow(row);
     connect(ok, &QPushButton::clicked, this, submit);
     connect(close, &QPushButton::clicked, this, &TFrm_INRB::closeSubPanel);
+}
+
+void TFrm_INRB::addVoucherCombo(QGroupBox* dialog, const QString& step, void (TFrm_INRB::*change)())
+{
+    connect(addCombo(dialog, QStringLiteral("sCmbBox%1").arg(step) + QLatin1Char('1'), QStringLiteral("传票号")),
+            &QComboBox::currentIndexChanged, this, change);
+    addEdit(dialog, QStringLiteral("sEdit%1").arg(step) + QLatin1Char('1'), QStringLiteral("总表别名"));
 }
 
 void TFrm_INRB::buildSearchDialog(QGroupBox* mainPanel, const QString& code, void (TFrm_INRB::*find)())
@@ -206,16 +212,26 @@ void TFrm_INRB::buildSearchDialog(QGroupBox* mainPanel, const QString& code, voi
     QComboBox* column = addCombo(d, QStringLiteral("sCmbBox%1A1").arg(code), QStringLiteral("查找项目"));
     column->addItems(searchColumns());
     addEdit(d, QStringLiteral("sEdit%1A1").arg(code), QStringLiteral("查找内容"));
-    auto* exact = new QRadioButton(QStringLiteral("精确查找"), d);
-    exact->setObjectName(QStringLiteral("sRadioButton%1A1").arg(code));
-    exact->setChecked(true);
-    auto* fuzzy = new QRadioButton(QStringLiteral("模糊查找"), d);
-    fuzzy->setObjectName(QStringLiteral("sRadioButton%1A2").arg(code));
+    const auto [exact, fuzzy] =
+        form::searchModes(d, QStringLiteral("sRadioButton%1A1").arg(code), QStringLiteral("sRadioButton%1A2").arg(code));
     auto* radios = new QHBoxLayout;
     radios->addWidget(exact);
     radios->addWidget(fuzzy);
     static_cast<QFormLayout*>(d->layout())->addRow(radios);
     addButtons(d, QStringLiteral("sBut%1A2").arg(code), QStringLiteral("查找"), QStringLiteral("sBut%1A1").arg(code), find);
+}
+
+void TFrm_INRB::buildApplicationDialog(QGroupBox* mainPanel, const QString& code, const QString& caption,
+                                       const QString& memoLabel, const QString& submitCaption,
+                                       void (TFrm_INRB::*submit)())
+{
+    QGroupBox* b = buildDialog(mainPanel, QStringLiteral("sPanFrm%1B").arg(code), caption);
+    const QString labels[] = {QStringLiteral("传票编号"), QStringLiteral("申请日期"), QStringLiteral("总表名称"),
+                              QStringLiteral("总表别名")};
+    for (int i = 0; i < 4; ++i)
+        addEdit(b, QStringLiteral("sEdit%1B%2").arg(code).arg(i + 1), labels[i]);
+    addMemo(b, QStringLiteral("sMemo%1B1").arg(code), memoLabel);
+    addButtons(b, QStringLiteral("sBut%1B2").arg(code), submitCaption, QStringLiteral("sBut%1B1").arg(code), submit);
 }
 
 // ---- schemes ----
@@ -246,6 +262,24 @@ bool TFrm_INRB::list(const QString& table, const QString& sql, const QVariantLis
         Messages::error(e.message());
         return false;
     }
+}
+
+bool TFrm_INRB::relist(const QString& table, const QString& sql, const EditRule* edits, int chars)
+{
+    if (!list(table, sql))
+        return false;
+    if (edits)
+        MainQuery->allowEdits(*edits);
+    setColumnWidths(chars);
+    return true;
+}
+
+void TFrm_INRB::finishStep(const Outcome& outcome, const QString& table, const QString& sql, const EditRule* edits)
+{
+    if (!finish(outcome))
+        return;
+    relist(table, sql, edits);
+    closeSubPanel();
 }
 
 void TFrm_INRB::setColumnWidths(int chars)
@@ -323,15 +357,15 @@ void TFrm_INRB::closeSubPanel()
         CurrentSubPanel->hide();
 }
 
-void TFrm_INRB::fillCombo(QComboBox* combo, const QStringList& items)
+bool TFrm_INRB::fillLookup(const QString& comboName, const QString& sql)
 {
-    const QSignalBlocker block(combo);
-    combo->clear();
-    if (items.isEmpty())
-        combo->addItem(QString());
-    else
-        combo->addItems(items);
-    combo->setCurrentIndex(-1);
+    try {
+        form::fillCombo(control<QComboBox>(comboName), lookupTexts(*SharedConnection, sql), true);
+        return true;
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
 }
 
 void TFrm_INRB::fillVouchers(QComboBox* combo, const QString& table, const QString& state)
@@ -349,11 +383,27 @@ void TFrm_INRB::fillVouchers(QComboBox* combo, const QString& table, const QStri
     combo->setCurrentIndex(-1);
 }
 
-int TFrm_INRB::currentRow(QTableView* view) const
+bool TFrm_INRB::listVouchers(const QString& table, const QString& sql, const QString& comboName, const QString& state,
+                             const EditRule* edits, int chars)
 {
-    if (view && view->currentIndex().isValid())
-        return view->currentIndex().row();
-    return MainQuery->rowCount() > 0 ? 0 : -1;
+    if (!list(table, sql))
+        return false;
+    if (edits)
+        MainQuery->allowEdits(*edits);
+    fillVouchers(control<QComboBox>(comboName), table, state);
+    setColumnWidths(chars);
+    return true;
+}
+
+void TFrm_INRB::clearBoxes(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        QObject* box = findChild<QObject*>(QString::fromLatin1(name));
+        if (auto* e = qobject_cast<QLineEdit*>(box))
+            e->clear();
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(box))
+            m->clear();
+    }
 }
 
 Choice TFrm_INRB::chosenVoucher(QComboBox* combo) const
@@ -362,6 +412,8 @@ Choice TFrm_INRB::chosenVoucher(QComboBox* combo) const
         return {};
     return {combo->currentData().toLongLong(), trimBlanks(combo->currentText())};
 }
+
+Choice TFrm_INRB::chosenVoucher(const QString& comboName) const { return chosenVoucher(control<QComboBox>(comboName)); }
 
 QString TFrm_INRB::text(const QString& controlName) const
 {
@@ -398,6 +450,25 @@ bool TFrm_INRB::finish(const Outcome& outcome)
 
 // ---- master-meter search and application dialog ----
 
+void TFrm_INRB::openSearch(const QString& code, const QString& caption)
+{
+    beginStep(QStringLiteral("sPanFrm%1A").arg(code));
+    control<QLineEdit>(QStringLiteral("sEdit%1A1").arg(code))->clear();
+    showStep(caption);
+}
+
+void TFrm_INRB::applyOnDoubleClick(const QString& code, void (TFrm_INRB::*apply)())
+{
+    if (CurrentSubPanel == panel(QStringLiteral("sPanFrm%1A").arg(code)))
+        (this->*apply)();
+}
+
+MasterApplication TFrm_INRB::applicationInput(const QString& code) const
+{
+    const auto box = [&](int i) { return text(QStringLiteral("sEdit%1B%2").arg(code).arg(i)); };
+    return {box(1), box(2), box(3), box(4), text(QStringLiteral("sMemo%1B1").arg(code))};
+}
+
 void TFrm_INRB::search(const QString& code, bool everyColumn)
 {
     const QString column = text(QStringLiteral("sCmbBox%1A1").arg(code));
@@ -426,7 +497,7 @@ void TFrm_INRB::openApplication(const QString& code, const QString& notConfirmed
     }
     closeSubPanel();
     CurrentSubPanel = panel(QStringLiteral("sPanFrm%1B").arg(code));
-    const int row = currentRow(currentGrid_);
+    const int row = form::currentRow(currentGrid_);
     const QString name = MainQuery->text(row, QStringLiteral("总表名称"));
     const QString alias = MainQuery->text(row, QStringLiteral("总表别名"));
     control<QLineEdit>(QStringLiteral("sEdit%1B1").arg(code))->setText(voucherNumber(OrderPrefix, alias));

@@ -1,5 +1,6 @@
 #pragma once
 #include <QStringList>
+#include <initializer_list>
 
 #include "module_window.h"
 #include "vouchers.h"
@@ -15,6 +16,8 @@ class QTableView;
 
 namespace quorvel::mstm {
 class InrbListModel;
+struct EditRule;
+struct MasterApplication;
 }
 
 // The master-meter window: installation, sewage credit, closing, customer split and fault, each a voucher
@@ -110,8 +113,16 @@ protected:
 
 private:
     // Building.
-    QGroupBox* buildMainPanel(const QString& panelName, const QString& gridName, const QStringList& stepButtons,
-                              const QStringList& stepCaptions);
+    struct StepButton {
+        QString name;
+        QString caption;
+        void (TFrm_INRB::*click)();
+    };
+    // A business's main panel: its step buttons over the list; `editable` lets the list take typed cells.
+    QGroupBox* buildMainPanel(const QString& panelName, const QString& gridName, std::initializer_list<StepButton> steps,
+                              bool editable, void (TFrm_INRB::*doubleClick)() = nullptr);
+    // The function button that opens a business.
+    void addBusinessButton(const QString& name, const QString& caption, void (TFrm_INRB::*click)());
     QGroupBox* buildDialog(QGroupBox* mainPanel, const QString& name, const QString& caption);
     void addRow(QGroupBox* dialog, const QString& label, QWidget* field);
     QLineEdit* addEdit(QGroupBox* dialog, const QString& name, const QString& label);
@@ -119,7 +130,12 @@ private:
     QPlainTextEdit* addMemo(QGroupBox* dialog, const QString& name, const QString& label);
     void addButtons(QGroupBox* dialog, const QString& submitName, const QString& submitCaption,
                     const QString& closeName, void (TFrm_INRB::*submit)());
+    // The voucher combo sCmbBox<step>1 whose choice reads the alias back into sEdit<step>1 under it.
+    void addVoucherCombo(QGroupBox* dialog, const QString& step, void (TFrm_INRB::*change)());
     void buildSearchDialog(QGroupBox* mainPanel, const QString& code, void (TFrm_INRB::*find)());
+    // The application dialog sPanFrm<code>B of a business that starts from a found master meter.
+    void buildApplicationDialog(QGroupBox* mainPanel, const QString& code, const QString& caption,
+                                const QString& memoLabel, const QString& submitCaption, void (TFrm_INRB::*submit)());
     void buildInstallation();
     void buildSewage();
     void buildClosing();
@@ -135,6 +151,12 @@ private:
     void showStep(const QString& caption, bool showPanel = true);
     // Opens a list in MainQuery; false (error box shown) when it fails.
     bool list(const QString& table, const QString& sql, const QVariantList& params = {});
+    // Opens a step's list again, with the cells it takes (if any) and its column widths.
+    bool relist(const QString& table, const QString& sql, const quorvel::mstm::EditRule* edits = nullptr,
+                int chars = 10);
+    // Shows a step's outcome; when it is done, opens the list again and closes the dialog.
+    void finishStep(const quorvel::Outcome& outcome, const QString& table, const QString& sql,
+                    const quorvel::mstm::EditRule* edits = nullptr);
     void setColumnWidths(int chars);
     void hideIds();
     void setGridEditable(const QString& gridName, bool editable);
@@ -142,15 +164,26 @@ private:
     void limitBoxes();
     // The construction date box: a masked date with a drop-down calendar.
     QLineEdit* addDateBox(QGroupBox* dialog, const QString& name, const QString& label);
-    void fillCombo(QComboBox* combo, const QStringList& items);
+    // Fills a step's staff or meter combo from a lookup; false (error box shown) when it fails.
+    bool fillLookup(const QString& comboName, const QString& sql);
     void fillVouchers(QComboBox* combo, const QString& table, const QString& state);
+    // Lists a step's vouchers (taking the cells `edits` names) and offers those in `state` in its combo.
+    bool listVouchers(const QString& table, const QString& sql, const QString& comboName, const QString& state,
+                      const quorvel::mstm::EditRule* edits = nullptr, int chars = 10);
+    // Empties a dialog's edits and memos.
+    void clearBoxes(std::initializer_list<const char*> names);
     quorvel::mstm::Choice chosenVoucher(QComboBox* combo) const;
-    // The list's current row: the one chosen, else the first (a freshly opened list stands on it); -1 when empty.
-    int currentRow(QTableView* view) const;
+    quorvel::mstm::Choice chosenVoucher(const QString& comboName) const;
     QString text(const QString& controlName) const;
     void aliasReadBack(const QString& comboName, const QString& editName);
     bool finish(const quorvel::Outcome& outcome);
 
+    // The search dialog sPanFrm<code>A, its value box emptied.
+    void openSearch(const QString& code, const QString& caption);
+    // A double click on the list while the search dialog is up goes on to the application.
+    void applyOnDoubleClick(const QString& code, void (TFrm_INRB::*apply)());
+    // What the application dialog sPanFrm<code>B holds.
+    quorvel::mstm::MasterApplication applicationInput(const QString& code) const;
     void search(const QString& code, bool everyColumn);
     void openApplication(const QString& code, const QString& notConfirmed, const QString& caption);
 

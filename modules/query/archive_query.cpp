@@ -10,6 +10,10 @@
 
 namespace quorvel::query {
 
+namespace {
+const QString kHint = QStringLiteral("提示");
+}  // namespace
+
 const QStringList& searchKeys()
 {
     static const QStringList keys = {QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("联系人"),
@@ -23,12 +27,12 @@ SearchStatement customerSearch(const Dialect& dialect, const QString& keyText, c
     SearchStatement out;
     const QString key = trimBlanks(keyText);
     if (key.isEmpty()) {
-        out.outcome = Outcome::refused(kTip, QStringLiteral("你还没有选择要查询的方式，请选择查询方式!"));
+        out.outcome = Outcome::refused(kHint, QStringLiteral("你还没有选择要查询的方式，请选择查询方式!"));
         return out;
     }
     const QString value = trimBlanks(valueText);
     if (value.isEmpty()) {
-        out.outcome = Outcome::refused(kTip, QStringLiteral("你还没有输入查询的条件，请输入你要查询的条件!"));
+        out.outcome = Outcome::refused(kHint, QStringLiteral("你还没有输入查询的条件，请输入你要查询的条件!"));
         return out;
     }
     // The key names a column, so only the offered keys are accepted.

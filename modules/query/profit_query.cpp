@@ -7,12 +7,16 @@
 
 namespace quorvel::query {
 
+namespace {
+const QString kHint = QStringLiteral("提示");
+}  // namespace
+
 ProfitStatements profitStatements(const QString& planText, const QString& masterText)
 {
     ProfitStatements out;
     const QString plan = trimBlanks(planText);
     if (plan.isEmpty()) {
-        out.outcome = Outcome::refused(kTip, QStringLiteral("选择你要查询的计划！"));
+        out.outcome = Outcome::refused(kHint, QStringLiteral("选择你要查询的计划！"));
         return out;
     }
     QString table;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "query_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel::query {
 

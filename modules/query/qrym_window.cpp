@@ -11,10 +11,9 @@
 #include "quorvel/messages.h"
 #include "quorvel/oplog.h"
 #include "quorvel/texts.h"
-#include "query_outcome.h"
+#include "form_kit.h"
 
 using namespace quorvel;
-using namespace quorvel::query;
 
 namespace {
 
@@ -29,14 +28,6 @@ quorvel::FrameLayout frameLayout()
 }
 
 }  // namespace
-
-void setDisplayWidths(QTableView* grid)
-{
-    const int width = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 8;
-    if (grid->model())
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            grid->setColumnWidth(c, width);
-}
 
 TFrm_QRYM::TFrm_QRYM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
 {
@@ -57,7 +48,7 @@ bool TFrm_QRYM::connectedOrTell()
 {
     if (isConnected())
         return true;
-    Messages::info(kTip, QStringLiteral("你还没有登陆，请先登陆！"));
+    Messages::info(form::kHint, QStringLiteral("你还没有登陆，请先登陆！"));
     return false;
 }
 
@@ -81,7 +72,7 @@ bool TFrm_QRYM::fillGrid(QTableView* grid, bool workModel, const QString& sql, c
         return false;
     }
     grid->setModel(model);
-    setDisplayWidths(grid);
+    form::setDisplayWidths(grid);
     return true;
 }
 

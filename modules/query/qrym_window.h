@@ -109,5 +109,3 @@ private:
     QString currentCustomer() const;
 };
 
-// Every column of a list shows about ten characters.
-void setDisplayWidths(QTableView* grid);

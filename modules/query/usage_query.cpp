@@ -14,6 +14,10 @@
 namespace quorvel::query {
 
 namespace {
+const QString kHint = QStringLiteral("提示");
+}  // namespace
+
+namespace {
 
 std::optional<int> wholeNumber(const QString& text)
 {
@@ -67,7 +71,7 @@ UsageQueryResult runUsageQuery(Connection& connection, const UsageQueryInput& in
 {
     UsageQueryResult result;
     auto refuse = [&](const QString& text) {
-        result.outcome = Outcome::refused(kTip, text, MsgIcon::Information);
+        result.outcome = Outcome::refused(kHint, text, MsgIcon::Information);
         return result;
     };
     if (input.plans.size() < 2)

@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <vector>
 
-#include "query_outcome.h"
+#include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;

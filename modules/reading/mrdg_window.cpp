@@ -8,7 +8,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 
-#include "mrdg_widgets.h"
+#include "form_kit.h"
 #include "plans.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -16,7 +16,7 @@
 
 using namespace quorvel;
 using namespace quorvel::reading;
-using namespace quorvel::reading::ui;
+using namespace quorvel::form;
 
 namespace {
 
@@ -93,7 +93,7 @@ bool TFrm_MRDG::mayEnterReadings() {
         return false;
     }
     if (!hasRight(Right::MasterMeterKeeper)) {
-        Messages::info(kHint, kNoRight);
+        Messages::info(kHint, kNoFunctionRight);
         return false;
     }
     return true;

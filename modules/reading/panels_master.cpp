@@ -10,7 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "mrdg_widgets.h"
+#include "form_kit.h"
 #include "mrdg_window.h"
 #include "plan_tables.h"
 #include "quorvel/connection.h"
@@ -23,9 +23,10 @@
 
 using namespace quorvel;
 using namespace quorvel::reading;
-using namespace quorvel::reading::ui;
+using namespace quorvel::form;
 
 namespace {
+const QString kChoosePlan = QStringLiteral("选择计划");
 
 // Shows "0" as nothing in the master grid.
 class ZeroBlankDelegate : public QStyledItemDelegate {
@@ -63,8 +64,7 @@ void TFrm_MRDG::buildMasterPanel() {
     auto* g = new QGridLayout(sPanFrm_EA);
     sCmbBoxE1 = named(new QComboBox(sPanFrm_EA), "sCmbBoxE1");
     sCmbBoxE1->setEditable(true);
-    g->addWidget(new QLabel(QStringLiteral("抄表计划"), sPanFrm_EA), 0, 0);
-    g->addWidget(sCmbBoxE1, 0, 1);
+    form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxE1);
     auto* ok = button(sPanFrm_EA, "sBut_EA2", QStringLiteral("确定"));
     auto* close = button(sPanFrm_EA, "sBut_EA1", QStringLiteral("关闭"));
     g->addWidget(ok, 1, 0);

@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "mrdg_widgets.h"
+#include "form_kit.h"
 #include "mrdg_window.h"
 #include "plan_tables.h"
 #include "plans.h"
@@ -25,7 +25,7 @@
 
 using namespace quorvel;
 using namespace quorvel::reading;
-using namespace quorvel::reading::ui;
+using namespace quorvel::form;
 
 void TFrm_MRDG::buildPlanPanel() {
     sPanFrmC = named(new QGroupBox(QStringLiteral("生成计划"), clientArea()), "sPanFrmC");
@@ -65,12 +65,10 @@ void TFrm_MRDG::buildPlanPanel() {
     }
     sListBoxCA1 = named(new QListWidget(sPanFrmCA), "sListBoxCA1");
     sListBoxCA2 = named(new QListWidget(sPanFrmCA), "sListBoxCA2");
-    grid->addWidget(new QLabel(QStringLiteral("计划名称"), sPanFrmCA), 0, 0);
-    grid->addWidget(sEditCA1, 0, 1);
+    form::labelledRow(grid, 0, QStringLiteral("计划名称"), sEditCA1);
     grid->addWidget(new QLabel(QStringLiteral("抄表日期"), sPanFrmCA), 0, 2);
     grid->addWidget(sEditCA2, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("开始月份"), sPanFrmCA), 1, 0);
-    grid->addWidget(sCmbBoxCA1, 1, 1);
+    form::labelledRow(grid, 1, QStringLiteral("开始月份"), sCmbBoxCA1);
     grid->addWidget(new QLabel(QStringLiteral("结束月份"), sPanFrmCA), 1, 2);
     grid->addWidget(sCmbBoxCA2, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("所有总表"), sPanFrmCA), 2, 0, 1, 2);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "lock_list.h"
-#include "mrdg_widgets.h"
+#include "form_kit.h"
 #include "mrdg_window.h"
 #include "plan_tables.h"
 #include "plans.h"
@@ -25,9 +25,10 @@
 
 using namespace quorvel;
 using namespace quorvel::reading;
-using namespace quorvel::reading::ui;
+using namespace quorvel::form;
 
 namespace {
+const QString kNoConditions = QStringLiteral("你还没有设置录入数据的条件,请设置!");
 
 const QStringList& readingTitles() {
     static const QStringList titles{"用户编号", "水表编号", "用户姓名", "所属总表", "上期示数", "本期示数",
@@ -87,12 +88,9 @@ void TFrm_MRDG::buildReadingPanel() {
         sCmbBoxDA1 = pickBox(sPanFrmDA, "sCmbBoxDA1", false);
         sCmbBoxDA2 = pickBox(sPanFrmDA, "sCmbBoxDA2", false);
         sCmbBoxDA3 = pickBox(sPanFrmDA, "sCmbBoxDA3", false);
-        g->addWidget(new QLabel(QStringLiteral("抄表计划"), sPanFrmDA), 0, 0);
-        g->addWidget(sCmbBoxDA1, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("所属总表"), sPanFrmDA), 1, 0);
-        g->addWidget(sCmbBoxDA2, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("所属账本"), sPanFrmDA), 2, 0);
-        g->addWidget(sCmbBoxDA3, 2, 1);
+        form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxDA1);
+        form::labelledRow(g, 1, QStringLiteral("所属总表"), sCmbBoxDA2);
+        form::labelledRow(g, 2, QStringLiteral("所属账本"), sCmbBoxDA3);
         auto* load = button(sPanFrmDA, "sButDA2", QStringLiteral("录入数据"));
         auto* close = button(sPanFrmDA, "sButDA1", QStringLiteral("关闭"));
         g->addWidget(load, 3, 0);
@@ -109,12 +107,9 @@ void TFrm_MRDG::buildReadingPanel() {
         sCmbBoxDB2 = pickBox(sPanFrmDB, "sCmbBoxDB2", false);
         sCmbBoxDB3 = pickBox(sPanFrmDB, "sCmbBoxDB3", true);
         for (int i = 1; i <= 12; ++i) sCmbBoxDB3->addItem(QString::number(i));
-        g->addWidget(new QLabel(QStringLiteral("抄表计划"), sPanFrmDB), 0, 0);
-        g->addWidget(sCmbBoxDB1, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("所属总表"), sPanFrmDB), 1, 0);
-        g->addWidget(sCmbBoxDB2, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("所属账本"), sPanFrmDB), 2, 0);
-        g->addWidget(sCmbBoxDB3, 2, 1);
+        form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxDB1);
+        form::labelledRow(g, 1, QStringLiteral("所属总表"), sCmbBoxDB2);
+        form::labelledRow(g, 2, QStringLiteral("所属账本"), sCmbBoxDB3);
         auto* view = button(sPanFrmDB, "sButDB2", QStringLiteral("查看"));
         auto* close = button(sPanFrmDB, "sButDB1", QStringLiteral("关闭"));
         g->addWidget(view, 3, 0);
@@ -129,10 +124,8 @@ void TFrm_MRDG::buildReadingPanel() {
         auto* g = new QGridLayout(sPanFrmDF);
         sCmbBoxDF1 = pickBox(sPanFrmDF, "sCmbBoxDF1", false);
         sCmbBoxDF2 = pickBox(sPanFrmDF, "sCmbBoxDF2", false);
-        g->addWidget(new QLabel(QStringLiteral("抄表计划"), sPanFrmDF), 0, 0);
-        g->addWidget(sCmbBoxDF1, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("所属总表"), sPanFrmDF), 1, 0);
-        g->addWidget(sCmbBoxDF2, 1, 1);
+        form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxDF1);
+        form::labelledRow(g, 1, QStringLiteral("所属总表"), sCmbBoxDF2);
         auto* release = button(sPanFrmDF, "bsSkinButton7", QStringLiteral("提交出票"));
         auto* close = button(sPanFrmDF, "bsSkinButton8", QStringLiteral("关闭"));
         g->addWidget(release, 2, 0);

@@ -204,4 +204,30 @@ void ExportStringGridToExcel(const StringGrid* grid, const QString& fileName) {
         Messages::plain(QStringLiteral("警告"), QStringLiteral("系统发生不可预料的错误，请你检查excel的格式是否正确！"));
 }
 
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+bool editCell(StringGrid* grid, int key, const QString& text)
+{
+    if (key == Qt::Key_Escape)
+        return grid->cancelEdit();
+    if (key == Qt::Key_Backspace) {
+        grid->backspace();
+        return true;
+    }
+    if (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')) {
+        grid->typeText(text);
+        return true;
+    }
+    return false;
+}
+
+bool wholeNumber(const QString& text, long long* value)
+{
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    if (!ok)
+        Messages::error(quorvel::notIntegerText(text));
+    return ok;
+}
+
 }  // namespace quorvel::reading

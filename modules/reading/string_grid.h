@@ -58,6 +58,13 @@ private:
 // no record leaves one empty row.
 void FillStringGridFromQuery(QSqlQuery& query, StringGrid* grid);
 
+// Enter or Return.
+bool isEnter(int key);
+// Digits, backspace and Escape edit the selected cell; the caller has decided that the cell takes keys.
+bool editCell(StringGrid* grid, int key, const QString& text);
+// A whole number from a grid cell; the failure reads like the original's conversion error.
+bool wholeNumber(const QString& text, long long* value);
+
 // Writes columns 1 to the last of every row (titles first) into a workbook; reports success or failure
 // itself.
 void ExportStringGridToExcel(const StringGrid* grid, const QString& fileName);

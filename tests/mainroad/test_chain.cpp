@@ -210,12 +210,12 @@ TEST_P(MainRoad, PlanReadingsSettlementPrepaymentSubmissionAndTheNextPlan)
         before[c] = bill(c);
     {
         // Another master meter has no readings yet: refused, nothing locked.
-        const finance::Outcome out = finance::settleMasterMeter(conn(), kPlan, masters[1], kToday);
-        EXPECT_EQ(out.kind, finance::Outcome::Kind::Refused);
+        const Outcome out = finance::settleMasterMeter(conn(), kPlan, masters[1], kToday);
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused);
         EXPECT_EQ(out.text, QStringLiteral("本期计划的总表[") + masters[1] + QStringLiteral("]下还有一些用户还没有输入水表示数!"));
     }
     {
-        const finance::Outcome out = finance::settleMasterMeter(conn(), kPlan, master, kToday);
+        const Outcome out = finance::settleMasterMeter(conn(), kPlan, master, kToday);
         ASSERT_TRUE(out.done()) << out.text.toStdString();
         EXPECT_EQ(out.text, QStringLiteral("本期计划的总表[") + master + QStringLiteral("]下的用户水费成功结算，该总表可以出票!"));
     }
@@ -267,8 +267,8 @@ TEST_P(MainRoad, PlanReadingsSettlementPrepaymentSubmissionAndTheNextPlan)
     {
         sql(QStringLiteral("update T_滞纳设置 set 收取标准 = 0.01"));
         const Decimal feeBefore = cell(kA, owing(), QStringLiteral("滞纳金"));
-        const finance::Outcome out = finance::settleMasterMeter(conn(), kPlan, master, kToday.addDays(3));
-        EXPECT_EQ(out.kind, finance::Outcome::Kind::Refused);
+        const Outcome out = finance::settleMasterMeter(conn(), kPlan, master, kToday.addDays(3));
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused);
         EXPECT_EQ(out.text, QStringLiteral("本期计划下的总表[") + master + QStringLiteral("]已经结算成功，不可再进行结算!"));
         EXPECT_EQ(cell(kA, owing(), QStringLiteral("滞纳金")), feeBefore);
         EXPECT_EQ(text(QStringLiteral("select 制据日期 from %1 where 用户编号 = ?").arg(kA), {owing()}), QStringLiteral("2010-05-20"));

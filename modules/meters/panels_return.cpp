@@ -1,11 +1,12 @@
 // Return and calibration: the two-list pickers and the calibration panel.
+#include <QLabel>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "mtrm_widgets.h"
+#include "form_kit.h"
 #include "mtrm_window.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
@@ -54,13 +55,13 @@ void TFrm_MTRM::buildReturnPanels()
          &sBut_E3, &sBut_E4, &sBut_E5, QStringLiteral("sBut_E"), QStringLiteral("校验作废"), QStringLiteral("校为正品")},
     };
     for (const Picker& p : pickers) {
-        QGroupBox* box = panel(clientArea(), p.name);
+        QGroupBox* box = form::dialogPanel(clientArea(), p.name);
         *p.panel = box;
         auto* row = new QHBoxLayout(box);
         *p.leftList = listIn(box, row, p.left, p.leftCaption);
         auto* moves = new QVBoxLayout;
-        *p.toRight = button(box, p.prefix + QLatin1Char('1'), QStringLiteral("＝＞"));
-        *p.toLeft = button(box, p.prefix + QLatin1Char('2'), QStringLiteral("＜＝"));
+        *p.toRight = form::button(box, p.prefix + QLatin1Char('1'), QStringLiteral("＝＞"), true);
+        *p.toLeft = form::button(box, p.prefix + QLatin1Char('2'), QStringLiteral("＜＝"), true);
         moves->addStretch();
         moves->addWidget(*p.toRight);
         moves->addWidget(*p.toLeft);
@@ -68,9 +69,9 @@ void TFrm_MTRM::buildReturnPanels()
         row->addLayout(moves);
         *p.rightList = listIn(box, row, p.right, p.rightCaption);
         auto* actions = new QVBoxLayout;
-        *p.act1 = button(box, p.prefix + QLatin1Char('3'), p.act1Caption);
-        *p.act2 = button(box, p.prefix + QLatin1Char('4'), p.act2Caption);
-        *p.close = button(box, p.prefix + QLatin1Char('5'), QStringLiteral("关闭"));
+        *p.act1 = form::button(box, p.prefix + QLatin1Char('3'), p.act1Caption, true);
+        *p.act2 = form::button(box, p.prefix + QLatin1Char('4'), p.act2Caption, true);
+        *p.close = form::button(box, p.prefix + QLatin1Char('5'), QStringLiteral("关闭"), true);
         actions->addWidget(*p.act1);
         actions->addWidget(*p.act2);
         actions->addStretch();
@@ -93,7 +94,7 @@ void TFrm_MTRM::buildReturnPanels()
     connect(sBut_D5, &QPushButton::clicked, this, [this] { sBut_D5Click(); });
     connect(sBut_E5, &QPushButton::clicked, this, [this] { sBut_D5Click(); });
 
-    sPanFrmF = panel(clientArea(), QStringLiteral("sPanFrmF"));
+    sPanFrmF = form::dialogPanel(clientArea(), QStringLiteral("sPanFrmF"));
     auto* column = new QVBoxLayout(sPanFrmF);
     auto* top = new QHBoxLayout;
     sListBox_F1 = listIn(sPanFrmF, top, QStringLiteral("sListBox_F1"), QStringLiteral("待校水表"));
@@ -103,15 +104,13 @@ void TFrm_MTRM::buildReturnPanels()
     sEdit_F1 = new QLineEdit(sPanFrmF);
     sEdit_F1->setObjectName(QStringLiteral("sEdit_F1"));
     sEdit_F1->setReadOnly(true);
-    form->addWidget(new QLabel(QStringLiteral("最近校验日期"), sPanFrmF), 0, 0);
-    form->addWidget(sEdit_F1, 0, 1);
+    form::labelledRow(form, 0, QStringLiteral("最近校验日期"), sEdit_F1);
     sMemo_F1 = new QPlainTextEdit(sPanFrmF);
     sMemo_F1->setObjectName(QStringLiteral("sMemo_F1"));
-    form->addWidget(new QLabel(QStringLiteral("校验备注"), sPanFrmF), 1, 0);
-    form->addWidget(sMemo_F1, 1, 1);
+    form::labelledRow(form, 1, QStringLiteral("校验备注"), sMemo_F1);
     auto* buttons = new QHBoxLayout;
-    sBut_F2 = button(sPanFrmF, QStringLiteral("sBut_F2"), QStringLiteral("校为正品"));
-    sBut_F1 = button(sPanFrmF, QStringLiteral("sBut_F1"), QStringLiteral("关闭"));
+    sBut_F2 = form::button(sPanFrmF, QStringLiteral("sBut_F2"), QStringLiteral("校为正品"), true);
+    sBut_F1 = form::button(sPanFrmF, QStringLiteral("sBut_F1"), QStringLiteral("关闭"), true);
     buttons->addWidget(sBut_F2);
     buttons->addWidget(sBut_F1);
     column->addLayout(buttons);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "profit_query.h"
+#include "form_kit.h"
 #include "qrym_window.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -133,6 +134,6 @@ bool TFrm_QRYM::fillReport(const QString& sql, const QVariantList& params)
         return false;
     }
     sDBGrid_D2->setModel(revenueReport);
-    setDisplayWidths(sDBGrid_D2);
+    form::setDisplayWidths(sDBGrid_D2);
     return true;
 }

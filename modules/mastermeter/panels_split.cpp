@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "form_kit.h"
 #include "inrb_list_model.h"
 #include "inrb_window.h"
 #include "quorvel/connection.h"
@@ -27,17 +28,13 @@ const char* const kMasterCombos[] = {"sCmbBoxFA1", "sCmbBoxFA2", "sCmbBoxFB1", "
 
 void TFrm_INRB::buildSplit()
 {
-    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"),
-                                  {QStringLiteral("sButF1"), QStringLiteral("sButF2"), QStringLiteral("sButF3"),
-                                   QStringLiteral("bsSkinSpeedButton1")},
-                                  {QStringLiteral("分割申请"), QStringLiteral("分割勘查"), QStringLiteral("分割归档"),
-                                   QStringLiteral("删除用户")});
-    connect(control<QPushButton>(QStringLiteral("sButF1")), &QPushButton::clicked, this, &TFrm_INRB::sButF1Click);
-    connect(control<QPushButton>(QStringLiteral("sButF2")), &QPushButton::clicked, this, &TFrm_INRB::sButF2Click);
-    connect(control<QPushButton>(QStringLiteral("sButF3")), &QPushButton::clicked, this, &TFrm_INRB::sButF3Click);
-    connect(control<QPushButton>(QStringLiteral("bsSkinSpeedButton1")), &QPushButton::clicked, this,
-            &TFrm_INRB::bsSkinSpeedButton1Click);
-    setGridEditable(QStringLiteral("sDBGridF"), true);
+    QGroupBox* p = buildMainPanel(
+        QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"),
+        {{QStringLiteral("sButF1"), QStringLiteral("分割申请"), &TFrm_INRB::sButF1Click},
+         {QStringLiteral("sButF2"), QStringLiteral("分割勘查"), &TFrm_INRB::sButF2Click},
+         {QStringLiteral("sButF3"), QStringLiteral("分割归档"), &TFrm_INRB::sButF3Click},
+         {QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("删除用户"), &TFrm_INRB::bsSkinSpeedButton1Click}},
+        true);
 
     struct Dialog {
         const char* name;
@@ -58,9 +55,7 @@ void TFrm_INRB::buildSplit()
                    QStringLiteral("sBut") + code + QStringLiteral("1"), d.handler);
     }
 
-    addFunctionButton(QStringLiteral("bsSkinButton7"), QStringLiteral("总表分割"));
-    connect(control<QPushButton>(QStringLiteral("bsSkinButton7")), &QPushButton::clicked, this,
-            &TFrm_INRB::bsSkinButton7Click);
+    addBusinessButton(QStringLiteral("bsSkinButton7"), QStringLiteral("总表分割"), &TFrm_INRB::bsSkinButton7Click);
 }
 
 void TFrm_INRB::bsSkinButton7Click()
@@ -74,13 +69,8 @@ void TFrm_INRB::bsSkinButton7Click()
         Messages::error(e.message());
         return;
     }
-    for (const char* name : kMasterCombos) {
-        auto* combo = control<QComboBox>(QString::fromLatin1(name));
-        const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItems(names);
-        combo->setCurrentIndex(-1);
-    }
+    for (const char* name : kMasterCombos)
+        form::fillCombo(control<QComboBox>(QString::fromLatin1(name)), names);
     openBusiness(QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"), QStringLiteral("进入内部业务->用户分割系统"), kTable,
                  kAppliedList, QStringLiteral("分割管理"));
 }
@@ -113,7 +103,7 @@ void TFrm_INRB::bsSkinSpeedButton1Click()
     if (!rightOrTell(Right::Applicant))
         return;
     QTableView* view = grid(QStringLiteral("sDBGridF"));
-    const int row = currentRow(view);
+    const int row = form::currentRow(view);
     if (row < 0)
         return;
     const QString name = MainQuery->text(row, QStringLiteral("户主姓名"));
@@ -168,10 +158,6 @@ void TFrm_INRB::sButF3Click()
 
 void TFrm_INRB::sButFC2Click()
 {
-    if (!finish(archiveSplit(*SharedConnection, text(QStringLiteral("sCmbBoxFC1")), text(QStringLiteral("sCmbBoxFC2")))))
-        return;
-    if (list(kTable, kSurveyedList)) {
-        MainQuery->allowEdits(kArchiveEdits);
-        setColumnWidths(10);
-    }
+    if (finish(archiveSplit(*SharedConnection, text(QStringLiteral("sCmbBoxFC1")), text(QStringLiteral("sCmbBoxFC2")))))
+        relist(kTable, kSurveyedList, &kArchiveEdits);
 }

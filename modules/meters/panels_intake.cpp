@@ -1,4 +1,5 @@
 // The intake panel: the stock grid, the add-meters dialog and the bulk intake.
+#include <QLabel>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -7,7 +8,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "mtrm_widgets.h"
+#include "form_kit.h"
 #include "mtrm_window.h"
 #include "quorvel/fields.h"
 #include "quorvel/messages.h"
@@ -18,13 +19,13 @@ using namespace quorvel::mtrm;
 
 void TFrm_MTRM::buildIntakePanel()
 {
-    sPanFrmC = panel(clientArea(), QStringLiteral("sPanFrmC"));
+    sPanFrmC = form::dialogPanel(clientArea(), QStringLiteral("sPanFrmC"));
     auto* column = new QVBoxLayout(sPanFrmC);
     auto* tools = new QHBoxLayout;
-    sBut_C1 = button(sPanFrmC, QStringLiteral("sBut_C1"), QStringLiteral("添加水表"));
-    sBut_C2 = button(sPanFrmC, QStringLiteral("sBut_C2"), QStringLiteral("修改水表"));
-    sBut_C3 = button(sPanFrmC, QStringLiteral("sBut_C3"), QStringLiteral("删除水表"));
-    sBut_C4 = button(sPanFrmC, QStringLiteral("sBut_C4"), QStringLiteral("查找水表"));
+    sBut_C1 = form::button(sPanFrmC, QStringLiteral("sBut_C1"), QStringLiteral("添加水表"), true);
+    sBut_C2 = form::button(sPanFrmC, QStringLiteral("sBut_C2"), QStringLiteral("修改水表"), true);
+    sBut_C3 = form::button(sPanFrmC, QStringLiteral("sBut_C3"), QStringLiteral("删除水表"), true);
+    sBut_C4 = form::button(sPanFrmC, QStringLiteral("sBut_C4"), QStringLiteral("查找水表"), true);
     for (QPushButton* b : {sBut_C1, sBut_C2, sBut_C3, sBut_C4})
         tools->addWidget(b);
     tools->addStretch();
@@ -39,23 +40,23 @@ void TFrm_MTRM::buildIntakePanel()
     connect(sBut_C3, &QPushButton::clicked, this, [this] { sBut_C3Click(); });
     connect(sBut_C4, &QPushButton::clicked, this, [this] { sBut_C4Click(); });
 
-    sPanFrm_CA = panel(sPanFrmC, QStringLiteral("sPanFrm_CA"));
+    sPanFrm_CA = form::dialogPanel(sPanFrmC, QStringLiteral("sPanFrm_CA"));
     auto* grid = new QGridLayout(sPanFrm_CA);
-    sEdit_CA1 = labelledEdit(grid, 0, QStringLiteral("编号前缀："), QStringLiteral("sEdit_CA1"));
-    sCmbBox_CA1 = labelledCombo(grid, 1, QStringLiteral("规格型号："), QStringLiteral("sCmbBox_CA1"), true);
-    sEdit_CA2 = labelledEdit(grid, 2, QStringLiteral("初始示数："), QStringLiteral("sEdit_CA2"));
-    sEdit_CA3 = labelledEdit(grid, 3, QStringLiteral("示数位数："), QStringLiteral("sEdit_CA3"));
-    sEdit_CA4 = labelledEdit(grid, 4, QStringLiteral("初始日期："), QStringLiteral("sEdit_CA4"));
-    sEdit_CA5 = labelledEdit(grid, 5, QStringLiteral("最近校验："), QStringLiteral("sEdit_CA5"));
-    sEdit_CA6 = labelledEdit(grid, 6, QStringLiteral("生产厂家："), QStringLiteral("sEdit_CA6"));
-    sEdit_CA7 = labelledEdit(grid, 7, QStringLiteral("开始表号"), QStringLiteral("sEdit_CA7"));
-    sEdit_CA8 = labelledEdit(grid, 8, QStringLiteral("添加表数"), QStringLiteral("sEdit_CA8"));
+    sEdit_CA1 = form::labelledEdit(grid, 0, QStringLiteral("编号前缀："), QStringLiteral("sEdit_CA1"));
+    sCmbBox_CA1 = form::labelledCombo(grid, 1, QStringLiteral("规格型号："), QStringLiteral("sCmbBox_CA1"), true);
+    sEdit_CA2 = form::labelledEdit(grid, 2, QStringLiteral("初始示数："), QStringLiteral("sEdit_CA2"));
+    sEdit_CA3 = form::labelledEdit(grid, 3, QStringLiteral("示数位数："), QStringLiteral("sEdit_CA3"));
+    sEdit_CA4 = form::labelledEdit(grid, 4, QStringLiteral("初始日期："), QStringLiteral("sEdit_CA4"));
+    sEdit_CA5 = form::labelledEdit(grid, 5, QStringLiteral("最近校验："), QStringLiteral("sEdit_CA5"));
+    sEdit_CA6 = form::labelledEdit(grid, 6, QStringLiteral("生产厂家："), QStringLiteral("sEdit_CA6"));
+    sEdit_CA7 = form::labelledEdit(grid, 7, QStringLiteral("开始表号"), QStringLiteral("sEdit_CA7"));
+    sEdit_CA8 = form::labelledEdit(grid, 8, QStringLiteral("添加表数"), QStringLiteral("sEdit_CA8"));
     sEdit_CA5->setReadOnly(true);
     sEdit_CA8->setAlignment(Qt::AlignCenter);
     for (QLineEdit* box : {sEdit_CA3, sEdit_CA5, sEdit_CA7, sEdit_CA8})
         useKeyFilter(box);
-    sBut_CA2 = button(sPanFrm_CA, QStringLiteral("sBut_CA2"), QStringLiteral("添加"));
-    sBut_CA1 = button(sPanFrm_CA, QStringLiteral("sBut_CA1"), QStringLiteral("关闭"));
+    sBut_CA2 = form::button(sPanFrm_CA, QStringLiteral("sBut_CA2"), QStringLiteral("添加"), true);
+    sBut_CA1 = form::button(sPanFrm_CA, QStringLiteral("sBut_CA1"), QStringLiteral("关闭"), true);
     grid->addWidget(sBut_CA2, 9, 0);
     grid->addWidget(sBut_CA1, 9, 1);
     connect(sBut_CA2, &QPushButton::clicked, this, [this] { sBut_CA2Click(); });

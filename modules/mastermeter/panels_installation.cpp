@@ -39,15 +39,11 @@ const QString kArchivedRefresh = QStringLiteral(
 void TFrm_INRB::buildInstallation()
 {
     QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmC"), QStringLiteral("sDBGridC"),
-                                  {QStringLiteral("sButC1"), QStringLiteral("sButC2"), QStringLiteral("sButC3"),
-                                   QStringLiteral("sButC4")},
-                                  {QStringLiteral("报装申请"), QStringLiteral("报装勘查"), QStringLiteral("报装施工"),
-                                   QStringLiteral("检验归档")});
-    connect(control<QPushButton>(QStringLiteral("sButC1")), &QPushButton::clicked, this, &TFrm_INRB::sButC1Click);
-    connect(control<QPushButton>(QStringLiteral("sButC2")), &QPushButton::clicked, this, &TFrm_INRB::sButC2Click);
-    connect(control<QPushButton>(QStringLiteral("sButC3")), &QPushButton::clicked, this, &TFrm_INRB::sButC3Click);
-    connect(control<QPushButton>(QStringLiteral("sButC4")), &QPushButton::clicked, this, &TFrm_INRB::sButC4Click);
-    setGridEditable(QStringLiteral("sDBGridC"), true);
+                                  {{QStringLiteral("sButC1"), QStringLiteral("报装申请"), &TFrm_INRB::sButC1Click},
+                                   {QStringLiteral("sButC2"), QStringLiteral("报装勘查"), &TFrm_INRB::sButC2Click},
+                                   {QStringLiteral("sButC3"), QStringLiteral("报装施工"), &TFrm_INRB::sButC3Click},
+                                   {QStringLiteral("sButC4"), QStringLiteral("检验归档"), &TFrm_INRB::sButC4Click}},
+                                  true);
 
     QGroupBox* a = buildDialog(p, QStringLiteral("sPanFrmCA"), QStringLiteral("总表申请"));
     addEdit(a, QStringLiteral("sEditCA1"), QStringLiteral("申请日期"));
@@ -76,9 +72,7 @@ void TFrm_INRB::buildInstallation()
     addMemo(d, QStringLiteral("sMemoCD1"), QStringLiteral("检验报告"));
     addButtons(d, QStringLiteral("sButCD2"), QStringLiteral("归档"), QStringLiteral("sButCD1"), &TFrm_INRB::sButCD2Click);
 
-    addFunctionButton(QStringLiteral("bsSkinButton4"), QStringLiteral("报装管理"));
-    connect(control<QPushButton>(QStringLiteral("bsSkinButton4")), &QPushButton::clicked, this,
-            &TFrm_INRB::bsSkinButton4Click);
+    addBusinessButton(QStringLiteral("bsSkinButton4"), QStringLiteral("报装管理"), &TFrm_INRB::bsSkinButton4Click);
 }
 
 void TFrm_INRB::bsSkinButton4Click()
@@ -120,8 +114,7 @@ void TFrm_INRB::sButCA2Click()
     if (!finish(applyInstallation(*SharedConnection, in, &number)))
         return;
     control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(number);
-    if (list(kTable, kAppliedList))
-        setColumnWidths(10);
+    relist(kTable, kAppliedList);
     closeSubPanel();
 }
 
@@ -130,30 +123,19 @@ void TFrm_INRB::sButC2Click()
     if (!rightOrTell(Right::Surveyor))
         return;
     beginStep(QStringLiteral("sPanFrmCB"));
-    try {
-        fillCombo(control<QComboBox>(QStringLiteral("sCmbBoxCB2")),
-                  lookupTexts(*SharedConnection, QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护=1 order by 职工姓名")));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!fillLookup(QStringLiteral("sCmbBoxCB2"), QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护=1 order by 职工姓名")))
         return;
-    }
-    if (!list(kTable, kSurveyList))
+    if (!listVouchers(kTable, kSurveyList, QStringLiteral("sCmbBoxCB1"), QStringLiteral("2")))
         return;
-    fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxCB1")), kTable, QStringLiteral("2"));
-    setColumnWidths(10);
     control<QLineEdit>(QStringLiteral("sEditCB1"))->clear();
     showStep(QStringLiteral("总表勘查"));
 }
 
 void TFrm_INRB::sButCB2Click()
 {
-    const Outcome o = surveyInstallation(*SharedConnection, chosenVoucher(control<QComboBox>(QStringLiteral("sCmbBoxCB1"))),
-                                         text(QStringLiteral("sCmbBoxCB2")), text(QStringLiteral("sEditCB1")));
-    if (!finish(o))
-        return;
-    if (list(kTable, kSurveyList))
-        setColumnWidths(10);
-    closeSubPanel();
+    finishStep(surveyInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCB1")),
+                                  text(QStringLiteral("sCmbBoxCB2")), text(QStringLiteral("sEditCB1"))),
+               kTable, kSurveyList);
 }
 
 void TFrm_INRB::sButC3Click()
@@ -161,31 +143,20 @@ void TFrm_INRB::sButC3Click()
     if (!rightOrTell(Right::Builder))
         return;
     beginStep(QStringLiteral("sPanFrmCC"));
-    try {
-        fillCombo(control<QComboBox>(QStringLiteral("sCmbBoxCC2")),
-                  lookupTexts(*SharedConnection,
-                              QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by 水表编号")));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!fillLookup(QStringLiteral("sCmbBoxCC2"),
+                    QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by 水表编号")))
         return;
-    }
-    if (!list(kTable, kBuildList))
+    if (!listVouchers(kTable, kBuildList, QStringLiteral("sCmbBoxCC1"), QStringLiteral("3")))
         return;
-    fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxCC1")), kTable, QStringLiteral("3"));
-    setColumnWidths(10);
     showStep(QStringLiteral("总表施工"));
 }
 
 void TFrm_INRB::sButCC2Click()
 {
     auto* date = control<QLineEdit>(QStringLiteral("sDateEditCC1"));
-    const Outcome o = quorvel::mstm::buildInstallation(*SharedConnection, chosenVoucher(control<QComboBox>(QStringLiteral("sCmbBoxCC1"))),
-                                        text(QStringLiteral("sCmbBoxCC2")), trimBlanks(date->displayText()));
-    if (!finish(o))
-        return;
-    if (list(kTable, kBuildList))
-        setColumnWidths(10);
-    closeSubPanel();
+    finishStep(quorvel::mstm::buildInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCC1")),
+                                                text(QStringLiteral("sCmbBoxCC2")), trimBlanks(date->displayText())),
+               kTable, kBuildList);
 }
 
 void TFrm_INRB::sButC4Click()
@@ -193,19 +164,13 @@ void TFrm_INRB::sButC4Click()
     if (!rightOrTell(Right::MasterMeterKeeper))
         return;
     beginStep(QStringLiteral("sPanFrmCD"));
-    if (!list(kTable, kArchiveList))
+    if (!listVouchers(kTable, kArchiveList, QStringLiteral("sCmbBoxCD1"), QStringLiteral("4")))
         return;
-    fillVouchers(control<QComboBox>(QStringLiteral("sCmbBoxCD1")), kTable, QStringLiteral("4"));
-    setColumnWidths(10);
     control<QPlainTextEdit>(QStringLiteral("sMemoCD1"))->clear();
     showStep(QStringLiteral("总表归档"));
 }
 
 void TFrm_INRB::sButCD2Click()
 {
-    if (!finish(archiveInstallation(*SharedConnection, chosenVoucher(control<QComboBox>(QStringLiteral("sCmbBoxCD1"))))))
-        return;
-    if (list(kTable, kArchivedRefresh))
-        setColumnWidths(10);
-    closeSubPanel();
+    finishStep(archiveInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCD1"))), kTable, kArchivedRefresh);
 }

@@ -1,10 +1,11 @@
 // Search, edit and delete on the stock grid.
+#include <QLabel>
 #include <QCalendarWidget>
 #include <QRadioButton>
 #include <QSqlRecord>
 #include <QTableView>
 
-#include "mtrm_widgets.h"
+#include "form_kit.h"
 #include "mtrm_window.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
@@ -14,39 +15,35 @@ using namespace quorvel::mtrm;
 
 void TFrm_MTRM::buildStockDialogs()
 {
-    sPanFrm_CB = panel(sPanFrmC, QStringLiteral("sPanFrm_CB"));
+    sPanFrm_CB = form::dialogPanel(sPanFrmC, QStringLiteral("sPanFrm_CB"));
     auto* grid = new QGridLayout(sPanFrm_CB);
-    sCmbBox_CB1 = labelledCombo(grid, 0, QStringLiteral("选择条件："), QStringLiteral("sCmbBox_CB1"), false);
-    sEdit_CB1 = labelledEdit(grid, 1, QStringLiteral("输入条件："), QStringLiteral("sEdit_CB1"));
-    sCheckBox_CB1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrm_CB);
-    sCheckBox_CB1->setObjectName(QStringLiteral("sCheckBox_CB1"));
-    sCheckBox_CB2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrm_CB);
-    sCheckBox_CB2->setObjectName(QStringLiteral("sCheckBox_CB2"));
-    sCheckBox_CB1->setChecked(true);
+    sCmbBox_CB1 = form::labelledCombo(grid, 0, QStringLiteral("选择条件："), QStringLiteral("sCmbBox_CB1"), false);
+    sEdit_CB1 = form::labelledEdit(grid, 1, QStringLiteral("输入条件："), QStringLiteral("sEdit_CB1"));
+    std::tie(sCheckBox_CB1, sCheckBox_CB2) = form::searchModes(sPanFrm_CB, QStringLiteral("sCheckBox_CB1"), QStringLiteral("sCheckBox_CB2"));
     grid->addWidget(sCheckBox_CB1, 2, 0);
     grid->addWidget(sCheckBox_CB2, 2, 1);
-    sBut_CB2 = button(sPanFrm_CB, QStringLiteral("sBut_CB2"), QStringLiteral("查找"));
-    sBut_CB1 = button(sPanFrm_CB, QStringLiteral("sBut_CB1"), QStringLiteral("关闭"));
+    sBut_CB2 = form::button(sPanFrm_CB, QStringLiteral("sBut_CB2"), QStringLiteral("查找"), true);
+    sBut_CB1 = form::button(sPanFrm_CB, QStringLiteral("sBut_CB1"), QStringLiteral("关闭"), true);
     grid->addWidget(sBut_CB2, 3, 0);
     grid->addWidget(sBut_CB1, 3, 1);
     connect(sBut_CB2, &QPushButton::clicked, this, [this] { sBut_CB2Click(); });
     connect(sBut_CB1, &QPushButton::clicked, this, [this] { sBut_CB1Click(); });
 
-    sPanFrm_CC = panel(sPanFrmC, QStringLiteral("sPanFrm_CC"));
+    sPanFrm_CC = form::dialogPanel(sPanFrmC, QStringLiteral("sPanFrm_CC"));
     grid = new QGridLayout(sPanFrm_CC);
-    sEdit_CC1 = labelledEdit(grid, 0, QStringLiteral("水表编号："), QStringLiteral("sEdit_CC1"));
-    sCmbBox_CC1 = labelledCombo(grid, 1, QStringLiteral("规格型号："), QStringLiteral("sCmbBox_CC1"), true);
-    sEdit_CC2 = labelledEdit(grid, 2, QStringLiteral("初始示数："), QStringLiteral("sEdit_CC2"));
-    sEdit_CC3 = labelledEdit(grid, 3, QStringLiteral("最大示数："), QStringLiteral("sEdit_CC3"));
-    sEdit_CC4 = labelledEdit(grid, 4, QStringLiteral("初始日期："), QStringLiteral("sEdit_CC4"));
-    sEdit_CC5 = labelledEdit(grid, 5, QStringLiteral("最近校验："), QStringLiteral("sEdit_CC5"));
-    sEdit_CC6 = labelledEdit(grid, 6, QStringLiteral("生产厂家："), QStringLiteral("sEdit_CC6"));
+    sEdit_CC1 = form::labelledEdit(grid, 0, QStringLiteral("水表编号："), QStringLiteral("sEdit_CC1"));
+    sCmbBox_CC1 = form::labelledCombo(grid, 1, QStringLiteral("规格型号："), QStringLiteral("sCmbBox_CC1"), true);
+    sEdit_CC2 = form::labelledEdit(grid, 2, QStringLiteral("初始示数："), QStringLiteral("sEdit_CC2"));
+    sEdit_CC3 = form::labelledEdit(grid, 3, QStringLiteral("最大示数："), QStringLiteral("sEdit_CC3"));
+    sEdit_CC4 = form::labelledEdit(grid, 4, QStringLiteral("初始日期："), QStringLiteral("sEdit_CC4"));
+    sEdit_CC5 = form::labelledEdit(grid, 5, QStringLiteral("最近校验："), QStringLiteral("sEdit_CC5"));
+    sEdit_CC6 = form::labelledEdit(grid, 6, QStringLiteral("生产厂家："), QStringLiteral("sEdit_CC6"));
     sEdit_CC1->setReadOnly(true);
     sEdit_CC5->setReadOnly(true);
     useKeyFilter(sEdit_CC3);
     useKeyFilter(sEdit_CC5);
-    sBut_CC2 = button(sPanFrm_CC, QStringLiteral("sBut_CC2"), QStringLiteral("修改"));
-    sBut_CC1 = button(sPanFrm_CC, QStringLiteral("sBut_CC1"), QStringLiteral("关闭"));
+    sBut_CC2 = form::button(sPanFrm_CC, QStringLiteral("sBut_CC2"), QStringLiteral("修改"), true);
+    sBut_CC1 = form::button(sPanFrm_CC, QStringLiteral("sBut_CC1"), QStringLiteral("关闭"), true);
     grid->addWidget(sBut_CC2, 7, 0);
     grid->addWidget(sBut_CC1, 7, 1);
     connect(sBut_CC2, &QPushButton::clicked, this, [this] { sBut_CC2Click(); });

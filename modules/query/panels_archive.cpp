@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "archive_query.h"
+#include "form_kit.h"
 #include "qrym_window.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -48,11 +49,7 @@ void TFrm_QRYM::buildArchivePanel()
     sEditE1 = new QLineEdit(sPanFrmE);
     sEditE1->setObjectName(QStringLiteral("sEditE1"));
     tools->addWidget(sEditE1, 1);
-    sCheckBoxE1 = new QRadioButton(QStringLiteral("精确查找"), sPanFrmE);
-    sCheckBoxE1->setObjectName(QStringLiteral("sCheckBoxE1"));
-    sCheckBoxE1->setChecked(true);
-    sCheckBoxE2 = new QRadioButton(QStringLiteral("模糊查找"), sPanFrmE);
-    sCheckBoxE2->setObjectName(QStringLiteral("sCheckBoxE2"));
+    std::tie(sCheckBoxE1, sCheckBoxE2) = form::searchModes(sPanFrmE, QStringLiteral("sCheckBoxE1"), QStringLiteral("sCheckBoxE2"));
     tools->addWidget(sCheckBoxE1);
     tools->addWidget(sCheckBoxE2);
     sButE1 = new QPushButton(QStringLiteral("查询"), sPanFrmE);
@@ -171,5 +168,5 @@ void TFrm_QRYM::sTabSheetEShow(int tab)
 
 void TFrm_QRYM::bsSkinButton9Click()
 {
-    Messages::plain(kTip, QStringLiteral("对不起，因为时间关系没有完成该功能，给你带来不便请谅解！"));
+    Messages::plain(form::kHint, QStringLiteral("对不起，因为时间关系没有完成该功能，给你带来不便请谅解！"));
 }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "grid_export.h"
+#include "form_kit.h"
 #include "qrym_window.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -234,7 +235,7 @@ void TFrm_QRYM::sBut_C1Click()
             usageResult->setItem(r, c, item);
         }
     sDBGridC->setModel(usageResult);
-    setDisplayWidths(sDBGridC);
+    form::setDisplayWidths(sDBGridC);
 }
 
 void TFrm_QRYM::sBut_C2Click()

@@ -1,8 +1,0 @@
-#pragma once
-#include "quorvel/outcome.h"
-
-namespace quorvel::finance {
-
-using quorvel::Outcome;
-
-}  // namespace quorvel::finance

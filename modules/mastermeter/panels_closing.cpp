@@ -1,0 +1,140 @@
+// Closing panel (sPanFrmE).
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "closing.h"
+#include "inrb_list_model.h"
+#include "inrb_window.h"
+#include "quorvel/connection.h"
+#include "quorvel/messages.h"
+
+using namespace quorvel;
+using namespace quorvel::mstm;
+
+namespace {
+const QString kTable = QStringLiteral("R_B总表销户");
+const QString kAppliedList = QStringLiteral(
+    "select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 where 传票状态='1' order by 传票编号, id");
+const QString kBuiltList = QStringLiteral(
+    "select id,传票编号,申请日期,总表名称,总表别名,施工人员,归档备注 from R_B总表销户 where 传票状态='2' order by 传票编号, id");
+// Each step's list takes what that step records: the fitter, then the archive remark.
+const EditRule kBuildEdits{QStringLiteral("传票状态"), QStringLiteral("1"), {QStringLiteral("施工人员")}, {}};
+const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("2"), {QStringLiteral("归档备注")}, {}};
+}  // namespace
+
+void TFrm_INRB::buildClosing()
+{
+    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmE"), QStringLiteral("sDBGridE"),
+                                  {{QStringLiteral("sButE1"), QStringLiteral("总表查找"), &TFrm_INRB::sButE1Click},
+                                   {QStringLiteral("sButE2"), QStringLiteral("销户申请"), &TFrm_INRB::sButE2Click},
+                                   {QStringLiteral("sButE3"), QStringLiteral("销户施工"), &TFrm_INRB::sButE3Click},
+                                   {QStringLiteral("sButE4"), QStringLiteral("销户归档"), &TFrm_INRB::sButE4Click}},
+                                  false, &TFrm_INRB::sDBGridEDblClick);
+    buildSearchDialog(p, QStringLiteral("E"), &TFrm_INRB::sButEA2Click);
+    buildApplicationDialog(p, QStringLiteral("E"), QStringLiteral("销户申请"), QStringLiteral("销户事由"),
+                           QStringLiteral("提交勘察"), &TFrm_INRB::sButEB2Click);
+
+    QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmEC"), QStringLiteral("销户施工"));
+    addVoucherCombo(c, QStringLiteral("EC"), &TFrm_INRB::sCmbBoxEC1Change);
+    addCombo(c, QStringLiteral("sCmbBoxEC2"), QStringLiteral("施工人员"));
+    addButtons(c, QStringLiteral("sButEC2"), QStringLiteral("提交归档"), QStringLiteral("sButEC1"), &TFrm_INRB::sButEC2Click);
+
+    QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmED"), QStringLiteral("销户归档"));
+    addVoucherCombo(d, QStringLiteral("ED"), &TFrm_INRB::sCmbBoxED1Change);
+    addMemo(d, QStringLiteral("sMemoED1"), QStringLiteral("归档备注"));
+    addButtons(d, QStringLiteral("sButED2"), QStringLiteral("归档"), QStringLiteral("sButED1"), &TFrm_INRB::sButED2Click);
+
+    addBusinessButton(QStringLiteral("bsSkinButton6"), QStringLiteral("总表销户"), &TFrm_INRB::bsSkinButton6Click);
+}
+
+void TFrm_INRB::bsSkinButton6Click()
+{
+    if (!connectedOrTell())
+        return;
+    openBusiness(QStringLiteral("sPanFrmE"), QStringLiteral("sDBGridE"), QStringLiteral("进入内部业务->总表销户系统"), kTable,
+                 QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 "
+                                "where 传票状态='1' order by 总表名称, id"),
+                 QStringLiteral("销户管理"));
+}
+
+void TFrm_INRB::sButE1Click() { openSearch(QStringLiteral("E"), QStringLiteral("总表查找")); }
+
+void TFrm_INRB::sButEA2Click() { search(QStringLiteral("E"), false); }
+
+void TFrm_INRB::sButE2Click()
+{
+    openApplication(QStringLiteral("E"), QStringLiteral("你没有确认总表,请先进行申请销户总表确认!"), QStringLiteral("销户申请"));
+}
+
+void TFrm_INRB::sDBGridEDblClick() { applyOnDoubleClick(QStringLiteral("E"), &TFrm_INRB::sButE2Click); }
+
+void TFrm_INRB::sButEB2Click()
+{
+    if (!rightOrTell(Right::Applicant))
+        return;
+    const MasterApplication in = applicationInput(QStringLiteral("E"));
+    ClosingCheck check;
+    try {
+        check = checkClosing(*SharedConnection, in);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    if (check.customersRemain) {
+        relist(kTable, QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 "
+                                      "where 传票状态='1' order by 总表名称, id"));
+        closeSubPanel();
+    }
+    if (!check.outcome.done()) {
+        check.outcome.show();
+        return;
+    }
+    if (!Messages::ask(QStringLiteral("申请提示"), QStringLiteral("确实要把该总表销户?")))
+        return;
+    if (finish(applyClosing(*SharedConnection, in)))
+        relist(kTable, kAppliedList);
+}
+
+void TFrm_INRB::sButE3Click()
+{
+    if (!rightOrTell(Right::Builder))
+        return;
+    beginStep(QStringLiteral("sPanFrmEC"));
+    if (!fillLookup(QStringLiteral("sCmbBoxEC2"), QStringLiteral("select 职工姓名 from A_职工信息 where 施工人员=1 order by 职工姓名")))
+        return;
+    if (!listVouchers(kTable, kAppliedList, QStringLiteral("sCmbBoxEC1"), QStringLiteral("1"), &kBuildEdits))
+        return;
+    setGridEditable(QStringLiteral("sDBGridE"), true);
+    control<QLineEdit>(QStringLiteral("sEditEC1"))->clear();
+    showStep(QStringLiteral("销户施工"));
+}
+
+void TFrm_INRB::sButEC2Click()
+{
+    finishStep(quorvel::mstm::buildClosing(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxEC1")),
+                                           text(QStringLiteral("sCmbBoxEC2"))),
+               kTable, kAppliedList, &kBuildEdits);
+}
+
+void TFrm_INRB::sButE4Click()
+{
+    if (!rightOrTell(Right::MasterMeterKeeper))
+        return;
+    closeSubPanel();
+    CurrentSubPanel = panel(QStringLiteral("sPanFrmED"));
+    if (!listVouchers(kTable, kBuiltList, QStringLiteral("sCmbBoxED1"), QStringLiteral("2"), &kArchiveEdits))
+        return;
+    setGridEditable(QStringLiteral("sDBGridE"), true);
+    clearBoxes({"sEditED1", "sMemoED1"});
+    showStep(QStringLiteral("销户归档"));
+}
+
+void TFrm_INRB::sButED2Click()
+{
+    finishStep(archiveClosing(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxED1")), text(QStringLiteral("sMemoED1"))),
+               kTable, kBuiltList, &kArchiveEdits);
+}
