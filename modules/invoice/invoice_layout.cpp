@@ -21,14 +21,6 @@ QString positionColumns()
     return cols.join(QLatin1Char(','));
 }
 
-std::optional<int> wholeNumber(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
 
 }  // namespace
 

@@ -88,7 +88,7 @@ UsageQueryResult runUsageQuery(Connection& connection, const UsageQueryInput& in
         return refuse(QStringLiteral("请输入用水量“小于等于”的数值!"));
 
     // The percentages go into the statement as bound whole numbers; anything else stops the step.
-    std::optional<int> xv = wholeNumber(x), yv = wholeNumber(y), zv = wholeNumber(z);
+    const std::optional<int> xv = wholeNumber(x), yv = wholeNumber(y);
     const auto failNotWhole = [&](const QString& text) {
         result.outcome = Outcome::failed(quorvel::notIntegerText(text));
         return result;
