@@ -41,6 +41,11 @@ Outcome applyClosing(Connection& connection, const FaultApplication& a)
     if (anyEmpty({a.kind, a.reason}))
         return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
+        requireTextsFit(step, QStringLiteral("O_C销户营业"),
+                        {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner.owner), "户主姓名"},
+                         {trimBlanks(a.owner.contact), "联系人"}, {trimBlanks(a.owner.phone), "联系电话"},
+                         {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
+                         {trimBlanks(a.reason), "申请理由"}});
         step.exec(QStringLiteral("insert into O_C销户营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
                                  "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
                   {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),

@@ -8,6 +8,8 @@
 #include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
+#include "quorvel/outcome.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
 
@@ -257,8 +259,15 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
     const QVariant id = QSqlQueryModel::data(this->index(index.row(), idColumn));
     const QString table = table_.isEmpty() ? QStringLiteral("F_报装申请") : table_;
     const QString sql = QStringLiteral("update %1 set %2=? where id=?").arg(table, connection_->dialect().quote(column));
-    if (!connection_->runStepOrReport([&](Step& step) { step.exec(sql, {bound, id}); }))
+    const Outcome written = runRefusable(*connection_, [&](Step& step) {
+        if (bound.typeId() == QMetaType::QString)
+            fields::requireFits(step, table, column, text, column);
+        step.exec(sql, {bound, id});
+    });
+    if (!written.done()) {
+        written.show();
         return false;
+    }
     edits_.insert({index.row(), index.column()}, bound);
     emit dataChanged(index, index);
     return true;

@@ -296,6 +296,8 @@ private:
     void fillOrderCombo(QComboBox* box, const QString& state);
     // Boxes take no more text than their columns hold.
     void limitBoxes(const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
+    // The same by object name; an editable combo is limited through its line edit.
+    void limitNamedBoxes(const QString& table, std::initializer_list<std::pair<const char*, const char*>> boxes);
     QVariant chosenRow(QComboBox* box) const;
     void showPaymentMaterials();
     // editable: 1 on, 0 off, -1 unchanged.

@@ -4,6 +4,7 @@
 
 #include "meter_fault.h"
 #include "new_connection.h"
+#include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
 
@@ -47,6 +48,14 @@ QString dataChangeListSql(int state)
 Outcome applyDataChange(Connection& connection, const DataChange& d)
 {
     return runRefusable(connection, [&](Step& step) {
+        requireTextsFit(step, QStringLiteral("H_用户信息修改"),
+                        {{trimBlanks(d.number), "传票编号", "传票号"}, {trimBlanks(d.customer), "用户编号"},
+                         {trimBlanks(d.owner), "户主姓名"}, {trimBlanks(d.contact), "联系人"},
+                         {trimBlanks(d.phone), "联系电话"}, {trimBlanks(d.meter), "水表编号"},
+                         {trimBlanks(d.book), "所属账本"}, {trimBlanks(d.minimum), "最小需量"},
+                         {trimBlanks(d.position), "本组序号"}, {trimBlanks(d.address), "家庭住址"},
+                         {trimBlanks(d.useType), "用水性质"}, {trimBlanks(d.kind), "用户性质"},
+                         {trimBlanks(d.master), "总表名称"}, {trimBlanks(d.chargeMode), "收费方式"}});
         QVariantList values;
         for (const QString* s : {&d.number, &d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book,
                                  &d.minimum, &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})
@@ -61,6 +70,14 @@ Outcome applyDataChange(Connection& connection, const DataChange& d)
 Outcome surveyDataChange(Connection& connection, const DataChange& d)
 {
     return runRefusable(connection, [&](Step& step) {
+        requireTextsFit(step, QStringLiteral("H_用户信息修改"),
+                        {{d.number, "传票编号", "传票号"}, {d.customer, "用户编号"},
+                         {d.owner, "户主姓名"}, {d.contact, "联系人"},
+                         {d.phone, "联系电话"}, {d.meter, "水表编号"},
+                         {d.book, "所属账本"}, {d.minimum, "最小需量"},
+                         {d.position, "本组序号"}, {d.address, "家庭住址"},
+                         {d.useType, "用水性质"}, {d.kind, "用户性质"},
+                         {d.master, "总表名称"}, {d.chargeMode, "收费方式"}});
         QVariantList values;
         for (const QString* s : {&d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum,
                                  &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})

@@ -36,6 +36,9 @@ void updateOrder(Step& step, const QString& set, const QVariantList& values, con
         moveOrderRow(step, QStringLiteral("O_F故障营业"), set, values, row.id, state);
 }
 
+// The largest value a numeric(18,0) column holds.
+constexpr qlonglong kMostWhole = 999'999'999'999'999'999LL;
+
 QVariant wholeOrThrow(const QString& text)
 {
     const auto value = numericOrNull(text, 0);
@@ -148,6 +151,11 @@ Outcome applyFault(Connection& connection, const FaultApplication& input)
     if (anyEmpty({input.kind, input.reason}))
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
+        requireTextsFit(step, QStringLiteral("O_F故障营业"),
+                        {{trimBlanks(input.orderNo), "传票号"}, {trimBlanks(input.owner.owner), "户主姓名"},
+                         {trimBlanks(input.owner.contact), "联系人"}, {trimBlanks(input.owner.phone), "联系电话"},
+                         {trimBlanks(input.owner.address), "联系地址"}, {trimBlanks(input.kind), "申请种类"},
+                         {trimBlanks(input.reason), "申请理由"}});
         step.exec(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
                                  "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
                   {trimBlanks(input.orderNo), trimBlanks(input.customer), trimBlanks(input.date),
@@ -163,7 +171,8 @@ Outcome surveyFault(Connection& connection, const QString& orderNo, const QStrin
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
         updateOrder(step, QStringLiteral("贴补水量=?, 勘查人员=?, 执行情况='待缴费'"),
-                    {wholeOrThrow(volume), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"), rowId);
+                    {fields::requireWhole(trimBlanks(volume), QStringLiteral("贴补水量"), 0, kMostWhole),
+                     trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"), rowId);
     });
 }
 

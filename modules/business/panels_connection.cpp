@@ -245,6 +245,22 @@ void TFrm_BUSM::limitBoxes(const QString& table, std::initializer_list<std::pair
     }
 }
 
+void TFrm_BUSM::limitNamedBoxes(const QString& table, std::initializer_list<std::pair<const char*, const char*>> boxes)
+{
+    try {
+        for (const auto& [name, column] : boxes) {
+            QLineEdit* box = control<QLineEdit>(QString::fromUtf8(name));
+            if (!box)
+                if (auto* combo = control<QComboBox>(QString::fromUtf8(name)))
+                    box = combo->lineEdit();
+            if (box)
+                fields::limitToColumn(box, *SharedConnection, table, QString::fromUtf8(column));
+        }
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+    }
+}
+
 void TFrm_BUSM::fillOrderCombo(QComboBox* box, const QString& state)
 {
     const QSignalBlocker blocker(box);

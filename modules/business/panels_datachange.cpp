@@ -142,6 +142,11 @@ void TFrm_BUSM::buildDataChangePanel()
             return;
         closeSubPanel();
         setSurveyMode(false);
+        limitNamedBoxes(QStringLiteral("H_用户信息修改"),
+                    {{"sEdit_M24", "户主姓名"}, {"sEdit_M25", "联系人"}, {"sEdit_M26", "联系电话"},
+                     {"sEdit_M27", "水表编号"}, {"sEdit_M28", "所属账本"}, {"sEdit_M29", "最小需量"},
+                     {"sEdit_M210", "本组序号"}, {"sEdit_M211", "家庭住址"}, {"sCmbBox_M21", "用水性质"},
+                     {"sCmbBox_M22", "用户性质"}, {"sCmbBox_M23", "总表名称"}, {"sCmbBox_M24", "收费方式"}});
         openSubPanel(control<QGroupBox>("sPanFrm_M2"), QStringLiteral("用户申请"));
     });
     tool("sBut_M3", "修改勘查", [this, &p] {
@@ -246,6 +251,11 @@ void TFrm_BUSM::sGrid_M1DblClick()
     if (CurrentSubPanel && CurrentSubPanel->objectName() == QStringLiteral("sPanFrm_M3"))
         setSurveyMode(false);  // closing the survey sub-panel ends survey mode
     closeSubPanel();
+    limitNamedBoxes(QStringLiteral("H_用户信息修改"),
+                    {{"sEdit_M34", "户主姓名"}, {"sEdit_M35", "联系人"}, {"sEdit_M36", "联系电话"},
+                     {"sEdit_M37", "水表编号"}, {"sEdit_M38", "所属账本"}, {"sEdit_M39", "最小需量"},
+                     {"sEdit_M310", "本组序号"}, {"sEdit_M311", "家庭住址"}, {"sCmbBox_M31", "用水性质"},
+                     {"sCmbBox_M32", "用户性质"}, {"sCmbBox_M33", "总表名称"}, {"sCmbBox_M34", "收费方式"}});
     openSubPanel(control<QGroupBox>("sPanFrm_M3"), QStringLiteral("信息修改勘察"));
 }
 

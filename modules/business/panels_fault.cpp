@@ -94,6 +94,7 @@ void TFrm_BUSM::buildFaultPanel()
               control<QLineEdit>("sEditE23")->setText(today());
               clearText(control<QComboBox>("sCmbBoxE21"));
               control<QPlainTextEdit>("sMemoE21")->clear();
+              limitNamedBoxes(QStringLiteral("O_F故障营业"), {{"sCmbBoxE21", "申请种类"}});
               openSubPanel(control<QGroupBox>("sPanFrmE2"), QStringLiteral("故障申请"));
           }},
          {"sBut3", "故障勘查",
@@ -209,6 +210,7 @@ void TFrm_BUSM::buildSewagePanel()
               control<QLineEdit>("sEditF23")->setText(today());
               clearText(control<QComboBox>("sCmbBoxF21"));
               control<QPlainTextEdit>("sMemoF21")->clear();
+              limitNamedBoxes(QStringLiteral("O_A排污营业"), {{"sCmbBoxF21", "申请种类"}});
               openSubPanel(control<QGroupBox>("sPanFrmF2"), QStringLiteral("排污申请"));
           }},
          {"sButF3", "勘查施工",

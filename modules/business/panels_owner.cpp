@@ -49,6 +49,9 @@ void TFrm_BUSM::buildOwnerPanel()
                   control<QLineEdit>(QString::fromUtf8(e))->clear();
               clearText(control<QComboBox>("sCmbBoxH21"));
               control<QPlainTextEdit>("sMemoH21")->clear();
+              limitNamedBoxes(QStringLiteral("O_B更名营业"), {{"sEditH24", "户主姓名"}, {"sEditH25", "联系人"},
+                                                             {"sEditH26", "联系电话"}, {"sEditH27", "联系地址"},
+                                                             {"sCmbBoxH21", "申请种类"}});
               openSubPanel(control<QGroupBox>("sPanFrmH2"), QStringLiteral("用户申请"));
           }},
          {"sButH3", "检验入库",
@@ -121,6 +124,7 @@ void TFrm_BUSM::buildClosingPanel()
               control<QLineEdit>("sEditI23")->setText(today());
               control<QComboBox>("sCmbBoxI21")->setEditText(QStringLiteral("销户"));
               control<QPlainTextEdit>("sMemoI21")->clear();
+              limitNamedBoxes(QStringLiteral("O_C销户营业"), {{"sCmbBoxI21", "申请种类"}});
               openSubPanel(control<QGroupBox>("sPanFrmI2"), QStringLiteral("销户申请"));
           }},
          {"sButI3", "销户勘查",

@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
+#include "quorvel/outcome.h"
 #include "shared_steps.h"
 #include "quorvel/texts.h"
 
@@ -31,6 +33,9 @@ Outcome applySewage(Connection& connection, const SewageApplication& a)
     if (anyEmpty({a.kind, a.reason}))
         return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
+        requireTextsFit(step, QStringLiteral("O_A排污营业"),
+                        {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner), "户主姓名"},
+                         {trimBlanks(a.kind), "申请种类"}, {trimBlanks(a.reason), "申请理由"}});
         step.exec(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 申请日期, 户主姓名, 申请种类, 申请理由, 执行情况) "
                                  "values (?,?,?,?,?,?,'待勘查')"),
                   {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner),
@@ -42,11 +47,15 @@ Outcome surveySewage(Connection& connection, const SewageSurvey& s)
 {
     if (anyEmpty({s.orderNo, s.start, s.end, s.surveyor}))
         return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
-    bool okStart = false, okEnd = false;
-    const qlonglong start = trimBlanks(s.start).toLongLong(&okStart);
-    const qlonglong end = trimBlanks(s.end).toLongLong(&okEnd);
-    if (!okStart || !okEnd)
-        return Outcome::failed(quorvel::notIntegerText(trimBlanks(okStart ? s.end : s.start)));
+    // The largest value a numeric(18,0) column holds.
+    constexpr qlonglong kMostWhole = 999'999'999'999'999'999LL;
+    qlonglong start = 0, end = 0;
+    try {
+        start = fields::requireWhole(trimBlanks(s.start), QStringLiteral("开始示数"), 0, kMostWhole);
+        end = fields::requireWhole(trimBlanks(s.end), QStringLiteral("结束示数"), 0, kMostWhole);
+    } catch (const Refusal& r) {
+        return r.outcome;
+    }
     if (!(start < end))
         return Outcome::refused(kTip, QStringLiteral("输入的开始示数必须小于结束示数,请输入正确的数值!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 
@@ -70,6 +71,13 @@ QString staffSql(const QString& rightColumn)
     // Only the two right columns the steps name.
     const QString column = rightColumn == QStringLiteral("施工人员") ? rightColumn : QStringLiteral("勘察人员");
     return QStringLiteral("select 职工姓名 from A_职工信息 where %1='1'").arg(column);
+}
+
+void requireTextsFit(Step& step, const QString& table, std::initializer_list<TextForColumn> texts)
+{
+    for (const TextForColumn& t : texts)
+        fields::requireFits(step, table, QString::fromUtf8(t.column), t.value,
+                            QString::fromUtf8(t.label ? t.label : t.column));
 }
 
 }  // namespace quorvel::business

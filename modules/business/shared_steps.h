@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <initializer_list>
 #include <optional>
 
 namespace quorvel {
@@ -44,6 +45,13 @@ struct SearchQuery {
 // does not offer.
 std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString& value, bool exact);
 
+// Refuses, inside the step, the first text longer than its column holds (label: the box's caption).
+struct TextForColumn {
+    QString value;
+    const char* column;
+    const char* label = nullptr;  // nullptr: the column's own name
+};
+void requireTextsFit(Step& step, const QString& table, std::initializer_list<TextForColumn> texts);
 // 职工姓名 of the employees holding a right column ('勘察人员' or '施工人员').
 QString staffSql(const QString& rightColumn);
 

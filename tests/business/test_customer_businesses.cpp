@@ -130,7 +130,7 @@ TEST_P(CustomerBusiness, SewageCreditReplacesTheCarriedVolume)
         ASSERT_TRUE(applySewage(conn(), {order, "100001", "2010-08-15", "排污", "冲洗", "户100001"}).done());
         EXPECT_EQ(surveySewage(conn(), {order, "1200", "1200", "老张"}).text,
                   QStringLiteral("输入的开始示数必须小于结束示数,请输入正确的数值!"));
-        EXPECT_EQ(surveySewage(conn(), {order, "12x", "1250", "老张"}).kind, Outcome::Kind::Failed);
+        EXPECT_EQ(surveySewage(conn(), {order, "12x", "1250", "老张"}).text, QStringLiteral("开始示数必须是整数！"));
         const bool second = QByteArray(order).endsWith('3');
         ASSERT_TRUE(surveySewage(conn(), {order, "1200", second ? "1230" : "1250", "老张", !second}).done());
         ASSERT_TRUE(archiveSewage(conn(), {order, "100001", "同意", "好", "2010-08-15"}).done());

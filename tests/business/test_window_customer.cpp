@@ -243,6 +243,9 @@ TEST_P(OwnerWindow, OwnerChangeShowsTheStoredNumberAndTakesTheNewOwner)
     EXPECT_EQ(messages().messages[0].caption, QStringLiteral("QuorvelV2010"));
     EXPECT_EQ(w->control<QLineEdit>("sEditH21")->text(), QStringLiteral("KE-100001-2"));
     EXPECT_EQ(w->control<QLineEdit>("sEditH28")->text(), QStringLiteral("张三"));
+    // The boxes take no more than their columns hold.
+    for (const auto& [box, length] : {std::pair{"sEditH24", 16}, {"sEditH26", 32}, {"sEditH27", 100}})
+        EXPECT_EQ(w->control<QLineEdit>(QString::fromUtf8(box))->maxLength(), length) << box;
     for (const char* e : {"sEditH24", "sEditH25", "sEditH26", "sEditH27"})
         setText(*w, e, QStringLiteral("李四"));
     w->control<QComboBox>("sCmbBoxH21")->setCurrentIndex(1);
