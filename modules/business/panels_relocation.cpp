@@ -93,6 +93,7 @@ void TFrm_BUSM::buildRelocationPanel()
                   clearText(control<QComboBox>(S(c)));
               for (const char* e : {"sEditJ31", "sEditJ32", "sEditJ33", "sEditJ34", "sEditJ35"})
                   control<QLineEdit>(S(e))->clear();
+              limitNamedBoxes(S("O_D移表营业"), {{"sEditJ33", "所属账本"}});
               openSubPanel(control<QGroupBox>("sPanFrmJ3"), S("用户申请"));
           }},
          {"sButJ4", "移表缴费",

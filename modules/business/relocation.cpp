@@ -103,6 +103,7 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
     if (!reading)
         return Outcome::failed(quorvel::notIntegerText(s.reading));
     return runRefusable(connection, [&](Step& step) {
+        requireTextsFit(step, QStringLiteral("O_D移表营业"), {{trimBlanks(s.book), "所属账本"}});
         updateOrder(step,
                     QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),
                     {*reading, materials, trimBlanks(s.master), trimBlanks(s.book),

@@ -178,6 +178,7 @@ TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
     EXPECT_EQ(w->listQuery()->rowCount(), 1);
     click(*w, "sButJ3");
     ASSERT_TRUE(w->control<QGroupBox>("sPanFrmJ3")->isVisible());
+    EXPECT_EQ(w->control<QLineEdit>("sEditJ33")->maxLength(), 16);
     click(*w, "sButJ32");
     EXPECT_EQ(messages().last().text, QStringLiteral("请选择要用的材料!"));
     w->control<QComboBox>("sCmbBoxJ34")->setCurrentIndex(0);
