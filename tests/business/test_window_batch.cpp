@@ -41,6 +41,10 @@ TEST_P(BatchWindow, DialogCreatesOrdersAndGridEditsWriteThrough)
     EXPECT_TRUE(w->batchModel->setData(owner, QStringLiteral("张三")));
     EXPECT_EQ(w->batchModel->data(owner).toString(), QStringLiteral("张三"));
     EXPECT_EQ(orderText("KE-100001-1", "申请户主"), QStringLiteral("张三"));
+    // A cell longer than its column is refused by name and leaves the row alone.
+    EXPECT_FALSE(w->batchModel->setData(owner, QString(10000, QChar(u'水'))));
+    EXPECT_EQ(messages().last().text, QStringLiteral("申请户主最多只能输入16个字符！"));
+    EXPECT_EQ(orderText("KE-100001-1", "申请户主"), QStringLiteral("张三"));
 
     messages().answerNext(false);
     w->sND13Click();
