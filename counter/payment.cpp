@@ -108,9 +108,11 @@ Outcome resetPrintState(Connection& connection, const QString& plan, const QStri
     QString error;
     const bool ok = connection.runStep(
         [&](Step& step) {
-            step.exec(QStringLiteral("update %1 set 票据状态 = ? where 所属总表 = ? and 本组序号 >= ? and 本组序号 <= ?")
+            // Only printed bills go back: an unnumbered "未分配" row must not become printable without a number.
+            step.exec(QStringLiteral("update %1 set 票据状态 = ? where 所属总表 = ? and 本组序号 >= ? and 本组序号 <= ? "
+                                     "and 票据状态 = ?")
                           .arg(reading::customerTable(plan)),
-                      {kUnprinted, master, from, to});
+                      {kUnprinted, master, from, to, kPrinted});
         },
         &error);
     return ok ? Outcome() : Outcome::failed(error);

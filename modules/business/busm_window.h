@@ -299,6 +299,8 @@ private:
     // The same by object name; an editable combo is limited through its line edit.
     void limitNamedBoxes(const QString& table, std::initializer_list<std::pair<const char*, const char*>> boxes);
     QVariant chosenRow(QComboBox* box) const;
+    // The data-change request opened for its survey (invalid until one is opened).
+    QVariant surveyedDataChange_;
     void showPaymentMaterials();
     // editable: 1 on, 0 off, -1 unchanged.
     void showBatchList(int stage, int editable);

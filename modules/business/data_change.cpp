@@ -42,7 +42,7 @@ QString dataChangeCustomerSql()
 
 QString dataChangeListSql(int state)
 {
-    return QStringLiteral("select * from H_用户信息修改 where 传票状态=%1").arg(state);
+    return QStringLiteral("select *, id as %2 from H_用户信息修改 where 传票状态=%1").arg(state).arg(QLatin1String(kOrderRowColumn));
 }
 
 Outcome applyDataChange(Connection& connection, const DataChange& d)
@@ -82,32 +82,45 @@ Outcome surveyDataChange(Connection& connection, const DataChange& d)
         for (const QString* s : {&d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum,
                                  &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})
             values << *s;
-        values << d.number;
+        const bool chosen = d.rowId.isValid() && !d.rowId.isNull();
+        values << (chosen ? d.rowId : QVariant(d.number));
         step.exec(QStringLiteral("update H_用户信息修改 set 用户编号=?, 申请时间=?, 户主姓名=?, 联系人=?, 联系电话=?, 水表编号=?, "
                                  "所属账本=?, 最小需量=?, 本组序号=?, 家庭住址=?, 用水性质=?, 用户性质=?, 总表名称=?, 收费方式=?, "
-                                 "传票状态=2 where 传票编号=? and 传票状态=1"),
+                                 "传票状态=2 where %1 and 传票状态=1")
+                      .arg(chosen ? QStringLiteral("id=?") : QStringLiteral("传票编号=?")),
                   values);
+        // The request the clerk opened has been moved on by another desk.
+        if (chosen && step.rowsAffected() != 1)
+            throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));
     });
 }
 
-Outcome archiveDataChange(Connection& connection, const QString& number, const QString& /*shownCustomer*/, const QString& decision)
+Outcome archiveDataChange(Connection& connection, const QString& number, const QString& /*shownCustomer*/, const QString& decision,
+                          const QVariant& rowId)
 {
     if (decision != QStringLiteral("同意"))
         return Outcome::refused(QString(), QString());
+    const bool chosen = rowId.isValid() && !rowId.isNull();
     return runRefusable(connection, [&](Step& step) {
         QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, 户主姓名, 联系人, 联系电话, 家庭住址, 用水性质, 用户性质, 最小需量, "
                                                "总表名称, 所属账本, 本组序号, 收费方式 from H_用户信息修改 "
-                                               "where 传票编号=? and 传票状态=2 order by id"),
-                                {number});
-        if (!q.next())
+                                               "where %1 and 传票状态=2 order by id")
+                                    .arg(chosen ? QStringLiteral("id=?") : QStringLiteral("传票编号=?")),
+                                {chosen ? rowId : QVariant(number)});
+        if (!q.next()) {
+            if (chosen)
+                throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));
             return;  // no request chosen: nothing is written, F_报装申请 included
+        }
         const QString requestCustomer = q.value(1).toString();
         const auto minimum = numericOrNull(q.value(8).toString(), 0);
         const auto position = numericOrNull(q.value(11).toString(), 1);
         if (!minimum || !position)
             throw Refusal(Outcome::failed(QStringLiteral("'%1' is not a valid floating point value")
                                               .arg(!minimum ? q.value(8).toString() : q.value(11).toString())));
-        step.exec(QStringLiteral("update H_用户信息修改 set 传票状态=3 where id=?"), {q.value(0)});
+        step.exec(QStringLiteral("update H_用户信息修改 set 传票状态=3 where id=? and 传票状态=2"), {q.value(0)});
+        if (step.rowsAffected() != 1)
+            throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));
         step.exec(QStringLiteral("update H_用户信息 set 户主姓名=?, 联系人=?, 联系电话=?, 家庭住址=? where 用户编号=?"),
                   {q.value(2), q.value(3), q.value(4), q.value(5), requestCustomer});
         step.exec(QStringLiteral("update G_抄表信息 set 用水性质=?, 用户性质=?, 最小需量=?, 总表名称=?, 所属账本=?, 本组序号=?, "

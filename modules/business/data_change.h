@@ -1,6 +1,7 @@
 #pragma once
 // Change of customer data (H_用户信息修改, 传票状态 1 applied, 2 surveyed, 3 archived).
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 #include "quorvel/outcome.h"
@@ -20,12 +21,16 @@ QString dataChangeListSql(int state);
 struct DataChange {
     QString number, customer, date, owner, contact, phone, meter, book, minimum, position, address, useType, kind,
         master, chargeMode;
+    QVariant rowId;  // the request chosen in the list (invalid: the request in state 1 with that number)
 };
 Outcome applyDataChange(Connection& connection, const DataChange& input);
 // Stores the texts as they stand on the request in state 1 with that number.
 Outcome surveyDataChange(Connection& connection, const DataChange& input);
 // "同意" writes the request into the register and the reading record; anything else does nothing (a
 // refused outcome without a message).
-Outcome archiveDataChange(Connection& connection, const QString& number, const QString& customer, const QString& decision);
+// `rowId`: the request chosen in the list (invalid: the first in state 2 with that number); a request another
+// desk moved on meanwhile is refused.
+Outcome archiveDataChange(Connection& connection, const QString& number, const QString& customer, const QString& decision,
+                          const QVariant& rowId = QVariant());
 
 }  // namespace quorvel::business

@@ -202,7 +202,8 @@ void TFrm_BUSM::buildDataChangePanel()
                 [=, this, &p] {
                     DataChange d{t("sEdit_M31"),  t("sEdit_M32"),  t("sEdit_M33"),   t("sEdit_M34"),   t("sEdit_M35"),
                                  t("sEdit_M36"),  t("sEdit_M37"),  t("sEdit_M38"),   t("sEdit_M39"),   t("sEdit_M310"),
-                                 t("sEdit_M311"), t("sCmbBox_M31"), t("sCmbBox_M32"), t("sCmbBox_M33"), t("sCmbBox_M34")};
+                                 t("sEdit_M311"), t("sCmbBox_M31"), t("sCmbBox_M32"), t("sCmbBox_M33"), t("sCmbBox_M34"),
+                                 surveyedDataChange_};
                     const Outcome o = surveyDataChange(*SharedConnection, d);
                     o.show();
                     if (!o.done())
@@ -221,7 +222,8 @@ void TFrm_BUSM::buildDataChangePanel()
                 [=, this, &p] {
                     const Outcome o = archiveDataChange(*SharedConnection, control<QComboBox>("sCmbBox_M41")->currentText(),
                                                         control<QLineEdit>("sEdit_M41")->text(),
-                                                        control<QComboBox>("sCmbBox_M42")->currentText());
+                                                        control<QComboBox>("sCmbBox_M42")->currentText(),
+                                                        chosenRow(control<QComboBox>("sCmbBox_M41")));
                     finishStep(o, p, dataChangeListSql(2));
                 }},
                {"sBut_M41", "关闭", close}});
@@ -248,6 +250,9 @@ void TFrm_BUSM::sGrid_M1DblClick()
         else
             control<QComboBox>(name)->setEditText(value);
     }
+    // The survey writes the request that was opened, not whichever shares its number.
+    const QString row = currentListText(p.grid, QLatin1String(kOrderRowColumn));
+    surveyedDataChange_ = row.isEmpty() ? QVariant() : QVariant(row.toLongLong());
     if (CurrentSubPanel && CurrentSubPanel->objectName() == QStringLiteral("sPanFrm_M3"))
         setSurveyMode(false);  // closing the survey sub-panel ends survey mode
     closeSubPanel();

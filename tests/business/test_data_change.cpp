@@ -71,6 +71,30 @@ TEST_P(DataChangeTest, AppliedSurveyedAndArchivedIntoTheRegister)
     EXPECT_EQ(storedOrderNo(conn(), "100001"), QStringLiteral("KE-100001-2"));
 }
 
+TEST_P(DataChangeTest, StepsMoveTheChosenRequestOnly)
+{
+    // Two open requests under one number: the survey and the archive move the row the clerk opened.
+    ASSERT_TRUE(applyDataChange(conn(), request()).done());
+    ASSERT_TRUE(applyDataChange(conn(), request()).done());
+    const QVariant second = scalar(QStringLiteral("select max(id) from H_用户信息修改"));
+    DataChange d = request();
+    d.rowId = second;
+    ASSERT_TRUE(surveyDataChange(conn(), d).done());
+    EXPECT_EQ(count("H_用户信息修改", "传票状态=1"), 1);
+    // Surveyed again (another desk got there first): refused, nothing written.
+    const Outcome again = surveyDataChange(conn(), d);
+    EXPECT_EQ(again.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(again.text, QStringLiteral("该传票已被其他操作处理,请重新选择传票号!"));
+    EXPECT_EQ(count("H_用户信息修改", "传票状态=1"), 1);
+
+    ASSERT_TRUE(archiveDataChange(conn(), "KE-100001-2", "100001", "同意", second).done());
+    EXPECT_EQ(count("H_用户信息修改", "传票状态=3"), 1);
+    const Outcome twice = archiveDataChange(conn(), "KE-100001-2", "100001", "同意", second);
+    EXPECT_EQ(twice.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(twice.text, QStringLiteral("该传票已被其他操作处理,请重新选择传票号!"));
+    EXPECT_EQ(count("H_用户信息修改", "传票状态=3"), 1);
+}
+
 TEST_P(DataChangeTest, WindowApplicationTakesTheFoundCustomer)
 {
     auto w = openWindow();

@@ -154,9 +154,11 @@ TEST_P(CounterPayment, PrintStateResetOfAMasterRange)
 {
     for (int p = 1; p <= 4; ++p)
         addRow(kTable, QStringLiteral("10000%1").arg(p), p, metered("1"), QStringLiteral("已打印"));
+    addRow(kTable, QStringLiteral("100005"), 3, metered("1"), QStringLiteral("未分配"));
     ASSERT_TRUE(resetPrintState(conn(), kPlan, "M1", "2", "3").done());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '未打印'").arg(kTable)).toInt(), 2);
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+    EXPECT_EQ(cell(kTable, "100005", "票据状态").toString(), "未分配");
     EXPECT_EQ(resetPrintState(conn(), kPlan, "M1", "x", "3").kind, Outcome::Kind::Failed);
 }
 
