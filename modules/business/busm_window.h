@@ -171,7 +171,7 @@ public:
     QLineEdit* sEdit_N21 = nullptr;
     QLineEdit* sEdit_N22 = nullptr;
 
-    // 8.104: the new-connection printout.
+    // The new-connection printout.
     // The row printed is `rowId` when valid, else the first of the number.
     void PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
                                   bool archive, const QVariant& rowId = QVariant());

@@ -210,7 +210,7 @@ TEST_P(NewConnection, DecimalFeesWithAnAdvanceLeaveTheExactRest)
 
 TEST_P(NewConnection, StepsMoveOnlyTheChosenOrderAndOnlyFromItsState)
 {
-    // Two open orders under one number (8.106 lets numbers repeat), each with its own materials.
+    // Two open orders under one number (order numbers may repeat), each with its own materials.
     addOrder("KE-100001-1", "100001", "3");
     addOrder("KE-100001-1", "100001", "3");
     const QVariant first = scalar("select min(id) from F_报装申请");
