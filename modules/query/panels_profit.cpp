@@ -63,15 +63,8 @@ void TFrm_QRYM::buildProfitPanel()
 
 void TFrm_QRYM::bsSkinButton5Click()
 {
-    if (!connectedOrTell())
-        return;
-    switchPanel(sPanFrmD);
-    bool ok = false;
-    const QStringList plans = planNames(&ok);
-    if (!ok)
-        return;
-    const QStringList masters = masterNames(&ok);
-    if (!ok)
+    QStringList plans, masters;
+    if (!openWithLists(sPanFrmD, &plans, &masters))
         return;
     // Refilled at every opening rather than appended to.
     {

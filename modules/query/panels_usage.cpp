@@ -104,15 +104,8 @@ void TFrm_QRYM::buildUsagePanel()
 
 void TFrm_QRYM::bsSkinButton4Click()
 {
-    if (!connectedOrTell())
-        return;
-    switchPanel(sPanFrmC);
-    bool ok = false;
-    const QStringList plans = planNames(&ok);
-    if (!ok)
-        return;
-    const QStringList masters = masterNames(&ok);
-    if (!ok)
+    QStringList plans, masters;
+    if (!openWithLists(sPanFrmC, &plans, &masters))
         return;
     // Refilled at every opening; the plans ticked before stay ticked.
     QStringList ticked;

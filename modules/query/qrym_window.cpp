@@ -96,6 +96,19 @@ QStringList TFrm_QRYM::planNames(bool* ok)
     return names;
 }
 
+bool TFrm_QRYM::openWithLists(QGroupBox* panel, QStringList* plans, QStringList* masters)
+{
+    if (!connectedOrTell())
+        return false;
+    switchPanel(panel);
+    bool ok = false;
+    *plans = planNames(&ok);
+    if (!ok)
+        return false;
+    *masters = masterNames(&ok);
+    return ok;
+}
+
 QStringList TFrm_QRYM::masterNames(bool* ok)
 {
     QStringList names;

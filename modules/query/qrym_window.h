@@ -105,6 +105,8 @@ private:
     bool logOperation(const QString& operation);
     QStringList planNames(bool* ok);
     QStringList masterNames(bool* ok);
+    // Shows a panel that lists the plans and master meters; false when not connected or a list fails.
+    bool openWithLists(QGroupBox* panel, QStringList* plans, QStringList* masters);
     void applyCheckRule(QCheckBox* clicked);
     QString currentCustomer() const;
 };
