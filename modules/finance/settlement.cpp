@@ -61,32 +61,51 @@ const QString kSum = QStringLiteral("(抄表水费 + 贴补水费 + 容量水费
 
 // The late fee and the amounts that follow, on every row matched by `where` at once (a master meter can
 // have thousands of customers). A sum of 0 or less gets no fee; with a factor the fee is raised to 1
-// and then cut to half the sum, on the rows of `limitedMode` only when it is given.
+// and then cut to half the sum, on the rows of `limitedMode` only when it is given. `extraSet` (with
+// `extraParams`) is written in the same pass as the amounts.
 void writeAmounts(Step& step, const QString& table, const Decimal& factor, const QString& where,
-                  const QVariantList& params, const QString& limitedMode = QString())
+                  const QVariantList& params, const QString& limitedMode = QString(),
+                  const QString& extraSet = QString(), const QVariantList& extraParams = QVariantList())
 {
-    // In each statement T is the table, S the sum and W the rows' condition.
-    const auto run = [&](QString sql, QVariantList first) {
-        sql.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{W}"), where);
-        first << params;
-        step.exec(sql, first);
-    };
-    run(QStringLiteral("update {T} set 滞纳金 = case when {S} > 0 then round({S} * ?, 2) when {S} <= 0 then 0 end "
-                       "where {W}"),
-        {factor.toVariant(factor.scale())});
-    if (!factor.isZero()) {
-        const QString mode = limitedMode.isEmpty() ? QString() : QStringLiteral(" and 收费方式 = ?");
-        const QVariantList modeParam = limitedMode.isEmpty() ? QVariantList() : QVariantList{limitedMode};
-        run(QStringLiteral("update {T} set 滞纳金 = 1 where 滞纳金 < 1 and {S} > 0") + mode + QStringLiteral(" and {W}"),
-            modeParam);
-        // 2.0: SQLite divides whole numbers as integers.
-        run(QStringLiteral("update {T} set 滞纳金 = round({S} / 2.0, 2) where 滞纳金 > {S} / 2.0 and {S} > 0") + mode +
-                QStringLiteral(" and {W}"),
-            modeParam);
+    const QVariant f = factor.toVariant(factor.scale());
+    // S is the sum, R the plain fee; 2.0 because SQLite divides whole numbers as integers.
+    const QString plain = QStringLiteral("round({S} * ?, 2)");
+    const QString limited =
+        QStringLiteral("case when (case when {R} < 1 then 1 else {R} end) > {S} / 2.0 then round({S} / 2.0, 2) "
+                       "else (case when {R} < 1 then 1 else {R} end) end")
+            .replace(QStringLiteral("{R}"), plain);
+    QString fee;
+    QVariantList feeParams;
+    if (factor.isZero()) {
+        fee = plain;
+        feeParams = {f};
+    } else if (limitedMode.isEmpty()) {
+        fee = limited;
+        feeParams = {f, f, f, f};
+    } else {
+        fee = QStringLiteral("case when 收费方式 = ? then %1 else %2 end").arg(limited, plain);
+        feeParams = {limitedMode, f, f, f, f, f};
     }
-    run(QStringLiteral("update {T} set 本期金额 = round({S} + 滞纳金, 2) where {W}"), {});
-    run(QStringLiteral("update {T} set 开票金额 = round(本期金额, 0), 应收金额 = round(本期金额, 0) where {W}"), {});
-    run(QStringLiteral("update {T} set 累积欠费 = round(本期金额 - 开票金额, 2) where {W}"), {});
+    // One pass over the rows: the fee, and from it the period amount, the invoice and due amounts rounded
+    // to whole yuan, and what the rounding leaves carried. Each use of the fee adds its values, so the
+    // statement is written left to right.
+    QVariantList values;
+    const auto feeSql = [&] {
+        values += feeParams;
+        return QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
+    };
+    const auto period = [&] { return QStringLiteral("round({S} + %1, 2)").arg(feeSql()); };
+    QString sql = QStringLiteral("update {T} set 滞纳金 = ") + feeSql();
+    sql += QStringLiteral(", 本期金额 = ") + period();
+    sql += QStringLiteral(", 开票金额 = round(%1, 0)").arg(period());
+    sql += QStringLiteral(", 应收金额 = round(%1, 0)").arg(period());
+    const QString carriedFrom = period();
+    sql += QStringLiteral(", 累积欠费 = round(%1 - round(%2, 0), 2)").arg(carriedFrom, period());
+    if (!extraSet.isEmpty())
+        sql += QStringLiteral(", ") + extraSet;
+    sql += QStringLiteral(" where {W}");
+    sql.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{W}"), where);
+    step.exec(sql, values + extraParams + params);
 }
 
 // The customer's prepaid balance beside the invoiced amount (0 when there is none).
@@ -207,12 +226,9 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
         const QString open = QStringLiteral("所属总表 = ? and (票据状态 is null or 票据状态 <> ?)");
         const QVariantList openParams{master, kPrinted};
         applyChargeMode(step, table, open, openParams);
-        writeAmounts(step, table, factor, open, openParams);
-        QVariantList p{dateText(today), kUnallocated};
-        p << openParams;
-        step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3")
-                      .arg(table, balanceAssignment(table), open),
-                  p);
+        writeAmounts(step, table, factor, open, openParams, QString(),
+                     QStringLiteral("制据日期 = ?, 票据状态 = ?, ") + balanceAssignment(table),
+                     {dateText(today), kUnallocated});
         // Re-read under the plan row's lock: another desk may have settled it since the test above.
         if (!reading::appendLock(step, plan, reading::LockList::Settled, master))
             throw Refusal(locked);
@@ -314,9 +330,7 @@ Outcome settleLateFees(Connection& connection, const QString& plan, const QStrin
         // Settled and not printed; unsettled rows wait for settlement.
         const QString settled = QStringLiteral("所属总表 = ? and 票据状态 in (?, ?)");
         const QVariantList settledParams{master, kUnallocated, kUnprinted};
-        writeAmounts(step, table, factor, settled, settledParams);
-        step.exec(QStringLiteral("update %1 set %2 where %3").arg(table, balanceAssignment(table), settled),
-                  settledParams);
+        writeAmounts(step, table, factor, settled, settledParams, QString(), balanceAssignment(table));
         return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的总表[") + master +
                                                QStringLiteral("]下的用户滞纳金成功结算 !"));
     });

@@ -174,6 +174,13 @@ bool Connection::open(const ConnectionParams& params, QString* error) {
         configurePostgres(db, params);
     }
     if (!db.open()) return fail(errorText(db.lastError()));
+    if (wanted == Backend::Sqlite) {
+        // Work lists and sorts stay in memory, and a step over a whole plan (hundreds of thousands of rows)
+        // finds its pages in the cache rather than reading them again.
+        QSqlQuery tune(db);
+        if (!tune.exec(QStringLiteral("pragma temp_store=memory")) || !tune.exec(QStringLiteral("pragma cache_size=-65536")))
+            return fail(errorText(tune.lastError()));
+    }
     return true;
 }
 
