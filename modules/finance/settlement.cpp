@@ -86,26 +86,20 @@ void writeAmounts(Step& step, const QString& table, const Decimal& factor, const
         fee = QStringLiteral("case when 收费方式 = ? then %1 else %2 end").arg(limited, plain);
         feeParams = {limitedMode, f, f, f, f, f};
     }
-    // One pass over the rows: the fee, and from it the period amount, the invoice and due amounts rounded
-    // to whole yuan, and what the rounding leaves carried. Each use of the fee adds its values, so the
-    // statement is written left to right.
-    QVariantList values;
-    const auto feeSql = [&] {
-        values += feeParams;
-        return QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
-    };
-    const auto period = [&] { return QStringLiteral("round({S} + %1, 2)").arg(feeSql()); };
-    QString sql = QStringLiteral("update {T} set 滞纳金 = ") + feeSql();
-    sql += QStringLiteral(", 本期金额 = ") + period();
-    sql += QStringLiteral(", 开票金额 = round(%1, 0)").arg(period());
-    sql += QStringLiteral(", 应收金额 = round(%1, 0)").arg(period());
-    const QString carriedFrom = period();
-    sql += QStringLiteral(", 累积欠费 = round(%1 - round(%2, 0), 2)").arg(carriedFrom, period());
+    // Two passes: the fee and the period amount, then from the stored period amount the invoice and due
+    // amounts rounded to whole yuan and what the rounding leaves carried. The engine evaluates every use
+    // of an expression again, so the long fee expression stands only twice.
+    const QString feeSql = QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
+    QString first = QStringLiteral("update {T} set 滞纳金 = %1, 本期金额 = round({S} + %1, 2) where {W}").arg(feeSql);
+    first.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{W}"), where);
+    step.exec(first, feeParams + feeParams + params);
+
+    QString second = QStringLiteral("update %1 set 开票金额 = round(本期金额, 0), 应收金额 = round(本期金额, 0), "
+                                    "累积欠费 = round(本期金额 - round(本期金额, 0), 2)")
+                         .arg(table);
     if (!extraSet.isEmpty())
-        sql += QStringLiteral(", ") + extraSet;
-    sql += QStringLiteral(" where {W}");
-    sql.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{W}"), where);
-    step.exec(sql, values + extraParams + params);
+        second += QStringLiteral(", ") + extraSet;
+    step.exec(second + QStringLiteral(" where ") + where, extraParams + params);
 }
 
 // The customer's prepaid balance beside the invoiced amount (0 when there is none).

@@ -250,7 +250,11 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                                      "X.用户编号=M_票据状态.打印用户 and M_票据状态.票据状态 in ('已分配','未打印')")
                           .arg(t, c.where),
                       c.params);
-            step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2").arg(t, c.where), c.params);
+            // Rows already waiting are left as they are: a fresh group is not written twice.
+            step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2 and (票据状态 is null or "
+                                     "票据状态<>'未分配' or 票据编号 is null or 票据编号<>0)")
+                          .arg(t, c.where),
+                      c.params);
             // A numbering left waiting on this connection gives way to the new one.
             step.exec(QStringLiteral("drop table if exists TEMTABLE"));
             step.exec(connection.dialect().createTempTable(
