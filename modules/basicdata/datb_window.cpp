@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "form_kit.h"
 #include "list_model.h"
 #include "quorvel/fields.h"
 #include "quorvel/messages.h"
@@ -163,12 +164,7 @@ bool TFRM_DATB::openMainPanel(const PanelOpening& opening)
 {
     if (!mayRunFunction()) return false;
     if (CurrentPanel) CurrentPanel->hide();
-    try {
-        if (opening.prepare) opening.prepare();
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return false;
-    }
+    if (opening.prepare && !form::readOrShow(opening.prepare)) return false;
     if (!opening.logText.isEmpty()) {
         if (!SharedConnection->runStepOrReport(
                 [&](Step& step) { writeOperationLog(step, OperatorName, opening.logText); }))
@@ -186,12 +182,7 @@ bool TFRM_DATB::openMainPanel(const PanelOpening& opening)
 
 bool TFRM_DATB::showList(QTableView* grid, const ListQuery& list, int width)
 {
-    try {
-        DataSource1->open(SharedConnection, list);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return false;
-    }
+    if (!form::readOrShow([&] { DataSource1->open(SharedConnection, list); })) return false;
     if (grid->model() != DataSource1) grid->setModel(DataSource1);
     const int id = DataSource1->idColumn();
     const int pixels = width * grid->fontMetrics().averageCharWidth() + 8;

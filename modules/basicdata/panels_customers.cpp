@@ -133,14 +133,12 @@ void TFRM_DATB::sButC1Click()
     if (!connected()) return;
     closeSubPanel();
     sDBGridC->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    try {
-        form::fillCombo(sCmbBoxCA1,
-                      columnValues(*SharedConnection, QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"),
-                                   QStringLiteral("总表名称")));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!form::readOrShow([this] {
+            form::fillCombo(sCmbBoxCA1, columnValues(*SharedConnection,
+                                                     QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"),
+                                                     QStringLiteral("总表名称")));
+        }))
         return;
-    }
     if (!showList(sDBGridC, emptyCustomerList())) return;
     for (QLineEdit* e : {sEditCA1, sEditCA2, sEditCA3, sEditCA4, sEditCA5}) e->clear();
     openDialog(sPanFrmCA, QStringLiteral("用户查看"));  // the book and the page stay as they were left

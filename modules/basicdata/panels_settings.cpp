@@ -396,12 +396,7 @@ void TFRM_DATB::bsSkinButton14Click()
     if (!mayRunFunction()) return;
     if (CurrentPanel) CurrentPanel->hide();
     LateFeeSetting setting;
-    try {
-        setting = readLateFee(*SharedConnection);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return;
-    }
+    if (!form::readOrShow([&] { setting = readLateFee(*SharedConnection); })) return;
     sEdit_LA->setText(setting.rate);
     const QDate start = parseDateText(setting.startDate);
     if (start.isValid()) sDateEdit_LA->setDate(start);
@@ -427,12 +422,7 @@ void TFRM_DATB::bsSkinButton15Click()
 {
     if (!mayRunFunction()) return;
     if (CurrentPanel) CurrentPanel->hide();
-    try {
-        sEdit_LB->setText(readOpeningFee(*SharedConnection));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return;
-    }
+    if (!form::readOrShow([this] { sEdit_LB->setText(readOpeningFee(*SharedConnection)); })) return;
     openSettings(sPan_LB, QStringLiteral("工作模块:开户费设置"), QStringLiteral("开户费设置"));
 }
 

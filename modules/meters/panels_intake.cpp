@@ -70,12 +70,8 @@ void TFrm_MTRM::bsSkinButton4Click()
     if (CurrentPanel)
         CurrentPanel->hide();
     QStringList models;
-    try {
-        models = meterModels(*SharedConnection);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!form::readOrShow([&] { models = meterModels(*SharedConnection); }))
         return;
-    }
     for (QComboBox* combo : {sCmbBox_CA1, sCmbBox_CC1}) {
         const QSignalBlocker block(combo);
         combo->clear();
