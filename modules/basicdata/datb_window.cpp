@@ -299,3 +299,67 @@ QGroupBox* TFRM_DATB::dialogPanel(QGroupBox* owner, const QString& name)
     dialog->hide();
     return dialog;
 }
+
+QTableView* TFRM_DATB::listPanel(QGroupBox** panel, const char* name, const char* caption, const char* gridName,
+                                 bool editable, std::initializer_list<ButtonRow> tools)
+{
+    *panel = mainPanel(QString::fromLatin1(name), QString::fromUtf8(caption));
+    for (const ButtonRow& t : tools) {
+        *t.button = form::tool(*panel, QString::fromLatin1(t.name), QString::fromUtf8(t.caption));
+        connect(*t.button, &QPushButton::clicked, this, t.click);
+    }
+    return listGrid(*panel, QString::fromLatin1(gridName), editable);
+}
+
+QComboBox* TFRM_DATB::dialogCombo(QGroupBox* dialog, const char* name, bool editable)
+{
+    QComboBox* box = form::combo(dialog, QString::fromLatin1(name), editable, 0);
+    box->setMinimumWidth(160);
+    return box;
+}
+
+void TFRM_DATB::boxRows(form::Form& form, QGroupBox* dialog, std::initializer_list<BoxRow> boxes)
+{
+    for (const BoxRow& b : boxes) {
+        QWidget* control = nullptr;
+        if (QLineEdit** const* edit = std::get_if<QLineEdit**>(&b.box))
+            control = **edit = form::edit(dialog, QString::fromLatin1(b.name));
+        else
+            control = *std::get<QComboBox**>(b.box) = dialogCombo(dialog, b.name, true);
+        form.row(QString::fromUtf8(b.caption), control, b.unit ? QString::fromUtf8(b.unit) : QString());
+    }
+}
+
+void TFRM_DATB::dialogButtons(form::Form& form, QGroupBox* dialog, const ButtonRow& confirm, QPushButton** closeButton,
+                              const char* closeName, Handler close)
+{
+    *confirm.button = form::button(dialog, QString::fromLatin1(confirm.name), QString::fromUtf8(confirm.caption));
+    *closeButton = form::button(dialog, QString::fromLatin1(closeName), QStringLiteral("关闭"));
+    form.buttons(*confirm.button, *closeButton);
+    connect(*confirm.button, &QPushButton::clicked, this, confirm.click);
+    connect(*closeButton, &QPushButton::clicked, this, close);
+}
+
+void TFRM_DATB::searchRows(form::Form& form, QGroupBox* dialog, const SearchBoxes& boxes,
+                            const std::array<const char*, 4>& names)
+{
+    *boxes.range = dialogCombo(dialog, names[0], false);
+    *boxes.text = form::edit(dialog, QString::fromLatin1(names[1]));
+    form.row(QStringLiteral("查找范围"), *boxes.range);
+    form.row(QStringLiteral("查找内容"), *boxes.text);
+    auto* modes = new QHBoxLayout;
+    std::tie(*boxes.exact, *boxes.fuzzy) =
+        form::searchModes(dialog, QString::fromLatin1(names[2]), QString::fromLatin1(names[3]));
+    modes->addWidget(*boxes.exact);
+    modes->addWidget(*boxes.fuzzy);
+    form.wide(modes);
+}
+
+void TFRM_DATB::restoreRow(QTableView* grid, int row)
+{
+    auto* model = grid->model();
+    if (!model || model->rowCount() == 0) return;
+    row = std::min(row, model->rowCount() - 1);
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) return grid->setCurrentIndex(model->index(row, c));
+}

@@ -2,7 +2,10 @@
 // The basic-data window: twelve function buttons, each opening one main panel with its tool bar, list grid
 // and dialog panels. Handlers read their controls, call the business units and show what they report.
 #include <QPointer>
+#include <array>
 #include <functional>
+#include <initializer_list>
+#include <variant>
 
 #include "datb_common.h"
 #include "module_window.h"
@@ -22,6 +25,20 @@ class QTableView;
 namespace quorvel::datb {
 class ListModel;
 }
+namespace quorvel::form {
+class Form;
+}
+
+namespace quorvel::datb {
+// The confirm button's caption while a dialog adds a row, and while it changes one.
+inline const QString kAdd = QStringLiteral("添加");
+inline const QString kModify = QStringLiteral("修改");
+}  // namespace quorvel::datb
+
+// Table rows of the panel builders for a button or box whose object name is its member's name; a button
+// clicks the handler named after it.
+#define DATB_BUTTON(member, caption) TFRM_DATB::ButtonRow{&member, #member, caption, &TFRM_DATB::member##Click}
+#define DATB_BOX(member, caption, ...) TFRM_DATB::BoxRow{&member, #member, caption __VA_OPT__(, ) __VA_ARGS__}
 
 class TFRM_DATB : public quorvel::ModuleWindow {
     Q_OBJECT
@@ -280,6 +297,46 @@ private:
     QGroupBox* mainPanel(const QString& name, const QString& caption);
     QTableView* listGrid(QGroupBox* panel, const QString& name, bool editable);
     QGroupBox* dialogPanel(QGroupBox* owner, const QString& name);
+
+    // The panels are built from tables of these.
+    using Handler = void (TFRM_DATB::*)();
+    // A button: the member it is kept in, its object name, its caption and what its click runs.
+    struct ButtonRow {
+        QPushButton** button;
+        const char* name;
+        const char* caption;
+        Handler click;
+    };
+    // A labelled box of a dialog: the member it is kept in (a line edit, or a combo box that takes typing),
+    // its object name, its caption and the unit after it.
+    struct BoxRow {
+        std::variant<QLineEdit**, QComboBox**> box;
+        const char* name;
+        const char* caption;
+        const char* unit = nullptr;
+    };
+    // A main panel with its tool bar, in table order, over its list grid.
+    QTableView* listPanel(QGroupBox** panel, const char* name, const char* caption, const char* gridName, bool editable,
+                          std::initializer_list<ButtonRow> tools);
+    // A combo box of a dialog, wide enough for its longest entries.
+    QComboBox* dialogCombo(QGroupBox* dialog, const char* name, bool editable);
+    // A row of `form` for each box, built in table order.
+    void boxRows(quorvel::form::Form& form, QGroupBox* dialog, std::initializer_list<BoxRow> boxes);
+    // A dialog's confirm button and its "关闭" (`closeName`), which runs `close`.
+    void dialogButtons(quorvel::form::Form& form, QGroupBox* dialog, const ButtonRow& confirm, QPushButton** closeButton,
+                       const char* closeName, Handler close = &TFRM_DATB::closeSubPanel);
+    // The boxes of a search dialog: where to look, what to look for and the exact and fuzzy choices.
+    struct SearchBoxes {
+        QComboBox** range;
+        QLineEdit** text;
+        QRadioButton** exact;
+        QRadioButton** fuzzy;
+    };
+    // The "查找范围" and "查找内容" rows of a search dialog, then its two search choices.
+    void searchRows(quorvel::form::Form& form, QGroupBox* dialog, const SearchBoxes& boxes,
+                    const std::array<const char*, 4>& names);
+    // After a list is read again, the row that was current before (or the last one) is current again.
+    void restoreRow(QTableView* grid, int row);
 
     void buildEmployees();
     void buildUseTypes();

@@ -14,34 +14,20 @@
 using namespace quorvel;
 using namespace quorvel::datb;
 
-namespace {
-const QString kAdd = QStringLiteral("添加");
-const QString kModify = QStringLiteral("修改");
-}  // namespace
-
 // ---- Employees ------------------------------------------------------------------------------------------
 
 void TFRM_DATB::buildEmployees()
 {
-    sPanFrmE = mainPanel(QStringLiteral("sPanFrmE"), QStringLiteral("员工信息管理"));
-    sButE1 = form::tool(sPanFrmE, QStringLiteral("sButE1"), QStringLiteral("添加信息"));
-    sButE2 = form::tool(sPanFrmE, QStringLiteral("sButE2"), QStringLiteral("修改信息"));
-    sButE3 = form::tool(sPanFrmE, QStringLiteral("sButE3"), QStringLiteral("删除信息"));
-    sDBGridE = listGrid(sPanFrmE, QStringLiteral("sDBGridE"), true);
+    sDBGridE = listPanel(&sPanFrmE, "sPanFrmE", "员工信息管理", "sDBGridE", true,
+                         {DATB_BUTTON(sButE1, "添加信息"), DATB_BUTTON(sButE2, "修改信息"),
+                          DATB_BUTTON(sButE3, "删除信息")});
 
     sPanFrmEA = dialogPanel(sPanFrmE, QStringLiteral("sPanFrmEA"));
     form::Form form(sPanFrmEA);
-    sEditEA1 = form::edit(sPanFrmEA, QStringLiteral("sEditEA1"));
-    sEditEA2 = form::edit(sPanFrmEA, QStringLiteral("sEditEA2"));
-    sEditEA3 = form::edit(sPanFrmEA, QStringLiteral("sEditEA3"));
-    sEditEA4 = form::edit(sPanFrmEA, QStringLiteral("sEditEA4"));
+    boxRows(form, sPanFrmEA,
+            {DATB_BOX(sEditEA1, "职员工号："), DATB_BOX(sEditEA2, "职员姓名："), DATB_BOX(sEditEA3, "联系电话："),
+             DATB_BOX(sEditEA4, "登录密码："), DATB_BOX(sEditEA5, "家庭住址：")});
     sEditEA4->setEchoMode(QLineEdit::Password);
-    sEditEA5 = form::edit(sPanFrmEA, QStringLiteral("sEditEA5"));
-    form.row(QStringLiteral("职员工号："), sEditEA1);
-    form.row(QStringLiteral("职员姓名："), sEditEA2);
-    form.row(QStringLiteral("联系电话："), sEditEA3);
-    form.row(QStringLiteral("登录密码："), sEditEA4);
-    form.row(QStringLiteral("家庭住址："), sEditEA5);
     const char* captions[9] = {"勘查人员", "施工人员", "检修人员", "抄表人员", "开票人员",
                                "总表维护人员", "报装申请人员", "财务查询", "系统管理"};
     auto* checks = new QGridLayout;
@@ -51,15 +37,7 @@ void TFRM_DATB::buildEmployees()
         checks->addWidget(sCheckBoxEA[i], i / 3, i % 3);
     }
     form.wide(checks);
-    sButEA2 = form::button(sPanFrmEA, QStringLiteral("sButEA2"), kAdd);
-    sButEA1 = form::button(sPanFrmEA, QStringLiteral("sButEA1"), QStringLiteral("关闭"));
-    form.buttons(sButEA2, sButEA1);
-
-    connect(sButE1, &QPushButton::clicked, this, &TFRM_DATB::sButE1Click);
-    connect(sButE2, &QPushButton::clicked, this, &TFRM_DATB::sButE2Click);
-    connect(sButE3, &QPushButton::clicked, this, &TFRM_DATB::sButE3Click);
-    connect(sButEA2, &QPushButton::clicked, this, &TFRM_DATB::sButEA2Click);
-    connect(sButEA1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
+    dialogButtons(form, sPanFrmEA, DATB_BUTTON(sButEA2, "添加"), &sButEA1, "sButEA1");
 }
 
 void TFRM_DATB::bsSkinButton7Click()
@@ -125,52 +103,26 @@ void TFRM_DATB::sButE3Click()
 
 void TFRM_DATB::buildUseTypes()
 {
-    sPanFrmG = mainPanel(QStringLiteral("sPanFrmG"), QStringLiteral("用水性质管理"));
-    sButG1 = form::tool(sPanFrmG, QStringLiteral("sButG1"), QStringLiteral("添加用水"));
-    sButG2 = form::tool(sPanFrmG, QStringLiteral("sButG2"), QStringLiteral("修改用水"));
-    sButG3 = form::tool(sPanFrmG, QStringLiteral("sButG3"), QStringLiteral("删除用水"));
-    sDBGridG = listGrid(sPanFrmG, QStringLiteral("sDBGridG"), true);
+    sDBGridG = listPanel(&sPanFrmG, "sPanFrmG", "用水性质管理", "sDBGridG", true,
+                         {DATB_BUTTON(sButG1, "添加用水"), DATB_BUTTON(sButG2, "修改用水"),
+                          DATB_BUTTON(sButG3, "删除用水")});
+    connect(sDBGridG, &QTableView::doubleClicked, this, &TFRM_DATB::sButG2Click);
 
     sPanFrmGA = dialogPanel(sPanFrmG, QStringLiteral("sPanFrmGA"));
     form::Form add(sPanFrmGA);
-    sEditGA1 = form::edit(sPanFrmGA, QStringLiteral("sEditGA1"));
-    sEditGA2 = form::edit(sPanFrmGA, QStringLiteral("sEditGA2"));
-    sEditGA3 = form::edit(sPanFrmGA, QStringLiteral("sEditGA3"));
-    sEditGA4 = form::edit(sPanFrmGA, QStringLiteral("sEditGA4"));
-    add.row(QStringLiteral("用水性质:"), sEditGA1);
-    add.row(QStringLiteral("用水单价:"), sEditGA2);
-    add.row(QStringLiteral("排污水费:"), sEditGA3);
-    add.row(QStringLiteral("水资源费"), sEditGA4);
-    sButGA2 = form::button(sPanFrmGA, QStringLiteral("sButGA2"), kAdd);
-    sButGA1 = form::button(sPanFrmGA, QStringLiteral("sButGA1"), QStringLiteral("关闭"));
-    add.buttons(sButGA2, sButGA1);
+    boxRows(add, sPanFrmGA,
+            {DATB_BOX(sEditGA1, "用水性质:"), DATB_BOX(sEditGA2, "用水单价:"),
+             DATB_BOX(sEditGA3, "排污水费:"), DATB_BOX(sEditGA4, "水资源费")});
+    dialogButtons(add, sPanFrmGA, DATB_BUTTON(sButGA2, "添加"), &sButGA1, "sButGA1");
 
     sPanFrmGB = dialogPanel(sPanFrmG, QStringLiteral("sPanFrmGB"));
     form::Form modify(sPanFrmGB);
-    sEditGB1 = form::edit(sPanFrmGB, QStringLiteral("sEditGB1"));
+    boxRows(modify, sPanFrmGB,
+            {DATB_BOX(sEditGB1, "原用水性质:"), DATB_BOX(sEditGB2, "现用水性质:"), DATB_BOX(sEditGB4, "用水单价:"),
+             DATB_BOX(sEditGB3, "排污水费:"), DATB_BOX(sEditGB5, " 水资源费")});
     sEditGB1->setReadOnly(true);
-    sEditGB2 = form::edit(sPanFrmGB, QStringLiteral("sEditGB2"));
-    sEditGB4 = form::edit(sPanFrmGB, QStringLiteral("sEditGB4"));
-    sEditGB3 = form::edit(sPanFrmGB, QStringLiteral("sEditGB3"));
-    sEditGB5 = form::edit(sPanFrmGB, QStringLiteral("sEditGB5"));
     installNumericFilter(sEditGB5);
-    modify.row(QStringLiteral("原用水性质:"), sEditGB1);
-    modify.row(QStringLiteral("现用水性质:"), sEditGB2);
-    modify.row(QStringLiteral("用水单价:"), sEditGB4);
-    modify.row(QStringLiteral("排污水费:"), sEditGB3);
-    modify.row(QStringLiteral(" 水资源费"), sEditGB5);
-    sButGB2 = form::button(sPanFrmGB, QStringLiteral("sButGB2"), kModify);
-    sButGB1 = form::button(sPanFrmGB, QStringLiteral("sButGB1"), QStringLiteral("关闭"));
-    modify.buttons(sButGB2, sButGB1);
-
-    connect(sButG1, &QPushButton::clicked, this, &TFRM_DATB::sButG1Click);
-    connect(sButG2, &QPushButton::clicked, this, &TFRM_DATB::sButG2Click);
-    connect(sButG3, &QPushButton::clicked, this, &TFRM_DATB::sButG3Click);
-    connect(sDBGridG, &QTableView::doubleClicked, this, &TFRM_DATB::sButG2Click);
-    connect(sButGA2, &QPushButton::clicked, this, &TFRM_DATB::sButGA2Click);
-    connect(sButGB2, &QPushButton::clicked, this, &TFRM_DATB::sButGB2Click);
-    connect(sButGA1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
-    connect(sButGB1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
+    dialogButtons(modify, sPanFrmGB, DATB_BUTTON(sButGB2, "修改"), &sButGB1, "sButGB1");
 }
 
 void TFRM_DATB::bsSkinButton10Click()
@@ -241,31 +193,16 @@ void TFRM_DATB::sButG3Click()
 
 void TFRM_DATB::buildCapacityFees()
 {
-    sPanFrmF = mainPanel(QStringLiteral("sPanFrmF"), QStringLiteral(" 容量水费管理"));
-    sButF1 = form::tool(sPanFrmF, QStringLiteral("sButF1"), QStringLiteral("添加容量水费"));
-    sButF2 = form::tool(sPanFrmF, QStringLiteral("sButF2"), QStringLiteral("修改容量水费"));
-    sButF3 = form::tool(sPanFrmF, QStringLiteral("sButF3"), QStringLiteral("删除容量水费"));
-    sDBGridF = listGrid(sPanFrmF, QStringLiteral("sDBGridF"), true);
+    sDBGridF = listPanel(&sPanFrmF, "sPanFrmF", " 容量水费管理", "sDBGridF", true,
+                         {DATB_BUTTON(sButF1, "添加容量水费"), DATB_BUTTON(sButF2, "修改容量水费"),
+                          DATB_BUTTON(sButF3, "删除容量水费")});
 
     sPanFrmFA = dialogPanel(sPanFrmF, QStringLiteral("sPanFrmFA"));
     form::Form form(sPanFrmFA);
-    sCmbBoxFA1 = form::combo(sPanFrmFA, QStringLiteral("sCmbBoxFA1"), true, 0);
-    sCmbBoxFA1->setMinimumWidth(160);
-    sCmbBoxFA2 = form::combo(sPanFrmFA, QStringLiteral("sCmbBoxFA2"), true, 0);
-    sCmbBoxFA2->setMinimumWidth(160);
-    sEditFA1 = form::edit(sPanFrmFA, QStringLiteral("sEditFA1"));
-    form.row(QStringLiteral("用水性质"), sCmbBoxFA1);
-    form.row(QStringLiteral("水表规格"), sCmbBoxFA2);
-    form.row(QStringLiteral("容量水费:"), sEditFA1, QStringLiteral("元/月"));
-    sButFA2 = form::button(sPanFrmFA, QStringLiteral("sButFA2"), kAdd);
-    sButFA1 = form::button(sPanFrmFA, QStringLiteral("sButFA1"), QStringLiteral("关闭"));
-    form.buttons(sButFA2, sButFA1);
-
-    connect(sButF1, &QPushButton::clicked, this, &TFRM_DATB::sButF1Click);
-    connect(sButF2, &QPushButton::clicked, this, &TFRM_DATB::sButF2Click);
-    connect(sButF3, &QPushButton::clicked, this, &TFRM_DATB::sButF3Click);
-    connect(sButFA2, &QPushButton::clicked, this, &TFRM_DATB::sButFA2Click);
-    connect(sButFA1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
+    boxRows(form, sPanFrmFA,
+            {DATB_BOX(sCmbBoxFA1, "用水性质"), DATB_BOX(sCmbBoxFA2, "水表规格"),
+             DATB_BOX(sEditFA1, "容量水费:", "元/月")});
+    dialogButtons(form, sPanFrmFA, DATB_BUTTON(sButFA2, "添加"), &sButFA1, "sButFA1");
 }
 
 void TFRM_DATB::bsSkinButton9Click()

@@ -34,6 +34,18 @@ Outcome refuse(const QString& text, const QString& focus, const QString& caption
     return out;
 }
 
+// The first column of a select, as text; no row gives one empty entry, as the pick lists want.
+QStringList pickList(Connection& connection, const QString& sql, const QVariantList& params = {})
+{
+    QSqlQuery q = connection.exec(sql, params);
+    QStringList values;
+    while (q.next())
+        values << q.value(0).toString();
+    if (values.isEmpty())
+        values << QString();
+    return values;
+}
+
 // A box a dialog requires: its text, the refusal when it is empty and the box the focus goes back to.
 struct Required {
     const QString& value;
@@ -195,13 +207,7 @@ StockList stockList()
 
 QStringList meterModels(Connection& connection)
 {
-    QSqlQuery q = connection.exec(QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"));
-    QStringList models;
-    while (q.next())
-        models << q.value(0).toString();
-    if (models.isEmpty())
-        models << QString();
-    return models;
+    return pickList(connection, QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"));
 }
 
 Outcome logOperation(Connection& connection, const QString& operatorName, const QString& operation)
@@ -352,13 +358,7 @@ Outcome deleteMeter(Connection& connection, const QVariant& id)
 
 QStringList metersInState(Connection& connection, const QString& state)
 {
-    QSqlQuery q = connection.exec(QStringLiteral("select 水表编号 from E_水表信息 where 水表状态=? order by id"), {state});
-    QStringList numbers;
-    while (q.next())
-        numbers << q.value(0).toString();
-    if (numbers.isEmpty())
-        numbers << QString();
-    return numbers;
+    return pickList(connection, QStringLiteral("select 水表编号 from E_水表信息 where 水表状态=? order by id"), {state});
 }
 
 Outcome settleMeters(Connection& connection, const QStringList& entries, Settle action, const QDate& today)
