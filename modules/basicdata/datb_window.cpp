@@ -207,6 +207,14 @@ void TFRM_DATB::openDialog(QGroupBox* dialog, const QString& caption)
     dialog->raise();
 }
 
+void TFRM_DATB::openDialog(QGroupBox* dialog, const QString& caption, QPushButton* confirm,
+                            const QString& confirmCaption, std::initializer_list<QLineEdit*> cleared)
+{
+    openDialog(dialog, caption);
+    confirm->setText(confirmCaption);
+    for (QLineEdit* box : cleared) box->clear();
+}
+
 void TFRM_DATB::limitTextBoxes()
 {
     if (!isConnected()) return;
@@ -318,8 +326,11 @@ QComboBox* TFRM_DATB::dialogCombo(QGroupBox* dialog, const char* name, bool edit
     return box;
 }
 
-void TFRM_DATB::boxRows(form::Form& form, QGroupBox* dialog, std::initializer_list<BoxRow> boxes)
+form::Form TFRM_DATB::dialogForm(QGroupBox** panel, QGroupBox* owner, const char* name,
+                                 std::initializer_list<BoxRow> boxes)
 {
+    QGroupBox* dialog = *panel = dialogPanel(owner, QString::fromLatin1(name));
+    form::Form form(dialog);
     for (const BoxRow& b : boxes) {
         QWidget* control = nullptr;
         if (QLineEdit** const* edit = std::get_if<QLineEdit**>(&b.box))
@@ -328,6 +339,7 @@ void TFRM_DATB::boxRows(form::Form& form, QGroupBox* dialog, std::initializer_li
             control = *std::get<QComboBox**>(b.box) = dialogCombo(dialog, b.name, true);
         form.row(QString::fromUtf8(b.caption), control, b.unit ? QString::fromUtf8(b.unit) : QString());
     }
+    return form;
 }
 
 void TFRM_DATB::dialogButtons(form::Form& form, QGroupBox* dialog, const ButtonRow& confirm, QPushButton** closeButton,
@@ -353,6 +365,14 @@ void TFRM_DATB::searchRows(form::Form& form, QGroupBox* dialog, const SearchBoxe
     modes->addWidget(*boxes.exact);
     modes->addWidget(*boxes.fuzzy);
     form.wide(modes);
+}
+
+void TFRM_DATB::closeOnChange(const Result& result, QTableView* grid, const ListQuery& list, int row)
+{
+    if (!result.done) return report(result);
+    showList(grid, list);
+    restoreRow(grid, row);
+    closeSubPanel();
 }
 
 void TFRM_DATB::restoreRow(QTableView* grid, int row)

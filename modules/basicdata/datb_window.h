@@ -286,6 +286,9 @@ private:
     // Refills the list and binds `grid` to it with the display width; false (error box shown) on failure.
     bool showList(QTableView* grid, const quorvel::datb::ListQuery& list, int width = 10);
     void openDialog(QGroupBox* dialog, const QString& caption);
+    // Opens an add or change dialog: `confirm` says `confirmCaption` and the boxes in `cleared` are emptied.
+    void openDialog(QGroupBox* dialog, const QString& caption, QPushButton* confirm, const QString& confirmCaption,
+                    std::initializer_list<QLineEdit*> cleared = {});
     // Each text box takes no more than its column holds.
     void limitTextBoxes();
     void report(const quorvel::datb::Result& result);
@@ -320,8 +323,9 @@ private:
                           std::initializer_list<ButtonRow> tools);
     // A combo box of a dialog, wide enough for its longest entries.
     QComboBox* dialogCombo(QGroupBox* dialog, const char* name, bool editable);
-    // A row of `form` for each box, built in table order.
-    void boxRows(quorvel::form::Form& form, QGroupBox* dialog, std::initializer_list<BoxRow> boxes);
+    // A dialog panel over `owner`, kept in `*dialog`, and its form with a row for each box, built in table order.
+    quorvel::form::Form dialogForm(QGroupBox** dialog, QGroupBox* owner, const char* name,
+                                   std::initializer_list<BoxRow> boxes = {});
     // A dialog's confirm button and its "关闭" (`closeName`), which runs `close`.
     void dialogButtons(quorvel::form::Form& form, QGroupBox* dialog, const ButtonRow& confirm, QPushButton** closeButton,
                        const char* closeName, Handler close = &TFRM_DATB::closeSubPanel);
@@ -335,6 +339,10 @@ private:
     // The "查找范围" and "查找内容" rows of a search dialog, then its two search choices.
     void searchRows(quorvel::form::Form& form, QGroupBox* dialog, const SearchBoxes& boxes,
                     const std::array<const char*, 4>& names);
+    // A change that committed reads the list again with row `row` current and closes the dialog; one that did
+    // not is reported.
+    void closeOnChange(const quorvel::datb::Result& result, QTableView* grid, const quorvel::datb::ListQuery& list,
+                       int row);
     // After a list is read again, the row that was current before (or the last one) is current again.
     void restoreRow(QTableView* grid, int row);
 

@@ -26,8 +26,7 @@ void TFRM_DATB::buildCustomers()
                           DATB_BUTTON(sButC3, "序号修改")});
     connect(sDBGridC, &QTableView::doubleClicked, this, &TFRM_DATB::sDBGridCDblClick);
 
-    sPanFrmCA = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCA"));
-    form::Form search(sPanFrmCA);
+    form::Form search = dialogForm(&sPanFrmCA, sPanFrmC, "sPanFrmCA");
     sCmbBoxCA1 = dialogCombo(sPanFrmCA, "sCmbBoxCA1", false);
     sCmbBoxCA2 = dialogCombo(sPanFrmCA, "sCmbBoxCA2", false);
     QStringList books;
@@ -55,21 +54,19 @@ void TFRM_DATB::buildCustomers()
     search.wide(sPageControlCA1);
     dialogButtons(search, sPanFrmCA, DATB_BUTTON(sButCA2, "确定"), &sButCA1, "sButCA1");
 
-    sPanFrmCB = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCB"));
-    form::Form modify(sPanFrmCB);
-    boxRows(modify, sPanFrmCB,
-            {DATB_BOX(sEditCB1, "用户编号:"), DATB_BOX(sEditCB2, "用户姓名:"), DATB_BOX(sEditCB3, "联系人:"),
-             DATB_BOX(sEditCB4, "联系电话:"), DATB_BOX(sCmbBoxCB1, "用户性质"),
-             DATB_BOX(sCmbBoxCB2, "用水性质:"), DATB_BOX(sEditCB5, "最小需量"), DATB_BOX(sEditCB6, "所属账本"),
-             DATB_BOX(sEditCB7, "家庭住址:")});
+    form::Form modify = dialogForm(&sPanFrmCB, sPanFrmC, "sPanFrmCB",
+                                   {DATB_BOX(sEditCB1, "用户编号:"), DATB_BOX(sEditCB2, "用户姓名:"),
+                                    DATB_BOX(sEditCB3, "联系人:"), DATB_BOX(sEditCB4, "联系电话:"),
+                                    DATB_BOX(sCmbBoxCB1, "用户性质"), DATB_BOX(sCmbBoxCB2, "用水性质:"),
+                                    DATB_BOX(sEditCB5, "最小需量"), DATB_BOX(sEditCB6, "所属账本"),
+                                    DATB_BOX(sEditCB7, "家庭住址:")});
     form::fillCombo(sCmbBoxCB1, {QStringLiteral("个人用户"), QStringLiteral("单位用户")});
     dialogButtons(modify, sPanFrmCB, DATB_BUTTON(sButCB2, "确定"), &sButCB1, "sButCB1");
 
-    sPanFrmCC = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCC"));
-    form::Form order(sPanFrmCC);
-    boxRows(order, sPanFrmCC,
-            {DATB_BOX(sEditCC1, "用户编号:"), DATB_BOX(sEditCC2, "用户姓名:"), DATB_BOX(sEditCC3, "所属总表:"),
-             DATB_BOX(sEditCC4, "原序号"), DATB_BOX(sEditCC5, "新序号")});
+    form::Form order = dialogForm(&sPanFrmCC, sPanFrmC, "sPanFrmCC",
+                                  {DATB_BOX(sEditCC1, "用户编号:"), DATB_BOX(sEditCC2, "用户姓名:"),
+                                   DATB_BOX(sEditCC3, "所属总表:"), DATB_BOX(sEditCC4, "原序号"),
+                                   DATB_BOX(sEditCC5, "新序号")});
     for (QLineEdit* e : {sEditCC1, sEditCC2, sEditCC3, sEditCC4}) e->setReadOnly(true);
     installNumericFilter(sEditCC5);
     dialogButtons(order, sPanFrmCC, DATB_BUTTON(sButCC2, "确定"), &sButCC1, "sButCC1");
@@ -194,15 +191,13 @@ void TFRM_DATB::buildMaterials()
                          {DATB_BUTTON(bsSkinSpeedButton2, "添加材料"), DATB_BUTTON(bsSkinSpeedButton3, "修改材料"),
                           DATB_BUTTON(bsSkinSpeedButton4, "删除材料")});
 
-    sPanFrmDA = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDA"));
-    form::Form form(sPanFrmDA);
-    boxRows(form, sPanFrmDA,
-            {DATB_BOX(sEditDA1, "名称："), DATB_BOX(sEditDA2, "规格："), DATB_BOX(sEditDA3, "单价：")});
+    form::Form form = dialogForm(&sPanFrmDA, sPanFrmD, "sPanFrmDA",
+                                 {DATB_BOX(sEditDA1, "名称："), DATB_BOX(sEditDA2, "规格："),
+                                  DATB_BOX(sEditDA3, "单价：")});
     dialogButtons(form, sPanFrmDA, DATB_BUTTON(sButDA2, "添加"), &sButDA1, "sButDA1");
 
-    sPanFrmDB = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDB"));
-    form::Form removal(sPanFrmDB);
-    boxRows(removal, sPanFrmDB, {DATB_BOX(sEditDB1, "名称："), DATB_BOX(sEditDB2, "规格：")});
+    form::Form removal = dialogForm(&sPanFrmDB, sPanFrmD, "sPanFrmDB",
+                                    {DATB_BOX(sEditDB1, "名称："), DATB_BOX(sEditDB2, "规格：")});
     dialogButtons(removal, sPanFrmDB, DATB_BUTTON(sButDB2, "删除"), &sButDB1, "sButDB1");
 }
 
@@ -214,16 +209,13 @@ void TFRM_DATB::bsSkinButton6Click()
 
 void TFRM_DATB::bsSkinSpeedButton2Click()
 {
-    openDialog(sPanFrmDA, QStringLiteral("添加材料"));
-    sButDA2->setText(kAdd);
-    for (QLineEdit* e : {sEditDA1, sEditDA2, sEditDA3}) e->clear();
+    openDialog(sPanFrmDA, QStringLiteral("添加材料"), sButDA2, kAdd, {sEditDA1, sEditDA2, sEditDA3});
     sEditDA1->setReadOnly(false);
 }
 
 void TFRM_DATB::bsSkinSpeedButton3Click()
 {
-    openDialog(sPanFrmDA, QStringLiteral(" 修改材料"));
-    sButDA2->setText(kModify);
+    openDialog(sPanFrmDA, QStringLiteral(" 修改材料"), sButDA2, kModify);
     sEditDA1->setText(current(sDBGridD, QStringLiteral("材料")));
     loadedMaterialSpec_ = current(sDBGridD, QStringLiteral("规格"));
     sEditDA2->setText(loadedMaterialSpec_);

@@ -23,9 +23,7 @@ void TFRM_DATB::buildMeterModels()
                          {DATB_BUTTON(sButJ1, "添加型号"), DATB_BUTTON(sButJ2, "修改型号"),
                           DATB_BUTTON(sButJ3, "删除型号")});
 
-    sPanFrm_JA = dialogPanel(sPanFrmJ, QStringLiteral("sPanFrm_JA"));
-    form::Form form(sPanFrm_JA);
-    boxRows(form, sPanFrm_JA, {DATB_BOX(sEdit_JA, "水表型号")});
+    form::Form form = dialogForm(&sPanFrm_JA, sPanFrmJ, "sPanFrm_JA", {DATB_BOX(sEdit_JA, "水表型号")});
     dialogButtons(form, sPanFrm_JA, DATB_BUTTON(sBut_JA1, "添加"), &sBut_JA2, "sBut_JA2");
 }
 
@@ -37,15 +35,12 @@ void TFRM_DATB::bsSkinButton17Click()
 
 void TFRM_DATB::sButJ1Click()
 {
-    openDialog(sPanFrm_JA, QStringLiteral("水表型号"));
-    sBut_JA1->setText(kAdd);
-    sEdit_JA->clear();
+    openDialog(sPanFrm_JA, QStringLiteral("水表型号"), sBut_JA1, kAdd, {sEdit_JA});
 }
 
 void TFRM_DATB::sButJ2Click()
 {
-    openDialog(sPanFrm_JA, QStringLiteral("修改水表型号"));
-    sBut_JA1->setText(kModify);
+    openDialog(sPanFrm_JA, QStringLiteral("修改水表型号"), sBut_JA1, kModify);
     const QString old = current(sDBGridJ, QStringLiteral("水表型号"));
     sEdit_JA->setText(old);
     sEdit_JA->setToolTip(old);  // the hint keeps the name being renamed
@@ -67,11 +62,7 @@ void TFRM_DATB::sBut_JA1Click()
         return;
     }
     const int row = currentRow(sDBGridJ);
-    const Result r = renameMeterModel(*SharedConnection, sEdit_JA->toolTip(), name);
-    if (!r.done) return report(r);
-    showList(sDBGridJ, meterModelList());
-    restoreRow(sDBGridJ, row);
-    closeSubPanel();
+    closeOnChange(renameMeterModel(*SharedConnection, sEdit_JA->toolTip(), name), sDBGridJ, meterModelList(), row);
 }
 
 void TFRM_DATB::sButJ3Click()
@@ -92,12 +83,12 @@ void TFRM_DATB::buildMeters()
                          {DATB_BUTTON(sButH1, "添加水表"), DATB_BUTTON(sButH2, "修改水表"),
                           DATB_BUTTON(sButH3, "删除水表"), DATB_BUTTON(sButH4, "查找水表")});
 
-    sPanFrmHA = dialogPanel(sPanFrmH, QStringLiteral("sPanFrmHA"));
-    form::Form form(sPanFrmHA);
-    boxRows(form, sPanFrmHA,
-            {DATB_BOX(sEditHA1, "水表编号"), DATB_BOX(sCmbBoxHA1, "规格型号"), DATB_BOX(sEditHA2, "初始示数"),
-             DATB_BOX(sEditHA3, "示数位数"), DATB_BOX(sCmbBoxHA2, "检修人员"), DATB_BOX(sEditHA4, "初始日期"),
-             DATB_BOX(sEditHA5, "最近校验"), DATB_BOX(sEditHA6, "校验周期"), DATB_BOX(sEditHA7, "生产厂家")});
+    form::Form form = dialogForm(&sPanFrmHA, sPanFrmH, "sPanFrmHA",
+                                 {DATB_BOX(sEditHA1, "水表编号"), DATB_BOX(sCmbBoxHA1, "规格型号"),
+                                  DATB_BOX(sEditHA2, "初始示数"), DATB_BOX(sEditHA3, "示数位数"),
+                                  DATB_BOX(sCmbBoxHA2, "检修人员"), DATB_BOX(sEditHA4, "初始日期"),
+                                  DATB_BOX(sEditHA5, "最近校验"), DATB_BOX(sEditHA6, "校验周期"),
+                                  DATB_BOX(sEditHA7, "生产厂家")});
     auto* states = new QHBoxLayout;
     auto* group = new QButtonGroup(sPanFrmHA);
     const QStringList stateNames = meterDialogStates();
@@ -111,8 +102,7 @@ void TFRM_DATB::buildMeters()
     form.wide(states);
     dialogButtons(form, sPanFrmHA, DATB_BUTTON(sButHA2, "添加"), &sButHA1, "sButHA1");
 
-    sPanFrmHB = dialogPanel(sPanFrmH, QStringLiteral("sPanFrmHB"));
-    form::Form search(sPanFrmHB);
+    form::Form search = dialogForm(&sPanFrmHB, sPanFrmH, "sPanFrmHB");
     searchRows(search, sPanFrmHB, {&sCmbBoxHB1, &sEditHB1, &sCheckBoxHB1, &sCheckBoxHB2},
                {"sCmbBoxHB1", "sEditHB1", "sCheckBoxHB1", "sCheckBoxHB2"});
     dialogButtons(search, sPanFrmHB, DATB_BUTTON(sButHB2, "查找"), &sButHB1, "sButHB1");
@@ -140,17 +130,15 @@ void TFRM_DATB::bsSkinButton11Click()
 
 void TFRM_DATB::sButH1Click()
 {
-    openDialog(sPanFrmHA, QStringLiteral("添加水表"));
-    sButHA2->setText(kAdd);
-    for (QLineEdit* e : {sEditHA1, sEditHA2, sEditHA3, sEditHA4, sEditHA5, sEditHA6, sEditHA7}) e->clear();
+    openDialog(sPanFrmHA, QStringLiteral("添加水表"), sButHA2, kAdd,
+               {sEditHA1, sEditHA2, sEditHA3, sEditHA4, sEditHA5, sEditHA6, sEditHA7});
     sCmbBoxHA1->setEditText(QString());
     sEditHA1->setEnabled(true);  // the repair employee and the state keep what they held
 }
 
 void TFRM_DATB::sButH2Click()
 {
-    openDialog(sPanFrmHA, QStringLiteral("修改水表"));
-    sButHA2->setText(kModify);
+    openDialog(sPanFrmHA, QStringLiteral("修改水表"), sButHA2, kModify);
     sEditHA1->setText(current(sDBGridH, QStringLiteral("水表编号")));
     sCmbBoxHA1->setEditText(current(sDBGridH, QStringLiteral("规格型号")));
     sEditHA2->setText(current(sDBGridH, QStringLiteral("初始示数")));
@@ -191,11 +179,7 @@ void TFRM_DATB::sButHA2Click()
         return;
     }
     const int row = currentRow(sDBGridH);
-    const Result r = modifyMeter(*SharedConnection, in);
-    if (!r.done) return report(r);
-    showList(sDBGridH, meterList());
-    restoreRow(sDBGridH, row);
-    closeSubPanel();
+    closeOnChange(modifyMeter(*SharedConnection, in), sDBGridH, meterList(), row);
 }
 
 void TFRM_DATB::sButH3Click()

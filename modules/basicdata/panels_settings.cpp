@@ -43,8 +43,7 @@ void TFRM_DATB::buildMasterMeters()
                          {DATB_BUTTON(sButI1, "添加总表"), DATB_BUTTON(sButI2, "修改总表"),
                           DATB_BUTTON(sButI3, "删除总表")});
 
-    sPanFrmIA = dialogPanel(sPanFrmI, QStringLiteral("sPanFrmIA"));
-    form::Form form(sPanFrmIA);
+    form::Form form = dialogForm(&sPanFrmIA, sPanFrmI, "sPanFrmIA");
     sCmbBoxIA1 = dialogCombo(sPanFrmIA, "sCmbBoxIA1", true);
     sCmbBoxIA2 = dialogCombo(sPanFrmIA, "sCmbBoxIA2", true);
     auto edit = [this](const char* name) { return form::edit(sPanFrmIA, QString::fromUtf8(name)); };
@@ -122,11 +121,9 @@ void TFRM_DATB::bsSkinButton12Click()
 
 void TFRM_DATB::sButI1Click()
 {
-    openDialog(sPanFrmIA, QStringLiteral("添加总表表"));
-    sButIA2->setText(kAdd);
-    for (QLineEdit* e : {sEditIA1, sEditIA2, sEditIA4, sEditIA5, sEditIA6, sEditIA7, sEditIA8, sEditIA9, sEditIA10,
-                         sEditIA11, sEditIA12, sEditIA13, sEditIA14, sEditIA15})
-        e->clear();
+    openDialog(sPanFrmIA, QStringLiteral("添加总表表"), sButIA2, kAdd,
+               {sEditIA1, sEditIA2, sEditIA4, sEditIA5, sEditIA6, sEditIA7, sEditIA8, sEditIA9, sEditIA10, sEditIA11,
+                sEditIA12, sEditIA13, sEditIA14, sEditIA15});
     sCmbBoxIA1->setEditText(QString());
     sCmbBoxIA2->setEditText(QString());
     sEditIA2->setEnabled(true);  // kind and check boxes keep their state
@@ -225,16 +222,13 @@ void TFRM_DATB::buildChargeModes()
     sDBGridK = listPanel(&sPanFrmK, "sPanFrmK", "修改收费方式", "sDBGridK", false,
                          {DATB_BUTTON(sBut_K1, "修改用户确定"), DATB_BUTTON(sBut_K2, "修改收费方式")});
 
-    sPanFrm_KA = dialogPanel(sPanFrmK, QStringLiteral("sPanFrm_KA"));
-    form::Form select(sPanFrm_KA);
+    form::Form select = dialogForm(&sPanFrm_KA, sPanFrmK, "sPanFrm_KA");
     searchRows(select, sPanFrm_KA, {&sCmbBox_KA1, &sEdit_KA1, &sRad_KA1, &sRad_KA2},
                {"sCmbBox_KA1", "sEdit_KA1", "sRad_KA1", "sRad_KA2"});
     form::fillCombo(sCmbBox_KA1, chargeModeKeys());
     dialogButtons(select, sPanFrm_KA, DATB_BUTTON(sBut_KA1, "用户确认"), &sBut_KA2, "sBut_KA2");
 
-    sPanFrm_KB = dialogPanel(sPanFrmK, QStringLiteral("sPanFrm_KB"));
-    form::Form mode(sPanFrm_KB);
-    boxRows(mode, sPanFrm_KB, {DATB_BOX(sCmbBox_KB1, "收费方式")});
+    form::Form mode = dialogForm(&sPanFrm_KB, sPanFrmK, "sPanFrm_KB", {DATB_BOX(sCmbBox_KB1, "收费方式")});
     form::fillCombo(sCmbBox_KB1, chargeModes());
     dialogButtons(mode, sPanFrm_KB, DATB_BUTTON(sBut_KB1, "修改"), &sBut_KB2, "sBut_KB2");
 }
@@ -287,8 +281,7 @@ void TFRM_DATB::buildFeeSettings()
     sPanFrmL->setObjectName(QStringLiteral("sPanFrmL"));
     sPanFrmL->hide();
 
-    sPan_L = dialogPanel(sPanFrmL, QStringLiteral("sPan_L"));
-    form::Form late(sPan_L);
+    form::Form late = dialogForm(&sPan_L, sPanFrmL, "sPan_L");
     sEdit_LA = form::edit(sPan_L, QStringLiteral("sEdit_LA"));
     late.row(QStringLiteral("滞纳金标准"), sEdit_LA, QStringLiteral("%。   开始收取时间"));
     sDateEdit_LA = new QDateEdit(sPan_L);
@@ -302,8 +295,7 @@ void TFRM_DATB::buildFeeSettings()
     dialogButtons(late, sPan_L, DATB_BUTTON(sBut_LA1, "保存设置"), &sBut_LA2, "sBut_LA2",
                   &TFRM_DATB::sBut_LA2Click);
 
-    sPan_LB = dialogPanel(sPanFrmL, QStringLiteral("sPan_LB"));
-    form::Form opening(sPan_LB);
+    form::Form opening = dialogForm(&sPan_LB, sPanFrmL, "sPan_LB");
     sEdit_LB = form::edit(sPan_LB, QStringLiteral("sEdit_LB"));
     opening.row(QStringLiteral("开户费用"), sEdit_LB, QStringLiteral("元"));
     sBut_BA = form::button(sPan_LB, QStringLiteral("sBut_BA"), QStringLiteral("保存"));
@@ -313,9 +305,8 @@ void TFRM_DATB::buildFeeSettings()
     opening.wide(saveLine);
     sPan_LB->resize(sPan_LB->sizeHint().expandedTo(QSize(360, 120)));
 
-    sPan_LC = dialogPanel(sPanFrmL, QStringLiteral("sPan_LC"));
-    form::Form minimum(sPan_LC);
-    boxRows(minimum, sPan_LC, {DATB_BOX(sEdit_LC1, "原起收数", "吨"), DATB_BOX(sEdit_LC2, "", "吨")});
+    form::Form minimum = dialogForm(&sPan_LC, sPanFrmL, "sPan_LC",
+                                    {DATB_BOX(sEdit_LC1, "原起收数", "吨"), DATB_BOX(sEdit_LC2, "", "吨")});
     dialogButtons(minimum, sPan_LC, DATB_BUTTON(sButM2, "保存设置"), &sButM1, "sButM1",
                   &TFRM_DATB::sBut_LA2Click);
 

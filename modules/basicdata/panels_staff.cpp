@@ -22,11 +22,10 @@ void TFRM_DATB::buildEmployees()
                          {DATB_BUTTON(sButE1, "添加信息"), DATB_BUTTON(sButE2, "修改信息"),
                           DATB_BUTTON(sButE3, "删除信息")});
 
-    sPanFrmEA = dialogPanel(sPanFrmE, QStringLiteral("sPanFrmEA"));
-    form::Form form(sPanFrmEA);
-    boxRows(form, sPanFrmEA,
-            {DATB_BOX(sEditEA1, "职员工号："), DATB_BOX(sEditEA2, "职员姓名："), DATB_BOX(sEditEA3, "联系电话："),
-             DATB_BOX(sEditEA4, "登录密码："), DATB_BOX(sEditEA5, "家庭住址：")});
+    form::Form form = dialogForm(&sPanFrmEA, sPanFrmE, "sPanFrmEA",
+                                 {DATB_BOX(sEditEA1, "职员工号："), DATB_BOX(sEditEA2, "职员姓名："),
+                                  DATB_BOX(sEditEA3, "联系电话："), DATB_BOX(sEditEA4, "登录密码："),
+                                  DATB_BOX(sEditEA5, "家庭住址：")});
     sEditEA4->setEchoMode(QLineEdit::Password);
     const char* captions[9] = {"勘查人员", "施工人员", "检修人员", "抄表人员", "开票人员",
                                "总表维护人员", "报装申请人员", "财务查询", "系统管理"};
@@ -48,16 +47,14 @@ void TFRM_DATB::bsSkinButton7Click()
 
 void TFRM_DATB::sButE1Click()
 {
-    openDialog(sPanFrmEA, QStringLiteral("添加员工信息"));
-    sButEA2->setText(kAdd);
-    for (QLineEdit* e : {sEditEA1, sEditEA2, sEditEA3, sEditEA4, sEditEA5}) e->clear();
+    openDialog(sPanFrmEA, QStringLiteral("添加员工信息"), sButEA2, kAdd,
+               {sEditEA1, sEditEA2, sEditEA3, sEditEA4, sEditEA5});
     for (QCheckBox* c : sCheckBoxEA) c->setChecked(false);
 }
 
 void TFRM_DATB::sButE2Click()
 {
-    openDialog(sPanFrmEA, QStringLiteral("修改员工信息"));
-    sButEA2->setText(kModify);
+    openDialog(sPanFrmEA, QStringLiteral("修改员工信息"), sButEA2, kModify);
     sEditEA1->setText(trimBlanks(current(sDBGridE, QStringLiteral("职工工号"))));
     sEditEA2->setText(trimBlanks(current(sDBGridE, QStringLiteral("职工姓名"))));
     sEditEA3->setText(trimBlanks(current(sDBGridE, QStringLiteral("联系电话"))));
@@ -108,18 +105,15 @@ void TFRM_DATB::buildUseTypes()
                           DATB_BUTTON(sButG3, "删除用水")});
     connect(sDBGridG, &QTableView::doubleClicked, this, &TFRM_DATB::sButG2Click);
 
-    sPanFrmGA = dialogPanel(sPanFrmG, QStringLiteral("sPanFrmGA"));
-    form::Form add(sPanFrmGA);
-    boxRows(add, sPanFrmGA,
-            {DATB_BOX(sEditGA1, "用水性质:"), DATB_BOX(sEditGA2, "用水单价:"),
-             DATB_BOX(sEditGA3, "排污水费:"), DATB_BOX(sEditGA4, "水资源费")});
+    form::Form add = dialogForm(&sPanFrmGA, sPanFrmG, "sPanFrmGA",
+                                {DATB_BOX(sEditGA1, "用水性质:"), DATB_BOX(sEditGA2, "用水单价:"),
+                                 DATB_BOX(sEditGA3, "排污水费:"), DATB_BOX(sEditGA4, "水资源费")});
     dialogButtons(add, sPanFrmGA, DATB_BUTTON(sButGA2, "添加"), &sButGA1, "sButGA1");
 
-    sPanFrmGB = dialogPanel(sPanFrmG, QStringLiteral("sPanFrmGB"));
-    form::Form modify(sPanFrmGB);
-    boxRows(modify, sPanFrmGB,
-            {DATB_BOX(sEditGB1, "原用水性质:"), DATB_BOX(sEditGB2, "现用水性质:"), DATB_BOX(sEditGB4, "用水单价:"),
-             DATB_BOX(sEditGB3, "排污水费:"), DATB_BOX(sEditGB5, " 水资源费")});
+    form::Form modify = dialogForm(&sPanFrmGB, sPanFrmG, "sPanFrmGB",
+                                   {DATB_BOX(sEditGB1, "原用水性质:"), DATB_BOX(sEditGB2, "现用水性质:"),
+                                    DATB_BOX(sEditGB4, "用水单价:"), DATB_BOX(sEditGB3, "排污水费:"),
+                                    DATB_BOX(sEditGB5, " 水资源费")});
     sEditGB1->setReadOnly(true);
     installNumericFilter(sEditGB5);
     dialogButtons(modify, sPanFrmGB, DATB_BUTTON(sButGB2, "修改"), &sButGB1, "sButGB1");
@@ -133,9 +127,7 @@ void TFRM_DATB::bsSkinButton10Click()
 
 void TFRM_DATB::sButG1Click()
 {
-    openDialog(sPanFrmGA, QStringLiteral("添加用水性质"));
-    sButGA2->setText(kAdd);
-    for (QLineEdit* e : {sEditGA1, sEditGA2, sEditGA3, sEditGA4}) e->clear();
+    openDialog(sPanFrmGA, QStringLiteral("添加用水性质"), sButGA2, kAdd, {sEditGA1, sEditGA2, sEditGA3, sEditGA4});
 }
 
 void TFRM_DATB::sButGA2Click()
@@ -197,11 +189,9 @@ void TFRM_DATB::buildCapacityFees()
                          {DATB_BUTTON(sButF1, "添加容量水费"), DATB_BUTTON(sButF2, "修改容量水费"),
                           DATB_BUTTON(sButF3, "删除容量水费")});
 
-    sPanFrmFA = dialogPanel(sPanFrmF, QStringLiteral("sPanFrmFA"));
-    form::Form form(sPanFrmFA);
-    boxRows(form, sPanFrmFA,
-            {DATB_BOX(sCmbBoxFA1, "用水性质"), DATB_BOX(sCmbBoxFA2, "水表规格"),
-             DATB_BOX(sEditFA1, "容量水费:", "元/月")});
+    form::Form form = dialogForm(&sPanFrmFA, sPanFrmF, "sPanFrmFA",
+                                 {DATB_BOX(sCmbBoxFA1, "用水性质"), DATB_BOX(sCmbBoxFA2, "水表规格"),
+                                  DATB_BOX(sEditFA1, "容量水费:", "元/月")});
     dialogButtons(form, sPanFrmFA, DATB_BUTTON(sButFA2, "添加"), &sButFA1, "sButFA1");
 }
 
@@ -222,8 +212,7 @@ void TFRM_DATB::bsSkinButton9Click()
 
 void TFRM_DATB::sButF1Click()
 {
-    openDialog(sPanFrmFA, QStringLiteral("添加容量水费"));
-    sButFA2->setText(kAdd);
+    openDialog(sPanFrmFA, QStringLiteral("添加容量水费"), sButFA2, kAdd);
     sCmbBoxFA1->setEditText(QString());
     sCmbBoxFA2->setEditText(QString());
     sEditFA1->clear();
@@ -233,8 +222,7 @@ void TFRM_DATB::sButF1Click()
 
 void TFRM_DATB::sButF2Click()
 {
-    openDialog(sPanFrmFA, QStringLiteral("修改容量水费"));
-    sButFA2->setText(kModify);
+    openDialog(sPanFrmFA, QStringLiteral("修改容量水费"), sButFA2, kModify);
     sCmbBoxFA1->setEditText(trimBlanks(current(sDBGridF, QStringLiteral("用水性质"))));
     sCmbBoxFA2->setEditText(trimBlanks(current(sDBGridF, QStringLiteral("水表型号"))));
     sEditFA1->setText(trimBlanks(current(sDBGridF, QStringLiteral("容量水费"))));
