@@ -375,6 +375,15 @@ void TFRM_DATB::closeOnChange(const Result& result, QTableView* grid, const List
     closeSubPanel();
 }
 
+void TFRM_DATB::removeOnYes(const QString& caption, const QString& question, const std::function<Result()>& remove,
+                             QTableView* grid, const ListQuery& list)
+{
+    if (!Messages::ask(caption, question)) return;
+    const Result r = remove();
+    if (!r.done) return report(r);
+    showList(grid, list);
+}
+
 void TFRM_DATB::restoreRow(QTableView* grid, int row)
 {
     auto* model = grid->model();

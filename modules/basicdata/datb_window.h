@@ -343,6 +343,10 @@ private:
     // not is reported.
     void closeOnChange(const quorvel::datb::Result& result, QTableView* grid, const quorvel::datb::ListQuery& list,
                        int row);
+    // Asks `question`; on yes runs `remove` and reads the list again, or reports why nothing was removed.
+    void removeOnYes(const QString& caption, const QString& question,
+                     const std::function<quorvel::datb::Result()>& remove, QTableView* grid,
+                     const quorvel::datb::ListQuery& list);
     // After a list is read again, the row that was current before (or the last one) is current again.
     void restoreRow(QTableView* grid, int row);
 

@@ -68,10 +68,8 @@ void TFRM_DATB::sButJ3Click()
 {
     if (!connected()) return;
     const QString name = trimBlanks(current(sDBGridJ, QStringLiteral("水表型号")));
-    if (!Messages::ask(QStringLiteral("删除提示"), QStringLiteral("数据删除不可回复,你确实要删除水表型号的信息吗?"))) return;
-    const Result r = deleteMeterModel(*SharedConnection, name);
-    if (!r.done) return report(r);
-    showList(sDBGridJ, meterModelList());
+    removeOnYes(QStringLiteral("删除提示"), QStringLiteral("数据删除不可回复,你确实要删除水表型号的信息吗?"),
+                [&] { return deleteMeterModel(*SharedConnection, name); }, sDBGridJ, meterModelList());
 }
 
 // ---- Meter register -------------------------------------------------------------------------------------
@@ -185,12 +183,8 @@ void TFRM_DATB::sButH3Click()
     const Notice refusal = meterDeletionRefusal(trimBlanks(current(sDBGridH, QStringLiteral("水表状态"))));
     if (!refusal.empty()) return Messages::show(refusal.caption, refusal.text, refusal.icon), void();
     const QString number = trimBlanks(current(sDBGridH, QStringLiteral("水表编号")));
-    if (!Messages::ask(QStringLiteral("删除提示"),
-                       QStringLiteral("数据删除不可回复,你确实要删除水表:[") + number + QStringLiteral("]的信息吗?")))
-        return;
-    const Result r = deleteMeter(*SharedConnection, number);
-    if (!r.done) return report(r);
-    showList(sDBGridH, meterList());
+    removeOnYes(QStringLiteral("删除提示"), QStringLiteral("数据删除不可回复,你确实要删除水表:[") + number + QStringLiteral("]的信息吗?"),
+                [&] { return deleteMeter(*SharedConnection, number); }, sDBGridH, meterList());
 }
 
 void TFRM_DATB::sButH4Click()

@@ -170,12 +170,9 @@ void TFRM_DATB::sButG3Click()
 {
     if (!connected()) return;
     const QString name = trimBlanks(current(sDBGridG, QStringLiteral("用水性质")));
-    if (!Messages::ask(QStringLiteral("员工删除提示"),
-                       QStringLiteral("数据删除不可回复,你确实要删除用水:[") + name + QStringLiteral("]的信息吗?")))
-        return;
-    const Result r = deleteUseType(*SharedConnection, name);
-    if (!r.done) return report(r);
-    showList(sDBGridG, useTypeList());
+    removeOnYes(QStringLiteral("员工删除提示"),
+                QStringLiteral("数据删除不可回复,你确实要删除用水:[") + name + QStringLiteral("]的信息吗?"),
+                [&] { return deleteUseType(*SharedConnection, name); }, sDBGridG, useTypeList());
 }
 
 // ---- Capacity fees --------------------------------------------------------------------------------------
@@ -255,11 +252,8 @@ void TFRM_DATB::sButF3Click()
     if (!connected()) return;
     const QString type = trimBlanks(current(sDBGridF, QStringLiteral("用水性质")));
     const QString model = trimBlanks(current(sDBGridF, QStringLiteral("水表型号")));
-    if (!Messages::ask(QStringLiteral("容量水费删除提示"), QStringLiteral("数据删除不可回复,你确实要删除 用水性质:[") + type +
-                                                         QStringLiteral("],水表型号:[") + model +
-                                                         QStringLiteral("] 的信息吗?")))
-        return;
-    const Result r = deleteCapacityFee(*SharedConnection, type, model);
-    if (!r.done) return report(r);
-    showList(sDBGridF, capacityFeeList());
+    removeOnYes(QStringLiteral("容量水费删除提示"),
+                QStringLiteral("数据删除不可回复,你确实要删除 用水性质:[") + type + QStringLiteral("],水表型号:[") + model +
+                    QStringLiteral("] 的信息吗?"),
+                [&] { return deleteCapacityFee(*SharedConnection, type, model); }, sDBGridF, capacityFeeList());
 }
