@@ -384,6 +384,17 @@ void TFRM_DATB::removeOnYes(const QString& caption, const QString& question, con
     showList(grid, list);
 }
 
+bool TFRM_DATB::showAdded(const Result& result, QTableView* grid, const ListQuery& list)
+{
+    if (result.duplicate) showList(grid, list);
+    if (!result.done) {
+        report(result);
+        return false;
+    }
+    showList(grid, list);
+    return true;
+}
+
 void TFRM_DATB::restoreRow(QTableView* grid, int row)
 {
     auto* model = grid->model();

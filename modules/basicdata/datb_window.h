@@ -347,6 +347,9 @@ private:
     void removeOnYes(const QString& caption, const QString& question,
                      const std::function<quorvel::datb::Result()>& remove, QTableView* grid,
                      const quorvel::datb::ListQuery& list);
+    // An add's result: the list is read again when the row was added or exists already; a refusal is reported.
+    // True when the row was added.
+    bool showAdded(const quorvel::datb::Result& result, QTableView* grid, const quorvel::datb::ListQuery& list);
     // After a list is read again, the row that was current before (or the last one) is current again.
     void restoreRow(QTableView* grid, int row);
 

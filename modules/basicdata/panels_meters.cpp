@@ -50,14 +50,7 @@ void TFRM_DATB::sBut_JA1Click()
     if (!connected()) return;
     const QString name = trimBlanks(sEdit_JA->text());
     if (sBut_JA1->text() == kAdd) {
-        const Result r = addMeterModel(*SharedConnection, name);
-        if (r.duplicate) {
-            showList(sDBGridJ, meterModelList());
-            return report(r);
-        }
-        if (!r.done) return report(r);
-        showList(sDBGridJ, meterModelList());
-        sEdit_JA->clear();
+        if (showAdded(addMeterModel(*SharedConnection, name), sDBGridJ, meterModelList())) sEdit_JA->clear();
         return;
     }
     const int row = currentRow(sDBGridJ);
@@ -162,13 +155,7 @@ void TFRM_DATB::sButHA2Click()
             break;
         }
     if (sButHA2->text() == kAdd) {
-        const Result r = addMeter(*SharedConnection, in);
-        if (r.duplicate) {
-            showList(sDBGridH, meterList());
-            return report(r);
-        }
-        if (!r.done) return report(r);
-        showList(sDBGridH, meterList());
+        if (!showAdded(addMeter(*SharedConnection, in), sDBGridH, meterList())) return;
         for (QLineEdit* e : {sEditHA1, sEditHA2, sEditHA3, sEditHA4, sEditHA5, sEditHA6, sEditHA7}) e->clear();
         sCmbBoxHA1->setEditText(QString());
         return;

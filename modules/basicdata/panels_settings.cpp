@@ -180,13 +180,7 @@ void TFRM_DATB::sButIA2Click()
     const bool fromList = picked >= 0 && sCmbBoxIA1->itemText(picked) == in.meter;
 
     if (sButIA2->text() == kAdd) {
-        const Result r = addMasterMeter(*SharedConnection, in);
-        if (r.duplicate) {
-            showList(sDBGridI, masterMeterAliasList(in.alias));
-            return report(r);
-        }
-        if (!r.done) return report(r);
-        showList(sDBGridI, masterMeterAliasList(in.alias));
+        if (!showAdded(addMasterMeter(*SharedConnection, in), sDBGridI, masterMeterAliasList(in.alias))) return;
     } else {
         const int row = currentRow(sDBGridI);
         const Result r = modifyMasterMeter(*SharedConnection, in);
