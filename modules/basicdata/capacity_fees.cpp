@@ -41,10 +41,8 @@ Result modifyCapacityFee(Connection& connection, const QString& useType, const Q
 }
 
 Result deleteCapacityFee(Connection& connection, const QString& useType, const QString& model) {
-    return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("delete from I_容量水费 where 用水性质 = ? and 水表型号 = ?"), {useType, model});
-        result.rows = step.rowsAffected();
-    });
+    return runStatement(connection, QStringLiteral("delete from I_容量水费 where 用水性质 = ? and 水表型号 = ?"),
+                        {useType, model});
 }
 
 }  // namespace quorvel::datb

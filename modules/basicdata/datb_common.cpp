@@ -47,6 +47,13 @@ Result runUnit(Connection& connection, const std::function<void(Step&, Result&)>
     return result;
 }
 
+Result runStatement(Connection& connection, const QString& sql, const QVariantList& params) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        step.exec(sql, params);
+        result.rows = step.rowsAffected();
+    });
+}
+
 bool exists(Connection& connection, const QString& sql, const QVariantList& params) {
     QSqlQuery q = connection.exec(sql, params);
     return q.next();

@@ -51,6 +51,8 @@ Result refusal(const Notice& notice);
 // Runs `body` as one step (one transaction). A DbError thrown by the body or the database rolls the
 // step back and lands in Result::error.
 Result runUnit(Connection& connection, const std::function<void(Step&, Result&)>& body);
+// One statement as a step; Result::rows counts the rows it wrote.
+Result runStatement(Connection& connection, const QString& sql, const QVariantList& params);
 // Whether a select returns a row (outside any step).
 bool exists(Connection& connection, const QString& sql, const QVariantList& params);
 

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "form_kit.h"
 #include "list_model.h"
 #include "quorvel/fields.h"
 #include "quorvel/messages.h"
@@ -163,12 +164,7 @@ bool TFRM_DATB::openMainPanel(const PanelOpening& opening)
 {
     if (!mayRunFunction()) return false;
     if (CurrentPanel) CurrentPanel->hide();
-    try {
-        if (opening.prepare) opening.prepare();
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return false;
-    }
+    if (opening.prepare && !form::readOrShow(opening.prepare)) return false;
     if (!opening.logText.isEmpty()) {
         if (!SharedConnection->runStepOrReport(
                 [&](Step& step) { writeOperationLog(step, OperatorName, opening.logText); }))
@@ -186,12 +182,7 @@ bool TFRM_DATB::openMainPanel(const PanelOpening& opening)
 
 bool TFRM_DATB::showList(QTableView* grid, const ListQuery& list, int width)
 {
-    try {
-        DataSource1->open(SharedConnection, list);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return false;
-    }
+    if (!form::readOrShow([&] { DataSource1->open(SharedConnection, list); })) return false;
     if (grid->model() != DataSource1) grid->setModel(DataSource1);
     const int id = DataSource1->idColumn();
     const int pixels = width * grid->fontMetrics().averageCharWidth() + 8;
@@ -214,6 +205,14 @@ void TFRM_DATB::openDialog(QGroupBox* dialog, const QString& caption)
         dialog->move(CurrentPanel->width() / 2 - dialog->width() / 2, CurrentPanel->height() / 2 - dialog->height() / 2);
     dialog->show();
     dialog->raise();
+}
+
+void TFRM_DATB::openDialog(QGroupBox* dialog, const QString& caption, QPushButton* confirm,
+                            const QString& confirmCaption, std::initializer_list<QLineEdit*> cleared)
+{
+    openDialog(dialog, caption);
+    confirm->setText(confirmCaption);
+    for (QLineEdit* box : cleared) box->clear();
 }
 
 void TFRM_DATB::limitTextBoxes()
@@ -307,4 +306,100 @@ QGroupBox* TFRM_DATB::dialogPanel(QGroupBox* owner, const QString& name)
     dialog->setAutoFillBackground(true);
     dialog->hide();
     return dialog;
+}
+
+QTableView* TFRM_DATB::listPanel(QGroupBox** panel, const char* name, const char* caption, const char* gridName,
+                                 bool editable, std::initializer_list<ButtonRow> tools)
+{
+    *panel = mainPanel(QString::fromLatin1(name), QString::fromUtf8(caption));
+    for (const ButtonRow& t : tools) {
+        *t.button = form::tool(*panel, QString::fromLatin1(t.name), QString::fromUtf8(t.caption));
+        connect(*t.button, &QPushButton::clicked, this, t.click);
+    }
+    return listGrid(*panel, QString::fromLatin1(gridName), editable);
+}
+
+QComboBox* TFRM_DATB::dialogCombo(QGroupBox* dialog, const char* name, bool editable)
+{
+    QComboBox* box = form::combo(dialog, QString::fromLatin1(name), editable, 0);
+    box->setMinimumWidth(160);
+    return box;
+}
+
+form::Form TFRM_DATB::dialogForm(QGroupBox** panel, QGroupBox* owner, const char* name,
+                                 std::initializer_list<BoxRow> boxes)
+{
+    QGroupBox* dialog = *panel = dialogPanel(owner, QString::fromLatin1(name));
+    form::Form form(dialog);
+    for (const BoxRow& b : boxes) {
+        QWidget* control = nullptr;
+        if (QLineEdit** const* edit = std::get_if<QLineEdit**>(&b.box))
+            control = **edit = form::edit(dialog, QString::fromLatin1(b.name));
+        else
+            control = *std::get<QComboBox**>(b.box) = dialogCombo(dialog, b.name, true);
+        form.row(QString::fromUtf8(b.caption), control, b.unit ? QString::fromUtf8(b.unit) : QString());
+    }
+    return form;
+}
+
+void TFRM_DATB::dialogButtons(form::Form& form, QGroupBox* dialog, const ButtonRow& confirm, QPushButton** closeButton,
+                              const char* closeName, Handler close)
+{
+    *confirm.button = form::button(dialog, QString::fromLatin1(confirm.name), QString::fromUtf8(confirm.caption));
+    *closeButton = form::button(dialog, QString::fromLatin1(closeName), QStringLiteral("关闭"));
+    form.buttons(*confirm.button, *closeButton);
+    connect(*confirm.button, &QPushButton::clicked, this, confirm.click);
+    connect(*closeButton, &QPushButton::clicked, this, close);
+}
+
+void TFRM_DATB::searchRows(form::Form& form, QGroupBox* dialog, const SearchBoxes& boxes,
+                            const std::array<const char*, 4>& names)
+{
+    *boxes.range = dialogCombo(dialog, names[0], false);
+    *boxes.text = form::edit(dialog, QString::fromLatin1(names[1]));
+    form.row(QStringLiteral("查找范围"), *boxes.range);
+    form.row(QStringLiteral("查找内容"), *boxes.text);
+    auto* modes = new QHBoxLayout;
+    std::tie(*boxes.exact, *boxes.fuzzy) =
+        form::searchModes(dialog, QString::fromLatin1(names[2]), QString::fromLatin1(names[3]));
+    modes->addWidget(*boxes.exact);
+    modes->addWidget(*boxes.fuzzy);
+    form.wide(modes);
+}
+
+void TFRM_DATB::closeOnChange(const Result& result, QTableView* grid, const ListQuery& list, int row)
+{
+    if (!result.done) return report(result);
+    showList(grid, list);
+    restoreRow(grid, row);
+    closeSubPanel();
+}
+
+void TFRM_DATB::removeOnYes(const QString& caption, const QString& question, const std::function<Result()>& remove,
+                             QTableView* grid, const ListQuery& list)
+{
+    if (!Messages::ask(caption, question)) return;
+    const Result r = remove();
+    if (!r.done) return report(r);
+    showList(grid, list);
+}
+
+bool TFRM_DATB::showAdded(const Result& result, QTableView* grid, const ListQuery& list)
+{
+    if (result.duplicate) showList(grid, list);
+    if (!result.done) {
+        report(result);
+        return false;
+    }
+    showList(grid, list);
+    return true;
+}
+
+void TFRM_DATB::restoreRow(QTableView* grid, int row)
+{
+    auto* model = grid->model();
+    if (!model || model->rowCount() == 0) return;
+    row = std::min(row, model->rowCount() - 1);
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) return grid->setCurrentIndex(model->index(row, c));
 }

@@ -2,7 +2,10 @@
 // The basic-data window: twelve function buttons, each opening one main panel with its tool bar, list grid
 // and dialog panels. Handlers read their controls, call the business units and show what they report.
 #include <QPointer>
+#include <array>
 #include <functional>
+#include <initializer_list>
+#include <variant>
 
 #include "datb_common.h"
 #include "module_window.h"
@@ -22,6 +25,20 @@ class QTableView;
 namespace quorvel::datb {
 class ListModel;
 }
+namespace quorvel::form {
+class Form;
+}
+
+namespace quorvel::datb {
+// The confirm button's caption while a dialog adds a row, and while it changes one.
+inline const QString kAdd = QStringLiteral("添加");
+inline const QString kModify = QStringLiteral("修改");
+}  // namespace quorvel::datb
+
+// Table rows of the panel builders for a button or box whose object name is its member's name; a button
+// clicks the handler named after it.
+#define DATB_BUTTON(member, caption) TFRM_DATB::ButtonRow{&member, #member, caption, &TFRM_DATB::member##Click}
+#define DATB_BOX(member, caption, ...) TFRM_DATB::BoxRow{&member, #member, caption __VA_OPT__(, ) __VA_ARGS__}
 
 class TFRM_DATB : public quorvel::ModuleWindow {
     Q_OBJECT
@@ -269,6 +286,9 @@ private:
     // Refills the list and binds `grid` to it with the display width; false (error box shown) on failure.
     bool showList(QTableView* grid, const quorvel::datb::ListQuery& list, int width = 10);
     void openDialog(QGroupBox* dialog, const QString& caption);
+    // Opens an add or change dialog: `confirm` says `confirmCaption` and the boxes in `cleared` are emptied.
+    void openDialog(QGroupBox* dialog, const QString& caption, QPushButton* confirm, const QString& confirmCaption,
+                    std::initializer_list<QLineEdit*> cleared = {});
     // Each text box takes no more than its column holds.
     void limitTextBoxes();
     void report(const quorvel::datb::Result& result);
@@ -280,6 +300,58 @@ private:
     QGroupBox* mainPanel(const QString& name, const QString& caption);
     QTableView* listGrid(QGroupBox* panel, const QString& name, bool editable);
     QGroupBox* dialogPanel(QGroupBox* owner, const QString& name);
+
+    // The panels are built from tables of these.
+    using Handler = void (TFRM_DATB::*)();
+    // A button: the member it is kept in, its object name, its caption and what its click runs.
+    struct ButtonRow {
+        QPushButton** button;
+        const char* name;
+        const char* caption;
+        Handler click;
+    };
+    // A labelled box of a dialog: the member it is kept in (a line edit, or a combo box that takes typing),
+    // its object name, its caption and the unit after it.
+    struct BoxRow {
+        std::variant<QLineEdit**, QComboBox**> box;
+        const char* name;
+        const char* caption;
+        const char* unit = nullptr;
+    };
+    // A main panel with its tool bar, in table order, over its list grid.
+    QTableView* listPanel(QGroupBox** panel, const char* name, const char* caption, const char* gridName, bool editable,
+                          std::initializer_list<ButtonRow> tools);
+    // A combo box of a dialog, wide enough for its longest entries.
+    QComboBox* dialogCombo(QGroupBox* dialog, const char* name, bool editable);
+    // A dialog panel over `owner`, kept in `*dialog`, and its form with a row for each box, built in table order.
+    quorvel::form::Form dialogForm(QGroupBox** dialog, QGroupBox* owner, const char* name,
+                                   std::initializer_list<BoxRow> boxes = {});
+    // A dialog's confirm button and its "关闭" (`closeName`), which runs `close`.
+    void dialogButtons(quorvel::form::Form& form, QGroupBox* dialog, const ButtonRow& confirm, QPushButton** closeButton,
+                       const char* closeName, Handler close = &TFRM_DATB::closeSubPanel);
+    // The boxes of a search dialog: where to look, what to look for and the exact and fuzzy choices.
+    struct SearchBoxes {
+        QComboBox** range;
+        QLineEdit** text;
+        QRadioButton** exact;
+        QRadioButton** fuzzy;
+    };
+    // The "查找范围" and "查找内容" rows of a search dialog, then its two search choices.
+    void searchRows(quorvel::form::Form& form, QGroupBox* dialog, const SearchBoxes& boxes,
+                    const std::array<const char*, 4>& names);
+    // A change that committed reads the list again with row `row` current and closes the dialog; one that did
+    // not is reported.
+    void closeOnChange(const quorvel::datb::Result& result, QTableView* grid, const quorvel::datb::ListQuery& list,
+                       int row);
+    // Asks `question`; on yes runs `remove` and reads the list again, or reports why nothing was removed.
+    void removeOnYes(const QString& caption, const QString& question,
+                     const std::function<quorvel::datb::Result()>& remove, QTableView* grid,
+                     const quorvel::datb::ListQuery& list);
+    // An add's result: the list is read again when the row was added or exists already; a refusal is reported.
+    // True when the row was added.
+    bool showAdded(const quorvel::datb::Result& result, QTableView* grid, const quorvel::datb::ListQuery& list);
+    // After a list is read again, the row that was current before (or the last one) is current again.
+    void restoreRow(QTableView* grid, int row);
 
     void buildEmployees();
     void buildUseTypes();

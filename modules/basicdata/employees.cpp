@@ -75,10 +75,7 @@ Result modifyEmployee(Connection& connection, const EmployeeInput& input) {
 }
 
 Result deleteEmployee(Connection& connection, const QString& name) {
-    return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("delete from A_职工信息 where 职工姓名 = ?"), {name});
-        result.rows = step.rowsAffected();
-    });
+    return runStatement(connection, QStringLiteral("delete from A_职工信息 where 职工姓名 = ?"), {name});
 }
 
 }  // namespace quorvel::datb

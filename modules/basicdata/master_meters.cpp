@@ -43,6 +43,18 @@ void meterInUse(Step& step, const QString& meter) {
     step.exec(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = ?"), {meter});
 }
 
+// The add and the change refuse the same incomplete or ill-fitting input before `write` runs with the
+// checked figures.
+Result runChecked(Connection& connection, const MasterMeterInput& in,
+                  const std::function<void(Step&, Result&, const QVariantList&)>& write) {
+    if (incomplete(in))
+        return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
+    return runUnit(connection, [&](Step& step, Result& result) {
+        requireFitsMaster(step, in);
+        write(step, result, figures(in));
+    });
+}
+
 }  // namespace
 
 ListQuery masterMeterList() {
@@ -55,11 +67,7 @@ ListQuery masterMeterAliasList(const QString& alias) {
 }
 
 Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {
-    if (incomplete(in))
-        return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
-    return runUnit(connection, [&](Step& step, Result& result) {
-        requireFitsMaster(step, in);
-        const QVariantList checked = figures(in);
+    return runChecked(connection, in, [&](Step& step, Result& result, const QVariantList& checked) {
         lockForInsert(step, QStringLiteral("D_总表信息"));
         if (step.exec(QStringLiteral("select id from D_总表信息 where 总表别名 = ?"), {in.alias}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("水表别名已经存在,请重新设置水表别名!")));
@@ -87,11 +95,7 @@ Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {
 }
 
 Result modifyMasterMeter(Connection& connection, const MasterMeterInput& in) {
-    if (incomplete(in))
-        return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
-    return runUnit(connection, [&](Step& step, Result& result) {
-        requireFitsMaster(step, in);
-        const QVariantList checked = figures(in);
+    return runChecked(connection, in, [&](Step& step, Result& result, const QVariantList& checked) {
         meterInUse(step, in.meter);
         result.rows = step.rowsAffected();
         QVariantList values{in.meter, in.name, in.manager, in.location};

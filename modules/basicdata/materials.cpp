@@ -49,10 +49,7 @@ Notice materialDeletionRefusal(const QString& name, const QString& spec) {
 Result deleteMaterial(Connection& connection, const QString& name, const QString& spec) {
     const Notice refused = materialDeletionRefusal(name, spec);
     if (!refused.empty()) return refusal(refused);
-    return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("delete from C_材料设置 where 材料 = ? and 规格 = ?"), {name, spec});
-        result.rows = step.rowsAffected();
-    });
+    return runStatement(connection, QStringLiteral("delete from C_材料设置 where 材料 = ? and 规格 = ?"), {name, spec});
 }
 
 }  // namespace quorvel::datb

@@ -36,10 +36,7 @@ Result renameMeterModel(Connection& connection, const QString& oldName, const QS
 }
 
 Result deleteMeterModel(Connection& connection, const QString& name) {
-    return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("delete from E_水表型号 where 水表型号 = ?"), {name});
-        result.rows = step.rowsAffected();
-    });
+    return runStatement(connection, QStringLiteral("delete from E_水表型号 where 水表型号 = ?"), {name});
 }
 
 }  // namespace quorvel::datb

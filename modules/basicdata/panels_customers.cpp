@@ -14,8 +14,6 @@ using namespace quorvel;
 using namespace quorvel::datb;
 
 namespace {
-const QString kAdd = QStringLiteral("添加");
-const QString kModify = QStringLiteral("修改");
 const QString kNoCustomer = QStringLiteral("你还没有把要修改的用户提取出来,请先查找确认要修改的用户!");
 }  // namespace
 
@@ -23,18 +21,13 @@ const QString kNoCustomer = QStringLiteral("你还没有把要修改的用户提
 
 void TFRM_DATB::buildCustomers()
 {
-    sPanFrmC = mainPanel(QStringLiteral("sPanFrmC"), QStringLiteral("用户信息管理"));
-    sButC1 = form::tool(sPanFrmC, QStringLiteral("sButC1"), QStringLiteral("用户查看"));
-    sButC2 = form::tool(sPanFrmC, QStringLiteral("sButC2"), QStringLiteral("信息修改"));
-    sButC3 = form::tool(sPanFrmC, QStringLiteral("sButC3"), QStringLiteral("序号修改"));
-    sDBGridC = listGrid(sPanFrmC, QStringLiteral("sDBGridC"), false);
+    sDBGridC = listPanel(&sPanFrmC, "sPanFrmC", "用户信息管理", "sDBGridC", false,
+                         {DATB_BUTTON(sButC1, "用户查看"), DATB_BUTTON(sButC2, "信息修改"), DATB_BUTTON(sButC3, "序号修改")});
+    connect(sDBGridC, &QTableView::doubleClicked, this, &TFRM_DATB::sDBGridCDblClick);
 
-    sPanFrmCA = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCA"));
-    form::Form search(sPanFrmCA);
-    sCmbBoxCA1 = form::combo(sPanFrmCA, QStringLiteral("sCmbBoxCA1"), false, 0);
-    sCmbBoxCA1->setMinimumWidth(160);
-    sCmbBoxCA2 = form::combo(sPanFrmCA, QStringLiteral("sCmbBoxCA2"), false, 0);
-    sCmbBoxCA2->setMinimumWidth(160);
+    form::Form search = dialogForm(&sPanFrmCA, sPanFrmC, "sPanFrmCA");
+    sCmbBoxCA1 = dialogCombo(sPanFrmCA, "sCmbBoxCA1", false);
+    sCmbBoxCA2 = dialogCombo(sPanFrmCA, "sCmbBoxCA2", false);
     QStringList books;
     for (int i = 1; i <= 10; ++i) books << QString::number(i);
     form::fillCombo(sCmbBoxCA2, books);
@@ -58,63 +51,23 @@ void TFRM_DATB::buildCustomers()
     }
     sPageControlCA1->setCurrentIndex(2);  // 联系人
     search.wide(sPageControlCA1);
-    sButCA2 = form::button(sPanFrmCA, QStringLiteral("sButCA2"), QStringLiteral("确定"));
-    sButCA1 = form::button(sPanFrmCA, QStringLiteral("sButCA1"), QStringLiteral("关闭"));
-    search.buttons(sButCA2, sButCA1);
+    dialogButtons(search, sPanFrmCA, DATB_BUTTON(sButCA2, "确定"), &sButCA1, "sButCA1");
 
-    sPanFrmCB = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCB"));
-    form::Form modify(sPanFrmCB);
-    sEditCB1 = form::edit(sPanFrmCB, QStringLiteral("sEditCB1"));
-    sEditCB2 = form::edit(sPanFrmCB, QStringLiteral("sEditCB2"));
-    sEditCB3 = form::edit(sPanFrmCB, QStringLiteral("sEditCB3"));
-    sEditCB4 = form::edit(sPanFrmCB, QStringLiteral("sEditCB4"));
-    sCmbBoxCB1 = form::combo(sPanFrmCB, QStringLiteral("sCmbBoxCB1"), true, 0);
-    sCmbBoxCB1->setMinimumWidth(160);
+    form::Form modify = dialogForm(&sPanFrmCB, sPanFrmC, "sPanFrmCB",
+                                   {DATB_BOX(sEditCB1, "用户编号:"), DATB_BOX(sEditCB2, "用户姓名:"),
+                                    DATB_BOX(sEditCB3, "联系人:"), DATB_BOX(sEditCB4, "联系电话:"),
+                                    DATB_BOX(sCmbBoxCB1, "用户性质"), DATB_BOX(sCmbBoxCB2, "用水性质:"),
+                                    DATB_BOX(sEditCB5, "最小需量"), DATB_BOX(sEditCB6, "所属账本"),
+                                    DATB_BOX(sEditCB7, "家庭住址:")});
     form::fillCombo(sCmbBoxCB1, {QStringLiteral("个人用户"), QStringLiteral("单位用户")});
-    sCmbBoxCB2 = form::combo(sPanFrmCB, QStringLiteral("sCmbBoxCB2"), true, 0);
-    sCmbBoxCB2->setMinimumWidth(160);
-    sEditCB5 = form::edit(sPanFrmCB, QStringLiteral("sEditCB5"));
-    sEditCB6 = form::edit(sPanFrmCB, QStringLiteral("sEditCB6"));
-    sEditCB7 = form::edit(sPanFrmCB, QStringLiteral("sEditCB7"));
-    modify.row(QStringLiteral("用户编号:"), sEditCB1);
-    modify.row(QStringLiteral("用户姓名:"), sEditCB2);
-    modify.row(QStringLiteral("联系人:"), sEditCB3);
-    modify.row(QStringLiteral("联系电话:"), sEditCB4);
-    modify.row(QStringLiteral("用户性质"), sCmbBoxCB1);
-    modify.row(QStringLiteral("用水性质:"), sCmbBoxCB2);
-    modify.row(QStringLiteral("最小需量"), sEditCB5);
-    modify.row(QStringLiteral("所属账本"), sEditCB6);
-    modify.row(QStringLiteral("家庭住址:"), sEditCB7);
-    sButCB2 = form::button(sPanFrmCB, QStringLiteral("sButCB2"), QStringLiteral("确定"));
-    sButCB1 = form::button(sPanFrmCB, QStringLiteral("sButCB1"), QStringLiteral("关闭"));
-    modify.buttons(sButCB2, sButCB1);
+    dialogButtons(modify, sPanFrmCB, DATB_BUTTON(sButCB2, "确定"), &sButCB1, "sButCB1");
 
-    sPanFrmCC = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmCC"));
-    form::Form order(sPanFrmCC);
-    sEditCC1 = form::edit(sPanFrmCC, QStringLiteral("sEditCC1"));
-    sEditCC2 = form::edit(sPanFrmCC, QStringLiteral("sEditCC2"));
-    sEditCC3 = form::edit(sPanFrmCC, QStringLiteral("sEditCC3"));
-    sEditCC4 = form::edit(sPanFrmCC, QStringLiteral("sEditCC4"));
+    form::Form order = dialogForm(&sPanFrmCC, sPanFrmC, "sPanFrmCC",
+                                  {DATB_BOX(sEditCC1, "用户编号:"), DATB_BOX(sEditCC2, "用户姓名:"),
+                                   DATB_BOX(sEditCC3, "所属总表:"), DATB_BOX(sEditCC4, "原序号"), DATB_BOX(sEditCC5, "新序号")});
     for (QLineEdit* e : {sEditCC1, sEditCC2, sEditCC3, sEditCC4}) e->setReadOnly(true);
-    sEditCC5 = form::edit(sPanFrmCC, QStringLiteral("sEditCC5"));
     installNumericFilter(sEditCC5);
-    order.row(QStringLiteral("用户编号:"), sEditCC1);
-    order.row(QStringLiteral("用户姓名:"), sEditCC2);
-    order.row(QStringLiteral("所属总表:"), sEditCC3);
-    order.row(QStringLiteral("原序号"), sEditCC4);
-    order.row(QStringLiteral("新序号"), sEditCC5);
-    sButCC2 = form::button(sPanFrmCC, QStringLiteral("sButCC2"), QStringLiteral("确定"));
-    sButCC1 = form::button(sPanFrmCC, QStringLiteral("sButCC1"), QStringLiteral("关闭"));
-    order.buttons(sButCC2, sButCC1);
-
-    connect(sButC1, &QPushButton::clicked, this, &TFRM_DATB::sButC1Click);
-    connect(sButC2, &QPushButton::clicked, this, &TFRM_DATB::sButC2Click);
-    connect(sButC3, &QPushButton::clicked, this, &TFRM_DATB::sButC3Click);
-    connect(sDBGridC, &QTableView::doubleClicked, this, &TFRM_DATB::sDBGridCDblClick);
-    connect(sButCA2, &QPushButton::clicked, this, &TFRM_DATB::sButCA2Click);
-    connect(sButCB2, &QPushButton::clicked, this, &TFRM_DATB::sButCB2Click);
-    connect(sButCC2, &QPushButton::clicked, this, &TFRM_DATB::sButCC2Click);
-    for (QPushButton* b : {sButCA1, sButCB1, sButCC1}) connect(b, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
+    dialogButtons(order, sPanFrmCC, DATB_BUTTON(sButCC2, "确定"), &sButCC1, "sButCC1");
 }
 
 void TFRM_DATB::bsSkinButton3Click()
@@ -133,14 +86,12 @@ void TFRM_DATB::sButC1Click()
     if (!connected()) return;
     closeSubPanel();
     sDBGridC->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    try {
-        form::fillCombo(sCmbBoxCA1,
-                      columnValues(*SharedConnection, QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"),
-                                   QStringLiteral("总表名称")));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!form::readOrShow([this] {
+            form::fillCombo(sCmbBoxCA1, columnValues(*SharedConnection,
+                                                     QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"),
+                                                     QStringLiteral("总表名称")));
+        }))
         return;
-    }
     if (!showList(sDBGridC, emptyCustomerList())) return;
     for (QLineEdit* e : {sEditCA1, sEditCA2, sEditCA3, sEditCA4, sEditCA5}) e->clear();
     openDialog(sPanFrmCA, QStringLiteral("用户查看"));  // the book and the page stay as they were left
@@ -234,41 +185,17 @@ void TFRM_DATB::sButCC2Click()
 
 void TFRM_DATB::buildMaterials()
 {
-    sPanFrmD = mainPanel(QStringLiteral("sPanFrmD"), QStringLiteral("材料信息管理"));
-    bsSkinSpeedButton2 = form::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("添加材料"));
-    bsSkinSpeedButton3 = form::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("修改材料"));
-    bsSkinSpeedButton4 = form::tool(sPanFrmD, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("删除材料"));
-    sDBGridD = listGrid(sPanFrmD, QStringLiteral("sDBGridD"), true);
+    sDBGridD = listPanel(&sPanFrmD, "sPanFrmD", "材料信息管理", "sDBGridD", true,
+                         {DATB_BUTTON(bsSkinSpeedButton2, "添加材料"), DATB_BUTTON(bsSkinSpeedButton3, "修改材料"),
+                          DATB_BUTTON(bsSkinSpeedButton4, "删除材料")});
 
-    sPanFrmDA = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDA"));
-    form::Form form(sPanFrmDA);
-    sEditDA1 = form::edit(sPanFrmDA, QStringLiteral("sEditDA1"));
-    sEditDA2 = form::edit(sPanFrmDA, QStringLiteral("sEditDA2"));
-    sEditDA3 = form::edit(sPanFrmDA, QStringLiteral("sEditDA3"));
-    form.row(QStringLiteral("名称："), sEditDA1);
-    form.row(QStringLiteral("规格："), sEditDA2);
-    form.row(QStringLiteral("单价："), sEditDA3);
-    sButDA2 = form::button(sPanFrmDA, QStringLiteral("sButDA2"), kAdd);
-    sButDA1 = form::button(sPanFrmDA, QStringLiteral("sButDA1"), QStringLiteral("关闭"));
-    form.buttons(sButDA2, sButDA1);
+    form::Form form = dialogForm(&sPanFrmDA, sPanFrmD, "sPanFrmDA",
+                                 {DATB_BOX(sEditDA1, "名称："), DATB_BOX(sEditDA2, "规格："), DATB_BOX(sEditDA3, "单价：")});
+    dialogButtons(form, sPanFrmDA, DATB_BUTTON(sButDA2, "添加"), &sButDA1, "sButDA1");
 
-    sPanFrmDB = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDB"));
-    form::Form removal(sPanFrmDB);
-    sEditDB1 = form::edit(sPanFrmDB, QStringLiteral("sEditDB1"));
-    sEditDB2 = form::edit(sPanFrmDB, QStringLiteral("sEditDB2"));
-    removal.row(QStringLiteral("名称："), sEditDB1);
-    removal.row(QStringLiteral("规格："), sEditDB2);
-    sButDB2 = form::button(sPanFrmDB, QStringLiteral("sButDB2"), QStringLiteral("删除"));
-    sButDB1 = form::button(sPanFrmDB, QStringLiteral("sButDB1"), QStringLiteral("关闭"));
-    removal.buttons(sButDB2, sButDB1);
-
-    connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &TFRM_DATB::bsSkinSpeedButton2Click);
-    connect(bsSkinSpeedButton3, &QPushButton::clicked, this, &TFRM_DATB::bsSkinSpeedButton3Click);
-    connect(bsSkinSpeedButton4, &QPushButton::clicked, this, &TFRM_DATB::bsSkinSpeedButton4Click);
-    connect(sButDA2, &QPushButton::clicked, this, &TFRM_DATB::sButDA2Click);
-    connect(sButDB2, &QPushButton::clicked, this, &TFRM_DATB::sButDB2Click);
-    connect(sButDA1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
-    connect(sButDB1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
+    form::Form removal = dialogForm(&sPanFrmDB, sPanFrmD, "sPanFrmDB",
+                                    {DATB_BOX(sEditDB1, "名称："), DATB_BOX(sEditDB2, "规格：")});
+    dialogButtons(removal, sPanFrmDB, DATB_BUTTON(sButDB2, "删除"), &sButDB1, "sButDB1");
 }
 
 void TFRM_DATB::bsSkinButton6Click()
@@ -279,16 +206,13 @@ void TFRM_DATB::bsSkinButton6Click()
 
 void TFRM_DATB::bsSkinSpeedButton2Click()
 {
-    openDialog(sPanFrmDA, QStringLiteral("添加材料"));
-    sButDA2->setText(kAdd);
-    for (QLineEdit* e : {sEditDA1, sEditDA2, sEditDA3}) e->clear();
+    openDialog(sPanFrmDA, QStringLiteral("添加材料"), sButDA2, kAdd, {sEditDA1, sEditDA2, sEditDA3});
     sEditDA1->setReadOnly(false);
 }
 
 void TFRM_DATB::bsSkinSpeedButton3Click()
 {
-    openDialog(sPanFrmDA, QStringLiteral(" 修改材料"));
-    sButDA2->setText(kModify);
+    openDialog(sPanFrmDA, QStringLiteral(" 修改材料"), sButDA2, kModify);
     sEditDA1->setText(current(sDBGridD, QStringLiteral("材料")));
     loadedMaterialSpec_ = current(sDBGridD, QStringLiteral("规格"));
     sEditDA2->setText(loadedMaterialSpec_);

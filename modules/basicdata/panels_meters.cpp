@@ -15,43 +15,15 @@
 using namespace quorvel;
 using namespace quorvel::datb;
 
-namespace {
-const QString kAdd = QStringLiteral("添加");
-const QString kModify = QStringLiteral("修改");
-
-void restoreRow(QTableView* grid, int row)
-{
-    auto* model = grid->model();
-    if (!model || model->rowCount() == 0) return;
-    row = std::min(row, model->rowCount() - 1);
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (!grid->isColumnHidden(c)) return grid->setCurrentIndex(model->index(row, c));
-}
-}  // namespace
-
 // ---- Meter models ---------------------------------------------------------------------------------------
 
 void TFRM_DATB::buildMeterModels()
 {
-    sPanFrmJ = mainPanel(QStringLiteral("sPanFrmJ"), QStringLiteral("水表型号管理"));
-    sButJ1 = form::tool(sPanFrmJ, QStringLiteral("sButJ1"), QStringLiteral("添加型号"));
-    sButJ2 = form::tool(sPanFrmJ, QStringLiteral("sButJ2"), QStringLiteral("修改型号"));
-    sButJ3 = form::tool(sPanFrmJ, QStringLiteral("sButJ3"), QStringLiteral("删除型号"));
-    sDBGridJ = listGrid(sPanFrmJ, QStringLiteral("sDBGridJ"), false);
+    sDBGridJ = listPanel(&sPanFrmJ, "sPanFrmJ", "水表型号管理", "sDBGridJ", false,
+                         {DATB_BUTTON(sButJ1, "添加型号"), DATB_BUTTON(sButJ2, "修改型号"), DATB_BUTTON(sButJ3, "删除型号")});
 
-    sPanFrm_JA = dialogPanel(sPanFrmJ, QStringLiteral("sPanFrm_JA"));
-    form::Form form(sPanFrm_JA);
-    sEdit_JA = form::edit(sPanFrm_JA, QStringLiteral("sEdit_JA"));
-    form.row(QStringLiteral("水表型号"), sEdit_JA);
-    sBut_JA1 = form::button(sPanFrm_JA, QStringLiteral("sBut_JA1"), kAdd);
-    sBut_JA2 = form::button(sPanFrm_JA, QStringLiteral("sBut_JA2"), QStringLiteral("关闭"));
-    form.buttons(sBut_JA1, sBut_JA2);
-
-    connect(sButJ1, &QPushButton::clicked, this, &TFRM_DATB::sButJ1Click);
-    connect(sButJ2, &QPushButton::clicked, this, &TFRM_DATB::sButJ2Click);
-    connect(sButJ3, &QPushButton::clicked, this, &TFRM_DATB::sButJ3Click);
-    connect(sBut_JA1, &QPushButton::clicked, this, &TFRM_DATB::sBut_JA1Click);
-    connect(sBut_JA2, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
+    form::Form form = dialogForm(&sPanFrm_JA, sPanFrmJ, "sPanFrm_JA", {DATB_BOX(sEdit_JA, "水表型号")});
+    dialogButtons(form, sPanFrm_JA, DATB_BUTTON(sBut_JA1, "添加"), &sBut_JA2, "sBut_JA2");
 }
 
 void TFRM_DATB::bsSkinButton17Click()
@@ -62,15 +34,12 @@ void TFRM_DATB::bsSkinButton17Click()
 
 void TFRM_DATB::sButJ1Click()
 {
-    openDialog(sPanFrm_JA, QStringLiteral("水表型号"));
-    sBut_JA1->setText(kAdd);
-    sEdit_JA->clear();
+    openDialog(sPanFrm_JA, QStringLiteral("水表型号"), sBut_JA1, kAdd, {sEdit_JA});
 }
 
 void TFRM_DATB::sButJ2Click()
 {
-    openDialog(sPanFrm_JA, QStringLiteral("修改水表型号"));
-    sBut_JA1->setText(kModify);
+    openDialog(sPanFrm_JA, QStringLiteral("修改水表型号"), sBut_JA1, kModify);
     const QString old = current(sDBGridJ, QStringLiteral("水表型号"));
     sEdit_JA->setText(old);
     sEdit_JA->setToolTip(old);  // the hint keeps the name being renamed
@@ -81,67 +50,33 @@ void TFRM_DATB::sBut_JA1Click()
     if (!connected()) return;
     const QString name = trimBlanks(sEdit_JA->text());
     if (sBut_JA1->text() == kAdd) {
-        const Result r = addMeterModel(*SharedConnection, name);
-        if (r.duplicate) {
-            showList(sDBGridJ, meterModelList());
-            return report(r);
-        }
-        if (!r.done) return report(r);
-        showList(sDBGridJ, meterModelList());
-        sEdit_JA->clear();
+        if (showAdded(addMeterModel(*SharedConnection, name), sDBGridJ, meterModelList())) sEdit_JA->clear();
         return;
     }
     const int row = currentRow(sDBGridJ);
-    const Result r = renameMeterModel(*SharedConnection, sEdit_JA->toolTip(), name);
-    if (!r.done) return report(r);
-    showList(sDBGridJ, meterModelList());
-    restoreRow(sDBGridJ, row);
-    closeSubPanel();
+    closeOnChange(renameMeterModel(*SharedConnection, sEdit_JA->toolTip(), name), sDBGridJ, meterModelList(), row);
 }
 
 void TFRM_DATB::sButJ3Click()
 {
     if (!connected()) return;
     const QString name = trimBlanks(current(sDBGridJ, QStringLiteral("水表型号")));
-    if (!Messages::ask(QStringLiteral("删除提示"), QStringLiteral("数据删除不可回复,你确实要删除水表型号的信息吗?"))) return;
-    const Result r = deleteMeterModel(*SharedConnection, name);
-    if (!r.done) return report(r);
-    showList(sDBGridJ, meterModelList());
+    removeOnYes(QStringLiteral("删除提示"), QStringLiteral("数据删除不可回复,你确实要删除水表型号的信息吗?"),
+                [&] { return deleteMeterModel(*SharedConnection, name); }, sDBGridJ, meterModelList());
 }
 
 // ---- Meter register -------------------------------------------------------------------------------------
 
 void TFRM_DATB::buildMeters()
 {
-    sPanFrmH = mainPanel(QStringLiteral("sPanFrmH"), QStringLiteral("表务管理"));
-    sButH1 = form::tool(sPanFrmH, QStringLiteral("sButH1"), QStringLiteral("添加水表"));
-    sButH2 = form::tool(sPanFrmH, QStringLiteral("sButH2"), QStringLiteral("修改水表"));
-    sButH3 = form::tool(sPanFrmH, QStringLiteral("sButH3"), QStringLiteral("删除水表"));
-    sButH4 = form::tool(sPanFrmH, QStringLiteral("sButH4"), QStringLiteral("查找水表"));
-    sDBGridH = listGrid(sPanFrmH, QStringLiteral("sDBGridH"), true);
+    sDBGridH = listPanel(&sPanFrmH, "sPanFrmH", "表务管理", "sDBGridH", true,
+                         {DATB_BUTTON(sButH1, "添加水表"), DATB_BUTTON(sButH2, "修改水表"), DATB_BUTTON(sButH3, "删除水表"),
+                          DATB_BUTTON(sButH4, "查找水表")});
 
-    sPanFrmHA = dialogPanel(sPanFrmH, QStringLiteral("sPanFrmHA"));
-    form::Form form(sPanFrmHA);
-    sEditHA1 = form::edit(sPanFrmHA, QStringLiteral("sEditHA1"));
-    sCmbBoxHA1 = form::combo(sPanFrmHA, QStringLiteral("sCmbBoxHA1"), true, 0);
-    sCmbBoxHA1->setMinimumWidth(160);
-    sEditHA2 = form::edit(sPanFrmHA, QStringLiteral("sEditHA2"));
-    sEditHA3 = form::edit(sPanFrmHA, QStringLiteral("sEditHA3"));
-    sCmbBoxHA2 = form::combo(sPanFrmHA, QStringLiteral("sCmbBoxHA2"), true, 0);
-    sCmbBoxHA2->setMinimumWidth(160);
-    sEditHA4 = form::edit(sPanFrmHA, QStringLiteral("sEditHA4"));
-    sEditHA5 = form::edit(sPanFrmHA, QStringLiteral("sEditHA5"));
-    sEditHA6 = form::edit(sPanFrmHA, QStringLiteral("sEditHA6"));
-    sEditHA7 = form::edit(sPanFrmHA, QStringLiteral("sEditHA7"));
-    form.row(QStringLiteral("水表编号"), sEditHA1);
-    form.row(QStringLiteral("规格型号"), sCmbBoxHA1);
-    form.row(QStringLiteral("初始示数"), sEditHA2);
-    form.row(QStringLiteral("示数位数"), sEditHA3);
-    form.row(QStringLiteral("检修人员"), sCmbBoxHA2);
-    form.row(QStringLiteral("初始日期"), sEditHA4);
-    form.row(QStringLiteral("最近校验"), sEditHA5);
-    form.row(QStringLiteral("校验周期"), sEditHA6);
-    form.row(QStringLiteral("生产厂家"), sEditHA7);
+    form::Form form = dialogForm(&sPanFrmHA, sPanFrmH, "sPanFrmHA",
+                                 {DATB_BOX(sEditHA1, "水表编号"), DATB_BOX(sCmbBoxHA1, "规格型号"), DATB_BOX(sEditHA2, "初始示数"),
+                                  DATB_BOX(sEditHA3, "示数位数"), DATB_BOX(sCmbBoxHA2, "检修人员"), DATB_BOX(sEditHA4, "初始日期"),
+                                  DATB_BOX(sEditHA5, "最近校验"), DATB_BOX(sEditHA6, "校验周期"), DATB_BOX(sEditHA7, "生产厂家")});
     auto* states = new QHBoxLayout;
     auto* group = new QButtonGroup(sPanFrmHA);
     const QStringList stateNames = meterDialogStates();
@@ -153,25 +88,12 @@ void TFRM_DATB::buildMeters()
     }
     sCheckBoxHA[1]->setChecked(true);  // 正品
     form.wide(states);
-    sButHA2 = form::button(sPanFrmHA, QStringLiteral("sButHA2"), kAdd);
-    sButHA1 = form::button(sPanFrmHA, QStringLiteral("sButHA1"), QStringLiteral("关闭"));
-    form.buttons(sButHA2, sButHA1);
+    dialogButtons(form, sPanFrmHA, DATB_BUTTON(sButHA2, "添加"), &sButHA1, "sButHA1");
 
-    sPanFrmHB = dialogPanel(sPanFrmH, QStringLiteral("sPanFrmHB"));
-    form::Form search(sPanFrmHB);
-    sCmbBoxHB1 = form::combo(sPanFrmHB, QStringLiteral("sCmbBoxHB1"), false, 0);
-    sCmbBoxHB1->setMinimumWidth(160);
-    sEditHB1 = form::edit(sPanFrmHB, QStringLiteral("sEditHB1"));
-    search.row(QStringLiteral("查找范围"), sCmbBoxHB1);
-    search.row(QStringLiteral("查找内容"), sEditHB1);
-    auto* modes = new QHBoxLayout;
-    std::tie(sCheckBoxHB1, sCheckBoxHB2) = form::searchModes(sPanFrmHB, QStringLiteral("sCheckBoxHB1"), QStringLiteral("sCheckBoxHB2"));
-    modes->addWidget(sCheckBoxHB1);
-    modes->addWidget(sCheckBoxHB2);
-    search.wide(modes);
-    sButHB2 = form::button(sPanFrmHB, QStringLiteral("sButHB2"), QStringLiteral("查找"));
-    sButHB1 = form::button(sPanFrmHB, QStringLiteral("sButHB1"), QStringLiteral("关闭"));
-    search.buttons(sButHB2, sButHB1);
+    form::Form search = dialogForm(&sPanFrmHB, sPanFrmH, "sPanFrmHB");
+    searchRows(search, sPanFrmHB, {&sCmbBoxHB1, &sEditHB1, &sCheckBoxHB1, &sCheckBoxHB2},
+               {"sCmbBoxHB1", "sEditHB1", "sCheckBoxHB1", "sCheckBoxHB2"});
+    dialogButtons(search, sPanFrmHB, DATB_BUTTON(sButHB2, "查找"), &sButHB1, "sButHB1");
 
     sMCalendarHA = new QCalendarWidget(sPanFrmH);
     sMCalendarHA->setObjectName(QStringLiteral("sMCalendarHA"));
@@ -179,15 +101,6 @@ void TFRM_DATB::buildMeters()
     sMCalendarHA->hide();
     sEditHA4->installEventFilter(this);
     sEditHA5->installEventFilter(this);
-
-    connect(sButH1, &QPushButton::clicked, this, &TFRM_DATB::sButH1Click);
-    connect(sButH2, &QPushButton::clicked, this, &TFRM_DATB::sButH2Click);
-    connect(sButH3, &QPushButton::clicked, this, &TFRM_DATB::sButH3Click);
-    connect(sButH4, &QPushButton::clicked, this, &TFRM_DATB::sButH4Click);
-    connect(sButHA2, &QPushButton::clicked, this, &TFRM_DATB::sButHA2Click);
-    connect(sButHB2, &QPushButton::clicked, this, &TFRM_DATB::sButHB2Click);
-    connect(sButHA1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
-    connect(sButHB1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
     connect(sMCalendarHA, &QCalendarWidget::activated, this, &TFRM_DATB::sMCalendarHADblClick);
 }
 
@@ -205,17 +118,15 @@ void TFRM_DATB::bsSkinButton11Click()
 
 void TFRM_DATB::sButH1Click()
 {
-    openDialog(sPanFrmHA, QStringLiteral("添加水表"));
-    sButHA2->setText(kAdd);
-    for (QLineEdit* e : {sEditHA1, sEditHA2, sEditHA3, sEditHA4, sEditHA5, sEditHA6, sEditHA7}) e->clear();
+    openDialog(sPanFrmHA, QStringLiteral("添加水表"), sButHA2, kAdd,
+               {sEditHA1, sEditHA2, sEditHA3, sEditHA4, sEditHA5, sEditHA6, sEditHA7});
     sCmbBoxHA1->setEditText(QString());
     sEditHA1->setEnabled(true);  // the repair employee and the state keep what they held
 }
 
 void TFRM_DATB::sButH2Click()
 {
-    openDialog(sPanFrmHA, QStringLiteral("修改水表"));
-    sButHA2->setText(kModify);
+    openDialog(sPanFrmHA, QStringLiteral("修改水表"), sButHA2, kModify);
     sEditHA1->setText(current(sDBGridH, QStringLiteral("水表编号")));
     sCmbBoxHA1->setEditText(current(sDBGridH, QStringLiteral("规格型号")));
     sEditHA2->setText(current(sDBGridH, QStringLiteral("初始示数")));
@@ -244,23 +155,13 @@ void TFRM_DATB::sButHA2Click()
             break;
         }
     if (sButHA2->text() == kAdd) {
-        const Result r = addMeter(*SharedConnection, in);
-        if (r.duplicate) {
-            showList(sDBGridH, meterList());
-            return report(r);
-        }
-        if (!r.done) return report(r);
-        showList(sDBGridH, meterList());
+        if (!showAdded(addMeter(*SharedConnection, in), sDBGridH, meterList())) return;
         for (QLineEdit* e : {sEditHA1, sEditHA2, sEditHA3, sEditHA4, sEditHA5, sEditHA6, sEditHA7}) e->clear();
         sCmbBoxHA1->setEditText(QString());
         return;
     }
     const int row = currentRow(sDBGridH);
-    const Result r = modifyMeter(*SharedConnection, in);
-    if (!r.done) return report(r);
-    showList(sDBGridH, meterList());
-    restoreRow(sDBGridH, row);
-    closeSubPanel();
+    closeOnChange(modifyMeter(*SharedConnection, in), sDBGridH, meterList(), row);
 }
 
 void TFRM_DATB::sButH3Click()
@@ -269,12 +170,8 @@ void TFRM_DATB::sButH3Click()
     const Notice refusal = meterDeletionRefusal(trimBlanks(current(sDBGridH, QStringLiteral("水表状态"))));
     if (!refusal.empty()) return Messages::show(refusal.caption, refusal.text, refusal.icon), void();
     const QString number = trimBlanks(current(sDBGridH, QStringLiteral("水表编号")));
-    if (!Messages::ask(QStringLiteral("删除提示"),
-                       QStringLiteral("数据删除不可回复,你确实要删除水表:[") + number + QStringLiteral("]的信息吗?")))
-        return;
-    const Result r = deleteMeter(*SharedConnection, number);
-    if (!r.done) return report(r);
-    showList(sDBGridH, meterList());
+    removeOnYes(QStringLiteral("删除提示"), QStringLiteral("数据删除不可回复,你确实要删除水表:[") + number + QStringLiteral("]的信息吗?"),
+                [&] { return deleteMeter(*SharedConnection, number); }, sDBGridH, meterList());
 }
 
 void TFRM_DATB::sButH4Click()

@@ -19,16 +19,6 @@ using namespace quorvel;
 using namespace quorvel::datb;
 
 namespace {
-const QString kAdd = QStringLiteral("添加");
-
-void restoreRow(QTableView* grid, int row)
-{
-    auto* model = grid->model();
-    if (!model || model->rowCount() == 0) return;
-    row = std::min(row, model->rowCount() - 1);
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (!grid->isColumnHidden(c)) return grid->setCurrentIndex(model->index(row, c));
-}
 
 // A stored figure as the dialog shows it: the number without the column's trailing zeros.
 QString figureText(const QString& stored)
@@ -49,18 +39,12 @@ bool notZero(const QString& stored)
 
 void TFRM_DATB::buildMasterMeters()
 {
-    sPanFrmI = mainPanel(QStringLiteral("sPanFrmI"), QStringLiteral("总表管理"));
-    sButI1 = form::tool(sPanFrmI, QStringLiteral("sButI1"), QStringLiteral("添加总表"));
-    sButI2 = form::tool(sPanFrmI, QStringLiteral("sButI2"), QStringLiteral("修改总表"));
-    sButI3 = form::tool(sPanFrmI, QStringLiteral("sButI3"), QStringLiteral("删除总表"));
-    sDBGridI = listGrid(sPanFrmI, QStringLiteral("sDBGridI"), true);
+    sDBGridI = listPanel(&sPanFrmI, "sPanFrmI", "总表管理", "sDBGridI", true,
+                         {DATB_BUTTON(sButI1, "添加总表"), DATB_BUTTON(sButI2, "修改总表"), DATB_BUTTON(sButI3, "删除总表")});
 
-    sPanFrmIA = dialogPanel(sPanFrmI, QStringLiteral("sPanFrmIA"));
-    form::Form form(sPanFrmIA);
-    sCmbBoxIA1 = form::combo(sPanFrmIA, QStringLiteral("sCmbBoxIA1"), true, 0);
-    sCmbBoxIA1->setMinimumWidth(160);
-    sCmbBoxIA2 = form::combo(sPanFrmIA, QStringLiteral("sCmbBoxIA2"), true, 0);
-    sCmbBoxIA2->setMinimumWidth(160);
+    form::Form form = dialogForm(&sPanFrmIA, sPanFrmI, "sPanFrmIA");
+    sCmbBoxIA1 = dialogCombo(sPanFrmIA, "sCmbBoxIA1", true);
+    sCmbBoxIA2 = dialogCombo(sPanFrmIA, "sCmbBoxIA2", true);
     auto edit = [this](const char* name) { return form::edit(sPanFrmIA, QString::fromUtf8(name)); };
     sEditIA1 = edit("sEditIA1");
     sEditIA2 = edit("sEditIA2");
@@ -90,12 +74,12 @@ void TFRM_DATB::buildMasterMeters()
     form.row(QStringLiteral("收费分配率"), sEditIA11, QStringLiteral("%"));
     form.row(QStringLiteral("水厂提留率"), sEditIA12, QStringLiteral("%"));
     form.row(QStringLiteral("水资源费分配"), sEditIA15, QStringLiteral("%"));
-    sCheckBoxIA3 = new QCheckBox(QStringLiteral("核减集体用户，添加集体用户损耗率"), sPanFrmIA);
-    sCheckBoxIA3->setObjectName(QStringLiteral("sCheckBoxIA3"));
-    sCheckBoxIA4 = new QCheckBox(QStringLiteral("集体用户分配给水工的百分比"), sPanFrmIA);
-    sCheckBoxIA4->setObjectName(QStringLiteral("sCheckBoxIA4"));
-    sCheckBoxIA5 = new QCheckBox(QStringLiteral("按照平均水价结算给水工"), sPanFrmIA);
-    sCheckBoxIA5->setObjectName(QStringLiteral("sCheckBoxIA5"));
+    sCheckBoxIA3 = form::named(new QCheckBox(QStringLiteral("核减集体用户，添加集体用户损耗率"), sPanFrmIA),
+                               QStringLiteral("sCheckBoxIA3"));
+    sCheckBoxIA4 =
+        form::named(new QCheckBox(QStringLiteral("集体用户分配给水工的百分比"), sPanFrmIA), QStringLiteral("sCheckBoxIA4"));
+    sCheckBoxIA5 =
+        form::named(new QCheckBox(QStringLiteral("按照平均水价结算给水工"), sPanFrmIA), QStringLiteral("sCheckBoxIA5"));
     form.row(QString(), sCheckBoxIA3);
     form.row(QString(), sEditIA13, QStringLiteral("%"));
     form.row(QString(), sCheckBoxIA4);
@@ -105,27 +89,18 @@ void TFRM_DATB::buildMasterMeters()
     sEditIA14->setEnabled(false);
     auto* kinds = new QHBoxLayout;
     auto* group = new QButtonGroup(sPanFrmIA);
-    sCheckBoxIA1 = new QRadioButton(QStringLiteral("一级总表"), sPanFrmIA);
-    sCheckBoxIA1->setObjectName(QStringLiteral("sCheckBoxIA1"));
-    sCheckBoxIA2 = new QRadioButton(QStringLiteral("水井总表"), sPanFrmIA);
-    sCheckBoxIA2->setObjectName(QStringLiteral("sCheckBoxIA2"));
-    group->addButton(sCheckBoxIA1);
-    group->addButton(sCheckBoxIA2);
+    sCheckBoxIA1 = form::named(new QRadioButton(QStringLiteral("一级总表"), sPanFrmIA), QStringLiteral("sCheckBoxIA1"));
+    sCheckBoxIA2 = form::named(new QRadioButton(QStringLiteral("水井总表"), sPanFrmIA), QStringLiteral("sCheckBoxIA2"));
+    for (QRadioButton* kind : {sCheckBoxIA1, sCheckBoxIA2}) {
+        group->addButton(kind);
+        kinds->addWidget(kind);
+    }
     sCheckBoxIA1->setChecked(true);
-    kinds->addWidget(sCheckBoxIA1);
-    kinds->addWidget(sCheckBoxIA2);
     form.wide(kinds);
-    sButIA2 = form::button(sPanFrmIA, QStringLiteral("sButIA2"), kAdd);
-    sButIA1 = form::button(sPanFrmIA, QStringLiteral("sButIA1"), QStringLiteral("关闭"));
-    form.buttons(sButIA2, sButIA1);
+    dialogButtons(form, sPanFrmIA, DATB_BUTTON(sButIA2, "添加"), &sButIA1, "sButIA1");
 
     connect(sCheckBoxIA3, &QCheckBox::toggled, sEditIA13, &QLineEdit::setEnabled);
     connect(sCheckBoxIA4, &QCheckBox::toggled, sEditIA14, &QLineEdit::setEnabled);
-    connect(sButI1, &QPushButton::clicked, this, &TFRM_DATB::sButI1Click);
-    connect(sButI2, &QPushButton::clicked, this, &TFRM_DATB::sButI2Click);
-    connect(sButI3, &QPushButton::clicked, this, &TFRM_DATB::sButI3Click);
-    connect(sButIA2, &QPushButton::clicked, this, &TFRM_DATB::sButIA2Click);
-    connect(sButIA1, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
 }
 
 void TFRM_DATB::bsSkinButton12Click()
@@ -145,11 +120,9 @@ void TFRM_DATB::bsSkinButton12Click()
 
 void TFRM_DATB::sButI1Click()
 {
-    openDialog(sPanFrmIA, QStringLiteral("添加总表表"));
-    sButIA2->setText(kAdd);
-    for (QLineEdit* e : {sEditIA1, sEditIA2, sEditIA4, sEditIA5, sEditIA6, sEditIA7, sEditIA8, sEditIA9, sEditIA10,
-                         sEditIA11, sEditIA12, sEditIA13, sEditIA14, sEditIA15})
-        e->clear();
+    openDialog(sPanFrmIA, QStringLiteral("添加总表表"), sButIA2, kAdd,
+               {sEditIA1, sEditIA2, sEditIA4, sEditIA5, sEditIA6, sEditIA7, sEditIA8, sEditIA9, sEditIA10, sEditIA11,
+                sEditIA12, sEditIA13, sEditIA14, sEditIA15});
     sCmbBoxIA1->setEditText(QString());
     sCmbBoxIA2->setEditText(QString());
     sEditIA2->setEnabled(true);  // kind and check boxes keep their state
@@ -207,13 +180,7 @@ void TFRM_DATB::sButIA2Click()
     const bool fromList = picked >= 0 && sCmbBoxIA1->itemText(picked) == in.meter;
 
     if (sButIA2->text() == kAdd) {
-        const Result r = addMasterMeter(*SharedConnection, in);
-        if (r.duplicate) {
-            showList(sDBGridI, masterMeterAliasList(in.alias));
-            return report(r);
-        }
-        if (!r.done) return report(r);
-        showList(sDBGridI, masterMeterAliasList(in.alias));
+        if (!showAdded(addMasterMeter(*SharedConnection, in), sDBGridI, masterMeterAliasList(in.alias))) return;
     } else {
         const int row = currentRow(sDBGridI);
         const Result r = modifyMasterMeter(*SharedConnection, in);
@@ -245,44 +212,18 @@ void TFRM_DATB::sButI3Click()
 
 void TFRM_DATB::buildChargeModes()
 {
-    sPanFrmK = mainPanel(QStringLiteral("sPanFrmK"), QStringLiteral("修改收费方式"));
-    sBut_K1 = form::tool(sPanFrmK, QStringLiteral("sBut_K1"), QStringLiteral("修改用户确定"));
-    sBut_K2 = form::tool(sPanFrmK, QStringLiteral("sBut_K2"), QStringLiteral("修改收费方式"));
-    sDBGridK = listGrid(sPanFrmK, QStringLiteral("sDBGridK"), false);
+    sDBGridK = listPanel(&sPanFrmK, "sPanFrmK", "修改收费方式", "sDBGridK", false,
+                         {DATB_BUTTON(sBut_K1, "修改用户确定"), DATB_BUTTON(sBut_K2, "修改收费方式")});
 
-    sPanFrm_KA = dialogPanel(sPanFrmK, QStringLiteral("sPanFrm_KA"));
-    form::Form select(sPanFrm_KA);
-    sCmbBox_KA1 = form::combo(sPanFrm_KA, QStringLiteral("sCmbBox_KA1"), false, 0);
-    sCmbBox_KA1->setMinimumWidth(160);
+    form::Form select = dialogForm(&sPanFrm_KA, sPanFrmK, "sPanFrm_KA");
+    searchRows(select, sPanFrm_KA, {&sCmbBox_KA1, &sEdit_KA1, &sRad_KA1, &sRad_KA2},
+               {"sCmbBox_KA1", "sEdit_KA1", "sRad_KA1", "sRad_KA2"});
     form::fillCombo(sCmbBox_KA1, chargeModeKeys());
-    sEdit_KA1 = form::edit(sPanFrm_KA, QStringLiteral("sEdit_KA1"));
-    select.row(QStringLiteral("查找范围"), sCmbBox_KA1);
-    select.row(QStringLiteral("查找内容"), sEdit_KA1);
-    auto* modes = new QHBoxLayout;
-    std::tie(sRad_KA1, sRad_KA2) = form::searchModes(sPanFrm_KA, QStringLiteral("sRad_KA1"), QStringLiteral("sRad_KA2"));
-    modes->addWidget(sRad_KA1);
-    modes->addWidget(sRad_KA2);
-    select.wide(modes);
-    sBut_KA1 = form::button(sPanFrm_KA, QStringLiteral("sBut_KA1"), QStringLiteral("用户确认"));
-    sBut_KA2 = form::button(sPanFrm_KA, QStringLiteral("sBut_KA2"), QStringLiteral("关闭"));
-    select.buttons(sBut_KA1, sBut_KA2);
+    dialogButtons(select, sPanFrm_KA, DATB_BUTTON(sBut_KA1, "用户确认"), &sBut_KA2, "sBut_KA2");
 
-    sPanFrm_KB = dialogPanel(sPanFrmK, QStringLiteral("sPanFrm_KB"));
-    form::Form mode(sPanFrm_KB);
-    sCmbBox_KB1 = form::combo(sPanFrm_KB, QStringLiteral("sCmbBox_KB1"), true, 0);
-    sCmbBox_KB1->setMinimumWidth(160);
+    form::Form mode = dialogForm(&sPanFrm_KB, sPanFrmK, "sPanFrm_KB", {DATB_BOX(sCmbBox_KB1, "收费方式")});
     form::fillCombo(sCmbBox_KB1, chargeModes());
-    mode.row(QStringLiteral("收费方式"), sCmbBox_KB1);
-    sBut_KB1 = form::button(sPanFrm_KB, QStringLiteral("sBut_KB1"), QStringLiteral("修改"));
-    sBut_KB2 = form::button(sPanFrm_KB, QStringLiteral("sBut_KB2"), QStringLiteral("关闭"));
-    mode.buttons(sBut_KB1, sBut_KB2);
-
-    connect(sBut_K1, &QPushButton::clicked, this, &TFRM_DATB::sBut_K1Click);
-    connect(sBut_K2, &QPushButton::clicked, this, &TFRM_DATB::sBut_K2Click);
-    connect(sBut_KA1, &QPushButton::clicked, this, &TFRM_DATB::sBut_KA1Click);
-    connect(sBut_KB1, &QPushButton::clicked, this, &TFRM_DATB::sBut_KB1Click);
-    connect(sBut_KA2, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
-    connect(sBut_KB2, &QPushButton::clicked, this, &TFRM_DATB::closeSubPanel);
+    dialogButtons(mode, sPanFrm_KB, DATB_BUTTON(sBut_KB1, "修改"), &sBut_KB2, "sBut_KB2");
 }
 
 void TFRM_DATB::bsSkinButton13Click()
@@ -333,8 +274,7 @@ void TFRM_DATB::buildFeeSettings()
     sPanFrmL->setObjectName(QStringLiteral("sPanFrmL"));
     sPanFrmL->hide();
 
-    sPan_L = dialogPanel(sPanFrmL, QStringLiteral("sPan_L"));
-    form::Form late(sPan_L);
+    form::Form late = dialogForm(&sPan_L, sPanFrmL, "sPan_L");
     sEdit_LA = form::edit(sPan_L, QStringLiteral("sEdit_LA"));
     late.row(QStringLiteral("滞纳金标准"), sEdit_LA, QStringLiteral("%。   开始收取时间"));
     sDateEdit_LA = new QDateEdit(sPan_L);
@@ -345,12 +285,10 @@ void TFRM_DATB::buildFeeSettings()
     sRadCheck_LA = new QCheckBox(QStringLiteral("启用滞纳金收取"), sPan_L);
     sRadCheck_LA->setObjectName(QStringLiteral("sRadCheck_LA"));
     late.row(QString(), sRadCheck_LA);
-    sBut_LA1 = form::button(sPan_L, QStringLiteral("sBut_LA1"), QStringLiteral("保存设置"));
-    sBut_LA2 = form::button(sPan_L, QStringLiteral("sBut_LA2"), QStringLiteral("关闭"));
-    late.buttons(sBut_LA1, sBut_LA2);
+    dialogButtons(late, sPan_L, DATB_BUTTON(sBut_LA1, "保存设置"), &sBut_LA2, "sBut_LA2",
+                  &TFRM_DATB::sBut_LA2Click);
 
-    sPan_LB = dialogPanel(sPanFrmL, QStringLiteral("sPan_LB"));
-    form::Form opening(sPan_LB);
+    form::Form opening = dialogForm(&sPan_LB, sPanFrmL, "sPan_LB");
     sEdit_LB = form::edit(sPan_LB, QStringLiteral("sEdit_LB"));
     opening.row(QStringLiteral("开户费用"), sEdit_LB, QStringLiteral("元"));
     sBut_BA = form::button(sPan_LB, QStringLiteral("sBut_BA"), QStringLiteral("保存"));
@@ -360,23 +298,13 @@ void TFRM_DATB::buildFeeSettings()
     opening.wide(saveLine);
     sPan_LB->resize(sPan_LB->sizeHint().expandedTo(QSize(360, 120)));
 
-    sPan_LC = dialogPanel(sPanFrmL, QStringLiteral("sPan_LC"));
-    form::Form minimum(sPan_LC);
-    sEdit_LC1 = form::edit(sPan_LC, QStringLiteral("sEdit_LC1"));
-    sEdit_LC2 = form::edit(sPan_LC, QStringLiteral("sEdit_LC2"));
-    minimum.row(QStringLiteral("原起收数"), sEdit_LC1, QStringLiteral("吨"));
-    minimum.row(QString(), sEdit_LC2, QStringLiteral("吨"));
-    sButM2 = form::button(sPan_LC, QStringLiteral("sButM2"), QStringLiteral("保存设置"));
-    sButM1 = form::button(sPan_LC, QStringLiteral("sButM1"), QStringLiteral("关闭"));
-    minimum.buttons(sButM2, sButM1);
+    form::Form minimum = dialogForm(&sPan_LC, sPanFrmL, "sPan_LC",
+                                    {DATB_BOX(sEdit_LC1, "原起收数", "吨"), DATB_BOX(sEdit_LC2, "", "吨")});
+    dialogButtons(minimum, sPan_LC, DATB_BUTTON(sButM2, "保存设置"), &sButM1, "sButM1",
+                  &TFRM_DATB::sBut_LA2Click);
 
     for (QLineEdit* e : {sEdit_LA, sEdit_LB, sEdit_LC1, sEdit_LC2}) installNumericFilter(e);
-
-    connect(sBut_LA1, &QPushButton::clicked, this, &TFRM_DATB::sBut_LA1Click);
-    connect(sBut_LA2, &QPushButton::clicked, this, &TFRM_DATB::sBut_LA2Click);
-    connect(sButM1, &QPushButton::clicked, this, &TFRM_DATB::sBut_LA2Click);
     connect(sBut_BA, &QPushButton::clicked, this, &TFRM_DATB::sBut_BAClick);
-    connect(sButM2, &QPushButton::clicked, this, &TFRM_DATB::sButM2Click);
 }
 
 void TFRM_DATB::openSettings(QGroupBox* shown, const QString& status, const QString& caption)
@@ -396,12 +324,7 @@ void TFRM_DATB::bsSkinButton14Click()
     if (!mayRunFunction()) return;
     if (CurrentPanel) CurrentPanel->hide();
     LateFeeSetting setting;
-    try {
-        setting = readLateFee(*SharedConnection);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return;
-    }
+    if (!form::readOrShow([&] { setting = readLateFee(*SharedConnection); })) return;
     sEdit_LA->setText(setting.rate);
     const QDate start = parseDateText(setting.startDate);
     if (start.isValid()) sDateEdit_LA->setDate(start);
@@ -427,12 +350,7 @@ void TFRM_DATB::bsSkinButton15Click()
 {
     if (!mayRunFunction()) return;
     if (CurrentPanel) CurrentPanel->hide();
-    try {
-        sEdit_LB->setText(readOpeningFee(*SharedConnection));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return;
-    }
+    if (!form::readOrShow([this] { sEdit_LB->setText(readOpeningFee(*SharedConnection)); })) return;
     openSettings(sPan_LB, QStringLiteral("工作模块:开户费设置"), QStringLiteral("开户费设置"));
 }
 

@@ -13,6 +13,18 @@ QVariantList typePrices(const UseTypeInput& in) {
             numberValue(in.resourceFee, QStringLiteral("水资源费"), kRateScale)};
 }
 
+// The first box the dialog left empty, as its refusal (empty when none is): the name (said by
+// `noName`), the price, the sewage rate and, where `withResourceFee`, the resource fee.
+Notice missingInput(const UseTypeInput& in, const QString& noName, bool withResourceFee) {
+    const QString caption = QString::fromUtf8(kAddCaption);
+    if (in.name.isEmpty()) return info(caption, noName);
+    if (in.price.isEmpty()) return info(caption, QStringLiteral("你没有输入用水单价,请输入用水单价"));
+    if (in.sewage.isEmpty()) return info(caption, QStringLiteral("你没有输入排污水费,请输入排污水费"));
+    if (withResourceFee && in.resourceFee.isEmpty())
+        return info(caption, QStringLiteral("你没有输入水资源费,请输入水资源费"));
+    return {};
+}
+
 }  // namespace
 
 ListQuery useTypeList() {
@@ -20,11 +32,8 @@ ListQuery useTypeList() {
 }
 
 Result addUseType(Connection& connection, const UseTypeInput& in) {
-    const QString caption = QString::fromUtf8(kAddCaption);
-    if (in.name.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入用水性质名称,请输入用水性质")));
-    if (in.price.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入用水单价,请输入用水单价")));
-    if (in.sewage.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入排污水费,请输入排污水费")));
-    if (in.resourceFee.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入水资源费,请输入水资源费")));
+    const Notice missing = missingInput(in, QStringLiteral("你没有输入用水性质名称,请输入用水性质"), true);
+    if (!missing.empty()) return refusal(missing);
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFits(step, QStringLiteral("B_用水性质"), QStringLiteral("用水性质"), in.name, QStringLiteral("用水性质"));
         const QVariantList prices = typePrices(in);
@@ -40,10 +49,8 @@ Result addUseType(Connection& connection, const UseTypeInput& in) {
 }
 
 Result modifyUseType(Connection& connection, const QString& oldName, const UseTypeInput& in) {
-    const QString caption = QString::fromUtf8(kAddCaption);
-    if (in.name.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入新用水性质名称,请输入用水性质")));
-    if (in.price.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入用水单价,请输入用水单价")));
-    if (in.sewage.isEmpty()) return refusal(info(caption, QStringLiteral("你没有输入排污水费,请输入排污水费")));
+    const Notice missing = missingInput(in, QStringLiteral("你没有输入新用水性质名称,请输入用水性质"), false);
+    if (!missing.empty()) return refusal(missing);
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFits(step, QStringLiteral("B_用水性质"), QStringLiteral("用水性质"), in.name, QStringLiteral("现用水性质"));
         const QVariantList prices = typePrices(in);
@@ -61,10 +68,7 @@ Result modifyUseType(Connection& connection, const QString& oldName, const UseTy
 }
 
 Result deleteUseType(Connection& connection, const QString& name) {
-    return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("delete from B_用水性质 where 用水性质 = ?"), {name});
-        result.rows = step.rowsAffected();
-    });
+    return runStatement(connection, QStringLiteral("delete from B_用水性质 where 用水性质 = ?"), {name});
 }
 
 }  // namespace quorvel::datb

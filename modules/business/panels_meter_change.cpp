@@ -169,12 +169,8 @@ void TFrm_BUSM::sButG3Click()
     if (!rightGranted(Right::MasterMeterKeeper, kTip, QStringLiteral("你没有权限进行此操作!")))
         return;
     MeterChangeCheck check;
-    try {
-        check = checkMeterChange(*SharedConnection);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!form::readOrShow([&] { check = checkMeterChange(*SharedConnection); }))
         return;
-    }
     // The rows to correct are shown; they stay editable only in a session opened by "换表施工".
     if (check != MeterChangeCheck::Ready) {
         showMeterChangeList(meterChangeCheckListSql(check), -1);

@@ -63,12 +63,8 @@ void TFrm_INRB::bsSkinButton7Click()
     if (!connectedOrTell())
         return;
     QStringList names;
-    try {
-        names = masterMeterNames(*SharedConnection);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!form::readOrShow([&] { names = masterMeterNames(*SharedConnection); }))
         return;
-    }
     for (const char* name : kMasterCombos)
         form::fillCombo(control<QComboBox>(QString::fromLatin1(name)), names);
     openBusiness(QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"), QStringLiteral("进入内部业务->用户分割系统"), kTable,

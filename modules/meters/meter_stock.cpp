@@ -34,6 +34,34 @@ Outcome refuse(const QString& text, const QString& focus, const QString& caption
     return out;
 }
 
+// The first column of a select, as text; no row gives one empty entry, as the pick lists want.
+QStringList pickList(Connection& connection, const QString& sql, const QVariantList& params = {})
+{
+    QSqlQuery q = connection.exec(sql, params);
+    QStringList values;
+    while (q.next())
+        values << q.value(0).toString();
+    if (values.isEmpty())
+        values << QString();
+    return values;
+}
+
+// A box a dialog requires: its text, the refusal when it is empty and the box the focus goes back to.
+struct Required {
+    const QString& value;
+    const char* refusal;
+    const char* box;
+};
+
+// The refusal for the first empty required box, in the dialog's order; none (not refused) when all are filled.
+Outcome firstMissing(std::initializer_list<Required> boxes)
+{
+    for (const Required& r : boxes)
+        if (r.value.isEmpty())
+            return refuse(QString::fromUtf8(r.refusal), QString::fromLatin1(r.box));
+    return {};
+}
+
 // Runs one step; a refusal inside it (a check of a typed value) or a failure rolls it back and lands
 // in the outcome.
 Outcome runStep(Connection& connection, const std::function<void(Step&, Outcome&)>& body)
@@ -179,13 +207,7 @@ StockList stockList()
 
 QStringList meterModels(Connection& connection)
 {
-    QSqlQuery q = connection.exec(QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"));
-    QStringList models;
-    while (q.next())
-        models << q.value(0).toString();
-    if (models.isEmpty())
-        models << QString();
-    return models;
+    return pickList(connection, QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"));
 }
 
 Outcome logOperation(Connection& connection, const QString& operatorName, const QString& operation)
@@ -215,18 +237,14 @@ QString largestReading(int digits) { return digits > 0 ? QString(digits, QLatin1
 
 Outcome intakeMeters(Connection& connection, const IntakeInput& in)
 {
-    if (in.prefix.isEmpty())
-        return refuse(QStringLiteral("请输入水表编号的前缀"), QStringLiteral("sEdit_CA1"));
-    if (in.model.isEmpty())
-        return refuse(QStringLiteral("请选择水表型号！"), QStringLiteral("sCmbBox_CA1"));
-    if (in.digits.isEmpty())
-        return refuse(QStringLiteral("请输入水表示数位数！"), QStringLiteral("sEdit_CA3"));
-    if (in.lastCalibration.isEmpty())
-        return refuse(QStringLiteral("请输入水表校验周期！"), QStringLiteral("sEdit_CA5"));
-    if (in.firstNumber.isEmpty())
-        return refuse(QStringLiteral("请输入第一只水表后缀数字！"), QStringLiteral("sEdit_CA7"));
-    if (in.count.isEmpty())
-        return refuse(QStringLiteral("请输入需要添加的水表数！"), QStringLiteral("sEdit_CA8"));
+    const Outcome missing = firstMissing({{in.prefix, "请输入水表编号的前缀", "sEdit_CA1"},
+                                          {in.model, "请选择水表型号！", "sCmbBox_CA1"},
+                                          {in.digits, "请输入水表示数位数！", "sEdit_CA3"},
+                                          {in.lastCalibration, "请输入水表校验周期！", "sEdit_CA5"},
+                                          {in.firstNumber, "请输入第一只水表后缀数字！", "sEdit_CA7"},
+                                          {in.count, "请输入需要添加的水表数！", "sEdit_CA8"}});
+    if (missing.refused)
+        return missing;
 
     const QString today = dateText(in.today);
 
@@ -291,14 +309,12 @@ bool searchList(const Dialect& dialect, const Search& search, StockList* list, O
 
 Outcome editMeter(Connection& connection, const EditInput& in)
 {
-    if (in.number.isEmpty())
-        return refuse(QStringLiteral("请输入水表编号的前缀"), QStringLiteral("sEdit_CC1"));
-    if (in.model.isEmpty())
-        return refuse(QStringLiteral("请选择水表型号！"), QStringLiteral("sCmbBox_CC1"));
-    if (in.largest.isEmpty())
-        return refuse(QStringLiteral("请输入水表示数最大示数！"), QStringLiteral("sEdit_CC3"));
-    if (in.lastCalibration.isEmpty())
-        return refuse(QStringLiteral("请输入水表最近校验！"), QStringLiteral("sEdit_CC5"));
+    const Outcome missing = firstMissing({{in.number, "请输入水表编号的前缀", "sEdit_CC1"},
+                                          {in.model, "请选择水表型号！", "sCmbBox_CC1"},
+                                          {in.largest, "请输入水表示数最大示数！", "sEdit_CC3"},
+                                          {in.lastCalibration, "请输入水表最近校验！", "sEdit_CC5"}});
+    if (missing.refused)
+        return missing;
 
     return runStep(connection, [&](Step& step, Outcome& out) {
         const QVariant initial = readingValue(in.initialReading, QStringLiteral("初始示数"));
@@ -342,13 +358,7 @@ Outcome deleteMeter(Connection& connection, const QVariant& id)
 
 QStringList metersInState(Connection& connection, const QString& state)
 {
-    QSqlQuery q = connection.exec(QStringLiteral("select 水表编号 from E_水表信息 where 水表状态=? order by id"), {state});
-    QStringList numbers;
-    while (q.next())
-        numbers << q.value(0).toString();
-    if (numbers.isEmpty())
-        numbers << QString();
-    return numbers;
+    return pickList(connection, QStringLiteral("select 水表编号 from E_水表信息 where 水表状态=? order by id"), {state});
 }
 
 Outcome settleMeters(Connection& connection, const QStringList& entries, Settle action, const QDate& today)

@@ -2,12 +2,14 @@
 // The water-meter window: meter intake and the stock grid with search, edit and delete; the return and
 // calibration panels. Handlers keep the names the rest of the system knows them by.
 #include <QDate>
+#include <tuple>
 
 #include "module_window.h"
 #include "stock_model.h"
 
 class QCalendarWidget;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -125,6 +127,15 @@ private:
                          const QString& operation, const QString& status);
     void useKeyFilter(QLineEdit* box);
     void useDatePicker(QLineEdit* box);
+    // Rows 0 to 6 of the add and the edit dialogs: the number (the add dialog's prefix), the model, the
+    // initial reading, the digits (the edit dialog's largest reading), the two dates and the maker. The
+    // boxes are named sEdit_<dialog>1 to 6 and sCmbBox_<dialog>1.
+    std::tuple<QLineEdit*, QComboBox*, QLineEdit*, QLineEdit*, QLineEdit*, QLineEdit*, QLineEdit*>
+    meterRows(QGridLayout* grid, const QString& dialog, const QString& numberCaption, const QString& digitsCaption);
+    // A dialog's confirm button and its "关闭" in `row` of its grid, each clicking its handler.
+    std::pair<QPushButton*, QPushButton*> dialogButtons(QGridLayout* grid, int row, const QString& confirmName,
+                                                        const QString& confirmCaption, const QString& closeName,
+                                                        void (TFrm_MTRM::*onConfirm)(), void (TFrm_MTRM::*onClose)());
 
     QList<QLineEdit*> filtered_;
     QList<QLineEdit*> dateBoxes_;

@@ -42,25 +42,49 @@ void TFrm_MTRM::buildIntakePanel()
 
     sPanFrm_CA = form::dialogPanel(sPanFrmC, QStringLiteral("sPanFrm_CA"));
     auto* grid = new QGridLayout(sPanFrm_CA);
-    sEdit_CA1 = form::labelledEdit(grid, 0, QStringLiteral("编号前缀："), QStringLiteral("sEdit_CA1"));
-    sCmbBox_CA1 = form::labelledCombo(grid, 1, QStringLiteral("规格型号："), QStringLiteral("sCmbBox_CA1"), true);
-    sEdit_CA2 = form::labelledEdit(grid, 2, QStringLiteral("初始示数："), QStringLiteral("sEdit_CA2"));
-    sEdit_CA3 = form::labelledEdit(grid, 3, QStringLiteral("示数位数："), QStringLiteral("sEdit_CA3"));
-    sEdit_CA4 = form::labelledEdit(grid, 4, QStringLiteral("初始日期："), QStringLiteral("sEdit_CA4"));
-    sEdit_CA5 = form::labelledEdit(grid, 5, QStringLiteral("最近校验："), QStringLiteral("sEdit_CA5"));
-    sEdit_CA6 = form::labelledEdit(grid, 6, QStringLiteral("生产厂家："), QStringLiteral("sEdit_CA6"));
+    std::tie(sEdit_CA1, sCmbBox_CA1, sEdit_CA2, sEdit_CA3, sEdit_CA4, sEdit_CA5, sEdit_CA6) =
+        meterRows(grid, QStringLiteral("CA"), QStringLiteral("编号前缀："), QStringLiteral("示数位数："));
     sEdit_CA7 = form::labelledEdit(grid, 7, QStringLiteral("开始表号"), QStringLiteral("sEdit_CA7"));
     sEdit_CA8 = form::labelledEdit(grid, 8, QStringLiteral("添加表数"), QStringLiteral("sEdit_CA8"));
     sEdit_CA5->setReadOnly(true);
     sEdit_CA8->setAlignment(Qt::AlignCenter);
     for (QLineEdit* box : {sEdit_CA3, sEdit_CA5, sEdit_CA7, sEdit_CA8})
         useKeyFilter(box);
-    sBut_CA2 = form::button(sPanFrm_CA, QStringLiteral("sBut_CA2"), QStringLiteral("添加"), true);
-    sBut_CA1 = form::button(sPanFrm_CA, QStringLiteral("sBut_CA1"), QStringLiteral("关闭"), true);
-    grid->addWidget(sBut_CA2, 9, 0);
-    grid->addWidget(sBut_CA1, 9, 1);
-    connect(sBut_CA2, &QPushButton::clicked, this, [this] { sBut_CA2Click(); });
-    connect(sBut_CA1, &QPushButton::clicked, this, [this] { sBut_CA1Click(); });
+    std::tie(sBut_CA2, sBut_CA1) = dialogButtons(grid, 9, QStringLiteral("sBut_CA2"), QStringLiteral("添加"),
+                                                 QStringLiteral("sBut_CA1"), &TFrm_MTRM::sBut_CA2Click,
+                                                 &TFrm_MTRM::sBut_CA1Click);
+}
+
+std::tuple<QLineEdit*, QComboBox*, QLineEdit*, QLineEdit*, QLineEdit*, QLineEdit*, QLineEdit*>
+TFrm_MTRM::meterRows(QGridLayout* grid, const QString& dialog, const QString& numberCaption, const QString& digitsCaption)
+{
+    const QString edit = QStringLiteral("sEdit_") + dialog;
+    auto box = [&](int row, const QString& caption, int index) {
+        return form::labelledEdit(grid, row, caption, edit + QString::number(index));
+    };
+    QLineEdit* number = box(0, numberCaption, 1);
+    QComboBox* model =
+        form::labelledCombo(grid, 1, QStringLiteral("规格型号："), QStringLiteral("sCmbBox_") + dialog + QStringLiteral("1"), true);
+    QLineEdit* reading = box(2, QStringLiteral("初始示数："), 2);
+    QLineEdit* digits = box(3, digitsCaption, 3);
+    QLineEdit* initialDate = box(4, QStringLiteral("初始日期："), 4);
+    QLineEdit* calibration = box(5, QStringLiteral("最近校验："), 5);
+    return {number, model, reading, digits, initialDate, calibration, box(6, QStringLiteral("生产厂家："), 6)};
+}
+
+std::pair<QPushButton*, QPushButton*> TFrm_MTRM::dialogButtons(QGridLayout* grid, int row, const QString& confirmName,
+                                                              const QString& confirmCaption, const QString& closeName,
+                                                              void (TFrm_MTRM::*onConfirm)(),
+                                                              void (TFrm_MTRM::*onClose)())
+{
+    QWidget* dialog = grid->parentWidget();
+    auto* confirm = form::button(dialog, confirmName, confirmCaption, true);
+    auto* close = form::button(dialog, closeName, QStringLiteral("关闭"), true);
+    grid->addWidget(confirm, row, 0);
+    grid->addWidget(close, row, 1);
+    connect(confirm, &QPushButton::clicked, this, [this, onConfirm] { (this->*onConfirm)(); });
+    connect(close, &QPushButton::clicked, this, [this, onClose] { (this->*onClose)(); });
+    return {confirm, close};
 }
 
 void TFrm_MTRM::bsSkinButton4Click()
@@ -70,12 +94,8 @@ void TFrm_MTRM::bsSkinButton4Click()
     if (CurrentPanel)
         CurrentPanel->hide();
     QStringList models;
-    try {
-        models = meterModels(*SharedConnection);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!form::readOrShow([&] { models = meterModels(*SharedConnection); }))
         return;
-    }
     for (QComboBox* combo : {sCmbBox_CA1, sCmbBox_CC1}) {
         const QSignalBlocker block(combo);
         combo->clear();
@@ -111,18 +131,12 @@ void TFrm_MTRM::sBut_CA1Click() { closeSubPanel(); }
 
 void TFrm_MTRM::sBut_CA2Click()
 {
-    IntakeInput in;
-    in.prefix = trimBlanks(sEdit_CA1->text());
-    in.model = trimBlanks(sCmbBox_CA1->currentText());
-    in.initialReading = trimBlanks(sEdit_CA2->text());
-    in.digits = trimBlanks(sEdit_CA3->text());
-    in.initialDate = trimBlanks(sEdit_CA4->text());
-    in.lastCalibration = trimBlanks(sEdit_CA5->text());
-    in.maker = trimBlanks(sEdit_CA6->text());
-    in.firstNumber = trimBlanks(sEdit_CA7->text());
-    in.count = trimBlanks(sEdit_CA8->text());
-    in.operatorName = OperatorName;
-    in.today = today();
+    const IntakeInput in{trimBlanks(sEdit_CA1->text()), trimBlanks(sCmbBox_CA1->currentText()),
+                         trimBlanks(sEdit_CA2->text()), trimBlanks(sEdit_CA3->text()),
+                         trimBlanks(sEdit_CA4->text()), trimBlanks(sEdit_CA5->text()),
+                         trimBlanks(sEdit_CA6->text()), trimBlanks(sEdit_CA7->text()),
+                         trimBlanks(sEdit_CA8->text()), OperatorName,
+                         today()};
     if (!report(intakeMeters(*SharedConnection, in), sPanFrm_CA))
         return;
     openStockList();

@@ -22,32 +22,21 @@ void TFrm_MTRM::buildStockDialogs()
     std::tie(sCheckBox_CB1, sCheckBox_CB2) = form::searchModes(sPanFrm_CB, QStringLiteral("sCheckBox_CB1"), QStringLiteral("sCheckBox_CB2"));
     grid->addWidget(sCheckBox_CB1, 2, 0);
     grid->addWidget(sCheckBox_CB2, 2, 1);
-    sBut_CB2 = form::button(sPanFrm_CB, QStringLiteral("sBut_CB2"), QStringLiteral("查找"), true);
-    sBut_CB1 = form::button(sPanFrm_CB, QStringLiteral("sBut_CB1"), QStringLiteral("关闭"), true);
-    grid->addWidget(sBut_CB2, 3, 0);
-    grid->addWidget(sBut_CB1, 3, 1);
-    connect(sBut_CB2, &QPushButton::clicked, this, [this] { sBut_CB2Click(); });
-    connect(sBut_CB1, &QPushButton::clicked, this, [this] { sBut_CB1Click(); });
+    std::tie(sBut_CB2, sBut_CB1) = dialogButtons(grid, 3, QStringLiteral("sBut_CB2"), QStringLiteral("查找"),
+                                                 QStringLiteral("sBut_CB1"), &TFrm_MTRM::sBut_CB2Click,
+                                                 &TFrm_MTRM::sBut_CB1Click);
 
     sPanFrm_CC = form::dialogPanel(sPanFrmC, QStringLiteral("sPanFrm_CC"));
     grid = new QGridLayout(sPanFrm_CC);
-    sEdit_CC1 = form::labelledEdit(grid, 0, QStringLiteral("水表编号："), QStringLiteral("sEdit_CC1"));
-    sCmbBox_CC1 = form::labelledCombo(grid, 1, QStringLiteral("规格型号："), QStringLiteral("sCmbBox_CC1"), true);
-    sEdit_CC2 = form::labelledEdit(grid, 2, QStringLiteral("初始示数："), QStringLiteral("sEdit_CC2"));
-    sEdit_CC3 = form::labelledEdit(grid, 3, QStringLiteral("最大示数："), QStringLiteral("sEdit_CC3"));
-    sEdit_CC4 = form::labelledEdit(grid, 4, QStringLiteral("初始日期："), QStringLiteral("sEdit_CC4"));
-    sEdit_CC5 = form::labelledEdit(grid, 5, QStringLiteral("最近校验："), QStringLiteral("sEdit_CC5"));
-    sEdit_CC6 = form::labelledEdit(grid, 6, QStringLiteral("生产厂家："), QStringLiteral("sEdit_CC6"));
+    std::tie(sEdit_CC1, sCmbBox_CC1, sEdit_CC2, sEdit_CC3, sEdit_CC4, sEdit_CC5, sEdit_CC6) =
+        meterRows(grid, QStringLiteral("CC"), QStringLiteral("水表编号："), QStringLiteral("最大示数："));
     sEdit_CC1->setReadOnly(true);
     sEdit_CC5->setReadOnly(true);
     useKeyFilter(sEdit_CC3);
     useKeyFilter(sEdit_CC5);
-    sBut_CC2 = form::button(sPanFrm_CC, QStringLiteral("sBut_CC2"), QStringLiteral("修改"), true);
-    sBut_CC1 = form::button(sPanFrm_CC, QStringLiteral("sBut_CC1"), QStringLiteral("关闭"), true);
-    grid->addWidget(sBut_CC2, 7, 0);
-    grid->addWidget(sBut_CC1, 7, 1);
-    connect(sBut_CC2, &QPushButton::clicked, this, [this] { sBut_CC2Click(); });
-    connect(sBut_CC1, &QPushButton::clicked, this, [this] { sBut_CA1Click(); });
+    std::tie(sBut_CC2, sBut_CC1) = dialogButtons(grid, 7, QStringLiteral("sBut_CC2"), QStringLiteral("修改"),
+                                                 QStringLiteral("sBut_CC1"), &TFrm_MTRM::sBut_CC2Click,
+                                                 &TFrm_MTRM::sBut_CA1Click);
 }
 
 void TFrm_MTRM::sBut_C4Click()
@@ -106,16 +95,11 @@ void TFrm_MTRM::sBut_C2Click()
 
 void TFrm_MTRM::sBut_CC2Click()
 {
-    EditInput in;
-    in.id = sPanFrm_CC->property("rowId");
-    in.number = trimBlanks(sEdit_CC1->text());
-    in.model = trimBlanks(sCmbBox_CC1->currentText());
-    in.initialReading = trimBlanks(sEdit_CC2->text());
-    in.largest = trimBlanks(sEdit_CC3->text());
-    in.initialDate = trimBlanks(sEdit_CC4->text());
-    in.lastCalibration = trimBlanks(sEdit_CC5->text());
-    in.maker = trimBlanks(sEdit_CC6->text());
-    in.today = today();
+    const EditInput in{sPanFrm_CC->property("rowId"),     trimBlanks(sEdit_CC1->text()),
+                       trimBlanks(sCmbBox_CC1->currentText()), trimBlanks(sEdit_CC2->text()),
+                       trimBlanks(sEdit_CC3->text()),         trimBlanks(sEdit_CC4->text()),
+                       trimBlanks(sEdit_CC5->text()),         trimBlanks(sEdit_CC6->text()),
+                       today()};
     if (!report(editMeter(*SharedConnection, in), sPanFrm_CC))
         return;
     openStockList();
