@@ -308,13 +308,15 @@ void TFrm_INRB::setGridEditable(const QString& gridName, bool editable)
                                     : QAbstractItemView::NoEditTriggers);
 }
 
-void TFrm_INRB::openBusiness(const QString& panelName, const QString& gridName, const QString& logText,
-                             const QString& listTable, const QString& firstList, const QString& caption)
+void TFrm_INRB::openBusiness(const QString& code, const QString& logText, const QString& listTable,
+                             const QString& firstList, const QString& caption)
 {
+    if (!connectedOrTell())
+        return;
     if (CurrentPanel)
         CurrentPanel->hide();
-    currentMain_ = panel(panelName);
-    currentGrid_ = grid(gridName);
+    currentMain_ = panel(QStringLiteral("sPanFrm") + code);
+    currentGrid_ = grid(QStringLiteral("sDBGrid") + code);
     currentGrid_->setModel(MainQuery);
     const QString name = OperatorName;
     if (!SharedConnection->runStepOrReport([&](Step& s) { writeOperationLog(s, name, logText); }))
@@ -392,6 +394,41 @@ bool TFrm_INRB::listVouchers(const QString& table, const QString& sql, const QSt
         MainQuery->allowEdits(*edits);
     fillVouchers(control<QComboBox>(comboName), table, state);
     setColumnWidths(chars);
+    return true;
+}
+
+void TFrm_INRB::openVoucherStep(Right right, const QString& code, const QString& caption,
+                                std::initializer_list<Lookup> lookups, const VoucherList& vouchers,
+                                std::initializer_list<const char*> boxes, int chars)
+{
+    if (!rightOrTell(right))
+        return;
+    beginStep(QStringLiteral("sPanFrm") + code);
+    for (const Lookup& lookup : lookups)
+        if (!fillLookup(lookup.combo, lookup.sql))
+            return;
+    if (!listVouchers(vouchers.table, vouchers.sql, QStringLiteral("sCmbBox%1").arg(code) + QLatin1Char('1'),
+                      vouchers.state, vouchers.edits, chars))
+        return;
+    if (vouchers.edits)
+        setGridEditable(QStringLiteral("sDBGrid") + code.left(1), true);
+    clearBoxes(boxes);
+    showStep(caption);
+}
+
+void TFrm_INRB::finishStep(const Outcome& outcome, const VoucherList& vouchers)
+{
+    finishStep(outcome, vouchers.table, vouchers.sql, vouchers.edits);
+}
+
+bool TFrm_INRB::openListStep(Right right, const QString& dialogName, const QString& table, const QString& sql)
+{
+    if (!rightOrTell(right))
+        return false;
+    beginStep(dialogName);
+    if (!list(table, sql))
+        return false;
+    setColumnWidths(10);
     return true;
 }
 

@@ -108,6 +108,20 @@ public:
     QGroupBox* panel(const QString& name) const;
     QTableView* grid(const QString& name) const;
 
+    // A step's list: the vouchers of `table` that `sql` selects, those in `state` offered in the step's combo,
+    // `edits` naming the cells the list takes.
+    struct VoucherList {
+        QString table;
+        QString sql;
+        QString state;
+        const quorvel::mstm::EditRule* edits = nullptr;
+    };
+    // A staff or meter combo of a step and the select that fills it.
+    struct Lookup {
+        QString combo;
+        QString sql;
+    };
+
 protected:
     void beforeEmployeeRead() override;
 
@@ -145,8 +159,10 @@ private:
     // Schemes.
     bool connectedOrTell();
     bool rightOrTell(quorvel::Right right);
-    void openBusiness(const QString& panelName, const QString& gridName, const QString& logText,
-                      const QString& listTable, const QString& firstList, const QString& caption);
+    // Opens business `code` (panel sPanFrm<code> over grid sDBGrid<code>) once the clerk is logged in: logs
+    // `logText` and lists `firstList` of `listTable` under `caption`.
+    void openBusiness(const QString& code, const QString& logText, const QString& listTable, const QString& firstList,
+                      const QString& caption);
     void beginStep(const QString& dialogName);
     void showStep(const QString& caption, bool showPanel = true);
     // Opens a list in MainQuery; false (error box shown) when it fails.
@@ -170,6 +186,21 @@ private:
     // Lists a step's vouchers (taking the cells `edits` names) and offers those in `state` in its combo.
     bool listVouchers(const QString& table, const QString& sql, const QString& comboName, const QString& state,
                       const quorvel::mstm::EditRule* edits = nullptr, int chars = 10);
+    // Opens step dialog sPanFrm<code> for a clerk holding `right`: fills the lookups, lists the vouchers (a list
+    // that takes cells makes the business's grid editable), offers them in sCmbBox<code>1, empties `boxes` and
+    // shows the dialog under `caption`.
+    void openVoucherStep(quorvel::Right right, const QString& code, const QString& caption,
+                         std::initializer_list<Lookup> lookups, const VoucherList& vouchers,
+                         std::initializer_list<const char*> boxes, int chars = 10);
+    // Shows a step's outcome; when it is done, lists the step's vouchers again and closes the dialog.
+    void finishStep(const quorvel::Outcome& outcome, const VoucherList& vouchers);
+    // Opens step dialog `dialogName` over a list for a clerk holding `right`, the columns 10 characters wide;
+    // false when the right or the list is missing.
+    bool openListStep(quorvel::Right right, const QString& dialogName, const QString& table, const QString& sql);
+    // A split step on the master-meter pair of sCmbBox<code>1 and sCmbBox<code>2: when `step` is done, lists
+    // the pair's customers (columns `chars` wide) and closes the dialog.
+    void finishSplitStep(const QString& code, int chars,
+                         quorvel::Outcome (*step)(quorvel::Connection&, const QString&, const QString&));
     // Empties a dialog's edits and memos.
     void clearBoxes(std::initializer_list<const char*> names);
     quorvel::mstm::Choice chosenVoucher(QComboBox* combo) const;

@@ -19,11 +19,16 @@ namespace {
 const QString kTable = QStringLiteral("R_B总表销户");
 const QString kAppliedList = QStringLiteral(
     "select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 where 传票状态='1' order by 传票编号, id");
+// The list a business opens with, and again after a refused application, by master meter.
+const QString kOpeningList = QStringLiteral(
+    "select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 where 传票状态='1' order by 总表名称, id");
 const QString kBuiltList = QStringLiteral(
     "select id,传票编号,申请日期,总表名称,总表别名,施工人员,归档备注 from R_B总表销户 where 传票状态='2' order by 传票编号, id");
 // Each step's list takes what that step records: the fitter, then the archive remark.
 const EditRule kBuildEdits{QStringLiteral("传票状态"), QStringLiteral("1"), {QStringLiteral("施工人员")}, {}};
 const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("2"), {QStringLiteral("归档备注")}, {}};
+const TFrm_INRB::VoucherList kBuildVouchers{kTable, kAppliedList, QStringLiteral("1"), &kBuildEdits};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kBuiltList, QStringLiteral("2"), &kArchiveEdits};
 }  // namespace
 
 void TFrm_INRB::buildClosing()
@@ -53,11 +58,8 @@ void TFrm_INRB::buildClosing()
 
 void TFrm_INRB::bsSkinButton6Click()
 {
-    if (!connectedOrTell())
-        return;
-    openBusiness(QStringLiteral("sPanFrmE"), QStringLiteral("sDBGridE"), QStringLiteral("进入内部业务->总表销户系统"), kTable,
-                 QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 "
-                                "where 传票状态='1' order by 总表名称, id"),
+    openBusiness(QStringLiteral("E"), QStringLiteral("进入内部业务->总表销户系统"), kTable,
+                 kOpeningList,
                  QStringLiteral("销户管理"));
 }
 
@@ -85,8 +87,7 @@ void TFrm_INRB::sButEB2Click()
         return;
     }
     if (check.customersRemain) {
-        relist(kTable, QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 "
-                                      "where 传票状态='1' order by 总表名称, id"));
+        relist(kTable, kOpeningList);
         closeSubPanel();
     }
     if (!check.outcome.done()) {
@@ -101,40 +102,25 @@ void TFrm_INRB::sButEB2Click()
 
 void TFrm_INRB::sButE3Click()
 {
-    if (!rightOrTell(Right::Builder))
-        return;
-    beginStep(QStringLiteral("sPanFrmEC"));
-    if (!fillLookup(QStringLiteral("sCmbBoxEC2"), QStringLiteral("select 职工姓名 from A_职工信息 where 施工人员=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kAppliedList, QStringLiteral("sCmbBoxEC1"), QStringLiteral("1"), &kBuildEdits))
-        return;
-    setGridEditable(QStringLiteral("sDBGridE"), true);
-    control<QLineEdit>(QStringLiteral("sEditEC1"))->clear();
-    showStep(QStringLiteral("销户施工"));
+    openVoucherStep(Right::Builder, QStringLiteral("EC"), QStringLiteral("销户施工"),
+                    {{QStringLiteral("sCmbBoxEC2"), staffSelect(QStringLiteral("施工人员"))}}, kBuildVouchers, {"sEditEC1"});
 }
 
 void TFrm_INRB::sButEC2Click()
 {
     finishStep(quorvel::mstm::buildClosing(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxEC1")),
                                            text(QStringLiteral("sCmbBoxEC2"))),
-               kTable, kAppliedList, &kBuildEdits);
+               kBuildVouchers);
 }
 
 void TFrm_INRB::sButE4Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    closeSubPanel();
-    CurrentSubPanel = panel(QStringLiteral("sPanFrmED"));
-    if (!listVouchers(kTable, kBuiltList, QStringLiteral("sCmbBoxED1"), QStringLiteral("2"), &kArchiveEdits))
-        return;
-    setGridEditable(QStringLiteral("sDBGridE"), true);
-    clearBoxes({"sEditED1", "sMemoED1"});
-    showStep(QStringLiteral("销户归档"));
+    openVoucherStep(Right::MasterMeterKeeper, QStringLiteral("ED"), QStringLiteral("销户归档"), {}, kArchiveVouchers,
+                    {"sEditED1", "sMemoED1"});
 }
 
 void TFrm_INRB::sButED2Click()
 {
     finishStep(archiveClosing(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxED1")), text(QStringLiteral("sMemoED1"))),
-               kTable, kBuiltList, &kArchiveEdits);
+               kArchiveVouchers);
 }

@@ -29,6 +29,9 @@ const QString kBuildList = QStringLiteral(
 const QString kArchiveList = QStringLiteral(
     "select id,传票编号,申请日期,总表名称,总表别名,故障事由,贴补水量,新表编号,新表示数,勘查人员,施工人员 "
     "from R_C总表故障 where 传票状态='4' order by 传票编号, id");
+const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kSurveyList, QStringLiteral("2")};
+const TFrm_INRB::VoucherList kBuildVouchers{kTable, kBuildList, QStringLiteral("3")};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kArchiveList, QStringLiteral("4")};
 }  // namespace
 
 void TFrm_INRB::buildFault()
@@ -69,9 +72,7 @@ void TFrm_INRB::buildFault()
 
 void TFrm_INRB::bsSkinButton8Click()
 {
-    if (!connectedOrTell())
-        return;
-    openBusiness(QStringLiteral("sPanFrmG"), QStringLiteral("sDBGridG"), QStringLiteral("进入内部业务->总表故障系统"), kTable,
+    openBusiness(QStringLiteral("G"), QStringLiteral("进入内部业务->总表故障系统"), kTable,
                  QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,故障事由 from R_C总表故障 "
                                 "where 原表编号 is null order by 传票编号, id"),
                  QStringLiteral("故障管理"));
@@ -96,41 +97,25 @@ void TFrm_INRB::sButGB2Click()
 
 void TFrm_INRB::sButG3Click()
 {
-    if (!rightOrTell(Right::Surveyor))
-        return;
-    beginStep(QStringLiteral("sPanFrmGC"));
-    if (!fillLookup(QStringLiteral("sCmbBoxGC2"), QStringLiteral("select 职工姓名 from A_职工信息 where 勘察人员=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kSurveyList, QStringLiteral("sCmbBoxGC1"), QStringLiteral("2")))
-        return;
-    clearBoxes({"sMemoGC1", "sEditGC1", "sEditGC2"});
-    showStep(QStringLiteral("故障勘察"));
+    openVoucherStep(Right::Surveyor, QStringLiteral("GC"), QStringLiteral("故障勘察"),
+                    {{QStringLiteral("sCmbBoxGC2"), staffSelect(QStringLiteral("勘察人员"))}}, kSurveyVouchers,
+                    {"sMemoGC1", "sEditGC1", "sEditGC2"});
 }
 
 void TFrm_INRB::sButGC2Click()
 {
     finishStep(surveyFault(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxGC1")), text(QStringLiteral("sEditGC2")),
                            text(QStringLiteral("sCmbBoxGC2")), text(QStringLiteral("sMemoGC1"))),
-               kTable, kSurveyList);
+               kSurveyVouchers);
 }
 
 void TFrm_INRB::sButG4Click()
 {
-    if (!rightOrTell(Right::Builder))
-        return;
-    beginStep(QStringLiteral("sPanFrmGD"));
-    try {
-        form::fillCombo(control<QComboBox>(QStringLiteral("sCmbBoxGD2")), replacementMeters(*SharedConnection), true);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return;
-    }
-    if (!fillLookup(QStringLiteral("sCmbBoxGD3"), QStringLiteral("select 职工姓名 from A_职工信息 where 施工人员=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kBuildList, QStringLiteral("sCmbBoxGD1"), QStringLiteral("3")))
-        return;
-    clearBoxes({"sMemoGD1", "sEditGD1", "sEditGD2"});
-    showStep(QStringLiteral("故障施工"));
+    // The new meter comes out of stock, the fitter from the staff.
+    openVoucherStep(Right::Builder, QStringLiteral("GD"), QStringLiteral("故障施工"),
+                    {{QStringLiteral("sCmbBoxGD2"), stockMeterSelect()},
+                     {QStringLiteral("sCmbBoxGD3"), staffSelect(QStringLiteral("施工人员"))}},
+                    kBuildVouchers, {"sMemoGD1", "sEditGD1", "sEditGD2"});
 }
 
 void TFrm_INRB::sButGD2Click()
@@ -138,23 +123,18 @@ void TFrm_INRB::sButGD2Click()
     finishStep(quorvel::mstm::buildFault(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxGD1")),
                                          text(QStringLiteral("sCmbBoxGD2")), text(QStringLiteral("sEditGD2")),
                                          text(QStringLiteral("sCmbBoxGD3")), text(QStringLiteral("sMemoGD1"))),
-               kTable, kBuildList);
+               kBuildVouchers);
 }
 
 void TFrm_INRB::sButG5Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    beginStep(QStringLiteral("sPanFrmGE"));
-    if (!listVouchers(kTable, kArchiveList, QStringLiteral("sCmbBoxGE1"), QStringLiteral("4"), nullptr, 12))
-        return;
-    clearBoxes({"sMemoGE1", "sEditGE1"});
-    showStep(QStringLiteral("故障归档"));
+    openVoucherStep(Right::MasterMeterKeeper, QStringLiteral("GE"), QStringLiteral("故障归档"), {}, kArchiveVouchers,
+                    {"sMemoGE1", "sEditGE1"}, 12);
 }
 
 void TFrm_INRB::sButGE2Click()
 {
     finishStep(archiveFault(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxGE1")), text(QStringLiteral("sMemoGE1")),
                             text(QStringLiteral("sEditGE1"))),
-               kTable, kArchiveList);
+               kArchiveVouchers);
 }

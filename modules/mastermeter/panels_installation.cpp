@@ -34,6 +34,8 @@ const QString kArchiveList = QStringLiteral(
 const QString kArchivedRefresh = QStringLiteral(
     "select id,申请时间,传票编号,水表编号,总表名称,总表别名,安装地址,维护人员,水损定额,施工时间 from Q_总表申请 "
     "where 传票状态='4' order by 传票编号, id");
+const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kSurveyList, QStringLiteral("2")};
+const TFrm_INRB::VoucherList kBuildVouchers{kTable, kBuildList, QStringLiteral("3")};
 }  // namespace
 
 void TFrm_INRB::buildInstallation()
@@ -77,9 +79,7 @@ void TFrm_INRB::buildInstallation()
 
 void TFrm_INRB::bsSkinButton4Click()
 {
-    if (!connectedOrTell())
-        return;
-    openBusiness(QStringLiteral("sPanFrmC"), QStringLiteral("sDBGridC"), QStringLiteral("进入内部业务->报装管理系统"), kTable,
+    openBusiness(QStringLiteral("C"), QStringLiteral("进入内部业务->报装管理系统"), kTable,
                  QStringLiteral("select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 "
                                 "where 传票编号 is null order by 传票编号"),
                  QStringLiteral("总表新装"));
@@ -87,12 +87,8 @@ void TFrm_INRB::bsSkinButton4Click()
 
 void TFrm_INRB::sButC1Click()
 {
-    if (!rightOrTell(Right::Applicant))
+    if (!openListStep(Right::Applicant, QStringLiteral("sPanFrmCA"), kTable, kAllList))
         return;
-    beginStep(QStringLiteral("sPanFrmCA"));
-    if (!list(kTable, kAllList))
-        return;
-    setColumnWidths(10);
     control<QLineEdit>(QStringLiteral("sEditCA1"))->setText(todayText());
     control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(installationNumber(OrderPrefix, MainQuery->rowCount()));
     for (const char* name : {"sEditCA3", "sEditCA4", "sEditCA5"})
@@ -120,35 +116,21 @@ void TFrm_INRB::sButCA2Click()
 
 void TFrm_INRB::sButC2Click()
 {
-    if (!rightOrTell(Right::Surveyor))
-        return;
-    beginStep(QStringLiteral("sPanFrmCB"));
-    if (!fillLookup(QStringLiteral("sCmbBoxCB2"), QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kSurveyList, QStringLiteral("sCmbBoxCB1"), QStringLiteral("2")))
-        return;
-    control<QLineEdit>(QStringLiteral("sEditCB1"))->clear();
-    showStep(QStringLiteral("总表勘查"));
+    openVoucherStep(Right::Surveyor, QStringLiteral("CB"), QStringLiteral("总表勘查"),
+                    {{QStringLiteral("sCmbBoxCB2"), staffSelect(QStringLiteral("总表维护"))}}, kSurveyVouchers, {"sEditCB1"});
 }
 
 void TFrm_INRB::sButCB2Click()
 {
     finishStep(surveyInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCB1")),
                                   text(QStringLiteral("sCmbBoxCB2")), text(QStringLiteral("sEditCB1"))),
-               kTable, kSurveyList);
+               kSurveyVouchers);
 }
 
 void TFrm_INRB::sButC3Click()
 {
-    if (!rightOrTell(Right::Builder))
-        return;
-    beginStep(QStringLiteral("sPanFrmCC"));
-    if (!fillLookup(QStringLiteral("sCmbBoxCC2"),
-                    QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by 水表编号")))
-        return;
-    if (!listVouchers(kTable, kBuildList, QStringLiteral("sCmbBoxCC1"), QStringLiteral("3")))
-        return;
-    showStep(QStringLiteral("总表施工"));
+    openVoucherStep(Right::Builder, QStringLiteral("CC"), QStringLiteral("总表施工"),
+                    {{QStringLiteral("sCmbBoxCC2"), stockMeterSelect()}}, kBuildVouchers, {});
 }
 
 void TFrm_INRB::sButCC2Click()
@@ -156,18 +138,13 @@ void TFrm_INRB::sButCC2Click()
     auto* date = control<QLineEdit>(QStringLiteral("sDateEditCC1"));
     finishStep(quorvel::mstm::buildInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCC1")),
                                                 text(QStringLiteral("sCmbBoxCC2")), trimBlanks(date->displayText())),
-               kTable, kBuildList);
+               kBuildVouchers);
 }
 
 void TFrm_INRB::sButC4Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    beginStep(QStringLiteral("sPanFrmCD"));
-    if (!listVouchers(kTable, kArchiveList, QStringLiteral("sCmbBoxCD1"), QStringLiteral("4")))
-        return;
-    control<QPlainTextEdit>(QStringLiteral("sMemoCD1"))->clear();
-    showStep(QStringLiteral("总表归档"));
+    openVoucherStep(Right::MasterMeterKeeper, QStringLiteral("CD"), QStringLiteral("总表归档"), {},
+                    {kTable, kArchiveList, QStringLiteral("4")}, {"sMemoCD1"});
 }
 
 void TFrm_INRB::sButCD2Click()

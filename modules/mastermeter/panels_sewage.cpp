@@ -28,6 +28,8 @@ const QString kArchiveList = QStringLiteral(
     "from R_D总表排污 where 传票状态='3' order by 传票编号, id");
 // The archive list takes the archive remark of the vouchers still waiting.
 const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("3"), {QStringLiteral("入库说明")}, {}};
+const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kSurveyList, QStringLiteral("2")};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kArchiveList, QStringLiteral("3"), &kArchiveEdits};
 }  // namespace
 
 void TFrm_INRB::buildSewage()
@@ -62,9 +64,7 @@ void TFrm_INRB::buildSewage()
 
 void TFrm_INRB::bsSkinButton5Click()
 {
-    if (!connectedOrTell())
-        return;
-    openBusiness(QStringLiteral("sPanFrmD"), QStringLiteral("sDBGridD"), QStringLiteral("进入内部业务->总表排污系统"), kTable,
+    openBusiness(QStringLiteral("D"), QStringLiteral("进入内部业务->总表排污系统"), kTable,
                  QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,申请理由 from R_D总表排污 where 传票编号 is null"),
                  QStringLiteral("排污管理"));
 }
@@ -93,15 +93,9 @@ void TFrm_INRB::sButDB2Click()
 
 void TFrm_INRB::sButD3Click()
 {
-    if (!rightOrTell(Right::Builder))
-        return;
-    beginStep(QStringLiteral("sPanFrmDC"));
-    if (!fillLookup(QStringLiteral("sCmbBoxDC2"), QStringLiteral("select 职工姓名 from A_职工信息 where 勘察人员=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kSurveyList, QStringLiteral("sCmbBoxDC1"), QStringLiteral("2")))
-        return;
-    clearBoxes({"sEditDC1", "sEditDC2", "sEditDC3"});
-    showStep(QStringLiteral("排污施工"));
+    openVoucherStep(Right::Builder, QStringLiteral("DC"), QStringLiteral("排污施工"),
+                    {{QStringLiteral("sCmbBoxDC2"), staffSelect(QStringLiteral("勘察人员"))}}, kSurveyVouchers,
+                    {"sEditDC1", "sEditDC2", "sEditDC3"});
 }
 
 void TFrm_INRB::sButDC2Click()
@@ -109,23 +103,18 @@ void TFrm_INRB::sButDC2Click()
     finishStep(surveySewage(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxDC1")), text(QStringLiteral("sEditDC2")),
                             text(QStringLiteral("sEditDC3")), text(QStringLiteral("sCmbBoxDC2")),
                             control<QCheckBox>(QStringLiteral("sCheckBoxDC1"))->isChecked()),
-               kTable, kSurveyList);
+               kSurveyVouchers);
 }
 
 void TFrm_INRB::sButD4Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    beginStep(QStringLiteral("sPanFrmDD"));
-    if (!listVouchers(kTable, kArchiveList, QStringLiteral("sCmbBoxDD1"), QStringLiteral("3"), &kArchiveEdits))
-        return;
-    clearBoxes({"sEditDD1", "sMemoDD1"});
-    showStep(QStringLiteral("排污归档"));
+    openVoucherStep(Right::MasterMeterKeeper, QStringLiteral("DD"), QStringLiteral("排污归档"), {}, kArchiveVouchers,
+                    {"sEditDD1", "sMemoDD1"});
 }
 
 void TFrm_INRB::sButDD2Click()
 {
     finishStep(archiveSewage(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxDD1")), text(QStringLiteral("sEditDD1")),
                              text(QStringLiteral("sMemoDD1"))),
-               kTable, kArchiveList, &kArchiveEdits);
+               kArchiveVouchers);
 }
