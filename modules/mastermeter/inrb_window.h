@@ -108,13 +108,14 @@ public:
     QGroupBox* panel(const QString& name) const;
     QTableView* grid(const QString& name) const;
 
-    // A step's list: the vouchers of `table` that `sql` selects, those in `state` offered in the step's combo,
-    // `edits` naming the cells the list takes.
+    // A step's list: `columns` of the vouchers of `table` in `state`, which the step's combo offers; `edits`
+    // names the cells the list takes.
     struct VoucherList {
         QString table;
-        QString sql;
+        QString columns;
         QString state;
         const quorvel::mstm::EditRule* edits = nullptr;
+        QString sql() const { return quorvel::mstm::voucherListSelect(table, columns, state); }
     };
     // A staff or meter combo of a step and the select that fills it.
     struct Lookup {
@@ -127,14 +128,27 @@ protected:
 
 private:
     // Building.
+    // A step button; without a name of its own it is sBut<code><n>, n counting the steps from 1.
     struct StepButton {
-        QString name;
-        QString caption;
+        const char* caption;
         void (TFrm_INRB::*click)();
+        const char* name = nullptr;
     };
-    // A business's main panel: its step buttons over the list; `editable` lets the list take typed cells.
-    QGroupBox* buildMainPanel(const QString& panelName, const QString& gridName, std::initializer_list<StepButton> steps,
-                              bool editable, void (TFrm_INRB::*doubleClick)() = nullptr);
+    // Business `code`'s main panel sPanFrm<code>: its step buttons over the list sDBGrid<code>; `editable` lets
+    // the list take typed cells.
+    QGroupBox* buildMainPanel(const QString& code, std::initializer_list<StepButton> steps, bool editable,
+                              void (TFrm_INRB::*doubleClick)() = nullptr);
+    // A box of a step dialog in a row of its own under its label. Its name says its kind: sCmbBox a drop-down
+    // list, sMemo a memo, sDateEdit a date box, sCheckBox a check box that carries its label itself, else an edit.
+    struct Box {
+        const char* name;
+        const char* label;
+    };
+    // Step dialog sPanFrm<code> under `caption`: with `voucherChange` first the voucher combo and its alias box,
+    // then `boxes`, then the buttons sBut<code>2 `submitCaption` and sBut<code>1 关闭.
+    QGroupBox* buildStepDialog(QGroupBox* mainPanel, const QString& code, const QString& caption,
+                               void (TFrm_INRB::*voucherChange)(), std::initializer_list<Box> boxes,
+                               const QString& submitCaption, void (TFrm_INRB::*submit)());
     // The function button that opens a business.
     void addBusinessButton(const QString& name, const QString& caption, void (TFrm_INRB::*click)());
     QGroupBox* buildDialog(QGroupBox* mainPanel, const QString& name, const QString& caption);

@@ -17,42 +17,33 @@ using namespace quorvel::mstm;
 
 namespace {
 const QString kTable = QStringLiteral("R_B总表销户");
-const QString kAppliedList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 where 传票状态='1' order by 传票编号, id");
 // The list a business opens with, and again after a refused application, by master meter.
 const QString kOpeningList = QStringLiteral(
     "select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 where 传票状态='1' order by 总表名称, id");
-const QString kBuiltList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,施工人员,归档备注 from R_B总表销户 where 传票状态='2' order by 传票编号, id");
 // Each step's list takes what that step records: the fitter, then the archive remark.
 const EditRule kBuildEdits{QStringLiteral("传票状态"), QStringLiteral("1"), {QStringLiteral("施工人员")}, {}};
 const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("2"), {QStringLiteral("归档备注")}, {}};
-const TFrm_INRB::VoucherList kBuildVouchers{kTable, kAppliedList, QStringLiteral("1"), &kBuildEdits};
-const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kBuiltList, QStringLiteral("2"), &kArchiveEdits};
+// The columns every list of the business starts with.
+const QString kColumns = QStringLiteral("传票编号,申请日期,总表名称,总表别名");
+const TFrm_INRB::VoucherList kBuildVouchers{kTable, kColumns + QStringLiteral(",施工人员"),
+                                            QStringLiteral("1"), &kBuildEdits};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kColumns + QStringLiteral(",施工人员,归档备注"),
+                                              QStringLiteral("2"), &kArchiveEdits};
 }  // namespace
 
 void TFrm_INRB::buildClosing()
 {
-    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmE"), QStringLiteral("sDBGridE"),
-                                  {{QStringLiteral("sButE1"), QStringLiteral("总表查找"), &TFrm_INRB::sButE1Click},
-                                   {QStringLiteral("sButE2"), QStringLiteral("销户申请"), &TFrm_INRB::sButE2Click},
-                                   {QStringLiteral("sButE3"), QStringLiteral("销户施工"), &TFrm_INRB::sButE3Click},
-                                   {QStringLiteral("sButE4"), QStringLiteral("销户归档"), &TFrm_INRB::sButE4Click}},
+    QGroupBox* p = buildMainPanel(QStringLiteral("E"),
+                                  {{"总表查找", &TFrm_INRB::sButE1Click}, {"销户申请", &TFrm_INRB::sButE2Click},
+                                   {"销户施工", &TFrm_INRB::sButE3Click}, {"销户归档", &TFrm_INRB::sButE4Click}},
                                   false, &TFrm_INRB::sDBGridEDblClick);
     buildSearchDialog(p, QStringLiteral("E"), &TFrm_INRB::sButEA2Click);
     buildApplicationDialog(p, QStringLiteral("E"), QStringLiteral("销户申请"), QStringLiteral("销户事由"),
                            QStringLiteral("提交勘察"), &TFrm_INRB::sButEB2Click);
-
-    QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmEC"), QStringLiteral("销户施工"));
-    addVoucherCombo(c, QStringLiteral("EC"), &TFrm_INRB::sCmbBoxEC1Change);
-    addCombo(c, QStringLiteral("sCmbBoxEC2"), QStringLiteral("施工人员"));
-    addButtons(c, QStringLiteral("sButEC2"), QStringLiteral("提交归档"), QStringLiteral("sButEC1"), &TFrm_INRB::sButEC2Click);
-
-    QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmED"), QStringLiteral("销户归档"));
-    addVoucherCombo(d, QStringLiteral("ED"), &TFrm_INRB::sCmbBoxED1Change);
-    addMemo(d, QStringLiteral("sMemoED1"), QStringLiteral("归档备注"));
-    addButtons(d, QStringLiteral("sButED2"), QStringLiteral("归档"), QStringLiteral("sButED1"), &TFrm_INRB::sButED2Click);
-
+    buildStepDialog(p, QStringLiteral("EC"), QStringLiteral("销户施工"), &TFrm_INRB::sCmbBoxEC1Change,
+                    {{"sCmbBoxEC2", "施工人员"}}, QStringLiteral("提交归档"), &TFrm_INRB::sButEC2Click);
+    buildStepDialog(p, QStringLiteral("ED"), QStringLiteral("销户归档"), &TFrm_INRB::sCmbBoxED1Change,
+                    {{"sMemoED1", "归档备注"}}, QStringLiteral("归档"), &TFrm_INRB::sButED2Click);
     addBusinessButton(QStringLiteral("bsSkinButton6"), QStringLiteral("总表销户"), &TFrm_INRB::bsSkinButton6Click);
 }
 
@@ -97,7 +88,7 @@ void TFrm_INRB::sButEB2Click()
     if (!Messages::ask(QStringLiteral("申请提示"), QStringLiteral("确实要把该总表销户?")))
         return;
     if (finish(applyClosing(*SharedConnection, in)))
-        relist(kTable, kAppliedList);
+        relist(kTable, kBuildVouchers.sql());
 }
 
 void TFrm_INRB::sButE3Click()

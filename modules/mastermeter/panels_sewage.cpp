@@ -18,47 +18,31 @@ using namespace quorvel::mstm;
 
 namespace {
 const QString kTable = QStringLiteral("R_D总表排污");
-const QString kAppliedList =
-    QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,申请理由 from R_D总表排污 where 传票状态='2' order by 传票编号, id");
-const QString kSurveyList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,开始示数,结束示数,是否核减,勘查人员 from R_D总表排污 "
-    "where 传票状态='2' order by 传票编号, id");
-const QString kArchiveList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,申请理由,开始示数,结束示数,是否核减,勘查人员,入库说明 "
-    "from R_D总表排污 where 传票状态='3' order by 传票编号, id");
 // The archive list takes the archive remark of the vouchers still waiting.
 const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("3"), {QStringLiteral("入库说明")}, {}};
-const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kSurveyList, QStringLiteral("2")};
-const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kArchiveList, QStringLiteral("3"), &kArchiveEdits};
+// The columns every list of the business starts with.
+const QString kColumns = QStringLiteral("传票编号,申请日期,总表名称,总表别名");
+const TFrm_INRB::VoucherList kApplied{kTable, kColumns + QStringLiteral(",申请理由"), QStringLiteral("2")};
+const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kColumns + QStringLiteral(",开始示数,结束示数,是否核减,勘查人员"),
+                                             QStringLiteral("2")};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kColumns + QStringLiteral(",申请理由,开始示数,结束示数,是否核减,勘查人员,入库说明"),
+                                              QStringLiteral("3"), &kArchiveEdits};
 }  // namespace
 
 void TFrm_INRB::buildSewage()
 {
-    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmD"), QStringLiteral("sDBGridD"),
-                                  {{QStringLiteral("sButD1"), QStringLiteral("用户确认"), &TFrm_INRB::sButD1Click},
-                                   {QStringLiteral("sButD2"), QStringLiteral("排污申请"), &TFrm_INRB::sButD2Click},
-                                   {QStringLiteral("sButD3"), QStringLiteral("勘查施工"), &TFrm_INRB::sButD3Click},
-                                   {QStringLiteral("sButD4"), QStringLiteral("检验归档"), &TFrm_INRB::sButD4Click}},
+    QGroupBox* p = buildMainPanel(QStringLiteral("D"),
+                                  {{"用户确认", &TFrm_INRB::sButD1Click}, {"排污申请", &TFrm_INRB::sButD2Click},
+                                   {"勘查施工", &TFrm_INRB::sButD3Click}, {"检验归档", &TFrm_INRB::sButD4Click}},
                                   true, &TFrm_INRB::sDBGridDDblClick);
     buildSearchDialog(p, QStringLiteral("D"), &TFrm_INRB::sButDA2Click);
     buildApplicationDialog(p, QStringLiteral("D"), QStringLiteral("排污申请"), QStringLiteral("排污事由"),
                            QStringLiteral("提交施工"), &TFrm_INRB::sButDB2Click);
-
-    QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmDC"), QStringLiteral("排污施工"));
-    addVoucherCombo(c, QStringLiteral("DC"), &TFrm_INRB::sCmbBoxDC1Change);
-    addEdit(c, QStringLiteral("sEditDC2"), QStringLiteral("开始示数"));
-    addEdit(c, QStringLiteral("sEditDC3"), QStringLiteral("结束示数"));
-    addCombo(c, QStringLiteral("sCmbBoxDC2"), QStringLiteral("勘察人员"));
-    auto* deduct = new QCheckBox(QStringLiteral("排污水量核减"), c);
-    deduct->setObjectName(QStringLiteral("sCheckBoxDC1"));
-    addRow(c, QString(), deduct);
-    addButtons(c, QStringLiteral("sButDC2"), QStringLiteral("提交归档"), QStringLiteral("sButDC1"), &TFrm_INRB::sButDC2Click);
-
-    QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmDD"), QStringLiteral("排污归档"));
-    addVoucherCombo(d, QStringLiteral("DD"), &TFrm_INRB::sCmbBoxDD1Change);
-    addMemo(d, QStringLiteral("sMemoDD1"), QStringLiteral("入库说明"));
-    addButtons(d, QStringLiteral("sButDD2"), QStringLiteral("归档"), QStringLiteral("sButDD1"), &TFrm_INRB::sButDD2Click);
-
+    buildStepDialog(p, QStringLiteral("DC"), QStringLiteral("排污施工"), &TFrm_INRB::sCmbBoxDC1Change,
+                    {{"sEditDC2", "开始示数"}, {"sEditDC3", "结束示数"}, {"sCmbBoxDC2", "勘察人员"}, {"sCheckBoxDC1", "排污水量核减"}},
+                    QStringLiteral("提交归档"), &TFrm_INRB::sButDC2Click);
+    buildStepDialog(p, QStringLiteral("DD"), QStringLiteral("排污归档"), &TFrm_INRB::sCmbBoxDD1Change,
+                    {{"sMemoDD1", "入库说明"}}, QStringLiteral("归档"), &TFrm_INRB::sButDD2Click);
     addBusinessButton(QStringLiteral("bsSkinButton5"), QStringLiteral("总表排污"), &TFrm_INRB::bsSkinButton5Click);
 }
 
@@ -82,11 +66,10 @@ void TFrm_INRB::sDBGridDDblClick() { applyOnDoubleClick(QStringLiteral("D"), &TF
 
 void TFrm_INRB::sButDB2Click()
 {
-    const MasterApplication in = applicationInput(QStringLiteral("D"));
-    if (!finish(applySewage(*SharedConnection, in)))
+    if (!finish(applySewage(*SharedConnection, applicationInput(QStringLiteral("D")))))
         return;
     closeSubPanel();
-    relist(kTable, kAppliedList);
+    relist(kTable, kApplied.sql());
     if (CurrentPanel)
         CurrentPanel->show();
 }

@@ -28,13 +28,11 @@ const char* const kMasterCombos[] = {"sCmbBoxFA1", "sCmbBoxFA2", "sCmbBoxFB1", "
 
 void TFrm_INRB::buildSplit()
 {
-    QGroupBox* p = buildMainPanel(
-        QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"),
-        {{QStringLiteral("sButF1"), QStringLiteral("分割申请"), &TFrm_INRB::sButF1Click},
-         {QStringLiteral("sButF2"), QStringLiteral("分割勘查"), &TFrm_INRB::sButF2Click},
-         {QStringLiteral("sButF3"), QStringLiteral("分割归档"), &TFrm_INRB::sButF3Click},
-         {QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("删除用户"), &TFrm_INRB::bsSkinSpeedButton1Click}},
-        true);
+    QGroupBox* p = buildMainPanel(QStringLiteral("F"),
+                                  {{"分割申请", &TFrm_INRB::sButF1Click}, {"分割勘查", &TFrm_INRB::sButF2Click},
+                                   {"分割归档", &TFrm_INRB::sButF3Click},
+                                   {"删除用户", &TFrm_INRB::bsSkinSpeedButton1Click, "bsSkinSpeedButton1"}},
+                                  true);
 
     struct Dialog {
         const char* name;

@@ -62,6 +62,11 @@ QStringList lookupTexts(Connection& conn, const QString& sql)
     return out;
 }
 
+QString voucherListSelect(const QString& table, const QString& columns, const QString& state)
+{
+    return QStringLiteral("select id,%1 from %2 where 传票状态='%3' order by 传票编号, id").arg(columns, table, state);
+}
+
 QString staffSelect(const QString& duty)
 {
     return QStringLiteral("select 职工姓名 from A_职工信息 where %1=1 order by 职工姓名").arg(duty);

@@ -35,6 +35,8 @@ QString voucherNumber(const QString& prefix, const QString& alias);
 // The text after the first "-" of the trimmed voucher text; all of it when there is none.
 QString aliasFromVoucher(const QString& voucherText);
 
+// The select of a step's list: id and `columns` of the vouchers of `table` in `state`, in number order.
+QString voucherListSelect(const QString& table, const QString& columns, const QString& state);
 // The vouchers of `table` in `state`, in number order.
 QList<Choice> vouchersInState(Connection& conn, const QString& table, const QString& state);
 // The trimmed first column of every row of a lookup select (employee names, stock meters).
