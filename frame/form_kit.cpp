@@ -214,4 +214,14 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
     grid->setItem(row, column, new QTableWidgetItem(text));
 }
 
+// Tool-row builders of the query window's panels.
+QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, const QString& name, int stretch) {
+    row->addWidget(new QLabel(label, parent));
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(true);
+    row->addWidget(c, stretch);
+    return c;
+}
+
 }  // namespace quorvel::form

@@ -113,4 +113,8 @@ QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& label, const
 QString cellText(QTableWidget* grid, int row, int column);
 void setCell(QTableWidget* grid, int row, int column, const QString& text);
 
+// Tool-row builders of the query window's panels.
+// An editable combo after its label in a row layout, taking `stretch` of the row.
+QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, const QString& name, int stretch = 0);
+
 }  // namespace quorvel::form
