@@ -53,8 +53,7 @@ void TFrm_INRB::buildFault()
 void TFrm_INRB::bsSkinButton8Click()
 {
     openBusiness(QStringLiteral("G"), QStringLiteral("进入内部业务->总表故障系统"), kTable,
-                 QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,故障事由 from R_C总表故障 "
-                                "where 原表编号 is null order by 传票编号, id"),
+                 QStringLiteral("select id,") + kColumns + QStringLiteral(",故障事由 from R_C总表故障 where 原表编号 is null order by 传票编号, id"),
                  QStringLiteral("故障管理"));
 }
 

@@ -17,10 +17,9 @@ using namespace quorvel::mstm;
 
 namespace {
 const QString kTable = QStringLiteral("Q_总表申请");
-const QString kAllList =
-    QStringLiteral("select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 order by 传票编号, id");
 // The columns every list of the business starts with.
 const QString kColumns = QStringLiteral("传票编号,申请时间,水表编号,总表名称,总表别名,安装地址");
+const QString kAllList = QStringLiteral("select id,") + kColumns + QStringLiteral(" from Q_总表申请 order by 传票编号, id");
 const TFrm_INRB::VoucherList kApplied{kTable, QStringLiteral("申请时间,传票编号,水表编号,总表名称,总表别名,安装地址"), QStringLiteral("2")};
 const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kColumns + QStringLiteral(",水损定额,维护人员"), QStringLiteral("2")};
 const TFrm_INRB::VoucherList kBuildVouchers{kTable, kColumns + QStringLiteral(",水损定额,施工时间"), QStringLiteral("3")};
@@ -54,8 +53,7 @@ void TFrm_INRB::buildInstallation()
 void TFrm_INRB::bsSkinButton4Click()
 {
     openBusiness(QStringLiteral("C"), QStringLiteral("进入内部业务->报装管理系统"), kTable,
-                 QStringLiteral("select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 "
-                                "where 传票编号 is null order by 传票编号"),
+                 QStringLiteral("select id,") + kColumns + QStringLiteral(" from Q_总表申请 where 传票编号 is null order by 传票编号"),
                  QStringLiteral("总表新装"));
 }
 
