@@ -216,7 +216,6 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
 }
 
 // Reads a window makes before it opens a panel.
-
 bool readOrShow(const std::function<void()>& read) {
     try {
         read();
@@ -225,6 +224,16 @@ bool readOrShow(const std::function<void()>& read) {
         return false;
     }
     return true;
+}
+
+// Tool-row builders of the query window's panels.
+QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, const QString& name, int stretch) {
+    row->addWidget(new QLabel(label, parent));
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(true);
+    row->addWidget(c, stretch);
+    return c;
 }
 
 }  // namespace quorvel::form

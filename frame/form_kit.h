@@ -118,4 +118,8 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text);
 // Runs `read`; a database error it throws is shown in the error box and gives false.
 bool readOrShow(const std::function<void()>& read);
 
+// Tool-row builders of the query window's panels.
+// An editable combo after its label in a row layout, taking `stretch` of the row.
+QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, const QString& name, int stretch = 0);
+
 }  // namespace quorvel::form

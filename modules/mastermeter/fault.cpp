@@ -15,7 +15,7 @@ const QString kTable = QStringLiteral("R_C总表故障");
 
 QStringList replacementMeters(Connection& conn)
 {
-    return lookupTexts(conn, QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by 水表编号"));
+    return lookupTexts(conn, stockMeterSelect());
 }
 
 Outcome applyFault(Connection& conn, const MasterApplication& in)
@@ -62,11 +62,8 @@ Outcome buildFault(Connection& conn, const Choice& voucher, const QString& meter
 
 Outcome archiveFault(Connection& conn, const Choice& voucher, const QString& remark, const QString& alias)
 {
-    if (voucher.empty() || remark.isEmpty() || alias.isEmpty())
-        return Outcome::refused(kHint, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
-    return runRefusable(conn, [&](Step& s) {
-        QSqlQuery v = archiveVoucher(s, kTable, voucher.id, QStringLiteral("4"), QStringLiteral("5"),
-                                     QStringLiteral("总表名称, 原表编号, 新表编号, 新表示数, 贴补水量, 是否核减"));
+    return archiveFilledIn(conn, kTable, voucher, {remark, alias}, QStringLiteral("4"), QStringLiteral("5"),
+                           QStringLiteral("总表名称, 原表编号, 新表编号, 新表示数, 贴补水量, 是否核减"), [&](Step& s, QSqlQuery& v) {
         const QVariant name = v.value(0), oldMeter = v.value(1), newMeter = v.value(2);
         const QVariant reading = v.value(3), volume = v.value(4), deduct = v.value(5);
         // Every row is found by the old meter before anything changes it. No master meter carries it any

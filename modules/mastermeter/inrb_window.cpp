@@ -99,20 +99,23 @@ QTableView* TFrm_INRB::grid(const QString& name) const { return findChild<QTable
 
 // ---- building ----
 
-QGroupBox* TFrm_INRB::buildMainPanel(const QString& panelName, const QString& gridName,
-                                     std::initializer_list<StepButton> steps, bool editable,
+QGroupBox* TFrm_INRB::buildMainPanel(const QString& code, std::initializer_list<StepButton> steps, bool editable,
                                      void (TFrm_INRB::*doubleClick)())
 {
-    QGroupBox* box = form::mainPanel(clientArea(), panelName);
+    QGroupBox* box = form::mainPanel(clientArea(), QStringLiteral("sPanFrm") + code);
     auto* column = new QVBoxLayout(box);
     auto* bar = new QHBoxLayout;
+    int n = 0;
     for (const StepButton& step : steps) {
-        QPushButton* b = form::button(box, step.name, step.caption, true);
+        ++n;
+        const QString name = step.name ? QString::fromLatin1(step.name) : QStringLiteral("sBut%1%2").arg(code).arg(n);
+        QPushButton* b = form::button(box, name, QString::fromUtf8(step.caption), true);
         bar->addWidget(b);
         connect(b, &QPushButton::clicked, this, step.click);
     }
     bar->addStretch();
     column->addLayout(bar);
+    const QString gridName = QStringLiteral("sDBGrid") + code;
     QTableView* view = form::grid(box, gridName, MainQuery);
     column->addWidget(view);
     setGridEditable(gridName, editable);
@@ -204,6 +207,32 @@ void TFrm_INRB::addVoucherCombo(QGroupBox* dialog, const QString& step, void (TF
     connect(addCombo(dialog, QStringLiteral("sCmbBox%1").arg(step) + QLatin1Char('1'), QStringLiteral("传票号")),
             &QComboBox::currentIndexChanged, this, change);
     addEdit(dialog, QStringLiteral("sEdit%1").arg(step) + QLatin1Char('1'), QStringLiteral("总表别名"));
+}
+
+QGroupBox* TFrm_INRB::buildStepDialog(QGroupBox* mainPanel, const QString& code, const QString& caption,
+                                      void (TFrm_INRB::*voucherChange)(), std::initializer_list<Box> boxes,
+                                      const QString& submitCaption, void (TFrm_INRB::*submit)())
+{
+    QGroupBox* d = buildDialog(mainPanel, QStringLiteral("sPanFrm") + code, caption);
+    if (voucherChange)
+        addVoucherCombo(d, code, voucherChange);
+    for (const Box& box : boxes) {
+        const QString name = QString::fromLatin1(box.name);
+        const QString label = QString::fromUtf8(box.label);
+        if (name.startsWith(QLatin1String("sCmbBox")))
+            addCombo(d, name, label);
+        else if (name.startsWith(QLatin1String("sMemo")))
+            addMemo(d, name, label);
+        else if (name.startsWith(QLatin1String("sDateEdit")))
+            addDateBox(d, name, label);
+        else if (name.startsWith(QLatin1String("sCheckBox")))
+            addRow(d, QString(), form::named(new QCheckBox(label, d), name));
+        else
+            addEdit(d, name, label);
+    }
+    addButtons(d, QStringLiteral("sBut%1").arg(code) + QLatin1Char('2'), submitCaption,
+               QStringLiteral("sBut%1").arg(code) + QLatin1Char('1'), submit);
+    return d;
 }
 
 void TFrm_INRB::buildSearchDialog(QGroupBox* mainPanel, const QString& code, void (TFrm_INRB::*find)())
@@ -308,13 +337,15 @@ void TFrm_INRB::setGridEditable(const QString& gridName, bool editable)
                                     : QAbstractItemView::NoEditTriggers);
 }
 
-void TFrm_INRB::openBusiness(const QString& panelName, const QString& gridName, const QString& logText,
-                             const QString& listTable, const QString& firstList, const QString& caption)
+void TFrm_INRB::openBusiness(const QString& code, const QString& logText, const QString& listTable,
+                             const QString& firstList, const QString& caption)
 {
+    if (!connectedOrTell())
+        return;
     if (CurrentPanel)
         CurrentPanel->hide();
-    currentMain_ = panel(panelName);
-    currentGrid_ = grid(gridName);
+    currentMain_ = panel(QStringLiteral("sPanFrm") + code);
+    currentGrid_ = grid(QStringLiteral("sDBGrid") + code);
     currentGrid_->setModel(MainQuery);
     const QString name = OperatorName;
     if (!SharedConnection->runStepOrReport([&](Step& s) { writeOperationLog(s, name, logText); }))
@@ -392,6 +423,41 @@ bool TFrm_INRB::listVouchers(const QString& table, const QString& sql, const QSt
         MainQuery->allowEdits(*edits);
     fillVouchers(control<QComboBox>(comboName), table, state);
     setColumnWidths(chars);
+    return true;
+}
+
+void TFrm_INRB::openVoucherStep(Right right, const QString& code, const QString& caption,
+                                std::initializer_list<Lookup> lookups, const VoucherList& vouchers,
+                                std::initializer_list<const char*> boxes, int chars)
+{
+    if (!rightOrTell(right))
+        return;
+    beginStep(QStringLiteral("sPanFrm") + code);
+    for (const Lookup& lookup : lookups)
+        if (!fillLookup(lookup.combo, lookup.sql))
+            return;
+    if (!listVouchers(vouchers.table, vouchers.sql(), QStringLiteral("sCmbBox%1").arg(code) + QLatin1Char('1'),
+                      vouchers.state, vouchers.edits, chars))
+        return;
+    if (vouchers.edits)
+        setGridEditable(QStringLiteral("sDBGrid") + code.left(1), true);
+    clearBoxes(boxes);
+    showStep(caption);
+}
+
+void TFrm_INRB::finishStep(const Outcome& outcome, const VoucherList& vouchers)
+{
+    finishStep(outcome, vouchers.table, vouchers.sql(), vouchers.edits);
+}
+
+bool TFrm_INRB::openListStep(Right right, const QString& dialogName, const QString& table, const QString& sql)
+{
+    if (!rightOrTell(right))
+        return false;
+    beginStep(dialogName);
+    if (!list(table, sql))
+        return false;
+    setColumnWidths(10);
     return true;
 }
 

@@ -108,19 +108,47 @@ public:
     QGroupBox* panel(const QString& name) const;
     QTableView* grid(const QString& name) const;
 
+    // A step's list: `columns` of the vouchers of `table` in `state`, which the step's combo offers; `edits`
+    // names the cells the list takes.
+    struct VoucherList {
+        QString table;
+        QString columns;
+        QString state;
+        const quorvel::mstm::EditRule* edits = nullptr;
+        QString sql() const { return quorvel::mstm::voucherListSelect(table, columns, state); }
+    };
+    // A staff or meter combo of a step and the select that fills it.
+    struct Lookup {
+        QString combo;
+        QString sql;
+    };
+
 protected:
     void beforeEmployeeRead() override;
 
 private:
     // Building.
+    // A step button; without a name of its own it is sBut<code><n>, n counting the steps from 1.
     struct StepButton {
-        QString name;
-        QString caption;
+        const char* caption;
         void (TFrm_INRB::*click)();
+        const char* name = nullptr;
     };
-    // A business's main panel: its step buttons over the list; `editable` lets the list take typed cells.
-    QGroupBox* buildMainPanel(const QString& panelName, const QString& gridName, std::initializer_list<StepButton> steps,
-                              bool editable, void (TFrm_INRB::*doubleClick)() = nullptr);
+    // Business `code`'s main panel sPanFrm<code>: its step buttons over the list sDBGrid<code>; `editable` lets
+    // the list take typed cells.
+    QGroupBox* buildMainPanel(const QString& code, std::initializer_list<StepButton> steps, bool editable,
+                              void (TFrm_INRB::*doubleClick)() = nullptr);
+    // A box of a step dialog in a row of its own under its label. Its name says its kind: sCmbBox a drop-down
+    // list, sMemo a memo, sDateEdit a date box, sCheckBox a check box that carries its label itself, else an edit.
+    struct Box {
+        const char* name;
+        const char* label;
+    };
+    // Step dialog sPanFrm<code> under `caption`: with `voucherChange` first the voucher combo and its alias box,
+    // then `boxes`, then the buttons sBut<code>2 `submitCaption` and sBut<code>1 关闭.
+    QGroupBox* buildStepDialog(QGroupBox* mainPanel, const QString& code, const QString& caption,
+                               void (TFrm_INRB::*voucherChange)(), std::initializer_list<Box> boxes,
+                               const QString& submitCaption, void (TFrm_INRB::*submit)());
     // The function button that opens a business.
     void addBusinessButton(const QString& name, const QString& caption, void (TFrm_INRB::*click)());
     QGroupBox* buildDialog(QGroupBox* mainPanel, const QString& name, const QString& caption);
@@ -145,8 +173,10 @@ private:
     // Schemes.
     bool connectedOrTell();
     bool rightOrTell(quorvel::Right right);
-    void openBusiness(const QString& panelName, const QString& gridName, const QString& logText,
-                      const QString& listTable, const QString& firstList, const QString& caption);
+    // Opens business `code` (panel sPanFrm<code> over grid sDBGrid<code>) once the clerk is logged in: logs
+    // `logText` and lists `firstList` of `listTable` under `caption`.
+    void openBusiness(const QString& code, const QString& logText, const QString& listTable, const QString& firstList,
+                      const QString& caption);
     void beginStep(const QString& dialogName);
     void showStep(const QString& caption, bool showPanel = true);
     // Opens a list in MainQuery; false (error box shown) when it fails.
@@ -170,6 +200,21 @@ private:
     // Lists a step's vouchers (taking the cells `edits` names) and offers those in `state` in its combo.
     bool listVouchers(const QString& table, const QString& sql, const QString& comboName, const QString& state,
                       const quorvel::mstm::EditRule* edits = nullptr, int chars = 10);
+    // Opens step dialog sPanFrm<code> for a clerk holding `right`: fills the lookups, lists the vouchers (a list
+    // that takes cells makes the business's grid editable), offers them in sCmbBox<code>1, empties `boxes` and
+    // shows the dialog under `caption`.
+    void openVoucherStep(quorvel::Right right, const QString& code, const QString& caption,
+                         std::initializer_list<Lookup> lookups, const VoucherList& vouchers,
+                         std::initializer_list<const char*> boxes, int chars = 10);
+    // Shows a step's outcome; when it is done, lists the step's vouchers again and closes the dialog.
+    void finishStep(const quorvel::Outcome& outcome, const VoucherList& vouchers);
+    // Opens step dialog `dialogName` over a list for a clerk holding `right`, the columns 10 characters wide;
+    // false when the right or the list is missing.
+    bool openListStep(quorvel::Right right, const QString& dialogName, const QString& table, const QString& sql);
+    // A split step on the master-meter pair of sCmbBox<code>1 and sCmbBox<code>2: when `step` is done, lists
+    // the pair's customers (columns `chars` wide) and closes the dialog.
+    void finishSplitStep(const QString& code, int chars,
+                         quorvel::Outcome (*step)(quorvel::Connection&, const QString&, const QString&));
     // Empties a dialog's edits and memos.
     void clearBoxes(std::initializer_list<const char*> names);
     quorvel::mstm::Choice chosenVoucher(QComboBox* combo) const;

@@ -17,47 +17,40 @@ using namespace quorvel::mstm;
 
 namespace {
 const QString kTable = QStringLiteral("R_B总表销户");
-const QString kAppliedList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 where 传票状态='1' order by 传票编号, id");
-const QString kBuiltList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,施工人员,归档备注 from R_B总表销户 where 传票状态='2' order by 传票编号, id");
+// The list a business opens with, and again after a refused application, by master meter.
+const QString kOpeningList = QStringLiteral(
+    "select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 where 传票状态='1' order by 总表名称, id");
 // Each step's list takes what that step records: the fitter, then the archive remark.
 const EditRule kBuildEdits{QStringLiteral("传票状态"), QStringLiteral("1"), {QStringLiteral("施工人员")}, {}};
 const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("2"), {QStringLiteral("归档备注")}, {}};
+// The columns every list of the business starts with.
+const QString kColumns = QStringLiteral("传票编号,申请日期,总表名称,总表别名");
+const TFrm_INRB::VoucherList kBuildVouchers{kTable, kColumns + QStringLiteral(",施工人员"),
+                                            QStringLiteral("1"), &kBuildEdits};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kColumns + QStringLiteral(",施工人员,归档备注"),
+                                              QStringLiteral("2"), &kArchiveEdits};
 }  // namespace
 
 void TFrm_INRB::buildClosing()
 {
-    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmE"), QStringLiteral("sDBGridE"),
-                                  {{QStringLiteral("sButE1"), QStringLiteral("总表查找"), &TFrm_INRB::sButE1Click},
-                                   {QStringLiteral("sButE2"), QStringLiteral("销户申请"), &TFrm_INRB::sButE2Click},
-                                   {QStringLiteral("sButE3"), QStringLiteral("销户施工"), &TFrm_INRB::sButE3Click},
-                                   {QStringLiteral("sButE4"), QStringLiteral("销户归档"), &TFrm_INRB::sButE4Click}},
+    QGroupBox* p = buildMainPanel(QStringLiteral("E"),
+                                  {{"总表查找", &TFrm_INRB::sButE1Click}, {"销户申请", &TFrm_INRB::sButE2Click},
+                                   {"销户施工", &TFrm_INRB::sButE3Click}, {"销户归档", &TFrm_INRB::sButE4Click}},
                                   false, &TFrm_INRB::sDBGridEDblClick);
     buildSearchDialog(p, QStringLiteral("E"), &TFrm_INRB::sButEA2Click);
     buildApplicationDialog(p, QStringLiteral("E"), QStringLiteral("销户申请"), QStringLiteral("销户事由"),
                            QStringLiteral("提交勘察"), &TFrm_INRB::sButEB2Click);
-
-    QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmEC"), QStringLiteral("销户施工"));
-    addVoucherCombo(c, QStringLiteral("EC"), &TFrm_INRB::sCmbBoxEC1Change);
-    addCombo(c, QStringLiteral("sCmbBoxEC2"), QStringLiteral("施工人员"));
-    addButtons(c, QStringLiteral("sButEC2"), QStringLiteral("提交归档"), QStringLiteral("sButEC1"), &TFrm_INRB::sButEC2Click);
-
-    QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmED"), QStringLiteral("销户归档"));
-    addVoucherCombo(d, QStringLiteral("ED"), &TFrm_INRB::sCmbBoxED1Change);
-    addMemo(d, QStringLiteral("sMemoED1"), QStringLiteral("归档备注"));
-    addButtons(d, QStringLiteral("sButED2"), QStringLiteral("归档"), QStringLiteral("sButED1"), &TFrm_INRB::sButED2Click);
-
+    buildStepDialog(p, QStringLiteral("EC"), QStringLiteral("销户施工"), &TFrm_INRB::sCmbBoxEC1Change,
+                    {{"sCmbBoxEC2", "施工人员"}}, QStringLiteral("提交归档"), &TFrm_INRB::sButEC2Click);
+    buildStepDialog(p, QStringLiteral("ED"), QStringLiteral("销户归档"), &TFrm_INRB::sCmbBoxED1Change,
+                    {{"sMemoED1", "归档备注"}}, QStringLiteral("归档"), &TFrm_INRB::sButED2Click);
     addBusinessButton(QStringLiteral("bsSkinButton6"), QStringLiteral("总表销户"), &TFrm_INRB::bsSkinButton6Click);
 }
 
 void TFrm_INRB::bsSkinButton6Click()
 {
-    if (!connectedOrTell())
-        return;
-    openBusiness(QStringLiteral("sPanFrmE"), QStringLiteral("sDBGridE"), QStringLiteral("进入内部业务->总表销户系统"), kTable,
-                 QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 "
-                                "where 传票状态='1' order by 总表名称, id"),
+    openBusiness(QStringLiteral("E"), QStringLiteral("进入内部业务->总表销户系统"), kTable,
+                 kOpeningList,
                  QStringLiteral("销户管理"));
 }
 
@@ -85,8 +78,7 @@ void TFrm_INRB::sButEB2Click()
         return;
     }
     if (check.customersRemain) {
-        relist(kTable, QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 "
-                                      "where 传票状态='1' order by 总表名称, id"));
+        relist(kTable, kOpeningList);
         closeSubPanel();
     }
     if (!check.outcome.done()) {
@@ -96,45 +88,30 @@ void TFrm_INRB::sButEB2Click()
     if (!Messages::ask(QStringLiteral("申请提示"), QStringLiteral("确实要把该总表销户?")))
         return;
     if (finish(applyClosing(*SharedConnection, in)))
-        relist(kTable, kAppliedList);
+        relist(kTable, kBuildVouchers.sql());
 }
 
 void TFrm_INRB::sButE3Click()
 {
-    if (!rightOrTell(Right::Builder))
-        return;
-    beginStep(QStringLiteral("sPanFrmEC"));
-    if (!fillLookup(QStringLiteral("sCmbBoxEC2"), QStringLiteral("select 职工姓名 from A_职工信息 where 施工人员=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kAppliedList, QStringLiteral("sCmbBoxEC1"), QStringLiteral("1"), &kBuildEdits))
-        return;
-    setGridEditable(QStringLiteral("sDBGridE"), true);
-    control<QLineEdit>(QStringLiteral("sEditEC1"))->clear();
-    showStep(QStringLiteral("销户施工"));
+    openVoucherStep(Right::Builder, QStringLiteral("EC"), QStringLiteral("销户施工"),
+                    {{QStringLiteral("sCmbBoxEC2"), staffSelect(QStringLiteral("施工人员"))}}, kBuildVouchers, {"sEditEC1"});
 }
 
 void TFrm_INRB::sButEC2Click()
 {
     finishStep(quorvel::mstm::buildClosing(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxEC1")),
                                            text(QStringLiteral("sCmbBoxEC2"))),
-               kTable, kAppliedList, &kBuildEdits);
+               kBuildVouchers);
 }
 
 void TFrm_INRB::sButE4Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    closeSubPanel();
-    CurrentSubPanel = panel(QStringLiteral("sPanFrmED"));
-    if (!listVouchers(kTable, kBuiltList, QStringLiteral("sCmbBoxED1"), QStringLiteral("2"), &kArchiveEdits))
-        return;
-    setGridEditable(QStringLiteral("sDBGridE"), true);
-    clearBoxes({"sEditED1", "sMemoED1"});
-    showStep(QStringLiteral("销户归档"));
+    openVoucherStep(Right::MasterMeterKeeper, QStringLiteral("ED"), QStringLiteral("销户归档"), {}, kArchiveVouchers,
+                    {"sEditED1", "sMemoED1"});
 }
 
 void TFrm_INRB::sButED2Click()
 {
     finishStep(archiveClosing(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxED1")), text(QStringLiteral("sMemoED1"))),
-               kTable, kBuiltList, &kArchiveEdits);
+               kArchiveVouchers);
 }

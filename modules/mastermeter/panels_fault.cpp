@@ -18,62 +18,42 @@ using namespace quorvel::mstm;
 
 namespace {
 const QString kTable = QStringLiteral("R_C总表故障");
-const QString kAppliedList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,故障事由 from R_C总表故障 where 传票状态='2' order by 传票编号, id");
-const QString kSurveyList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,故障事由,贴补水量,勘查人员,勘查备注 from R_C总表故障 "
-    "where 传票状态='2' order by 传票编号, id");
-const QString kBuildList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,故障事由,贴补水量,新表编号,新表示数,施工人员,施工备注 "
-    "from R_C总表故障 where 传票状态='3' order by 传票编号, id");
-const QString kArchiveList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,故障事由,贴补水量,新表编号,新表示数,勘查人员,施工人员 "
-    "from R_C总表故障 where 传票状态='4' order by 传票编号, id");
+// The columns every list of the business starts with.
+const QString kColumns = QStringLiteral("传票编号,申请日期,总表名称,总表别名");
+const TFrm_INRB::VoucherList kApplied{kTable, kColumns + QStringLiteral(",故障事由"), QStringLiteral("2")};
+const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kColumns + QStringLiteral(",故障事由,贴补水量,勘查人员,勘查备注"),
+                                             QStringLiteral("2")};
+const TFrm_INRB::VoucherList kBuildVouchers{kTable, kColumns + QStringLiteral(",故障事由,贴补水量,新表编号,新表示数,施工人员,施工备注"),
+                                            QStringLiteral("3")};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kColumns + QStringLiteral(",故障事由,贴补水量,新表编号,新表示数,勘查人员,施工人员"),
+                                              QStringLiteral("4")};
 }  // namespace
 
 void TFrm_INRB::buildFault()
 {
-    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmG"), QStringLiteral("sDBGridG"),
-                                  {{QStringLiteral("sButG1"), QStringLiteral("用户确认"), &TFrm_INRB::sButG1Click},
-                                   {QStringLiteral("sButG2"), QStringLiteral("故障申请"), &TFrm_INRB::sButG2Click},
-                                   {QStringLiteral("sButG3"), QStringLiteral("故障勘察"), &TFrm_INRB::sButG3Click},
-                                   {QStringLiteral("sButG4"), QStringLiteral("故障施工"), &TFrm_INRB::sButG4Click},
-                                   {QStringLiteral("sButG5"), QStringLiteral("故障归档"), &TFrm_INRB::sButG5Click}},
+    QGroupBox* p = buildMainPanel(QStringLiteral("G"),
+                                  {{"用户确认", &TFrm_INRB::sButG1Click}, {"故障申请", &TFrm_INRB::sButG2Click},
+                                   {"故障勘察", &TFrm_INRB::sButG3Click}, {"故障施工", &TFrm_INRB::sButG4Click},
+                                   {"故障归档", &TFrm_INRB::sButG5Click}},
                                   false, &TFrm_INRB::sDBGridGDblClick);
     buildSearchDialog(p, QStringLiteral("G"), &TFrm_INRB::sButGA2Click);
     buildApplicationDialog(p, QStringLiteral("G"), QStringLiteral("故障申请"), QStringLiteral("故障"),
                            QStringLiteral("提交勘察"), &TFrm_INRB::sButGB2Click);
-
-    QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmGC"), QStringLiteral("故障勘察"));
-    addVoucherCombo(c, QStringLiteral("GC"), &TFrm_INRB::sCmbBoxGC1Change);
-    addEdit(c, QStringLiteral("sEditGC2"), QStringLiteral("贴补水量"));
-    addCombo(c, QStringLiteral("sCmbBoxGC2"), QStringLiteral("勘察人员"));
-    addMemo(c, QStringLiteral("sMemoGC1"), QStringLiteral("勘察备注"));
-    addButtons(c, QStringLiteral("sButGC2"), QStringLiteral("提交施工"), QStringLiteral("sButGC1"), &TFrm_INRB::sButGC2Click);
-
-    QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmGD"), QStringLiteral("故障施工"));
-    addVoucherCombo(d, QStringLiteral("GD"), &TFrm_INRB::sCmbBoxGD1Change);
-    addCombo(d, QStringLiteral("sCmbBoxGD2"), QStringLiteral("新表号"));
-    addEdit(d, QStringLiteral("sEditGD2"), QStringLiteral("示数"));
-    addCombo(d, QStringLiteral("sCmbBoxGD3"), QStringLiteral("施工员"));
-    addMemo(d, QStringLiteral("sMemoGD1"), QStringLiteral("施工备注"));
-    addButtons(d, QStringLiteral("sButGD2"), QStringLiteral("提交入库"), QStringLiteral("sButGD1"), &TFrm_INRB::sButGD2Click);
-
-    QGroupBox* e = buildDialog(p, QStringLiteral("sPanFrmGE"), QStringLiteral("故障归档"));
-    addVoucherCombo(e, QStringLiteral("GE"), &TFrm_INRB::sCmbBoxGE1Change);
-    addMemo(e, QStringLiteral("sMemoGE1"), QStringLiteral("归档备注"));
-    addButtons(e, QStringLiteral("sButGE2"), QStringLiteral("故障归档"), QStringLiteral("sButGE1"), &TFrm_INRB::sButGE2Click);
-
+    buildStepDialog(p, QStringLiteral("GC"), QStringLiteral("故障勘察"), &TFrm_INRB::sCmbBoxGC1Change,
+                    {{"sEditGC2", "贴补水量"}, {"sCmbBoxGC2", "勘察人员"}, {"sMemoGC1", "勘察备注"}}, QStringLiteral("提交施工"),
+                    &TFrm_INRB::sButGC2Click);
+    buildStepDialog(p, QStringLiteral("GD"), QStringLiteral("故障施工"), &TFrm_INRB::sCmbBoxGD1Change,
+                    {{"sCmbBoxGD2", "新表号"}, {"sEditGD2", "示数"}, {"sCmbBoxGD3", "施工员"}, {"sMemoGD1", "施工备注"}},
+                    QStringLiteral("提交入库"), &TFrm_INRB::sButGD2Click);
+    buildStepDialog(p, QStringLiteral("GE"), QStringLiteral("故障归档"), &TFrm_INRB::sCmbBoxGE1Change,
+                    {{"sMemoGE1", "归档备注"}}, QStringLiteral("故障归档"), &TFrm_INRB::sButGE2Click);
     addBusinessButton(QStringLiteral("bsSkinButton8"), QStringLiteral("总表故障"), &TFrm_INRB::bsSkinButton8Click);
 }
 
 void TFrm_INRB::bsSkinButton8Click()
 {
-    if (!connectedOrTell())
-        return;
-    openBusiness(QStringLiteral("sPanFrmG"), QStringLiteral("sDBGridG"), QStringLiteral("进入内部业务->总表故障系统"), kTable,
-                 QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,故障事由 from R_C总表故障 "
-                                "where 原表编号 is null order by 传票编号, id"),
+    openBusiness(QStringLiteral("G"), QStringLiteral("进入内部业务->总表故障系统"), kTable,
+                 QStringLiteral("select id,") + kColumns + QStringLiteral(",故障事由 from R_C总表故障 where 原表编号 is null order by 传票编号, id"),
                  QStringLiteral("故障管理"));
 }
 
@@ -90,47 +70,30 @@ void TFrm_INRB::sDBGridGDblClick() { applyOnDoubleClick(QStringLiteral("G"), &TF
 
 void TFrm_INRB::sButGB2Click()
 {
-    const MasterApplication in = applicationInput(QStringLiteral("G"));
-    finishStep(applyFault(*SharedConnection, in), kTable, kAppliedList);
+    finishStep(applyFault(*SharedConnection, applicationInput(QStringLiteral("G"))), kApplied);
 }
 
 void TFrm_INRB::sButG3Click()
 {
-    if (!rightOrTell(Right::Surveyor))
-        return;
-    beginStep(QStringLiteral("sPanFrmGC"));
-    if (!fillLookup(QStringLiteral("sCmbBoxGC2"), QStringLiteral("select 职工姓名 from A_职工信息 where 勘察人员=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kSurveyList, QStringLiteral("sCmbBoxGC1"), QStringLiteral("2")))
-        return;
-    clearBoxes({"sMemoGC1", "sEditGC1", "sEditGC2"});
-    showStep(QStringLiteral("故障勘察"));
+    openVoucherStep(Right::Surveyor, QStringLiteral("GC"), QStringLiteral("故障勘察"),
+                    {{QStringLiteral("sCmbBoxGC2"), staffSelect(QStringLiteral("勘察人员"))}}, kSurveyVouchers,
+                    {"sMemoGC1", "sEditGC1", "sEditGC2"});
 }
 
 void TFrm_INRB::sButGC2Click()
 {
     finishStep(surveyFault(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxGC1")), text(QStringLiteral("sEditGC2")),
                            text(QStringLiteral("sCmbBoxGC2")), text(QStringLiteral("sMemoGC1"))),
-               kTable, kSurveyList);
+               kSurveyVouchers);
 }
 
 void TFrm_INRB::sButG4Click()
 {
-    if (!rightOrTell(Right::Builder))
-        return;
-    beginStep(QStringLiteral("sPanFrmGD"));
-    try {
-        form::fillCombo(control<QComboBox>(QStringLiteral("sCmbBoxGD2")), replacementMeters(*SharedConnection), true);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return;
-    }
-    if (!fillLookup(QStringLiteral("sCmbBoxGD3"), QStringLiteral("select 职工姓名 from A_职工信息 where 施工人员=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kBuildList, QStringLiteral("sCmbBoxGD1"), QStringLiteral("3")))
-        return;
-    clearBoxes({"sMemoGD1", "sEditGD1", "sEditGD2"});
-    showStep(QStringLiteral("故障施工"));
+    // The new meter comes out of stock, the fitter from the staff.
+    openVoucherStep(Right::Builder, QStringLiteral("GD"), QStringLiteral("故障施工"),
+                    {{QStringLiteral("sCmbBoxGD2"), stockMeterSelect()},
+                     {QStringLiteral("sCmbBoxGD3"), staffSelect(QStringLiteral("施工人员"))}},
+                    kBuildVouchers, {"sMemoGD1", "sEditGD1", "sEditGD2"});
 }
 
 void TFrm_INRB::sButGD2Click()
@@ -138,23 +101,18 @@ void TFrm_INRB::sButGD2Click()
     finishStep(quorvel::mstm::buildFault(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxGD1")),
                                          text(QStringLiteral("sCmbBoxGD2")), text(QStringLiteral("sEditGD2")),
                                          text(QStringLiteral("sCmbBoxGD3")), text(QStringLiteral("sMemoGD1"))),
-               kTable, kBuildList);
+               kBuildVouchers);
 }
 
 void TFrm_INRB::sButG5Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    beginStep(QStringLiteral("sPanFrmGE"));
-    if (!listVouchers(kTable, kArchiveList, QStringLiteral("sCmbBoxGE1"), QStringLiteral("4"), nullptr, 12))
-        return;
-    clearBoxes({"sMemoGE1", "sEditGE1"});
-    showStep(QStringLiteral("故障归档"));
+    openVoucherStep(Right::MasterMeterKeeper, QStringLiteral("GE"), QStringLiteral("故障归档"), {}, kArchiveVouchers,
+                    {"sMemoGE1", "sEditGE1"}, 12);
 }
 
 void TFrm_INRB::sButGE2Click()
 {
     finishStep(archiveFault(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxGE1")), text(QStringLiteral("sMemoGE1")),
                             text(QStringLiteral("sEditGE1"))),
-               kTable, kArchiveList);
+               kArchiveVouchers);
 }

@@ -17,82 +17,50 @@ using namespace quorvel::mstm;
 
 namespace {
 const QString kTable = QStringLiteral("Q_总表申请");
-const QString kAllList =
-    QStringLiteral("select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 order by 传票编号, id");
-const QString kAppliedList = QStringLiteral(
-    "select id,申请时间,传票编号,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 where 传票状态='2' order by 传票编号, id");
-const QString kSurveyList = QStringLiteral(
-    "select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址,水损定额,维护人员 from Q_总表申请 "
-    "where 传票状态='2' order by 传票编号, id");
-const QString kBuildList = QStringLiteral(
-    "select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址,水损定额,施工时间 from Q_总表申请 "
-    "where 传票状态='3' order by 传票编号, id");
-const QString kArchiveList = QStringLiteral(
-    "select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址,维护人员,水损定额,施工时间 from Q_总表申请 "
-    "where 传票状态='4' order by 传票编号, id");
+// The columns every list of the business starts with.
+const QString kColumns = QStringLiteral("传票编号,申请时间,水表编号,总表名称,总表别名,安装地址");
+const QString kAllList = QStringLiteral("select id,") + kColumns + QStringLiteral(" from Q_总表申请 order by 传票编号, id");
+const TFrm_INRB::VoucherList kApplied{kTable, QStringLiteral("申请时间,传票编号,水表编号,总表名称,总表别名,安装地址"), QStringLiteral("2")};
+const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kColumns + QStringLiteral(",水损定额,维护人员"), QStringLiteral("2")};
+const TFrm_INRB::VoucherList kBuildVouchers{kTable, kColumns + QStringLiteral(",水损定额,施工时间"), QStringLiteral("3")};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kColumns + QStringLiteral(",维护人员,水损定额,施工时间"), QStringLiteral("4")};
 // The same vouchers as listed again after an archive, the date first.
-const QString kArchivedRefresh = QStringLiteral(
-    "select id,申请时间,传票编号,水表编号,总表名称,总表别名,安装地址,维护人员,水损定额,施工时间 from Q_总表申请 "
-    "where 传票状态='4' order by 传票编号, id");
+const TFrm_INRB::VoucherList kArchivedRefresh{kTable, QStringLiteral("申请时间,传票编号,水表编号,总表名称,总表别名,安装地址,维护人员,水损定额,施工时间"),
+                                              QStringLiteral("4")};
 }  // namespace
 
 void TFrm_INRB::buildInstallation()
 {
-    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmC"), QStringLiteral("sDBGridC"),
-                                  {{QStringLiteral("sButC1"), QStringLiteral("报装申请"), &TFrm_INRB::sButC1Click},
-                                   {QStringLiteral("sButC2"), QStringLiteral("报装勘查"), &TFrm_INRB::sButC2Click},
-                                   {QStringLiteral("sButC3"), QStringLiteral("报装施工"), &TFrm_INRB::sButC3Click},
-                                   {QStringLiteral("sButC4"), QStringLiteral("检验归档"), &TFrm_INRB::sButC4Click}},
+    QGroupBox* p = buildMainPanel(QStringLiteral("C"),
+                                  {{"报装申请", &TFrm_INRB::sButC1Click}, {"报装勘查", &TFrm_INRB::sButC2Click},
+                                   {"报装施工", &TFrm_INRB::sButC3Click}, {"检验归档", &TFrm_INRB::sButC4Click}},
                                   true);
-
-    QGroupBox* a = buildDialog(p, QStringLiteral("sPanFrmCA"), QStringLiteral("总表申请"));
-    addEdit(a, QStringLiteral("sEditCA1"), QStringLiteral("申请日期"));
-    addEdit(a, QStringLiteral("sEditCA2"), QStringLiteral("传票号"));
-    addEdit(a, QStringLiteral("sEditCA3"), QStringLiteral("总表名称"));
-    addEdit(a, QStringLiteral("sEditCA4"), QStringLiteral("总表别名"));
-    addCombo(a, QStringLiteral("sCmbBoxCA1"), QStringLiteral("总表性质"))
-        ->addItems({QStringLiteral("一级总表"), QStringLiteral("水井总表")});
-    addEdit(a, QStringLiteral("sEditCA5"), QStringLiteral("安装地址"));
-    addButtons(a, QStringLiteral("sButCA2"), QStringLiteral("提交勘查"), QStringLiteral("sButCA1"), &TFrm_INRB::sButCA2Click);
-
-    QGroupBox* b = buildDialog(p, QStringLiteral("sPanFrmCB"), QStringLiteral("总表勘查"));
-    addCombo(b, QStringLiteral("sCmbBoxCB1"), QStringLiteral("传票号"));
-    addCombo(b, QStringLiteral("sCmbBoxCB2"), QStringLiteral("维护人员"));
-    addEdit(b, QStringLiteral("sEditCB1"), QStringLiteral("水损定额"));
-    addButtons(b, QStringLiteral("sButCB2"), QStringLiteral("提交施工"), QStringLiteral("sButCB1"), &TFrm_INRB::sButCB2Click);
-
-    QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmCC"), QStringLiteral("总表施工"));
-    addCombo(c, QStringLiteral("sCmbBoxCC1"), QStringLiteral("传票号"));
-    addCombo(c, QStringLiteral("sCmbBoxCC2"), QStringLiteral("水表编号"));
-    addDateBox(c, QStringLiteral("sDateEditCC1"), QStringLiteral("施工日期"));
-    addButtons(c, QStringLiteral("sButCC2"), QStringLiteral("提交归档"), QStringLiteral("sButCC1"), &TFrm_INRB::sButCC2Click);
-
-    QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmCD"), QStringLiteral("总表归档"));
-    addCombo(d, QStringLiteral("sCmbBoxCD1"), QStringLiteral("传票号"));
-    addMemo(d, QStringLiteral("sMemoCD1"), QStringLiteral("检验报告"));
-    addButtons(d, QStringLiteral("sButCD2"), QStringLiteral("归档"), QStringLiteral("sButCD1"), &TFrm_INRB::sButCD2Click);
-
+    buildStepDialog(p, QStringLiteral("CA"), QStringLiteral("总表申请"), nullptr,
+                    {{"sEditCA1", "申请日期"}, {"sEditCA2", "传票号"}, {"sEditCA3", "总表名称"}, {"sEditCA4", "总表别名"},
+                     {"sCmbBoxCA1", "总表性质"}, {"sEditCA5", "安装地址"}}, QStringLiteral("提交勘查"), &TFrm_INRB::sButCA2Click);
+    control<QComboBox>(QStringLiteral("sCmbBoxCA1"))->addItems({QStringLiteral("一级总表"), QStringLiteral("水井总表")});
+    buildStepDialog(p, QStringLiteral("CB"), QStringLiteral("总表勘查"), nullptr,
+                    {{"sCmbBoxCB1", "传票号"}, {"sCmbBoxCB2", "维护人员"}, {"sEditCB1", "水损定额"}}, QStringLiteral("提交施工"),
+                    &TFrm_INRB::sButCB2Click);
+    buildStepDialog(p, QStringLiteral("CC"), QStringLiteral("总表施工"), nullptr,
+                    {{"sCmbBoxCC1", "传票号"}, {"sCmbBoxCC2", "水表编号"}, {"sDateEditCC1", "施工日期"}}, QStringLiteral("提交归档"),
+                    &TFrm_INRB::sButCC2Click);
+    buildStepDialog(p, QStringLiteral("CD"), QStringLiteral("总表归档"), nullptr,
+                    {{"sCmbBoxCD1", "传票号"}, {"sMemoCD1", "检验报告"}}, QStringLiteral("归档"), &TFrm_INRB::sButCD2Click);
     addBusinessButton(QStringLiteral("bsSkinButton4"), QStringLiteral("报装管理"), &TFrm_INRB::bsSkinButton4Click);
 }
 
 void TFrm_INRB::bsSkinButton4Click()
 {
-    if (!connectedOrTell())
-        return;
-    openBusiness(QStringLiteral("sPanFrmC"), QStringLiteral("sDBGridC"), QStringLiteral("进入内部业务->报装管理系统"), kTable,
-                 QStringLiteral("select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 "
-                                "where 传票编号 is null order by 传票编号"),
+    openBusiness(QStringLiteral("C"), QStringLiteral("进入内部业务->报装管理系统"), kTable,
+                 QStringLiteral("select id,") + kColumns + QStringLiteral(" from Q_总表申请 where 传票编号 is null order by 传票编号"),
                  QStringLiteral("总表新装"));
 }
 
 void TFrm_INRB::sButC1Click()
 {
-    if (!rightOrTell(Right::Applicant))
+    if (!openListStep(Right::Applicant, QStringLiteral("sPanFrmCA"), kTable, kAllList))
         return;
-    beginStep(QStringLiteral("sPanFrmCA"));
-    if (!list(kTable, kAllList))
-        return;
-    setColumnWidths(10);
     control<QLineEdit>(QStringLiteral("sEditCA1"))->setText(todayText());
     control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(installationNumber(OrderPrefix, MainQuery->rowCount()));
     for (const char* name : {"sEditCA3", "sEditCA4", "sEditCA5"})
@@ -114,41 +82,27 @@ void TFrm_INRB::sButCA2Click()
     if (!finish(applyInstallation(*SharedConnection, in, &number)))
         return;
     control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(number);
-    relist(kTable, kAppliedList);
+    relist(kTable, kApplied.sql());
     closeSubPanel();
 }
 
 void TFrm_INRB::sButC2Click()
 {
-    if (!rightOrTell(Right::Surveyor))
-        return;
-    beginStep(QStringLiteral("sPanFrmCB"));
-    if (!fillLookup(QStringLiteral("sCmbBoxCB2"), QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kSurveyList, QStringLiteral("sCmbBoxCB1"), QStringLiteral("2")))
-        return;
-    control<QLineEdit>(QStringLiteral("sEditCB1"))->clear();
-    showStep(QStringLiteral("总表勘查"));
+    openVoucherStep(Right::Surveyor, QStringLiteral("CB"), QStringLiteral("总表勘查"),
+                    {{QStringLiteral("sCmbBoxCB2"), staffSelect(QStringLiteral("总表维护"))}}, kSurveyVouchers, {"sEditCB1"});
 }
 
 void TFrm_INRB::sButCB2Click()
 {
     finishStep(surveyInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCB1")),
                                   text(QStringLiteral("sCmbBoxCB2")), text(QStringLiteral("sEditCB1"))),
-               kTable, kSurveyList);
+               kSurveyVouchers);
 }
 
 void TFrm_INRB::sButC3Click()
 {
-    if (!rightOrTell(Right::Builder))
-        return;
-    beginStep(QStringLiteral("sPanFrmCC"));
-    if (!fillLookup(QStringLiteral("sCmbBoxCC2"),
-                    QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by 水表编号")))
-        return;
-    if (!listVouchers(kTable, kBuildList, QStringLiteral("sCmbBoxCC1"), QStringLiteral("3")))
-        return;
-    showStep(QStringLiteral("总表施工"));
+    openVoucherStep(Right::Builder, QStringLiteral("CC"), QStringLiteral("总表施工"),
+                    {{QStringLiteral("sCmbBoxCC2"), stockMeterSelect()}}, kBuildVouchers, {});
 }
 
 void TFrm_INRB::sButCC2Click()
@@ -156,21 +110,16 @@ void TFrm_INRB::sButCC2Click()
     auto* date = control<QLineEdit>(QStringLiteral("sDateEditCC1"));
     finishStep(quorvel::mstm::buildInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCC1")),
                                                 text(QStringLiteral("sCmbBoxCC2")), trimBlanks(date->displayText())),
-               kTable, kBuildList);
+               kBuildVouchers);
 }
 
 void TFrm_INRB::sButC4Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    beginStep(QStringLiteral("sPanFrmCD"));
-    if (!listVouchers(kTable, kArchiveList, QStringLiteral("sCmbBoxCD1"), QStringLiteral("4")))
-        return;
-    control<QPlainTextEdit>(QStringLiteral("sMemoCD1"))->clear();
-    showStep(QStringLiteral("总表归档"));
+    openVoucherStep(Right::MasterMeterKeeper, QStringLiteral("CD"), QStringLiteral("总表归档"), {},
+                    kArchiveVouchers, {"sMemoCD1"});
 }
 
 void TFrm_INRB::sButCD2Click()
 {
-    finishStep(archiveInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCD1"))), kTable, kArchivedRefresh);
+    finishStep(archiveInstallation(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxCD1"))), kArchivedRefresh);
 }

@@ -18,53 +18,37 @@ using namespace quorvel::mstm;
 
 namespace {
 const QString kTable = QStringLiteral("R_D总表排污");
-const QString kAppliedList =
-    QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,申请理由 from R_D总表排污 where 传票状态='2' order by 传票编号, id");
-const QString kSurveyList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,开始示数,结束示数,是否核减,勘查人员 from R_D总表排污 "
-    "where 传票状态='2' order by 传票编号, id");
-const QString kArchiveList = QStringLiteral(
-    "select id,传票编号,申请日期,总表名称,总表别名,申请理由,开始示数,结束示数,是否核减,勘查人员,入库说明 "
-    "from R_D总表排污 where 传票状态='3' order by 传票编号, id");
 // The archive list takes the archive remark of the vouchers still waiting.
 const EditRule kArchiveEdits{QStringLiteral("传票状态"), QStringLiteral("3"), {QStringLiteral("入库说明")}, {}};
+// The columns every list of the business starts with.
+const QString kColumns = QStringLiteral("传票编号,申请日期,总表名称,总表别名");
+const TFrm_INRB::VoucherList kApplied{kTable, kColumns + QStringLiteral(",申请理由"), QStringLiteral("2")};
+const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kColumns + QStringLiteral(",开始示数,结束示数,是否核减,勘查人员"),
+                                             QStringLiteral("2")};
+const TFrm_INRB::VoucherList kArchiveVouchers{kTable, kColumns + QStringLiteral(",申请理由,开始示数,结束示数,是否核减,勘查人员,入库说明"),
+                                              QStringLiteral("3"), &kArchiveEdits};
 }  // namespace
 
 void TFrm_INRB::buildSewage()
 {
-    QGroupBox* p = buildMainPanel(QStringLiteral("sPanFrmD"), QStringLiteral("sDBGridD"),
-                                  {{QStringLiteral("sButD1"), QStringLiteral("用户确认"), &TFrm_INRB::sButD1Click},
-                                   {QStringLiteral("sButD2"), QStringLiteral("排污申请"), &TFrm_INRB::sButD2Click},
-                                   {QStringLiteral("sButD3"), QStringLiteral("勘查施工"), &TFrm_INRB::sButD3Click},
-                                   {QStringLiteral("sButD4"), QStringLiteral("检验归档"), &TFrm_INRB::sButD4Click}},
+    QGroupBox* p = buildMainPanel(QStringLiteral("D"),
+                                  {{"用户确认", &TFrm_INRB::sButD1Click}, {"排污申请", &TFrm_INRB::sButD2Click},
+                                   {"勘查施工", &TFrm_INRB::sButD3Click}, {"检验归档", &TFrm_INRB::sButD4Click}},
                                   true, &TFrm_INRB::sDBGridDDblClick);
     buildSearchDialog(p, QStringLiteral("D"), &TFrm_INRB::sButDA2Click);
     buildApplicationDialog(p, QStringLiteral("D"), QStringLiteral("排污申请"), QStringLiteral("排污事由"),
                            QStringLiteral("提交施工"), &TFrm_INRB::sButDB2Click);
-
-    QGroupBox* c = buildDialog(p, QStringLiteral("sPanFrmDC"), QStringLiteral("排污施工"));
-    addVoucherCombo(c, QStringLiteral("DC"), &TFrm_INRB::sCmbBoxDC1Change);
-    addEdit(c, QStringLiteral("sEditDC2"), QStringLiteral("开始示数"));
-    addEdit(c, QStringLiteral("sEditDC3"), QStringLiteral("结束示数"));
-    addCombo(c, QStringLiteral("sCmbBoxDC2"), QStringLiteral("勘察人员"));
-    auto* deduct = new QCheckBox(QStringLiteral("排污水量核减"), c);
-    deduct->setObjectName(QStringLiteral("sCheckBoxDC1"));
-    addRow(c, QString(), deduct);
-    addButtons(c, QStringLiteral("sButDC2"), QStringLiteral("提交归档"), QStringLiteral("sButDC1"), &TFrm_INRB::sButDC2Click);
-
-    QGroupBox* d = buildDialog(p, QStringLiteral("sPanFrmDD"), QStringLiteral("排污归档"));
-    addVoucherCombo(d, QStringLiteral("DD"), &TFrm_INRB::sCmbBoxDD1Change);
-    addMemo(d, QStringLiteral("sMemoDD1"), QStringLiteral("入库说明"));
-    addButtons(d, QStringLiteral("sButDD2"), QStringLiteral("归档"), QStringLiteral("sButDD1"), &TFrm_INRB::sButDD2Click);
-
+    buildStepDialog(p, QStringLiteral("DC"), QStringLiteral("排污施工"), &TFrm_INRB::sCmbBoxDC1Change,
+                    {{"sEditDC2", "开始示数"}, {"sEditDC3", "结束示数"}, {"sCmbBoxDC2", "勘察人员"}, {"sCheckBoxDC1", "排污水量核减"}},
+                    QStringLiteral("提交归档"), &TFrm_INRB::sButDC2Click);
+    buildStepDialog(p, QStringLiteral("DD"), QStringLiteral("排污归档"), &TFrm_INRB::sCmbBoxDD1Change,
+                    {{"sMemoDD1", "入库说明"}}, QStringLiteral("归档"), &TFrm_INRB::sButDD2Click);
     addBusinessButton(QStringLiteral("bsSkinButton5"), QStringLiteral("总表排污"), &TFrm_INRB::bsSkinButton5Click);
 }
 
 void TFrm_INRB::bsSkinButton5Click()
 {
-    if (!connectedOrTell())
-        return;
-    openBusiness(QStringLiteral("sPanFrmD"), QStringLiteral("sDBGridD"), QStringLiteral("进入内部业务->总表排污系统"), kTable,
+    openBusiness(QStringLiteral("D"), QStringLiteral("进入内部业务->总表排污系统"), kTable,
                  QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,申请理由 from R_D总表排污 where 传票编号 is null"),
                  QStringLiteral("排污管理"));
 }
@@ -82,26 +66,19 @@ void TFrm_INRB::sDBGridDDblClick() { applyOnDoubleClick(QStringLiteral("D"), &TF
 
 void TFrm_INRB::sButDB2Click()
 {
-    const MasterApplication in = applicationInput(QStringLiteral("D"));
-    if (!finish(applySewage(*SharedConnection, in)))
+    if (!finish(applySewage(*SharedConnection, applicationInput(QStringLiteral("D")))))
         return;
     closeSubPanel();
-    relist(kTable, kAppliedList);
+    relist(kTable, kApplied.sql());
     if (CurrentPanel)
         CurrentPanel->show();
 }
 
 void TFrm_INRB::sButD3Click()
 {
-    if (!rightOrTell(Right::Builder))
-        return;
-    beginStep(QStringLiteral("sPanFrmDC"));
-    if (!fillLookup(QStringLiteral("sCmbBoxDC2"), QStringLiteral("select 职工姓名 from A_职工信息 where 勘察人员=1 order by 职工姓名")))
-        return;
-    if (!listVouchers(kTable, kSurveyList, QStringLiteral("sCmbBoxDC1"), QStringLiteral("2")))
-        return;
-    clearBoxes({"sEditDC1", "sEditDC2", "sEditDC3"});
-    showStep(QStringLiteral("排污施工"));
+    openVoucherStep(Right::Builder, QStringLiteral("DC"), QStringLiteral("排污施工"),
+                    {{QStringLiteral("sCmbBoxDC2"), staffSelect(QStringLiteral("勘察人员"))}}, kSurveyVouchers,
+                    {"sEditDC1", "sEditDC2", "sEditDC3"});
 }
 
 void TFrm_INRB::sButDC2Click()
@@ -109,23 +86,18 @@ void TFrm_INRB::sButDC2Click()
     finishStep(surveySewage(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxDC1")), text(QStringLiteral("sEditDC2")),
                             text(QStringLiteral("sEditDC3")), text(QStringLiteral("sCmbBoxDC2")),
                             control<QCheckBox>(QStringLiteral("sCheckBoxDC1"))->isChecked()),
-               kTable, kSurveyList);
+               kSurveyVouchers);
 }
 
 void TFrm_INRB::sButD4Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    beginStep(QStringLiteral("sPanFrmDD"));
-    if (!listVouchers(kTable, kArchiveList, QStringLiteral("sCmbBoxDD1"), QStringLiteral("3"), &kArchiveEdits))
-        return;
-    clearBoxes({"sEditDD1", "sMemoDD1"});
-    showStep(QStringLiteral("排污归档"));
+    openVoucherStep(Right::MasterMeterKeeper, QStringLiteral("DD"), QStringLiteral("排污归档"), {}, kArchiveVouchers,
+                    {"sEditDD1", "sMemoDD1"});
 }
 
 void TFrm_INRB::sButDD2Click()
 {
     finishStep(archiveSewage(*SharedConnection, chosenVoucher(QStringLiteral("sCmbBoxDD1")), text(QStringLiteral("sEditDD1")),
                              text(QStringLiteral("sMemoDD1"))),
-               kTable, kArchiveList, &kArchiveEdits);
+               kArchiveVouchers);
 }

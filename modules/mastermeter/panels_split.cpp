@@ -28,13 +28,11 @@ const char* const kMasterCombos[] = {"sCmbBoxFA1", "sCmbBoxFA2", "sCmbBoxFB1", "
 
 void TFrm_INRB::buildSplit()
 {
-    QGroupBox* p = buildMainPanel(
-        QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"),
-        {{QStringLiteral("sButF1"), QStringLiteral("分割申请"), &TFrm_INRB::sButF1Click},
-         {QStringLiteral("sButF2"), QStringLiteral("分割勘查"), &TFrm_INRB::sButF2Click},
-         {QStringLiteral("sButF3"), QStringLiteral("分割归档"), &TFrm_INRB::sButF3Click},
-         {QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("删除用户"), &TFrm_INRB::bsSkinSpeedButton1Click}},
-        true);
+    QGroupBox* p = buildMainPanel(QStringLiteral("F"),
+                                  {{"分割申请", &TFrm_INRB::sButF1Click}, {"分割勘查", &TFrm_INRB::sButF2Click},
+                                   {"分割归档", &TFrm_INRB::sButF3Click},
+                                   {"删除用户", &TFrm_INRB::bsSkinSpeedButton1Click, "bsSkinSpeedButton1"}},
+                                  true);
 
     struct Dialog {
         const char* name;
@@ -60,6 +58,7 @@ void TFrm_INRB::buildSplit()
 
 void TFrm_INRB::bsSkinButton7Click()
 {
+    // The master-meter names are read before the business opens.
     if (!connectedOrTell())
         return;
     QStringList names;
@@ -67,31 +66,33 @@ void TFrm_INRB::bsSkinButton7Click()
         return;
     for (const char* name : kMasterCombos)
         form::fillCombo(control<QComboBox>(QString::fromLatin1(name)), names);
-    openBusiness(QStringLiteral("sPanFrmF"), QStringLiteral("sDBGridF"), QStringLiteral("进入内部业务->用户分割系统"), kTable,
-                 kAppliedList, QStringLiteral("分割管理"));
+    openBusiness(QStringLiteral("F"), QStringLiteral("进入内部业务->用户分割系统"), kTable, kAppliedList,
+                 QStringLiteral("分割管理"));
 }
 
 void TFrm_INRB::sButF1Click()
 {
-    if (!rightOrTell(Right::Applicant))
-        return;
-    beginStep(QStringLiteral("sPanFrmFA"));
-    if (!list(kTable, kColumns + QStringLiteral("where 用户编号 is null")))
+    if (!openListStep(Right::Applicant, QStringLiteral("sPanFrmFA"), kTable, kColumns + QStringLiteral("where 用户编号 is null")))
         return;
     setGridEditable(QStringLiteral("sDBGridF"), false);
-    setColumnWidths(10);
     showStep(QStringLiteral("总表分割"));
+}
+
+void TFrm_INRB::finishSplitStep(const QString& code, int chars, Outcome (*step)(Connection&, const QString&, const QString&))
+{
+    const QString oldMaster = text(QStringLiteral("sCmbBox%1").arg(code) + QLatin1Char('1'));
+    const QString newMaster = text(QStringLiteral("sCmbBox%1").arg(code) + QLatin1Char('2'));
+    if (!finish(step(*SharedConnection, oldMaster, newMaster)))
+        return;
+    if (list(kTable, kPairList, {oldMaster, newMaster}))
+        setColumnWidths(chars);
+    closeSubPanel();
 }
 
 void TFrm_INRB::sButFA2Click()
 {
-    const QString oldMaster = text(QStringLiteral("sCmbBoxFA1"));
-    const QString newMaster = text(QStringLiteral("sCmbBoxFA2"));
-    if (!finish(applySplit(*SharedConnection, oldMaster, newMaster)))
-        return;
-    if (list(kTable, kPairList, {oldMaster, newMaster}))
-        setColumnWidths(15);
-    closeSubPanel();
+    finishSplitStep(QStringLiteral("FA"), 15,
+                    [](Connection& c, const QString& oldMaster, const QString& newMaster) { return applySplit(c, oldMaster, newMaster); });
 }
 
 void TFrm_INRB::bsSkinSpeedButton1Click()
@@ -119,36 +120,19 @@ void TFrm_INRB::bsSkinSpeedButton1Click()
 
 void TFrm_INRB::sButF2Click()
 {
-    if (!rightOrTell(Right::Surveyor))
+    if (!openListStep(Right::Surveyor, QStringLiteral("sPanFrmFB"), kTable, kAppliedList))
         return;
-    beginStep(QStringLiteral("sPanFrmFB"));
-    if (!list(kTable, kAppliedList))
-        return;
-    setColumnWidths(10);
     showStep(QStringLiteral("勘察分割"));
 }
 
-void TFrm_INRB::sButFB2Click()
-{
-    const QString oldMaster = text(QStringLiteral("sCmbBoxFB1"));
-    const QString newMaster = text(QStringLiteral("sCmbBoxFB2"));
-    if (!finish(surveySplit(*SharedConnection, oldMaster, newMaster)))
-        return;
-    if (list(kTable, kPairList, {oldMaster, newMaster}))
-        setColumnWidths(10);
-    closeSubPanel();
-}
+void TFrm_INRB::sButFB2Click() { finishSplitStep(QStringLiteral("FB"), 10, surveySplit); }
 
 void TFrm_INRB::sButF3Click()
 {
-    if (!rightOrTell(Right::MasterMeterKeeper))
-        return;
-    beginStep(QStringLiteral("sPanFrmFC"));
-    if (!list(kTable, kSurveyedList))
+    if (!openListStep(Right::MasterMeterKeeper, QStringLiteral("sPanFrmFC"), kTable, kSurveyedList))
         return;
     MainQuery->allowEdits(kArchiveEdits);
     setGridEditable(QStringLiteral("sDBGridF"), true);
-    setColumnWidths(10);
     showStep(QStringLiteral("勘察归档"));
 }
 

@@ -51,11 +51,8 @@ Outcome surveySewage(Connection& conn, const Choice& voucher, const QString& sta
 
 Outcome archiveSewage(Connection& conn, const Choice& voucher, const QString& alias, const QString& remark)
 {
-    if (voucher.empty() || alias.isEmpty() || remark.isEmpty())
-        return Outcome::refused(kHint, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
-    return runRefusable(conn, [&](Step& s) {
-        QSqlQuery v = archiveVoucher(s, kTable, voucher.id, QStringLiteral("3"), QStringLiteral("4"),
-                                     QStringLiteral("总表名称, 总表别名, 开始示数, 结束示数, 是否核减"));
+    return archiveFilledIn(conn, kTable, voucher, {alias, remark}, QStringLiteral("3"), QStringLiteral("4"),
+                           QStringLiteral("总表名称, 总表别名, 开始示数, 结束示数, 是否核减"), [&](Step& s, QSqlQuery& v) {
         s.exec(QStringLiteral("update R_D总表排污 set 入库说明=? where id=?"), {remark, voucher.id});
         const QString name = v.value(0).toString();
         const QString voucherAlias = v.value(1).toString();

@@ -1,6 +1,7 @@
 #include "vouchers.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <limits>
 
 #include "quorvel/connection.h"
@@ -61,6 +62,21 @@ QStringList lookupTexts(Connection& conn, const QString& sql)
     return out;
 }
 
+QString voucherListSelect(const QString& table, const QString& columns, const QString& state)
+{
+    return QStringLiteral("select id,%1 from %2 where 传票状态='%3' order by 传票编号, id").arg(columns, table, state);
+}
+
+QString staffSelect(const QString& duty)
+{
+    return QStringLiteral("select 职工姓名 from A_职工信息 where %1=1 order by 职工姓名").arg(duty);
+}
+
+QString stockMeterSelect()
+{
+    return QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by 水表编号");
+}
+
 QStringList searchColumns()
 {
     return {QStringLiteral("水表编号"), QStringLiteral("总表名称"), QStringLiteral("总表别名")};
@@ -106,6 +122,20 @@ QSqlQuery archiveVoucher(Step& step, const QString& table, qint64 id, const QStr
     QSqlQuery row = step.exec(QStringLiteral("select %1 from %2 where id=?").arg(columns, table), {id});
     row.next();
     return row;
+}
+
+Outcome archiveFilledIn(Connection& conn, const QString& table, const Choice& voucher, std::initializer_list<QString> boxes,
+                        const QString& from, const QString& to, const QString& columns,
+                        const std::function<void(Step&, QSqlQuery&)>& rest)
+{
+    const bool missing = voucher.empty() || std::any_of(boxes.begin(), boxes.end(), [](const QString& b) { return b.isEmpty(); });
+    if (missing)
+        return Outcome::refused(QStringLiteral("提示"), QStringLiteral("你的有关设置还没有完成,请检查并设置完整"),
+                                MsgIcon::Information);
+    return runRefusable(conn, [&](Step& s) {
+        QSqlQuery row = archiveVoucher(s, table, voucher.id, from, to, columns);
+        rest(s, row);
+    });
 }
 
 void takeStockMeter(Step& step, const QString& meter)

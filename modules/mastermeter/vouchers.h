@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "quorvel/outcome.h"
@@ -33,10 +35,17 @@ QString voucherNumber(const QString& prefix, const QString& alias);
 // The text after the first "-" of the trimmed voucher text; all of it when there is none.
 QString aliasFromVoucher(const QString& voucherText);
 
+// The select of a step's list: id and `columns` of the vouchers of `table` in `state`, in number order.
+QString voucherListSelect(const QString& table, const QString& columns, const QString& state);
 // The vouchers of `table` in `state`, in number order.
 QList<Choice> vouchersInState(Connection& conn, const QString& table, const QString& state);
 // The trimmed first column of every row of a lookup select (employee names, stock meters).
 QStringList lookupTexts(Connection& conn, const QString& sql);
+
+// The select of the staff names flagged for `duty` (施工人员, 勘察人员, 总表维护), in name order.
+QString staffSelect(const QString& duty);
+// The select of the meters in stock, in number order.
+QString stockMeterSelect();
 
 // The keys the search dialog offers.
 QStringList searchColumns();
@@ -56,6 +65,11 @@ void requireVoucherMoved(Step& step);
 // `columns`, positioned on the row.
 QSqlQuery archiveVoucher(Step& step, const QString& table, qint64 id, const QString& from, const QString& to,
                          const QString& columns);
+// The archive of a voucher whose dialog must be filled in whole: refused while the voucher or any of `boxes`
+// is empty; else, in one step, archiveVoucher (`from` to `to`) and `rest` with the row it returned.
+Outcome archiveFilledIn(Connection& conn, const QString& table, const Choice& voucher, std::initializer_list<QString> boxes,
+                        const QString& from, const QString& to, const QString& columns,
+                        const std::function<void(Step&, QSqlQuery&)>& rest);
 // Puts a stock meter into use, refusing when it is no longer "正品" (another desk gave it away).
 void takeStockMeter(Step& step, const QString& meter);
 // A reading or volume typed into a box: a whole number the integer columns hold.

@@ -32,19 +32,13 @@ constexpr int kWaterUseTab = 6;
 
 void TFrm_QRYM::buildArchivePanel()
 {
-    sPanFrmE = new QGroupBox(clientArea());
-    sPanFrmE->setObjectName(QStringLiteral("sPanFrmE"));
-    sPanFrmE->hide();
+    sPanFrmE = form::mainPanel(clientArea(), QStringLiteral("sPanFrmE"));
     auto* outer = new QVBoxLayout(sPanFrmE);
     auto* tools = new QHBoxLayout;
-    tools->addWidget(new QLabel(QStringLiteral("查询方式"), sPanFrmE));
-    sCmbBoxE1 = new QComboBox(sPanFrmE);
-    sCmbBoxE1->setObjectName(QStringLiteral("sCmbBoxE1"));
-    sCmbBoxE1->setEditable(true);
+    sCmbBoxE1 = form::rowCombo(tools, sPanFrmE, QStringLiteral("查询方式"), QStringLiteral("sCmbBoxE1"));
     sCmbBoxE1->addItems(searchKeys());
     sCmbBoxE1->setCurrentIndex(-1);
     sCmbBoxE1->setEditText(QString());
-    tools->addWidget(sCmbBoxE1);
     tools->addWidget(new QLabel(QStringLiteral("查询条件"), sPanFrmE));
     sEditE1 = new QLineEdit(sPanFrmE);
     sEditE1->setObjectName(QStringLiteral("sEditE1"));

@@ -27,21 +27,11 @@ void RevenueReportModel::open(Connection* connection, const QString& sql, const 
 
 void TFrm_QRYM::buildProfitPanel()
 {
-    sPanFrmD = new QGroupBox(clientArea());
-    sPanFrmD->setObjectName(QStringLiteral("sPanFrmD"));
-    sPanFrmD->hide();
+    sPanFrmD = form::mainPanel(clientArea(), QStringLiteral("sPanFrmD"));
     auto* outer = new QVBoxLayout(sPanFrmD);
     auto* tools = new QHBoxLayout;
-    tools->addWidget(new QLabel(QStringLiteral("查询计划"), sPanFrmD));
-    sCmbBox_D1 = new QComboBox(sPanFrmD);
-    sCmbBox_D1->setObjectName(QStringLiteral("sCmbBox_D1"));
-    sCmbBox_D1->setEditable(true);
-    tools->addWidget(sCmbBox_D1, 1);
-    tools->addWidget(new QLabel(QStringLiteral("查找总表"), sPanFrmD));
-    sCmbBox_D2 = new QComboBox(sPanFrmD);
-    sCmbBox_D2->setObjectName(QStringLiteral("sCmbBox_D2"));
-    sCmbBox_D2->setEditable(true);
-    tools->addWidget(sCmbBox_D2, 1);
+    sCmbBox_D1 = form::rowCombo(tools, sPanFrmD, QStringLiteral("查询计划"), QStringLiteral("sCmbBox_D1"), 1);
+    sCmbBox_D2 = form::rowCombo(tools, sPanFrmD, QStringLiteral("查找总表"), QStringLiteral("sCmbBox_D2"), 1);
     bsSkinSpeedButton1 = new QPushButton(QStringLiteral("查    询"), sPanFrmD);
     bsSkinSpeedButton1->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
     tools->addWidget(bsSkinSpeedButton1);
@@ -119,14 +109,5 @@ void TFrm_QRYM::bsSkinSpeedButton1Click()
 
 bool TFrm_QRYM::fillReport(const QString& sql, const QVariantList& params)
 {
-    try {
-        revenueReport->open(SharedConnection, sql, params);
-    } catch (const std::exception& e) {
-        revenueReport->clear();
-        Messages::error(QString::fromUtf8(e.what()));
-        return false;
-    }
-    sDBGrid_D2->setModel(revenueReport);
-    form::setDisplayWidths(sDBGrid_D2);
-    return true;
+    return fillGrid(sDBGrid_D2, revenueReport, sql, params);
 }

@@ -45,25 +45,30 @@ void TFrm_QRYM::buildUsagePanel()
         member = named(new QCheckBox(caption, sPanFrmC), name);
         return member;
     };
-    auto edit = [&](QLineEdit*& member, const char* name) {
-        member = named(new QLineEdit(sPanFrmC), name);
-        member->setEnabled(false);
-        return member;
-    };
-    filters->addWidget(new QLabel(QStringLiteral("用水量范围"), sPanFrmC), 0, 0);
-    filters->addWidget(box(sRadBox_C11, "sRadBox_C11", QStringLiteral("大于等于")), 0, 1);
-    filters->addWidget(edit(sEdit_C11, "sEdit_C11"), 0, 2);
-    filters->addWidget(box(sRadBox_C12, "sRadBox_C12", QStringLiteral("小于等于")), 0, 3);
-    filters->addWidget(edit(sEdit_C12, "sEdit_C12"), 0, 4);
-    filters->addWidget(box(sRadBox_C13, "sRadBox_C13", QStringLiteral("等于")), 0, 5);
-    filters->addWidget(edit(sEdit_C13, "sEdit_C13"), 0, 6);
-    filters->addWidget(new QLabel(QStringLiteral("跃变量范围"), sPanFrmC), 1, 0);
-    filters->addWidget(box(sRadBox_C21, "sRadBox_C21", QStringLiteral("大于等于                %")), 1, 1);
-    filters->addWidget(edit(sEdit_C21, "sEdit_C21"), 1, 2);
-    filters->addWidget(box(sRadBox_C22, "sRadBox_C22", QStringLiteral("小于等于                %")), 1, 3);
-    filters->addWidget(edit(sEdit_C22, "sEdit_C22"), 1, 4);
-    filters->addWidget(box(sRadBox_C23, "sRadBox_C23", QStringLiteral("等于                %")), 1, 5);
-    filters->addWidget(edit(sEdit_C23, "sEdit_C23"), 1, 6);
+    // The usage and jump ranges: each comparison's box (sRadBox_C<row><n>) with its value box (sEdit_C<row><n>).
+    const QString comparisons[] = {QStringLiteral("大于等于"), QStringLiteral("小于等于"), QStringLiteral("等于")};
+    const struct {
+        QString label;
+        QString unit;
+        QCheckBox** boxes[3];
+        QLineEdit** values[3];
+    } ranges[] = {{QStringLiteral("用水量范围"), QString(), {&sRadBox_C11, &sRadBox_C12, &sRadBox_C13},
+                   {&sEdit_C11, &sEdit_C12, &sEdit_C13}},
+                  {QStringLiteral("跃变量范围"), QStringLiteral("                %"), {&sRadBox_C21, &sRadBox_C22, &sRadBox_C23},
+                   {&sEdit_C21, &sEdit_C22, &sEdit_C23}}};
+    for (int r = 0; r < 2; ++r) {
+        filters->addWidget(new QLabel(ranges[r].label, sPanFrmC), r, 0);
+        for (int n = 0; n < 3; ++n) {
+            const QString suffix = QStringLiteral("_C%1%2").arg(r + 1).arg(n + 1);
+            QCheckBox*& check = *ranges[r].boxes[n];
+            check = form::named(new QCheckBox(comparisons[n] + ranges[r].unit, sPanFrmC), QStringLiteral("sRadBox") + suffix);
+            filters->addWidget(check, r, 2 * n + 1);
+            QLineEdit*& value = *ranges[r].values[n];
+            value = form::named(new QLineEdit(sPanFrmC), QStringLiteral("sEdit") + suffix);
+            value->setEnabled(false);
+            filters->addWidget(value, r, 2 * n + 2);
+        }
+    }
     filters->addWidget(new QLabel(QStringLiteral("查询总表"), sPanFrmC), 2, 0);
     sCmbBox_C2 = named(new QComboBox(sPanFrmC), "sCmbBox_C2");
     sCmbBox_C2->setEditable(true);

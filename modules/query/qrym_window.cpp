@@ -63,7 +63,11 @@ void TFrm_QRYM::showMainPanel(QGroupBox* panel, const QString& caption)
 
 bool TFrm_QRYM::fillGrid(QTableView* grid, bool workModel, const QString& sql, const QVariantList& params)
 {
-    QSqlQueryModel* model = workModel ? workQuery() : listQuery();
+    return fillGrid(grid, workModel ? workQuery() : listQuery(), sql, params);
+}
+
+bool TFrm_QRYM::fillGrid(QTableView* grid, QSqlQueryModel* model, const QString& sql, const QVariantList& params)
+{
     try {
         SharedConnection->setModelQuery(model, sql, params);
     } catch (const std::exception& e) {
@@ -81,12 +85,12 @@ bool TFrm_QRYM::logOperation(const QString& operation)
     return SharedConnection->runStepOrReport([&](Step& step) { writeOperationLog(step, OperatorName, operation); });
 }
 
-QStringList TFrm_QRYM::planNames(bool* ok)
+QStringList TFrm_QRYM::firstColumn(const QString& sql, bool* ok)
 {
     QStringList names;
     *ok = true;
     try {
-        QSqlQuery rows = SharedConnection->exec(QStringLiteral("select 计划名称 from J_抄表计划 order by id"));
+        QSqlQuery rows = SharedConnection->exec(sql);
         while (rows.next())
             names << trimBlanks(rows.value(0).toString());
     } catch (const std::exception& e) {
@@ -94,6 +98,16 @@ QStringList TFrm_QRYM::planNames(bool* ok)
         *ok = false;
     }
     return names;
+}
+
+QStringList TFrm_QRYM::planNames(bool* ok)
+{
+    return firstColumn(QStringLiteral("select 计划名称 from J_抄表计划 order by id"), ok);
+}
+
+QStringList TFrm_QRYM::masterNames(bool* ok)
+{
+    return firstColumn(QStringLiteral("select 总表名称 from D_总表信息 order by id"), ok);
 }
 
 bool TFrm_QRYM::openWithLists(QGroupBox* panel, QStringList* plans, QStringList* masters)
@@ -107,19 +121,4 @@ bool TFrm_QRYM::openWithLists(QGroupBox* panel, QStringList* plans, QStringList*
         return false;
     *masters = masterNames(&ok);
     return ok;
-}
-
-QStringList TFrm_QRYM::masterNames(bool* ok)
-{
-    QStringList names;
-    *ok = true;
-    try {
-        QSqlQuery rows = SharedConnection->exec(QStringLiteral("select 总表名称 from D_总表信息 order by id"));
-        while (rows.next())
-            names << trimBlanks(rows.value(0).toString());
-    } catch (const std::exception& e) {
-        Messages::error(QString::fromUtf8(e.what()));
-        *ok = false;
-    }
-    return names;
 }

@@ -101,8 +101,11 @@ private:
     void showMainPanel(QGroupBox* panel, const QString& caption);
     // Fills a list model and binds the grid to it; false after the error box.
     bool fillGrid(QTableView* grid, bool workModel, const QString& sql, const QVariantList& params = {});
+    bool fillGrid(QTableView* grid, QSqlQueryModel* model, const QString& sql, const QVariantList& params);
     bool fillReport(const QString& sql, const QVariantList& params = {});
     bool logOperation(const QString& operation);
+    // The trimmed first column of a select's rows; `ok` false after the error box.
+    QStringList firstColumn(const QString& sql, bool* ok);
     QStringList planNames(bool* ok);
     QStringList masterNames(bool* ok);
     // Shows a panel that lists the plans and master meters; false when not connected or a list fails.

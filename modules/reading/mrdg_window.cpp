@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -46,6 +48,52 @@ TFrm_MRDG::TFrm_MRDG(QWidget* parent) : ModuleWindow(frameLayout(), parent) {
     buildPlanPanel();
     buildReadingPanel();
     buildMasterPanel();
+}
+
+QGroupBox* TFrm_MRDG::subPanel(QWidget* parent, const char* name, const QString& title, int width, int height) {
+    QGroupBox* box = dialogPanel(parent, QString::fromLatin1(name), width, height);
+    box->setTitle(title);
+    new QGridLayout(box);
+    return box;
+}
+
+bool TFrm_MRDG::fillPlanMasters(QComboBox* plan, QComboBox* masters, QWidget* lockTip) {
+    QStringList range;
+    QString locks;
+    if (!planRange(trimBlanks(plan->currentText()), &range, lockTip ? &locks : nullptr)) return false;
+    if (lockTip) lockTip->setToolTip(locks);
+    fillBox(masters, range);
+    return true;
+}
+
+QPushButton* TFrm_MRDG::clickButton(QWidget* parent, const char* name, const QString& caption,
+                                    void (TFrm_MRDG::*click)()) {
+    QPushButton* b = button(parent, QString::fromLatin1(name), caption);
+    connect(b, &QPushButton::clicked, this, click);
+    return b;
+}
+
+void TFrm_MRDG::planBoxes(QGroupBox* dialog, const char* code, std::initializer_list<QComboBox**> boxes,
+                          bool bookTyped) {
+    const QString labels[] = {QStringLiteral("抄表计划"), QStringLiteral("所属总表"), QStringLiteral("所属账本")};
+    int n = 0;
+    for (QComboBox** box : boxes) {
+        *box = named(new QComboBox(dialog), QStringLiteral("sCmbBox%1%2").arg(QLatin1String(code)).arg(++n));
+        (*box)->setEditable(bookTyped && n == 3);
+    }
+    auto* grid = static_cast<QGridLayout*>(dialog->layout());
+    n = 0;
+    for (QComboBox** box : boxes) {
+        labelledRow(grid, n, labels[n], *box);
+        ++n;
+    }
+}
+
+void TFrm_MRDG::dialogButtons(QGroupBox* dialog, int row, const char* actionName, const QString& caption,
+                              void (TFrm_MRDG::*action)(), const char* closeName, void (TFrm_MRDG::*close)()) {
+    auto* grid = static_cast<QGridLayout*>(dialog->layout());
+    grid->addWidget(clickButton(dialog, actionName, caption, action), row, 0);
+    grid->addWidget(clickButton(dialog, closeName, QStringLiteral("关闭"), close), row, 1);
 }
 
 void TFrm_MRDG::setDisplayWidths(QTableView* view, int chars) {

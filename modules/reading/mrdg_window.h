@@ -136,6 +136,19 @@ private:
     // Makes `panel` the current panel, filling the client area, or the current sub-panel, centred.
     void showPanel(QGroupBox* panel, const QString& title);
     void showSubPanel(QGroupBox* panel, const QString& title);
+    // A hidden dialog over `parent`, `width` by `height`, its controls in a grid.
+    QGroupBox* subPanel(QWidget* parent, const char* name, const QString& title, int width, int height);
+    // Fills `masters` with the master meters of the plan chosen in `plan`; the plan's locked master meters
+    // become `lockTip`'s tool tip when there is one. False on a database error (shown).
+    bool fillPlanMasters(QComboBox* plan, QComboBox* masters, QWidget* lockTip);
+    // A button of a panel or dialog that calls `click`.
+    QPushButton* clickButton(QWidget* parent, const char* name, const QString& caption, void (TFrm_MRDG::*click)());
+    // A dialog's plan, master-meter and book pick boxes sCmbBox<code>1.. in rows 0.. of its grid, as many as
+    // `boxes` (the book's box takes typing when `bookTyped`).
+    void planBoxes(QGroupBox* dialog, const char* code, std::initializer_list<QComboBox**> boxes, bool bookTyped = false);
+    // A dialog's action button and its close button in row `row` of its grid.
+    void dialogButtons(QGroupBox* dialog, int row, const char* actionName, const QString& caption,
+                       void (TFrm_MRDG::*action)(), const char* closeName, void (TFrm_MRDG::*close)());
     // The reading panels need the login and the master-meter right; says so when either is missing.
     bool mayEnterReadings();
     // The plan name and state of the plan grid's current row; false when the list is empty.

@@ -43,35 +43,22 @@ public:
 void TFrm_MRDG::buildMasterPanel() {
     sPanFrmE = named(new QGroupBox(QStringLiteral("总表水量输入"), clientArea()), "sPanFrmE");
     auto* layout = new QVBoxLayout(sPanFrmE);
-    auto* e1 = button(sPanFrmE, "sButE1", QStringLiteral("录入示数"));
-    auto* e2 = button(sPanFrmE, "sButE2", QStringLiteral("已录总表"));
-    auto* e3 = button(sPanFrmE, "sButE3", QStringLiteral("未录总表"));
-    auto* e4 = button(sPanFrmE, "sButE4", QStringLiteral("导出列表"));
-    toolBar(layout, {e1, e2, e3, e4});
+    toolBar(layout, {clickButton(sPanFrmE, "sButE1", QStringLiteral("录入示数"), &TFrm_MRDG::sButE1Click),
+                     clickButton(sPanFrmE, "sButE2", QStringLiteral("已录总表"), &TFrm_MRDG::sButE2Click),
+                     clickButton(sPanFrmE, "sButE3", QStringLiteral("未录总表"), &TFrm_MRDG::sButE3Click),
+                     clickButton(sPanFrmE, "sButE4", QStringLiteral("导出列表"), &TFrm_MRDG::sButE4Click)});
     sGrid_E = named(new StringGrid(sPanFrmE), "sGrid_E");
     sGrid_E->setItemDelegate(new ZeroBlankDelegate(sGrid_E));
     sGrid_E->keyHandler = [this](QKeyEvent* e) { return sGrid_EKeyPress(e->key(), e->text()); };
     layout->addWidget(sGrid_E, 1);
     sPanFrmE->hide();
-    connect(e1, &QPushButton::clicked, this, &TFrm_MRDG::sButE1Click);
-    connect(e2, &QPushButton::clicked, this, &TFrm_MRDG::sButE2Click);
-    connect(e3, &QPushButton::clicked, this, &TFrm_MRDG::sButE3Click);
-    connect(e4, &QPushButton::clicked, this, &TFrm_MRDG::sButE4Click);
 
-    sPanFrm_EA = named(new QGroupBox(QStringLiteral("总表数据录入"), sPanFrmE), "sPanFrm_EA");
-    sPanFrm_EA->resize(360, 160);
-    sPanFrm_EA->setAutoFillBackground(true);
-    auto* g = new QGridLayout(sPanFrm_EA);
+    sPanFrm_EA = subPanel(sPanFrmE, "sPanFrm_EA", QStringLiteral("总表数据录入"), 360, 160);
     sCmbBoxE1 = named(new QComboBox(sPanFrm_EA), "sCmbBoxE1");
     sCmbBoxE1->setEditable(true);
-    form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxE1);
-    auto* ok = button(sPanFrm_EA, "sBut_EA2", QStringLiteral("确定"));
-    auto* close = button(sPanFrm_EA, "sBut_EA1", QStringLiteral("关闭"));
-    g->addWidget(ok, 1, 0);
-    g->addWidget(close, 1, 1);
-    sPanFrm_EA->hide();
-    connect(ok, &QPushButton::clicked, this, &TFrm_MRDG::sBut_EA2Click);
-    connect(close, &QPushButton::clicked, this, &TFrm_MRDG::sButCA1Click);
+    form::labelledRow(static_cast<QGridLayout*>(sPanFrm_EA->layout()), 0, QStringLiteral("抄表计划"), sCmbBoxE1);
+    dialogButtons(sPanFrm_EA, 1, "sBut_EA2", QStringLiteral("确定"), &TFrm_MRDG::sBut_EA2Click, "sBut_EA1",
+                  &TFrm_MRDG::sButCA1Click);
 }
 
 void TFrm_MRDG::bsSkinButton6Click() {

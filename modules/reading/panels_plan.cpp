@@ -30,10 +30,11 @@ using namespace quorvel::form;
 void TFrm_MRDG::buildPlanPanel() {
     sPanFrmC = named(new QGroupBox(QStringLiteral("生成计划"), clientArea()), "sPanFrmC");
     auto* layout = new QVBoxLayout(sPanFrmC);
-    sButC1 = button(sPanFrmC, "sButC1", QStringLiteral("生成计划"));
-    sButC2 = button(sPanFrmC, "sButC2", QStringLiteral("删除计划"));
-    sButC4 = button(sPanFrmC, "sButC4", QStringLiteral("计划提交"));
-    bsSkinSpeedButton4 = button(sPanFrmC, "bsSkinSpeedButton4", QStringLiteral("所有计划"));
+    sButC1 = clickButton(sPanFrmC, "sButC1", QStringLiteral("生成计划"), &TFrm_MRDG::sButC1Click);
+    sButC2 = clickButton(sPanFrmC, "sButC2", QStringLiteral("删除计划"), &TFrm_MRDG::sButC2Click);
+    sButC4 = clickButton(sPanFrmC, "sButC4", QStringLiteral("计划提交"), &TFrm_MRDG::sButC4Click);
+    bsSkinSpeedButton4 =
+        clickButton(sPanFrmC, "bsSkinSpeedButton4", QStringLiteral("所有计划"), &TFrm_MRDG::bsSkinSpeedButton4Click);
     toolBar(layout, {sButC1, sButC2, sButC4, bsSkinSpeedButton4});
     sDBGridC = named(new QTableView(sPanFrmC), "sDBGridC");
     sDBGridC->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -41,16 +42,10 @@ void TFrm_MRDG::buildPlanPanel() {
     sDBGridC->setModel(listQuery());
     layout->addWidget(sDBGridC, 1);
     sPanFrmC->hide();
-    connect(sButC1, &QPushButton::clicked, this, &TFrm_MRDG::sButC1Click);
-    connect(sButC2, &QPushButton::clicked, this, &TFrm_MRDG::sButC2Click);
-    connect(sButC4, &QPushButton::clicked, this, &TFrm_MRDG::sButC4Click);
-    connect(bsSkinSpeedButton4, &QPushButton::clicked, this, &TFrm_MRDG::bsSkinSpeedButton4Click);
 
     // The generation dialog, centred on the plan panel.
-    sPanFrmCA = named(new QGroupBox(QStringLiteral("生成计划"), sPanFrmC), "sPanFrmCA");
-    sPanFrmCA->resize(520, 360);
-    sPanFrmCA->setAutoFillBackground(true);
-    auto* grid = new QGridLayout(sPanFrmCA);
+    sPanFrmCA = subPanel(sPanFrmC, "sPanFrmCA", QStringLiteral("生成计划"), 520, 360);
+    auto* grid = static_cast<QGridLayout*>(sPanFrmCA->layout());
     sEditCA1 = named(new QLineEdit(sPanFrmCA), "sEditCA1");
     sEditCA1->setReadOnly(true);
     sEditCA2 = named(new QLineEdit(sPanFrmCA), "sEditCA2");
@@ -76,22 +71,16 @@ void TFrm_MRDG::buildPlanPanel() {
     grid->addWidget(sListBoxCA1, 3, 0, 1, 2);
     grid->addWidget(sListBoxCA2, 3, 2, 1, 2);
     auto* buttons = new QHBoxLayout;
-    auto* all = button(sPanFrmCA, "sButCA3", QStringLiteral("全选"));
-    auto* pick = button(sPanFrmCA, "sButCA4", QStringLiteral("选择"));
-    auto* drop = button(sPanFrmCA, "sButCA5", QStringLiteral("删除"));
-    auto* generate = button(sPanFrmCA, "sButCA2", QStringLiteral("生成计划"));
-    auto* close = button(sPanFrmCA, "sButCA1", QStringLiteral("关闭"));
-    for (QPushButton* b : {all, pick, drop, generate, close}) buttons->addWidget(b);
+    for (QPushButton* b : {clickButton(sPanFrmCA, "sButCA3", QStringLiteral("全选"), &TFrm_MRDG::sButCA3Click),
+                           clickButton(sPanFrmCA, "sButCA4", QStringLiteral("选择"), &TFrm_MRDG::sButCA4Click),
+                           clickButton(sPanFrmCA, "sButCA5", QStringLiteral("删除"), &TFrm_MRDG::sButCA5Click),
+                           clickButton(sPanFrmCA, "sButCA2", QStringLiteral("生成计划"), &TFrm_MRDG::sButCA2Click),
+                           clickButton(sPanFrmCA, "sButCA1", QStringLiteral("关闭"), &TFrm_MRDG::sButCA1Click)})
+        buttons->addWidget(b);
     grid->addLayout(buttons, 4, 0, 1, 4);
-    sPanFrmCA->hide();
     connect(sCmbBoxCA1, &QComboBox::currentTextChanged, this, &TFrm_MRDG::sCmbBoxCA1Change);
     connect(sCmbBoxCA2, &QComboBox::currentTextChanged, this, &TFrm_MRDG::sCmbBoxCA2Change);
-    connect(all, &QPushButton::clicked, this, &TFrm_MRDG::sButCA3Click);
-    connect(pick, &QPushButton::clicked, this, &TFrm_MRDG::sButCA4Click);
     connect(sListBoxCA1, &QListWidget::itemDoubleClicked, this, &TFrm_MRDG::sListBoxCA1ListBoxDblClick);
-    connect(drop, &QPushButton::clicked, this, &TFrm_MRDG::sButCA5Click);
-    connect(generate, &QPushButton::clicked, this, &TFrm_MRDG::sButCA2Click);
-    connect(close, &QPushButton::clicked, this, &TFrm_MRDG::sButCA1Click);
 }
 
 bool TFrm_MRDG::currentPlan(QString* name, QString* state) const {

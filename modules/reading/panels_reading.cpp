@@ -42,11 +42,11 @@ const QStringList& readingTitles() {
 void TFrm_MRDG::buildReadingPanel() {
     sPanFrmD = named(new QGroupBox(QStringLiteral("用水量输入"), clientArea()), "sPanFrmD");
     auto* layout = new QVBoxLayout(sPanFrmD);
-    auto* d1 = button(sPanFrmD, "sButD1", QStringLiteral("录入示数"));
-    auto* d2 = button(sPanFrmD, "sButD2", QStringLiteral("导出列表"));
-    auto* d4 = button(sPanFrmD, "sButD4", QStringLiteral("已录用户"));
-    auto* d3 = button(sPanFrmD, "sButD3", QStringLiteral("未录用户"));
-    sButD5 = button(sPanFrmD, "sButD5", QStringLiteral("提交出票"));
+    auto* d1 = clickButton(sPanFrmD, "sButD1", QStringLiteral("录入示数"), &TFrm_MRDG::sButD1Click);
+    auto* d2 = clickButton(sPanFrmD, "sButD2", QStringLiteral("导出列表"), &TFrm_MRDG::sButD2Click);
+    auto* d4 = clickButton(sPanFrmD, "sButD4", QStringLiteral("已录用户"), &TFrm_MRDG::sButD4Click);
+    auto* d3 = clickButton(sPanFrmD, "sButD3", QStringLiteral("未录用户"), &TFrm_MRDG::sButD3Click);
+    sButD5 = clickButton(sPanFrmD, "sButD5", QStringLiteral("提交出票"), &TFrm_MRDG::sButD5Click);
     sButD5->hide();
     toolBar(layout, {d1, d2, d4, d3, sButD5});
     auto* labels = new QHBoxLayout;
@@ -60,80 +60,28 @@ void TFrm_MRDG::buildReadingPanel() {
     sGrid_M->keyHandler = [this](QKeyEvent* e) { return sGrid_MKeyPress(e->key(), e->text()); };
     layout->addWidget(sGrid_M, 1);
     sPanFrmD->hide();
-    connect(d1, &QPushButton::clicked, this, &TFrm_MRDG::sButD1Click);
-    connect(d2, &QPushButton::clicked, this, &TFrm_MRDG::sButD2Click);
-    connect(d3, &QPushButton::clicked, this, &TFrm_MRDG::sButD3Click);
-    connect(d4, &QPushButton::clicked, this, &TFrm_MRDG::sButD4Click);
-    connect(sButD5, &QPushButton::clicked, this, &TFrm_MRDG::sButD5Click);
     connect(sGrid_M, &QTableWidget::currentCellChanged, this, [this](int, int, int previousRow, int previousColumn) {
         if (!moving_ && previousRow >= 1) sGrid_MSelectCell(previousColumn, previousRow);
     });
 
-    auto dialog = [this](const char* name, const QString& title) {
-        auto* box = named(new QGroupBox(title, sPanFrmD), name);
-        box->resize(420, 220);
-        box->setAutoFillBackground(true);
-        box->hide();
-        return box;
-    };
-    auto pickBox = [](QWidget* parent, const char* name, bool editable) {
-        auto* box = named(new QComboBox(parent), name);
-        box->setEditable(editable);
-        return box;
-    };
+    sPanFrmDA = subPanel(sPanFrmD, "sPanFrmDA", QStringLiteral("设置录入条件"), 420, 220);
+    planBoxes(sPanFrmDA, "DA", {&sCmbBoxDA1, &sCmbBoxDA2, &sCmbBoxDA3});
+    dialogButtons(sPanFrmDA, 3, "sButDA2", QStringLiteral("录入数据"), &TFrm_MRDG::sButDA2Click, "sButDA1",
+                  &TFrm_MRDG::sButDA1Click);
+    connect(sCmbBoxDA1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDA1Change);
 
-    sPanFrmDA = dialog("sPanFrmDA", QStringLiteral("设置录入条件"));
-    {
-        auto* g = new QGridLayout(sPanFrmDA);
-        sCmbBoxDA1 = pickBox(sPanFrmDA, "sCmbBoxDA1", false);
-        sCmbBoxDA2 = pickBox(sPanFrmDA, "sCmbBoxDA2", false);
-        sCmbBoxDA3 = pickBox(sPanFrmDA, "sCmbBoxDA3", false);
-        form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxDA1);
-        form::labelledRow(g, 1, QStringLiteral("所属总表"), sCmbBoxDA2);
-        form::labelledRow(g, 2, QStringLiteral("所属账本"), sCmbBoxDA3);
-        auto* load = button(sPanFrmDA, "sButDA2", QStringLiteral("录入数据"));
-        auto* close = button(sPanFrmDA, "sButDA1", QStringLiteral("关闭"));
-        g->addWidget(load, 3, 0);
-        g->addWidget(close, 3, 1);
-        connect(sCmbBoxDA1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDA1Change);
-        connect(load, &QPushButton::clicked, this, &TFrm_MRDG::sButDA2Click);
-        connect(close, &QPushButton::clicked, this, &TFrm_MRDG::sButDA1Click);
-    }
+    sPanFrmDB = subPanel(sPanFrmD, "sPanFrmDB", QStringLiteral("未录用户"), 420, 220);
+    planBoxes(sPanFrmDB, "DB", {&sCmbBoxDB1, &sCmbBoxDB2, &sCmbBoxDB3}, true);
+    for (int i = 1; i <= 12; ++i) sCmbBoxDB3->addItem(QString::number(i));
+    dialogButtons(sPanFrmDB, 3, "sButDB2", QStringLiteral("查看"), &TFrm_MRDG::sButDB2Click, "sButDB1",
+                  &TFrm_MRDG::sButCA1Click);
+    connect(sCmbBoxDB1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDB1Change);
 
-    sPanFrmDB = dialog("sPanFrmDB", QStringLiteral("未录用户"));
-    {
-        auto* g = new QGridLayout(sPanFrmDB);
-        sCmbBoxDB1 = pickBox(sPanFrmDB, "sCmbBoxDB1", false);
-        sCmbBoxDB2 = pickBox(sPanFrmDB, "sCmbBoxDB2", false);
-        sCmbBoxDB3 = pickBox(sPanFrmDB, "sCmbBoxDB3", true);
-        for (int i = 1; i <= 12; ++i) sCmbBoxDB3->addItem(QString::number(i));
-        form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxDB1);
-        form::labelledRow(g, 1, QStringLiteral("所属总表"), sCmbBoxDB2);
-        form::labelledRow(g, 2, QStringLiteral("所属账本"), sCmbBoxDB3);
-        auto* view = button(sPanFrmDB, "sButDB2", QStringLiteral("查看"));
-        auto* close = button(sPanFrmDB, "sButDB1", QStringLiteral("关闭"));
-        g->addWidget(view, 3, 0);
-        g->addWidget(close, 3, 1);
-        connect(sCmbBoxDB1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDB1Change);
-        connect(view, &QPushButton::clicked, this, &TFrm_MRDG::sButDB2Click);
-        connect(close, &QPushButton::clicked, this, &TFrm_MRDG::sButCA1Click);
-    }
-
-    sPanFrmDF = dialog("sPanFrmDF", QStringLiteral("总表用户提交出票"));
-    {
-        auto* g = new QGridLayout(sPanFrmDF);
-        sCmbBoxDF1 = pickBox(sPanFrmDF, "sCmbBoxDF1", false);
-        sCmbBoxDF2 = pickBox(sPanFrmDF, "sCmbBoxDF2", false);
-        form::labelledRow(g, 0, QStringLiteral("抄表计划"), sCmbBoxDF1);
-        form::labelledRow(g, 1, QStringLiteral("所属总表"), sCmbBoxDF2);
-        auto* release = button(sPanFrmDF, "bsSkinButton7", QStringLiteral("提交出票"));
-        auto* close = button(sPanFrmDF, "bsSkinButton8", QStringLiteral("关闭"));
-        g->addWidget(release, 2, 0);
-        g->addWidget(close, 2, 1);
-        connect(sCmbBoxDF1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDF1Change);
-        connect(release, &QPushButton::clicked, this, &TFrm_MRDG::bsSkinButton7Click);
-        connect(close, &QPushButton::clicked, this, &TFrm_MRDG::sButCA1Click);
-    }
+    sPanFrmDF = subPanel(sPanFrmD, "sPanFrmDF", QStringLiteral("总表用户提交出票"), 420, 220);
+    planBoxes(sPanFrmDF, "DF", {&sCmbBoxDF1, &sCmbBoxDF2});
+    dialogButtons(sPanFrmDF, 2, "bsSkinButton7", QStringLiteral("提交出票"), &TFrm_MRDG::bsSkinButton7Click,
+                  "bsSkinButton8", &TFrm_MRDG::sButCA1Click);
+    connect(sCmbBoxDF1, &QComboBox::currentIndexChanged, this, &TFrm_MRDG::sCmbBoxDF1Change);
 }
 
 void TFrm_MRDG::bsSkinButton5Click() {
@@ -153,11 +101,7 @@ void TFrm_MRDG::sButD1Click() {
 }
 
 void TFrm_MRDG::sCmbBoxDA1Change() {
-    QStringList masters;
-    QString locks;
-    if (!planRange(trimBlanks(sCmbBoxDA1->currentText()), &masters, &locks)) return;
-    sCmbBoxDA1->setToolTip(locks);
-    fillBox(sCmbBoxDA2, masters);
+    if (!fillPlanMasters(sCmbBoxDA1, sCmbBoxDA2, sCmbBoxDA1)) return;
     fillBox(sCmbBoxDA3, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                          QStringLiteral("5")});
 }
@@ -230,9 +174,7 @@ void TFrm_MRDG::openView(const QString& caption) {
 }
 
 void TFrm_MRDG::sCmbBoxDB1Change() {
-    QStringList masters;
-    if (!planRange(trimBlanks(sCmbBoxDB1->currentText()), &masters, nullptr)) return;
-    fillBox(sCmbBoxDB2, masters);
+    fillPlanMasters(sCmbBoxDB1, sCmbBoxDB2, nullptr);
 }
 
 void TFrm_MRDG::sButDB2Click() {
@@ -345,11 +287,7 @@ void TFrm_MRDG::sButD5Click() {
 }
 
 void TFrm_MRDG::sCmbBoxDF1Change() {
-    QStringList masters;
-    QString locks;
-    if (!planRange(trimBlanks(sCmbBoxDF1->currentText()), &masters, &locks)) return;
-    sCmbBoxDF2->setToolTip(locks);
-    fillBox(sCmbBoxDF2, masters);
+    fillPlanMasters(sCmbBoxDF1, sCmbBoxDF2, sCmbBoxDF2);
 }
 
 void TFrm_MRDG::bsSkinButton7Click() {

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <functional>
 
 #include "plan_tables.h"
 #include "quorvel/connection.h"
@@ -21,6 +22,16 @@ QString lockedPlanState(Connection& connection, Step& step, const QString& name)
     const QString forUpdate = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
     return trimBlanks(
         step.scalar(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name}).toString());
+}
+
+Outcome unusableName(const QString& name) { return Outcome::failed(tr8("计划名称[") + name + tr8("]不能用作表名")); }
+
+// Runs `body` as one step on the plan; its outcome, or the database failure.
+Outcome runPlanStep(Connection& connection, const std::function<void(Step&, Outcome&)>& body) {
+    Outcome out;
+    QString error;
+    if (!connection.runStep([&](Step& s) { body(s, out); }, &error)) return Outcome::failed(error);
+    return out;
 }
 
 bool tableExists(Connection& connection, Step& step, const QString& table) {
@@ -52,7 +63,7 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
     } catch (const Refusal& r) {
         return Outcome::refused(r.outcome.text);
     }
-    if (!isValidPlanName(name)) return Outcome::failed(tr8("计划名称[") + name + tr8("]不能用作表名"));
+    if (!isValidPlanName(name)) return unusableName(name);
 
     QString range;
     for (const QString& m : input.masters) range += m + QLatin1Char(';');
@@ -61,98 +72,92 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
     const QString a = customerTable(name);
     const QString b = masterTable(name);
 
-    Outcome out;
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& s) {
-            // A second desk generating the same plan waits here and then finds the first one's row; tables
-            // left without a plan row count as the plan too, rather than failing on the create.
-            if (connection.backend() == Backend::Postgres)
-                s.exec(QStringLiteral("lock table J_抄表计划 in exclusive mode"));
-            if (s.scalar(QStringLiteral("select count(*) from J_抄表计划 where 计划名称 = ?"), {name}).toInt() > 0 ||
-                tableExists(connection, s, a) || tableExists(connection, s, b)) {
-                out = Outcome::refused(tr8("数据库中该计划已经存在!"));
-                return;
+    return runPlanStep(connection, [&](Step& s, Outcome& out) {
+        // A second desk generating the same plan waits here and then finds the first one's row; tables
+        // left without a plan row count as the plan too, rather than failing on the create.
+        if (connection.backend() == Backend::Postgres)
+            s.exec(QStringLiteral("lock table J_抄表计划 in exclusive mode"));
+        if (s.scalar(QStringLiteral("select count(*) from J_抄表计划 where 计划名称 = ?"), {name}).toInt() > 0 ||
+            tableExists(connection, s, a) || tableExists(connection, s, b)) {
+            out = Outcome::refused(tr8("数据库中该计划已经存在!"));
+            return;
+        }
+        QStringList types;
+        QSqlQuery tq = s.exec(QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
+        while (tq.next()) types << trimBlanks(tq.value(0).toString());
+        if (types.isEmpty()) {
+            out = Outcome::refused(tr8("请先设置用水性质!"));
+            return;
+        }
+
+        s.exec(QStringLiteral("insert into J_抄表计划 (计划名称,抄表日期,抄表范围,时间跨度,抄表月数) values (?,?,?,?,?)"),
+               {name, trimBlanks(input.date), range, span, QString::number(months)});
+        createPlanTables(s, connection.dialect(), name, types);
+
+        // Customers whose meter is in use, with everything the plan knows of them by now: the zeroed
+        // amounts, this plan's name, the master meter's manager (matched with the employee by name) and
+        // the price of the water-use type. The master meters go in a few hundred a statement; a master
+        // meter named twice brings its customers twice.
+        const auto insertCustomers = [&](const QStringList& some) {
+            QVariantList params{span, name};
+            for (const QString& m : some) params << m;
+            s.exec(QStringLiteral(
+                       "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
+                       "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价) "
+                       "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,"
+                       "G.收费方式,0,0,0,0,?,M.管理人员,M.联系电话,T.水费单价 "
+                       "from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
+                       "join E_水表信息 E on E.水表编号 = G.水表编号 "
+                       "left join (select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
+                       "row_number() over (partition by D.总表名称) as n from D_总表信息 D "
+                       "join A_职工信息 Z on D.管理人员 = Z.职工姓名) W where n = 1) M on M.总表名称 = G.总表名称 "
+                       "left join B_用水性质 T on T.用水性质 = G.用水性质 "
+                       "where G.总表名称 in (%2) and E.水表状态 = '在用'")
+                       .arg(a, QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                   params);
+        };
+        QStringList distinct, repeated;
+        QSet<QString> seen;
+        for (const QString& m : masters) {
+            if (seen.contains(m)) {
+                repeated << m;
+            } else {
+                seen.insert(m);
+                distinct << m;
             }
-            QStringList types;
-            QSqlQuery tq = s.exec(QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
-            while (tq.next()) types << trimBlanks(tq.value(0).toString());
-            if (types.isEmpty()) {
-                out = Outcome::refused(tr8("请先设置用水性质!"));
-                return;
-            }
+        }
+        constexpr int kPerStatement = 500;
+        for (qsizetype i = 0; i < distinct.size(); i += kPerStatement)
+            insertCustomers(distinct.mid(i, kPerStatement));
+        for (const QString& m : repeated) insertCustomers({m});
 
-            s.exec(QStringLiteral("insert into J_抄表计划 (计划名称,抄表日期,抄表范围,时间跨度,抄表月数) values (?,?,?,?,?)"),
-                   {name, trimBlanks(input.date), range, span, QString::number(months)});
-            createPlanTables(s, connection.dialect(), name, types);
+        const QString insertMasters =
+            QStringLiteral(
+                "insert into %1 (水表编号,总表名称,总表别名,上期计划,本期计划,上期示数,贴补水量) "
+                "select 水表编号,总表名称,总表别名,抄表计划,?,抄表示数,贴补水量 from D_总表信息 "
+                "where 总表性质 = '一级总表' and 总表名称 = ?")
+                .arg(b);
+        for (const QString& m : masters) s.exec(insertMasters, {name, m});
 
-            // Customers whose meter is in use, with everything the plan knows of them by now: the zeroed
-            // amounts, this plan's name, the master meter's manager (matched with the employee by name) and
-            // the price of the water-use type. The master meters go in a few hundred a statement; a master
-            // meter named twice brings its customers twice.
-            const auto insertCustomers = [&](const QStringList& some) {
-                QVariantList params{span, name};
-                for (const QString& m : some) params << m;
-                s.exec(QStringLiteral(
-                           "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
-                           "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价) "
-                           "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,"
-                           "G.收费方式,0,0,0,0,?,M.管理人员,M.联系电话,T.水费单价 "
-                           "from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
-                           "join E_水表信息 E on E.水表编号 = G.水表编号 "
-                           "left join (select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
-                           "row_number() over (partition by D.总表名称) as n from D_总表信息 D "
-                           "join A_职工信息 Z on D.管理人员 = Z.职工姓名) W where n = 1) M on M.总表名称 = G.总表名称 "
-                           "left join B_用水性质 T on T.用水性质 = G.用水性质 "
-                           "where G.总表名称 in (%2) and E.水表状态 = '在用'")
-                           .arg(a, QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                       params);
-            };
-            QStringList distinct, repeated;
-            QSet<QString> seen;
-            for (const QString& m : masters) {
-                if (seen.contains(m)) {
-                    repeated << m;
-                } else {
-                    seen.insert(m);
-                    distinct << m;
-                }
-            }
-            constexpr int kPerStatement = 500;
-            for (qsizetype i = 0; i < distinct.size(); i += kPerStatement)
-                insertCustomers(distinct.mid(i, kPerStatement));
-            for (const QString& m : repeated) insertCustomers({m});
+        QStringList zeros;
+        for (const QString& t : types) zeros << connection.dialect().quote(t) + QStringLiteral("=0");
+        zeros << QStringLiteral(
+            "户贴补水=0,实收水量=0,水费金额=0,收费户数=0,容量水费=0,排污水费=0,实收金额=0,本期水损=0,供水总量=0,"
+            "收费水量=0");
+        s.exec(QStringLiteral("update %1 set %2").arg(b, zeros.join(QLatin1Char(','))));
 
-            const QString insertMasters =
-                QStringLiteral(
-                    "insert into %1 (水表编号,总表名称,总表别名,上期计划,本期计划,上期示数,贴补水量) "
-                    "select 水表编号,总表名称,总表别名,抄表计划,?,抄表示数,贴补水量 from D_总表信息 "
-                    "where 总表性质 = '一级总表' and 总表名称 = ?")
-                    .arg(b);
-            for (const QString& m : masters) s.exec(insertMasters, {name, m});
-
-            QStringList zeros;
-            for (const QString& t : types) zeros << connection.dialect().quote(t) + QStringLiteral("=0");
-            zeros << QStringLiteral(
-                "户贴补水=0,实收水量=0,水费金额=0,收费户数=0,容量水费=0,排污水费=0,实收金额=0,本期水损=0,供水总量=0,"
-                "收费水量=0");
-            s.exec(QStringLiteral("update %1 set %2").arg(b, zeros.join(QLatin1Char(','))));
-
-            // Carried state, joined by customer number alone; a subsidy that is not deducted starts again at 0.
-            s.exec(QStringLiteral("update %1 set 上期示数 = K.水表示数, 上期欠费 = K.累积欠费, 始抄表时 = ?, 终抄表时 = ?, "
-                                  "本期示数 = NULL, 贴补水量 = case when K.贴补核减 = 0 then 0 else K.贴补水量 end, "
-                                  "上期计划 = K.抄表计划 from K_水表示数 K where %1.用户编号 = K.用户编号")
-                       .arg(a),
-                   {m1, m2});
-            s.exec(QStringLiteral("update %1 set 贴补水量 = 0 from D_总表信息 D "
-                                  "where %1.总表名称 = D.总表名称 and D.是否核减 = 0")
-                       .arg(b));
-            s.exec(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数' where 计划名称 = ?"), {name});
-            out.written = true;
-        },
-        &error);
-    if (!ok) return Outcome::failed(error);
-    return out;
+        // Carried state, joined by customer number alone; a subsidy that is not deducted starts again at 0.
+        s.exec(QStringLiteral("update %1 set 上期示数 = K.水表示数, 上期欠费 = K.累积欠费, 始抄表时 = ?, 终抄表时 = ?, "
+                              "本期示数 = NULL, 贴补水量 = case when K.贴补核减 = 0 then 0 else K.贴补水量 end, "
+                              "上期计划 = K.抄表计划 from K_水表示数 K where %1.用户编号 = K.用户编号")
+                   .arg(a),
+               {m1, m2});
+        s.exec(QStringLiteral("update %1 set 贴补水量 = 0 from D_总表信息 D "
+                              "where %1.总表名称 = D.总表名称 and D.是否核减 = 0")
+                   .arg(b));
+        s.exec(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数' where 计划名称 = ?"), {name});
+        out.written = true;
+    });
 }
 
 QString finishedPlanText(const QString& name) {
@@ -161,60 +166,48 @@ QString finishedPlanText(const QString& name) {
 
 Outcome submitPlan(Connection& connection, const QString& planName) {
     const QString name = trimBlanks(planName);
-    if (!isValidPlanName(name)) return Outcome::failed(tr8("计划名称[") + name + tr8("]不能用作表名"));
+    if (!isValidPlanName(name)) return unusableName(name);
     const QString a = customerTable(name);
     const QString b = masterTable(name);
-    Outcome out;
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& s) {
-            // The list may be stale: another desk may have submitted the plan meanwhile.
-            if (lockedPlanState(connection, s, name) == tr8("完成")) {
-                out = Outcome::refused(finishedPlanText(name));
-                return;
-            }
-            // The invoice states read below stay as they are until the plan is closed.
-            if (connection.backend() == Backend::Postgres)
-                s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
-            // Only customers read in the plan move on; an unread one keeps its carried row.
-            s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = %2, "
-                                  "抄表计划 = ? from %1 A "
-                                  "where A.用户编号 = K_水表示数.用户编号 and A.本期示数 is not null")
-                       .arg(a, connection.dialect().castToText(QStringLiteral("A.终抄表时"))),
-                   {name});
-            // The next plan's generation reads the master meters' last reading and plan from here.
-            s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "
-                                  "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "
-                                  "and B.本期示数 is not null")
-                       .arg(b),
-                   {name});
-            s.exec(QStringLiteral("insert into S_E未交用户 (用户编号) select 用户编号 from %1 where not(票据状态 = '已打印')")
-                       .arg(a));
-            s.exec(QStringLiteral("update S_E未交用户 set 未交计划 = ? where 未交计划 is null"), {name});
-            s.exec(QStringLiteral("update S_E未交用户 set 滞纳时间 = T.收取日期 from T_滞纳设置 T"));
-            s.exec(QStringLiteral("update J_抄表计划 set 计划状态 = '完成' where 计划名称 = ?"), {name});
-            out.written = true;
-            out.message = tr8("计划[") + name + tr8("]提交成功,该计划完全终结!");
-        },
-        &error);
-    if (!ok) return Outcome::failed(error);
-    return out;
+    return runPlanStep(connection, [&](Step& s, Outcome& out) {
+        // The list may be stale: another desk may have submitted the plan meanwhile.
+        if (lockedPlanState(connection, s, name) == tr8("完成")) {
+            out = Outcome::refused(finishedPlanText(name));
+            return;
+        }
+        // The invoice states read below stay as they are until the plan is closed.
+        if (connection.backend() == Backend::Postgres)
+            s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
+        // Only customers read in the plan move on; an unread one keeps its carried row.
+        s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = %2, "
+                              "抄表计划 = ? from %1 A "
+                              "where A.用户编号 = K_水表示数.用户编号 and A.本期示数 is not null")
+                   .arg(a, connection.dialect().castToText(QStringLiteral("A.终抄表时"))),
+               {name});
+        // The next plan's generation reads the master meters' last reading and plan from here.
+        s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "
+                              "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "
+                              "and B.本期示数 is not null")
+                   .arg(b),
+               {name});
+        s.exec(QStringLiteral("insert into S_E未交用户 (用户编号) select 用户编号 from %1 where not(票据状态 = '已打印')")
+                   .arg(a));
+        s.exec(QStringLiteral("update S_E未交用户 set 未交计划 = ? where 未交计划 is null"), {name});
+        s.exec(QStringLiteral("update S_E未交用户 set 滞纳时间 = T.收取日期 from T_滞纳设置 T"));
+        s.exec(QStringLiteral("update J_抄表计划 set 计划状态 = '完成' where 计划名称 = ?"), {name});
+        out.written = true;
+        out.message = tr8("计划[") + name + tr8("]提交成功,该计划完全终结!");
+    });
 }
 
 Outcome deletePlan(Connection& connection, const QString& planName) {
     const QString name = trimBlanks(planName);
-    if (!isValidPlanName(name)) return Outcome::failed(tr8("计划名称[") + name + tr8("]不能用作表名"));
-    Outcome out;
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& s) {
-            s.exec(QStringLiteral("delete from J_抄表计划 where 计划名称 = ?"), {name});
-            dropPlanTables(s, name);
-            out.written = true;
-        },
-        &error);
-    if (!ok) return Outcome::failed(error);
-    return out;
+    if (!isValidPlanName(name)) return unusableName(name);
+    return runPlanStep(connection, [&](Step& s, Outcome& out) {
+        s.exec(QStringLiteral("delete from J_抄表计划 where 计划名称 = ?"), {name});
+        dropPlanTables(s, name);
+        out.written = true;
+    });
 }
 
 }  // namespace quorvel::reading
