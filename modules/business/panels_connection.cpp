@@ -37,7 +37,18 @@ QWidget* labelled(QFormLayout* form, const QString& label, QWidget* control)
     return control;
 }
 
-QList<MaterialRow> materialRows(QTableWidget* grid)
+}  // namespace
+
+QTableWidget* quorvel::business::materialGrid(QWidget* parent, const QString& name)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resetMaterialGrid(grid, 1);
+    return grid;
+}
+
+QList<MaterialRow> quorvel::business::materialRows(QTableWidget* grid)
 {
     QList<MaterialRow> rows;
     for (int r = 1; r < grid->rowCount() - 1; ++r)
@@ -45,7 +56,70 @@ QList<MaterialRow> materialRows(QTableWidget* grid)
     return rows;
 }
 
-}  // namespace
+static void setMaterialRow(QTableWidget* grid, int r, const MaterialRow& row)
+{
+    setCell(grid, r, 0, row.name);
+    setCell(grid, r, 1, row.price);
+    setCell(grid, r, 2, row.quantity);
+    setCell(grid, r, 3, row.amount);
+}
+
+void quorvel::business::appendMaterial(QTableWidget* grid, const MaterialRow& row)
+{
+    const int r = grid->rowCount() - 1;
+    setMaterialRow(grid, r, row);
+    grid->setRowCount(r + 2);
+}
+
+void quorvel::business::showMaterials(QTableWidget* grid, const QList<MaterialRow>& rows)
+{
+    resetMaterialGrid(grid, rows.size() + 1);
+    for (int i = 0; i < rows.size(); ++i)
+        setMaterialRow(grid, i + 1, rows[i]);
+}
+
+bool TFrm_BUSM::fillMaterialCombo(QComboBox* box)
+{
+    const QSignalBlocker blocker(box);
+    box->clear();
+    try {
+        QSqlQuery q = SharedConnection->exec(QStringLiteral("select 材料, 规格, 单价 from C_材料设置 order by id"));
+        while (q.next())
+            box->addItem(trimBlanks(q.value(0).toString()) + QLatin1Char('-') + trimBlanks(q.value(1).toString()) +
+                         QLatin1Char('/') + (q.value(2).isNull() ? QString() : Decimal::fromVariant(q.value(2), 2).toString()));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    if (box->count() == 0)
+        box->addItem(QStringLiteral("-/"));
+    return true;
+}
+
+void TFrm_BUSM::deleteChosenMaterial(QTableWidget* grid, const QString& noneText)
+{
+    const bool yes = Messages::ask(QStringLiteral("客户申请提示"), QStringLiteral("数据删除不可回复,你确实要删除材料的信息吗?"));
+    if (SelectedMaterialRow == 0) {
+        Messages::info(kTip, noneText);
+        return;
+    }
+    // The empty entry row (and any row past it) is not a material: deleting it would lose the entry row.
+    const int last = grid->rowCount() - 1;
+    if (!yes || SelectedMaterialRow >= last)
+        return;
+    for (int r = SelectedMaterialRow; r < last; ++r)
+        for (int c = 0; c < 4; ++c)
+            setCell(grid, r, c, cellText(grid, r + 1, c));
+    grid->setRowCount(last);
+}
+
+bool TFrm_BUSM::enterConnectionStep()
+{
+    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+        return false;
+    closeSubPanel();
+    return true;
+}
 
 void TFrm_BUSM::buildConnectionPanel()
 {
@@ -56,7 +130,7 @@ void TFrm_BUSM::buildConnectionPanel()
     const std::pair<const char*, void (TFrm_BUSM::*)()> toolButtons[] = {
         {"用户申请", &TFrm_BUSM::bsSkinSpeedButton1Click}, {"报装勘查", &TFrm_BUSM::bsSkinSpeedButton2Click},
         {"报装缴费", &TFrm_BUSM::bsSkinSpeedButton3Click}, {"报装施工", &TFrm_BUSM::bsSkinSpeedButton4Click},
-        {"检验归档", &TFrm_BUSM::bsSkinSpeedButton5Click}, {"关闭", &TFrm_BUSM::bsSkinSpeedButton6Click}};
+        {"检验归档", &TFrm_BUSM::bsSkinSpeedButton5Click}, {"关闭", &TFrm_BUSM::closeMainPanel}};
     int n = 1;
     for (const auto& [caption, handler] : toolButtons) {
         auto* b = button(sPanFrmC, QStringLiteral("bsSkinSpeedButton%1").arg(n++), QString::fromUtf8(caption));
@@ -109,7 +183,7 @@ void TFrm_BUSM::buildConnectionPanel()
         auto* row = new QHBoxLayout;
         grid->addLayout(row, 1, 0, 1, 2);
         addButton(sPanFrmC1, row, "sButC12", "提交勘查", &TFrm_BUSM::sButC12Click);
-        addButton(sPanFrmC1, row, "sButC13", "关闭", &TFrm_BUSM::sButC13Click);
+        addButton(sPanFrmC1, row, "sButC13", "关闭", &TFrm_BUSM::closeSubPanel);
     }
 
     // 报装勘查.
@@ -150,16 +224,13 @@ void TFrm_BUSM::buildConnectionPanel()
         materialRow->addWidget(sEditC24);
         addButton(sPanFrmC2, materialRow, "sButC22", "加入清单", &TFrm_BUSM::sButC22Click);
         addButton(sPanFrmC2, materialRow, "sButC21", "删除所选", &TFrm_BUSM::sButC21Click);
-        sStringGridC21 = new QTableWidget(sPanFrmC2);
-        sStringGridC21->setObjectName(QStringLiteral("sStringGridC21"));
-        sStringGridC21->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        resetMaterialGrid(sStringGridC21, 1);
+        sStringGridC21 = materialGrid(sPanFrmC2, QStringLiteral("sStringGridC21"));
         connect(sStringGridC21, &QTableWidget::cellClicked, this, [this](int row, int) { sStringGridC21SelectCell(row); });
         grid->addWidget(sStringGridC21, 2, 0, 1, 2);
         auto* row = new QHBoxLayout;
         grid->addLayout(row, 3, 0, 1, 2);
         addButton(sPanFrmC2, row, "sButC24", "提交缴费", &TFrm_BUSM::sButC24Click);
-        addButton(sPanFrmC2, row, "sButC25", "关闭", &TFrm_BUSM::sButC25Click);
+        addButton(sPanFrmC2, row, "sButC25", "关闭", &TFrm_BUSM::closeSubPanel);
     }
 
     // 报装缴费.
@@ -184,11 +255,8 @@ void TFrm_BUSM::buildConnectionPanel()
         grid->addLayout(buttons, 0, 1);
         addButton(sPanFrmC3, buttons, "sButC34", "材料清单", &TFrm_BUSM::sButC34Click);
         addButton(sPanFrmC3, buttons, "sButC32", "提交施工", &TFrm_BUSM::sButC32Click);
-        addButton(sPanFrmC3, buttons, "sButC31", "关闭", &TFrm_BUSM::sButC31Click);
-        sStringGridC31 = new QTableWidget(sPanFrmC3);
-        sStringGridC31->setObjectName(QStringLiteral("sStringGridC31"));
-        sStringGridC31->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        resetMaterialGrid(sStringGridC31, 1);
+        addButton(sPanFrmC3, buttons, "sButC31", "关闭", &TFrm_BUSM::closeSubPanel);
+        sStringGridC31 = materialGrid(sPanFrmC3, QStringLiteral("sStringGridC31"));
         grid->addWidget(sStringGridC31, 1, 0);
         auto* lower = new QVBoxLayout;
         grid->addLayout(lower, 1, 1);
@@ -231,7 +299,7 @@ void TFrm_BUSM::buildConnectionPanel()
         auto* row = new QHBoxLayout;
         form->addRow(row);
         addButton(sPanFrmC5, row, "sButC52", "归档入库", &TFrm_BUSM::sButC52Click);
-        addButton(sPanFrmC5, row, "sButC51", "关闭", &TFrm_BUSM::sButC51Click);
+        addButton(sPanFrmC5, row, "sButC51", "关闭", &TFrm_BUSM::closeSubPanel);
     }
 }
 
@@ -284,6 +352,11 @@ QVariant TFrm_BUSM::chosenRow(QComboBox* box) const
     return index >= 0 && box->itemText(index) == box->currentText() ? box->itemData(index) : QVariant();
 }
 
+QVariant TFrm_BUSM::chosenRow(const QString& comboName) const
+{
+    return chosenRow(control<QComboBox>(comboName));
+}
+
 // ---- opening the panel ----
 
 void TFrm_BUSM::bsSkinButton4Click()
@@ -295,18 +368,12 @@ void TFrm_BUSM::bsSkinButton4Click()
                   QStringLiteral("工作模块:业务新装"), overviewListSql());
 }
 
-void TFrm_BUSM::bsSkinSpeedButton6Click()
-{
-    closeMainPanel();
-}
-
 // ---- application ----
 
 void TFrm_BUSM::bsSkinSpeedButton1Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     FillComboFromQuery(sCmbBoxC11, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
     if (!fillList(sDBGridC1, applicationListSql()))
         return;
@@ -346,37 +413,15 @@ void TFrm_BUSM::sButC12Click()
     PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false, storedRow);
 }
 
-void TFrm_BUSM::sButC13Click()
-{
-    closeSubPanel();
-}
-
 // ---- survey ----
 
 void TFrm_BUSM::bsSkinSpeedButton2Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     FillComboFromQuery(sCmbBoxC23, QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护='1'"));
-    {
-        const QSignalBlocker blocker(sCmbBoxC27);
-        sCmbBoxC27->clear();
-        try {
-            QSqlQuery q = SharedConnection->exec(QStringLiteral("select 材料, 规格, 单价 from C_材料设置 order by id"));
-            bool any = false;
-            while (q.next()) {
-                any = true;
-                sCmbBoxC27->addItem(trimBlanks(q.value(0).toString()) + QLatin1Char('-') + trimBlanks(q.value(1).toString()) +
-                                    QLatin1Char('/') + (q.value(2).isNull() ? QString() : Decimal::fromVariant(q.value(2), 2).toString()));
-            }
-            if (!any)
-                sCmbBoxC27->addItem(QStringLiteral("-/"));
-        } catch (const DbError& e) {
-            Messages::error(e.message());
-            return;
-        }
-    }
+    if (!fillMaterialCombo(sCmbBoxC27))
+        return;
     resetMaterialGrid(sStringGridC21, 1);
     fillOrderCombo(sCmbBoxC21, QStringLiteral("2"));
     FillComboFromQuery(sCmbBoxC22, QStringLiteral("select 总表名称 from D_总表信息 order by id"));
@@ -399,12 +444,7 @@ void TFrm_BUSM::sButC22Click()
         Messages::error(materialChoiceError(text(sCmbBoxC27), text(sEditC24)));
         return;
     }
-    const int r = sStringGridC21->rowCount() - 1;
-    setCell(sStringGridC21, r, 0, row->name);
-    setCell(sStringGridC21, r, 1, row->price);
-    setCell(sStringGridC21, r, 2, row->quantity);
-    setCell(sStringGridC21, r, 3, row->amount);
-    sStringGridC21->setRowCount(r + 2);
+    appendMaterial(sStringGridC21, *row);
     sEditC24->clear();
     clearText(sCmbBoxC27);
 }
@@ -416,19 +456,7 @@ void TFrm_BUSM::sStringGridC21SelectCell(int row)
 
 void TFrm_BUSM::sButC21Click()
 {
-    const bool yes = Messages::ask(QStringLiteral("客户申请提示"), QStringLiteral("数据删除不可回复,你确实要删除材料的信息吗?"));
-    if (SelectedMaterialRow == 0) {
-        Messages::info(kTip, QStringLiteral("选择你要删除的材料!"));
-        return;
-    }
-    // The empty entry row (and any row past it) is not a material: deleting it would lose the entry row.
-    const int last = sStringGridC21->rowCount() - 1;
-    if (!yes || SelectedMaterialRow >= last)
-        return;
-    for (int r = SelectedMaterialRow; r < last; ++r)
-        for (int c = 0; c < 4; ++c)
-            setCell(sStringGridC21, r, c, cellText(sStringGridC21, r + 1, c));
-    sStringGridC21->setRowCount(last);
+    deleteChosenMaterial(sStringGridC21, QStringLiteral("选择你要删除的材料!"));
 }
 
 void TFrm_BUSM::sButC24Click()
@@ -446,27 +474,16 @@ void TFrm_BUSM::sButC24Click()
     s.surveyor = text(sCmbBoxC26);
     s.remark = text(sMemoC21);
     s.materials = materialRows(sStringGridC21);
-    const Outcome outcome = submitSurvey(*SharedConnection, s);
-    outcome.show();
-    if (!outcome.done())
-        return;
-    fillList(sDBGridC1, surveyListSql());
-    closeSubPanel();
-    PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false, s.rowId);
-}
-
-void TFrm_BUSM::sButC25Click()
-{
-    closeSubPanel();
+    if (finishStep(submitSurvey(*SharedConnection, s), sDBGridC1, surveyListSql()))
+        PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false, s.rowId);
 }
 
 // ---- payment ----
 
 void TFrm_BUSM::bsSkinSpeedButton3Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     try {
         sEditC31->setText(openingFee(*SharedConnection));
     } catch (const DbError& e) {
@@ -500,14 +517,7 @@ void TFrm_BUSM::sButC34Click()
         return;
     }
     showPaymentMaterials();
-    const QList<MaterialRow> rows = parseMaterialList(stored);
-    resetMaterialGrid(sStringGridC31, rows.size() + 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        setCell(sStringGridC31, i + 1, 0, rows[i].name);
-        setCell(sStringGridC31, i + 1, 1, rows[i].price);
-        setCell(sStringGridC31, i + 1, 2, rows[i].quantity);
-        setCell(sStringGridC31, i + 1, 3, rows[i].amount);
-    }
+    showMaterials(sStringGridC31, parseMaterialList(stored));
     fillList(sDBGridC1, paymentListSql());
     sPanFrmC3->resize(sPanFrmC3->width(), 249);
 }
@@ -546,27 +556,16 @@ void TFrm_BUSM::sButC32Click()
     p.today = today();
     if (trimBlanks(p.advance).isEmpty() && !Messages::ask(QStringLiteral("报装缴费提示"), QStringLiteral("该户没有预交水费")))
         return;
-    const Outcome outcome = submitPayment(*SharedConnection, p);
-    outcome.show();
-    if (!outcome.done())
-        return;
-    fillList(sDBGridC1, paymentListSql());
-    closeSubPanel();
-    PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false, p.rowId);
-}
-
-void TFrm_BUSM::sButC31Click()
-{
-    closeSubPanel();
+    if (finishStep(submitPayment(*SharedConnection, p), sDBGridC1, paymentListSql()))
+        PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false, p.rowId);
 }
 
 // ---- construction ----
 
 void TFrm_BUSM::bsSkinSpeedButton4Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     fillOrderCombo(sCmbBoxC41, QStringLiteral("4"));
     FillComboFromQuery(sCmbBoxC42, QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by id"));
     FillComboFromQuery(sCmbBoxC43, QStringLiteral("select 职工姓名 from A_职工信息 where 施工人员='1'"));
@@ -607,9 +606,8 @@ void TFrm_BUSM::sButC41Click()
 
 void TFrm_BUSM::bsSkinSpeedButton5Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     fillOrderCombo(sCmbBoxC51, QStringLiteral("5"));
     if (!fillList(sDBGridC1, archivingListSql()))
         return;
@@ -627,11 +625,6 @@ void TFrm_BUSM::sButC52Click()
     if (outcome.kind == Outcome::Kind::Refused || outcome.kind == Outcome::Kind::Failed)
         return;
     fillList(sDBGridC1, archivingListSql());
-    closeSubPanel();
-}
-
-void TFrm_BUSM::sButC51Click()
-{
     closeSubPanel();
 }
 

@@ -111,6 +111,12 @@ void TFrm_BUSM::openCustomerSearch(CustomerPanel& panel, const QString& caption,
                                    int emptyWidth)
 {
     closeSubPanel();
+    showCustomerSearch(panel, caption, resetRadio, emptyList, emptyWidth);
+}
+
+void TFrm_BUSM::showCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
+                                   int emptyWidth)
+{
     if (emptyList && !fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号 is null"), {}, emptyWidth))
         return;
     clearText(panel.key);
@@ -151,14 +157,20 @@ QString TFrm_BUSM::currentListText(QTableView* grid, const QString& column) cons
     return trimBlanks(model->data(model->index(row, col)).toString());
 }
 
+bool TFrm_BUSM::customerConfirmed(CustomerPanel& panel)
+{
+    if (CurrentSubPanel == panel.search)
+        return true;
+    Messages::info(kTip, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+    return false;
+}
+
 bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QString* number, bool listCustomer,
                                  bool showStored)
 {
     closeSubPanel();
-    if (CurrentSubPanel != panel.search) {
-        Messages::info(kTip, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+    if (!customerConfirmed(panel))
         return false;
-    }
     *customer = currentListText(panel.grid, QStringLiteral("用户编号"));
     if (customer->isEmpty())
         return false;
@@ -192,18 +204,83 @@ QString TFrm_BUSM::textOf(const QString& name) const
     return QString();
 }
 
-void TFrm_BUSM::openStep(CustomerPanel& panel, Right right, const QString& subPanel, const QString& caption,
-                         const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
-                         const QStringList& clear)
+void TFrm_BUSM::openApplication(CustomerPanel& panel, const QString& caption, const QString& kindTable, const QString& kind)
 {
-    if (!rightOrRefuse(right))
+    QString customer, number;
+    if (!beginApplication(panel, &customer, &number))
         return;
-    closeSubPanel();
-    for (const auto& [combo, sql] : staff)
-        FillComboFromQuery(control<QComboBox>(combo), sql);
-    if (!fillStepList(panel, control<QComboBox>(orderCombo), listSql))
-        return;
-    for (const QString& name : clear) {
+    const QString step = panel.letter + QLatin1Char('2');
+    control<QLineEdit>(QStringLiteral("sEdit") + step + QLatin1Char('1'))->setText(number);
+    control<QLineEdit>(QStringLiteral("sEdit") + step + QLatin1Char('2'))->setText(customer);
+    control<QLineEdit>(QStringLiteral("sEdit") + step + QLatin1Char('3'))->setText(today());
+    auto* kindBox = control<QComboBox>(QStringLiteral("sCmbBox") + step + QLatin1Char('1'));
+    if (kind.isEmpty())
+        clearText(kindBox);
+    else
+        kindBox->setEditText(kind);
+    control<QPlainTextEdit>(QStringLiteral("sMemo") + step + QLatin1Char('1'))->clear();
+    if (!kindTable.isEmpty() && kindBox->lineEdit())
+        limitBoxes(kindTable, {{kindBox->lineEdit(), "申请种类"}});
+    openSubPanel(control<QGroupBox>(QStringLiteral("sPanFrm") + step), caption);
+}
+
+OwnerData TFrm_BUSM::listedOwner(CustomerPanel& panel) const
+{
+    return {currentListText(panel.grid, QStringLiteral("户主姓名")), currentListText(panel.grid, QStringLiteral("联系人")),
+            currentListText(panel.grid, QStringLiteral("联系电话")), currentListText(panel.grid, QStringLiteral("家庭住址"))};
+}
+
+BusinessArchive TFrm_BUSM::archiveInput(const QString& step) const
+{
+    const QString orders = QStringLiteral("sCmbBox") + step + QLatin1Char('1');
+    return {textOf(orders), textOf(QStringLiteral("sEdit") + step + QLatin1Char('1')),
+            textOf(QStringLiteral("sCmbBox") + step + QLatin1Char('2')), textOf(QStringLiteral("sMemo") + step + QLatin1Char('1')),
+            today(), chosenRow(control<QComboBox>(orders))};
+}
+
+QGroupBox* TFrm_BUSM::buildStepForm(CustomerPanel& panel, const QString& step, int width, int height,
+                                    const QList<FormField>& fields, const char* caption, std::function<void()> submit)
+{
+    const QByteArray run = (QLatin1String("sBut") + step + QLatin1Char('2')).toUtf8();
+    const QByteArray close = (QLatin1String("sBut") + step + QLatin1Char('1')).toUtf8();
+    return buildForm(panel.main, QLatin1String("sPanFrm") + step, width, height, fields,
+                     {{run.constData(), caption, std::move(submit)}, {close.constData(), "关闭", [this] { closeSubPanel(); }}});
+}
+
+void TFrm_BUSM::buildArchiveForm(CustomerPanel& panel, const QString& step, const char* caption,
+                                 Outcome (*archive)(Connection&, const BusinessArchive&), const QString& listSql)
+{
+    const QByteArray orders = (QLatin1String("sCmbBox") + step + QLatin1Char('1')).toUtf8();
+    const QByteArray customer = (QLatin1String("sEdit") + step + QLatin1Char('1')).toUtf8();
+    const QByteArray decision = (QLatin1String("sCmbBox") + step + QLatin1Char('2')).toUtf8();
+    const QByteArray remark = (QLatin1String("sMemo") + step + QLatin1Char('1')).toUtf8();
+    buildStepForm(panel, step, 320, 230,
+                  {{"传票号:", orders.constData(), FormField::PickCombo}, {"用户编号:", customer.constData()},
+                   {"执行情况:", decision.constData(), FormField::PickCombo, kYesNo},
+                   {"执行说明:", remark.constData(), FormField::Memo}},
+                  caption, [this, &panel, step, archive, listSql] {
+                      finishStep(archive(*SharedConnection, archiveInput(step)), panel, listSql);
+                  });
+}
+
+void TFrm_BUSM::linkOrderCombos(CustomerPanel& panel, std::initializer_list<const char*> steps)
+{
+    for (const char* n : steps)
+        linkOrderCombo(control<QComboBox>(QStringLiteral("sCmbBox") + panel.letter + QLatin1String(n)),
+                       control<QLineEdit>(QStringLiteral("sEdit") + panel.letter + QLatin1String(n)));
+}
+
+void TFrm_BUSM::applyOnDoubleClick(CustomerPanel& panel, const QString& button)
+{
+    connect(panel.grid, &QTableView::doubleClicked, this, [this, &panel, button] {
+        if (CurrentSubPanel == panel.search)
+            control<QPushButton>(button)->click();
+    });
+}
+
+void TFrm_BUSM::clearControls(const QStringList& names)
+{
+    for (const QString& name : names) {
         if (auto* c = control<QComboBox>(name))
             clearText(c);
         else if (auto* e = control<QLineEdit>(name))
@@ -211,7 +288,22 @@ void TFrm_BUSM::openStep(CustomerPanel& panel, Right right, const QString& subPa
         else if (auto* m = control<QPlainTextEdit>(name))
             m->clear();
     }
+}
+
+bool TFrm_BUSM::openStep(CustomerPanel& panel, Right right, const QString& subPanel, const QString& caption,
+                         const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
+                         const QStringList& clear, const QString& orderColumn)
+{
+    if (!rightOrRefuse(right))
+        return false;
+    closeSubPanel();
+    for (const auto& [combo, sql] : staff)
+        FillComboFromQuery(control<QComboBox>(combo), sql);
+    if (!fillStepList(panel, control<QComboBox>(orderCombo), listSql, orderColumn))
+        return false;
+    clearControls(clear);
     openSubPanel(control<QGroupBox>(subPanel), caption);
+    return true;
 }
 
 bool TFrm_BUSM::fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn)
@@ -243,9 +335,15 @@ void TFrm_BUSM::linkOrderCombo(QComboBox* orders, QLineEdit* customer)
 
 void TFrm_BUSM::finishStep(const Outcome& outcome, CustomerPanel& panel, const QString& listSql)
 {
+    finishStep(outcome, panel.grid, listSql);
+}
+
+bool TFrm_BUSM::finishStep(const Outcome& outcome, QTableView* grid, const QString& listSql)
+{
     outcome.show();
     if (!outcome.done())
-        return;
-    fillList(panel.grid, listSql);
+        return false;
+    fillList(grid, listSql);
     closeSubPanel();
+    return true;
 }
