@@ -81,6 +81,9 @@ public:
                                              const std::function<void(QPrinter&)>& paint)>;
     static PreviewRunner& previewRunner();
 
+    // The captions and texts of the messages the panels share.
+    static inline const QString kNoRight = QStringLiteral("你没有此操作权限!");
+
     QString OrderPrefix;  // work-order prefix, two letters without "-"
     int SelectedMaterialRow = 0;
     // Today's date text; today unless set (tests).
@@ -126,7 +129,7 @@ public:
     // False when the sub-panel does not open.
     bool openStep(CustomerPanel& panel, quorvel::Right right, const QString& subPanel, const QString& caption,
                   const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
-                  const QStringList& clear, const QString& orderColumn = QStringLiteral("传票号"));
+                  const QStringList& clear, const QString& orderColumn = QStringLiteral("传票号"), bool reshowMain = false);
     // Empties the named combos, line edits and memos.
     void clearControls(const QStringList& names);
     // Refuses (with the message) when the customer search was not the last sub-panel shown.
@@ -145,6 +148,18 @@ public:
     // A step sub-panel sPanFrm<step> with its buttons sBut<step>2 (`caption`, runs `submit`) and sBut<step>1 (closes).
     QGroupBox* buildStepForm(CustomerPanel& panel, const QString& step, int width, int height, const QList<FormField>& fields,
                              const char* caption, std::function<void()> submit);
+    // The application sub-panel sPanFrm<letter>2 of a business whose work orders carry the owner's data: the
+    // kind box offers `kind`; the button stores the application through `apply` and lists `listSql`.
+    void buildApplicationForm(CustomerPanel& panel, FormField::Kind kindBox, const QString& kind,
+                              quorvel::Outcome (*apply)(quorvel::Connection&, const quorvel::business::FaultApplication&),
+                              const QString& listSql);
+    // The construction sub-panel sPanFrm<step>: order combo, customer and fitter; the button runs `build`.
+    void buildConstructionForm(CustomerPanel& panel, const QString& step, int height,
+                               quorvel::Outcome (*build)(quorvel::Connection&, const QString& orderNo, const QString& fitter,
+                                                         const QVariant& rowId),
+                               const QString& listSql);
+    // Opens a business's main panel on its first list, logging "进入业务管理-><system>".
+    void openBusiness(CustomerPanel& panel, const QString& caption, const QString& system, const QString& firstList);
     // The archive sub-panel of a business (sPanFrm<step>): order combo, customer, decision, remark and the
     // buttons sBut<step>2 (`caption`: runs `archive`, then lists `listSql`) and sBut<step>1 (closes).
     void buildArchiveForm(CustomerPanel& panel, const QString& step, const char* caption,

@@ -24,9 +24,6 @@ using namespace quorvel::form;
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-const QString kNoRight = QStringLiteral("你没有此操作权限!");
-
 QString text(QComboBox* box) { return box->currentText(); }
 QString text(QLineEdit* box) { return box->text(); }
 QString text(QPlainTextEdit* box) { return box->toPlainText(); }
@@ -100,7 +97,7 @@ void TFrm_BUSM::deleteChosenMaterial(QTableWidget* grid, const QString& noneText
 {
     const bool yes = Messages::ask(QStringLiteral("客户申请提示"), QStringLiteral("数据删除不可回复,你确实要删除材料的信息吗?"));
     if (SelectedMaterialRow == 0) {
-        Messages::info(kTip, noneText);
+        Messages::info(kHint, noneText);
         return;
     }
     // The empty entry row (and any row past it) is not a material: deleting it would lose the entry row.
@@ -115,7 +112,7 @@ void TFrm_BUSM::deleteChosenMaterial(QTableWidget* grid, const QString& noneText
 
 bool TFrm_BUSM::enterConnectionStep()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!rightGranted(Right::Applicant, kHint, kNoRight))
         return false;
     closeSubPanel();
     return true;
@@ -506,7 +503,7 @@ void TFrm_BUSM::sButC34Click()
 {
     const QString number = trimBlanks(text(sCmbBoxC31));
     if (number.isEmpty()) {
-        Messages::info(kTip, QStringLiteral("你还没有确认传票号,请选择传票号!"));
+        Messages::info(kHint, QStringLiteral("你还没有确认传票号,请选择传票号!"));
         return;
     }
     QString stored;
@@ -633,7 +630,7 @@ void TFrm_BUSM::sButC52Click()
 void TFrm_BUSM::PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
                                          bool archive, const QVariant& rowId)
 {
-    if (!Messages::ask(kTip, QStringLiteral("你确实要打印报装勘察单?")))
+    if (!Messages::ask(kHint, QStringLiteral("你确实要打印报装勘察单?")))
         return;
     WorkOrderSheet sheet;
     try {

@@ -20,10 +20,6 @@ using namespace quorvel;
 using namespace quorvel::business;
 using namespace quorvel::form;
 
-namespace {
-const QString kTip = QStringLiteral("提示");
-}
-
 QGroupBox* TFrm_BUSM::buildForm(QWidget* parent, const QString& name, int width, int height,
                                 const QList<FormField>& fields, const QList<FormButton>& buttons)
 {
@@ -104,7 +100,7 @@ void TFrm_BUSM::buildCustomerPanel(CustomerPanel& panel, const QString& letter, 
 
 bool TFrm_BUSM::rightOrRefuse(Right right)
 {
-    return rightGranted(right, kTip, QStringLiteral("你没有权限进行此操作!"));
+    return rightGranted(right, kHint, QStringLiteral("你没有权限进行此操作!"));
 }
 
 void TFrm_BUSM::openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
@@ -131,12 +127,12 @@ void TFrm_BUSM::runCustomerSearch(CustomerPanel& panel)
     const QString key = trimBlanks(panel.key->currentText());
     const QString value = trimBlanks(panel.value->text());
     if (key.isEmpty() || value.isEmpty()) {
-        Messages::info(kTip, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+        Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
         return;
     }
     const auto query = customerSearchQuery(key, value, panel.exact->isChecked());
     if (!query) {
-        Messages::info(kTip, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+        Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
         return;
     }
     if (!fillList(panel.grid, query->sql, query->params, panel.searchWidth))
@@ -161,7 +157,7 @@ bool TFrm_BUSM::customerConfirmed(CustomerPanel& panel)
 {
     if (CurrentSubPanel == panel.search)
         return true;
-    Messages::info(kTip, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+    Messages::info(kHint, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
     return false;
 }
 
@@ -247,6 +243,47 @@ QGroupBox* TFrm_BUSM::buildStepForm(CustomerPanel& panel, const QString& step, i
                      {{run.constData(), caption, std::move(submit)}, {close.constData(), "关闭", [this] { closeSubPanel(); }}});
 }
 
+void TFrm_BUSM::buildApplicationForm(CustomerPanel& panel, FormField::Kind kindBox, const QString& kind,
+                                     Outcome (*apply)(Connection&, const FaultApplication&), const QString& listSql)
+{
+    const QString step = panel.letter + QLatin1Char('2');
+    const auto name = [&step](const char* prefix, char n) { return (QLatin1String(prefix) + step + QLatin1Char(n)).toUtf8(); };
+    const QByteArray number = name("sEdit", '1'), customer = name("sEdit", '2'), date = name("sEdit", '3'),
+                     kindName = name("sCmbBox", '1'), reason = name("sMemo", '1');
+    buildStepForm(panel, step, 360, 260,
+                  {{"传票号:", number.constData()}, {"用户编号:", customer.constData()}, {"申请日期:", date.constData()},
+                   {"申请种类:", kindName.constData(), kindBox, {kind}}, {"申请理由:", reason.constData(), FormField::Memo}},
+                  "提交勘查", [this, &panel, number, customer, date, kindName, reason, apply, listSql] {
+                      const FaultApplication a{textOf(number.constData()), textOf(customer.constData()),
+                                               textOf(date.constData()), textOf(kindName.constData()),
+                                               textOf(reason.constData()), listedOwner(panel)};
+                      finishStep(apply(*SharedConnection, a), panel, listSql);
+                  });
+}
+
+void TFrm_BUSM::buildConstructionForm(CustomerPanel& panel, const QString& step, int height,
+                                      Outcome (*build)(Connection&, const QString&, const QString&, const QVariant&),
+                                      const QString& listSql)
+{
+    const QByteArray orders = (QLatin1String("sCmbBox") + step + QLatin1Char('1')).toUtf8();
+    const QByteArray customer = (QLatin1String("sEdit") + step + QLatin1Char('1')).toUtf8();
+    const QByteArray fitter = (QLatin1String("sCmbBox") + step + QLatin1Char('2')).toUtf8();
+    buildStepForm(panel, step, 320, height,
+                  {{"传票号:", orders.constData(), FormField::PickCombo}, {"用户编号:", customer.constData()},
+                   {"施工人员:", fitter.constData(), FormField::PickCombo}},
+                  "提交归档", [this, &panel, orders, fitter, build, listSql] {
+                      finishStep(build(*SharedConnection, textOf(orders.constData()), textOf(fitter.constData()),
+                                       chosenRow(QString::fromUtf8(orders))),
+                                 panel, listSql);
+                  });
+}
+
+void TFrm_BUSM::openBusiness(CustomerPanel& panel, const QString& caption, const QString& system, const QString& firstList)
+{
+    openMainPanel(panel.main, panel.grid, caption, QStringLiteral("进入业务管理->") + system,
+                  QStringLiteral("工作模块:") + caption, firstList);
+}
+
 void TFrm_BUSM::buildArchiveForm(CustomerPanel& panel, const QString& step, const char* caption,
                                  Outcome (*archive)(Connection&, const BusinessArchive&), const QString& listSql)
 {
@@ -292,11 +329,15 @@ void TFrm_BUSM::clearControls(const QStringList& names)
 
 bool TFrm_BUSM::openStep(CustomerPanel& panel, Right right, const QString& subPanel, const QString& caption,
                          const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
-                         const QStringList& clear, const QString& orderColumn)
+                         const QStringList& clear, const QString& orderColumn, bool reshowMain)
 {
     if (!rightOrRefuse(right))
         return false;
     closeSubPanel();
+    if (reshowMain) {
+        panel.main->hide();
+        panel.main->show();
+    }
     for (const auto& [combo, sql] : staff)
         FillComboFromQuery(control<QComboBox>(combo), sql);
     if (!fillStepList(panel, control<QComboBox>(orderCombo), listSql, orderColumn))

@@ -19,8 +19,6 @@ using namespace quorvel::business;
 using namespace quorvel::form;
 
 namespace {
-const QString kTip = QStringLiteral("提示");
-const QString kNoRight = QStringLiteral("你没有此操作权限!");
 const char* const kBoxes2[] = {"sEdit_M21", "sEdit_M22", "sEdit_M23", "sEdit_M24", "sEdit_M25", "sEdit_M26",
                                "sEdit_M27", "sEdit_M28", "sEdit_M29", "sEdit_M210", "sEdit_M211"};
 }  // namespace
@@ -68,7 +66,7 @@ void TFrm_BUSM::buildDataChangePanel()
                                const QString value = trimBlanks(p.value->text());
                                const auto q = dataChangeSearchQuery(key, value, p.exact->isChecked());
                                if (key.isEmpty() || value.isEmpty() || !q) {
-                                   Messages::info(kTip, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+                                   Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
                                    return;
                                }
                                if (fillList(p.grid, q->sql, q->params))
@@ -88,7 +86,7 @@ void TFrm_BUSM::buildDataChangePanel()
     static_cast<QFormLayout*>(p.search->layout())->insertRow(2, radios);
 
     tool("sBut_M1", "用户确认", [this, &p] {
-        if (!rightGranted(Right::Applicant, kTip, QStringLiteral("你没有权限进行此操作!")))
+        if (!rightGranted(Right::Applicant, kHint, QStringLiteral("你没有权限进行此操作!")))
             return;
         closeSubPanel();
         clearText(p.key);
@@ -97,10 +95,10 @@ void TFrm_BUSM::buildDataChangePanel()
         openSubPanel(p.search, QStringLiteral("用户确认"));
     });
     tool("sBut_M2", "修改申请", [this, &p] {
-        if (!rightGranted(Right::Applicant, kTip, kNoRight))
+        if (!rightGranted(Right::Applicant, kHint, kNoRight))
             return;
         if (CurrentSubPanel != p.search) {
-            Messages::info(kTip, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+            Messages::info(kHint, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
             return;
         }
         const QString customer = currentListText(p.grid, QStringLiteral("用户编号"));
@@ -150,7 +148,7 @@ void TFrm_BUSM::buildDataChangePanel()
         openSubPanel(control<QGroupBox>("sPanFrm_M2"), QStringLiteral("用户申请"));
     });
     tool("sBut_M3", "修改勘查", [this, &p] {
-        if (!rightGranted(Right::Surveyor, kTip, kNoRight))
+        if (!rightGranted(Right::Surveyor, kHint, kNoRight))
             return;
         setSurveyMode(true);
         FillComboFromQuery(control<QComboBox>("sCmbBox_M33"), QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"));
@@ -158,7 +156,7 @@ void TFrm_BUSM::buildDataChangePanel()
         fillList(p.grid, dataChangeListSql(1));
     });
     tool("sBut_M4", "检验归档", [this, &p] {
-        if (!rightGranted(Right::MasterMeterKeeper, kTip, kNoRight))
+        if (!rightGranted(Right::MasterMeterKeeper, kHint, kNoRight))
             return;
         setSurveyMode(false);
         if (!fillStepList(p, control<QComboBox>("sCmbBox_M41"), dataChangeListSql(2), QStringLiteral("传票编号")))

@@ -76,16 +76,7 @@ void TFrm_BUSM::buildFaultPanel()
                {"sCmbBoxE61", "sCmbBoxE62", "sEditE61", "sMemoE61"})}});
     onGridDoubleClick(p.grid, [this] { control<QPushButton>("sBut2")->click(); });
 
-    auto close = [this] { closeSubPanel(); };
-    buildStepForm(p, QStringLiteral("E2"), 360, 260,
-                  {{"传票号:", "sEditE21"}, {"用户编号:", "sEditE22"}, {"申请日期:", "sEditE23"},
-                   {"申请种类:", "sCmbBoxE21", FormField::Combo, {QStringLiteral("水表故障")}}, {"申请理由:", "sMemoE21", FormField::Memo}},
-                  "提交勘查",
-                  [=, this, &p] {
-                      FaultApplication a{textOf("sEditE21"), textOf("sEditE22"), textOf("sEditE23"), textOf("sCmbBoxE21"),
-                                         textOf("sMemoE21"), listedOwner(p)};
-                      finishStep(applyFault(*SharedConnection, a), p, faultListSql(FaultList::Opener));
-                  });
+    buildApplicationForm(p, FormField::Combo, QStringLiteral("水表故障"), applyFault, faultListSql(FaultList::Opener));
     buildStepForm(p, QStringLiteral("E3"), 320, 200,
                   {{"传票号:", "sCmbBoxE31", FormField::PickCombo}, {"用户编号:", "sEditE31"}, {"贴补水量:", "sEditE32"},
                    {"勘察人员:", "sCmbBoxE32", FormField::PickCombo}},
@@ -120,8 +111,7 @@ void TFrm_BUSM::buildFaultPanel()
 
 void TFrm_BUSM::bsSkinButton6Click()
 {
-    openMainPanel(panelE.main, panelE.grid, QStringLiteral("故障管理"), QStringLiteral("进入业务管理->故障管理系统"),
-                  QStringLiteral("工作模块:故障管理"), faultListSql(FaultList::Opener));
+    openBusiness(panelE, QStringLiteral("故障管理"), QStringLiteral("故障管理系统"), faultListSql(FaultList::Opener));
 }
 
 void TFrm_BUSM::buildSewagePanel()
@@ -155,7 +145,6 @@ void TFrm_BUSM::buildSewagePanel()
     p.searchWidth = 15;
     onGridDoubleClick(p.grid, [this] { control<QPushButton>("sButF2")->click(); });
 
-    auto close = [this] { closeSubPanel(); };
     buildStepForm(p, QStringLiteral("F2"), 360, 260,
                   {{"传票号:", "sEditF21"}, {"用户编号:", "sEditF22"}, {"申请日期:", "sEditF23"},
                    {"申请种类:", "sCmbBoxF21", FormField::PickCombo, {QStringLiteral("排污")}},
@@ -182,6 +171,5 @@ void TFrm_BUSM::buildSewagePanel()
 
 void TFrm_BUSM::bsSkinButton7Click()
 {
-    openMainPanel(panelF.main, panelF.grid, QStringLiteral("排污管理"), QStringLiteral("进入业务管理->排污管里系统"),
-                  QStringLiteral("工作模块:排污管理"), sewageListSql(SewageList::Opener));
+    openBusiness(panelF, QStringLiteral("排污管理"), QStringLiteral("排污管里系统"), sewageListSql(SewageList::Opener));
 }

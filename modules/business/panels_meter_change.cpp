@@ -19,7 +19,6 @@ using namespace quorvel::business;
 using namespace quorvel::form;
 
 namespace {
-const QString kTip = QStringLiteral("提示");
 const QString kApplyTip = QStringLiteral("客户申请提示");
 }
 
@@ -106,7 +105,7 @@ void TFrm_BUSM::sButG1Click()
     FillComboFromQuery(sCmbBoxG11, QStringLiteral("select 总表名称 from D_总表信息 order by id"));
     showMeterChangeList(meterChangeListSql(MeterChangeList::Started), 0);
     if (meterChangeModel->rowCount() > 0) {
-        Messages::info(kTip, QStringLiteral("上期换表的用户你还没有提交入库,不可再添加用户!"));
+        Messages::info(kHint, QStringLiteral("上期换表的用户你还没有提交入库,不可再添加用户!"));
         return;
     }
     clearText(sCmbBoxG11);
@@ -132,7 +131,7 @@ void TFrm_BUSM::sButG4Click()
         return;
     }
     const QSqlRecord record = meterChangeModel->record(row);
-    if (!Messages::ask(kTip, QStringLiteral("用户:") + trimBlanks(record.value(QStringLiteral("户主姓名")).toString()) +
+    if (!Messages::ask(kHint, QStringLiteral("用户:") + trimBlanks(record.value(QStringLiteral("户主姓名")).toString()) +
                                  QStringLiteral(" 确实不要换表?")))
         return;
     const Outcome outcome = removeMeterChangeRow(*SharedConnection, record.value(QStringLiteral("id")));
@@ -143,7 +142,7 @@ void TFrm_BUSM::sButG4Click()
 
 void TFrm_BUSM::sButG2Click()
 {
-    if (!rightGranted(Right::Builder, kTip, QStringLiteral("你没有权限进行此操作!")))
+    if (!rightGranted(Right::Builder, kHint, QStringLiteral("你没有权限进行此操作!")))
         return;
     closeSubPanel();
     QStringList meters;
@@ -166,7 +165,7 @@ void TFrm_BUSM::sButG2Click()
 
 void TFrm_BUSM::sButG3Click()
 {
-    if (!rightGranted(Right::MasterMeterKeeper, kTip, QStringLiteral("你没有权限进行此操作!")))
+    if (!rightGranted(Right::MasterMeterKeeper, kHint, QStringLiteral("你没有权限进行此操作!")))
         return;
     MeterChangeCheck check;
     try {

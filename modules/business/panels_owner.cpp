@@ -55,7 +55,6 @@ void TFrm_BUSM::buildOwnerPanel()
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButH2"));
-    auto close = [this] { closeSubPanel(); };
     buildStepForm(p, QStringLiteral("H2"), 420, 380,
                   {{"传票号:", "sEditH21"}, {"申请日期:", "sEditH22"}, {"用户编号:", "sEditH23"}, {"户主姓名 ", "sEditH28"},
                    {"申请种类:", "sCmbBoxH21", FormField::PickCombo, {QStringLiteral("更名"), QStringLiteral("过户")}},
@@ -73,8 +72,7 @@ void TFrm_BUSM::buildOwnerPanel()
 
 void TFrm_BUSM::bsSkinButton9Click()
 {
-    openMainPanel(panelH.main, panelH.grid, QStringLiteral("过户更名"), QStringLiteral("进入业务管理->过户更名系统"),
-                  QStringLiteral("工作模块:过户更名"), ownerChangePendingSql());
+    openBusiness(panelH, QStringLiteral("过户更名"), QStringLiteral("过户更名系统"), ownerChangePendingSql());
 }
 
 void TFrm_BUSM::buildClosingPanel()
@@ -116,18 +114,7 @@ void TFrm_BUSM::buildClosingPanel()
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButI2"));
-    auto close = [this] { closeSubPanel(); };
-    buildStepForm(p, QStringLiteral("I2"), 360, 260,
-                  {{"传票号:", "sEditI21"}, {"用户编号:", "sEditI22"}, {"申请日期:", "sEditI23"},
-                   {"申请种类:", "sCmbBoxI21", FormField::Combo, {QStringLiteral("销户")}},
-                   {"申请理由:", "sMemoI21", FormField::Memo}},
-                  "提交勘查",
-                  [=, this, &p] {
-                      FaultApplication a{textOf("sEditI21"), textOf("sEditI22"), textOf("sEditI23"), textOf("sCmbBoxI21"), textOf("sMemoI21"),
-                                         listedOwner(p)};
-                      finishStep(applyClosing(*SharedConnection, a), p,
-                                 QStringLiteral("select * from H_用户信息 where 用户编号 is null"));
-                  });
+    buildApplicationForm(p, FormField::Combo, QStringLiteral("销户"), applyClosing, QStringLiteral("select * from H_用户信息 where 用户编号 is null"));
     buildStepForm(p, QStringLiteral("I3"), 320, 230,
                   {{"传票号:", "sCmbBoxI31", FormField::PickCombo}, {"用户编号:", "sEditI31"}, {"水表示数:", "sEditI32"},
                    {"应缴水费:", "sEditI33"}, {"勘察人员:", "sCmbBoxI32", FormField::PickCombo}},
@@ -137,22 +124,12 @@ void TFrm_BUSM::buildClosingPanel()
                                                textOf("sCmbBoxI32"), chosenRow("sCmbBoxI31")),
                                  p, closingListSql(ClosingList::Survey));
                   });
-    buildStepForm(p, QStringLiteral("I4"), 320, 200,
-                  {{"传票号:", "sCmbBoxI41", FormField::PickCombo}, {"用户编号:", "sEditI41"},
-                   {"施工人员:", "sCmbBoxI42", FormField::PickCombo}},
-                  "提交归档",
-                  [=, this, &p] {
-                      finishStep(buildClosing(*SharedConnection, textOf("sCmbBoxI41"), textOf("sCmbBoxI42"),
-                                              chosenRow("sCmbBoxI41")),
-                                 p,
-                                 closingListSql(ClosingList::Construction));
-                  });
+    buildConstructionForm(p, QStringLiteral("I4"), 200, buildClosing, closingListSql(ClosingList::Construction));
     buildArchiveForm(p, QStringLiteral("I5"), "归档", archiveClosing, closingListSql(ClosingList::ArchiveAfter));
     linkOrderCombos(p, {"31", "41", "51"});
 }
 
 void TFrm_BUSM::bsSkinButton10Click()
 {
-    openMainPanel(panelI.main, panelI.grid, QStringLiteral("销户管理"), QStringLiteral("进入业务管理->销户管理系统"),
-                  QStringLiteral("工作模块:销户管理"), closingListSql(ClosingList::Opener));
+    openBusiness(panelI, QStringLiteral("销户管理"), QStringLiteral("销户管理系统"), closingListSql(ClosingList::Opener));
 }

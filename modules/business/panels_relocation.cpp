@@ -16,10 +16,6 @@ using namespace quorvel;
 using namespace quorvel::business;
 using namespace quorvel::form;
 
-namespace {
-const QString kTip = QStringLiteral("提示");
-}  // namespace
-
 void TFrm_BUSM::buildRelocationPanel()
 {
     CustomerPanel& p = panelJ;
@@ -78,43 +74,20 @@ void TFrm_BUSM::buildRelocationPanel()
           }},
          {"sButJ5", "移表施工",
           [=, this, &p] {
-              if (!rightOrRefuse(Right::Builder))
-                  return;
-              reopen();
-              FillComboFromQuery(control<QComboBox>("sCmbBoxJ52"), staffSql(S("施工人员")));
-              if (!fillStepList(p, control<QComboBox>("sCmbBoxJ51"), relocationListSql(RelocationList::Construction)))
-                  return;
-              clearText(control<QComboBox>("sCmbBoxJ51"));
-              clearText(control<QComboBox>("sCmbBoxJ52"));
-              control<QLineEdit>("sEditJ51")->clear();
-              openSubPanel(control<QGroupBox>("sPanFrmJ5"), S("移表施工"));
+              openStep(p, Right::Builder, S("sPanFrmJ5"), S("移表施工"), relocationListSql(RelocationList::Construction),
+                       S("sCmbBoxJ51"), {{S("sCmbBoxJ52"), staffSql(S("施工人员"))}},
+                       {S("sCmbBoxJ51"), S("sCmbBoxJ52"), S("sEditJ51")}, S("传票号"), true);
           }},
          {"sButJ6", "检验归档",
           [=, this, &p] {
-              if (!rightOrRefuse(Right::MasterMeterKeeper))
-                  return;
-              reopen();
-              if (!fillStepList(p, control<QComboBox>("sCmbBoxJ61"), relocationListSql(RelocationList::Archive)))
-                  return;
-              clearText(control<QComboBox>("sCmbBoxJ61"));
-              clearText(control<QComboBox>("sCmbBoxJ62"));
-              control<QLineEdit>("sEditJ61")->clear();
-              control<QPlainTextEdit>("sMemoJ61")->clear();
-              openSubPanel(control<QGroupBox>("sPanFrmJ6"), S("移表归档"));
+              openStep(p, Right::MasterMeterKeeper, S("sPanFrmJ6"), S("移表归档"), relocationListSql(RelocationList::Archive),
+                       S("sCmbBoxJ61"), {}, {S("sCmbBoxJ61"), S("sCmbBoxJ62"), S("sEditJ61"), S("sMemoJ61")}, S("传票号"), true);
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButJ2"));
     auto close = [this] { closeSubPanel(); };
 
-    buildStepForm(p, QStringLiteral("J2"), 360, 260,
-                  {{"传票号:", "sEditJ21"}, {"用户编号:", "sEditJ22"}, {"申请日期:", "sEditJ23"},
-                   {"申请种类:", "sCmbBoxJ21", FormField::PickCombo, {S("移表")}}, {"申请理由:", "sMemoJ21", FormField::Memo}},
-                  "提交勘查",
-                  [=, this, &p] {
-                      FaultApplication a{textOf("sEditJ21"), textOf("sEditJ22"), textOf("sEditJ23"), textOf("sCmbBoxJ21"), textOf("sMemoJ21"),
-                                         listedOwner(p)};
-                      finishStep(applyRelocation(*SharedConnection, a), p, relocationListSql(RelocationList::Survey));
-                  });
+    buildApplicationForm(p, FormField::PickCombo, S("移表"), applyRelocation, relocationListSql(RelocationList::Survey));
 
     QGroupBox* survey = buildForm(
         p.main, S("sPanFrmJ3"), 460, 460,
@@ -127,11 +100,11 @@ void TFrm_BUSM::buildRelocationPanel()
               const QString material = trimBlanks(control<QComboBox>("sCmbBoxJ34")->currentText());
               const QString quantity = trimBlanks(control<QLineEdit>("sEditJ35")->text());
               if (material.isEmpty()) {
-                  Messages::info(kTip, QStringLiteral("请选择要用的材料!"));
+                  Messages::info(kHint, QStringLiteral("请选择要用的材料!"));
                   return;
               }
               if (quantity.isEmpty()) {
-                  Messages::info(kTip, QStringLiteral("请输入材料数量!"));
+                  Messages::info(kHint, QStringLiteral("请输入材料数量!"));
                   return;
               }
               const auto row = materialFromChoice(material, quantity);
@@ -166,7 +139,7 @@ void TFrm_BUSM::buildRelocationPanel()
           [=, this, &p] {
               const QString number = trimBlanks(textOf("sCmbBoxJ41"));
               if (number.isEmpty()) {
-                  Messages::info(kTip, QStringLiteral("你还没有确认传票号,请选择传票号!"));
+                  Messages::info(kHint, QStringLiteral("你还没有确认传票号,请选择传票号!"));
                   return;
               }
               QString stored;
@@ -209,22 +182,12 @@ void TFrm_BUSM::buildRelocationPanel()
     static_cast<QFormLayout*>(payment->layout())->addRow(paymentGrid);
     static_cast<QFormLayout*>(payment->layout())->addRow(lower);
 
-    buildStepForm(p, QStringLiteral("J5"), 320, 121,
-                  {{"传票号:", "sCmbBoxJ51", FormField::PickCombo}, {"用户编号:", "sEditJ51"},
-                   {"施工人员:", "sCmbBoxJ52", FormField::PickCombo}},
-                  "提交归档",
-                  [=, this, &p] {
-                      finishStep(buildRelocation(*SharedConnection, textOf("sCmbBoxJ51"), textOf("sCmbBoxJ52"),
-                                                 chosenRow("sCmbBoxJ51")),
-                                 p,
-                                 relocationListSql(RelocationList::AfterConstruction));
-                  });
+    buildConstructionForm(p, QStringLiteral("J5"), 121, buildRelocation, relocationListSql(RelocationList::AfterConstruction));
     buildArchiveForm(p, QStringLiteral("J6"), "归档入库", archiveRelocation, relocationListSql(RelocationList::AfterArchive));
     linkOrderCombos(p, {"31", "51", "61"});
 }
 
 void TFrm_BUSM::bsSkinButton11Click()
 {
-    openMainPanel(panelJ.main, panelJ.grid, QStringLiteral("移表管理"), QStringLiteral("进入业务管理->移表管理系统"),
-                  QStringLiteral("工作模块:移表管理"), relocationListSql(RelocationList::Opener));
+    openBusiness(panelJ, QStringLiteral("移表管理"), QStringLiteral("移表管理系统"), relocationListSql(RelocationList::Opener));
 }

@@ -53,16 +53,7 @@ void TFrm_BUSM::buildSuspensionPanel()
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButK2"));
-    auto close = [this] { closeSubPanel(); };
-    buildStepForm(p, QStringLiteral("K2"), 360, 260,
-                  {{"传票号:", "sEditK21"}, {"用户编号:", "sEditK22"}, {"申请日期:", "sEditK23"},
-                   {"申请种类:", "sCmbBoxK21", FormField::PickCombo, {S("暂停")}}, {"申请理由:", "sMemoK21", FormField::Memo}},
-                  "提交勘查",
-                  [=, this, &p] {
-                      FaultApplication a{textOf("sEditK21"), textOf("sEditK22"), textOf("sEditK23"), textOf("sCmbBoxK21"), textOf("sMemoK21"),
-                                         listedOwner(p)};
-                      finishStep(applySuspension(*SharedConnection, a), p, suspensionListSql(SuspensionList::Survey));
-                  });
+    buildApplicationForm(p, FormField::PickCombo, S("暂停"), applySuspension, suspensionListSql(SuspensionList::Survey));
     buildStepForm(p, QStringLiteral("K3"), 320, 200,
                   {{"传票号:", "sCmbBoxK31", FormField::PickCombo}, {"用户编号:", "sEditK31"}, {"水表示数:", "sEditK32"},
                    {"勘察人员:", "sCmbBoxK32", FormField::PickCombo}},
@@ -81,24 +72,14 @@ void TFrm_BUSM::buildSuspensionPanel()
                                  p,
                                  suspensionListSql(SuspensionList::AfterPayment));
                   });
-    buildStepForm(p, QStringLiteral("K5"), 320, 180,
-                  {{"传票号:", "sCmbBoxK51", FormField::PickCombo}, {"用户编号:", "sEditK51"},
-                   {"施工人员:", "sCmbBoxK52", FormField::PickCombo}},
-                  "提交归档",
-                  [=, this, &p] {
-                      finishStep(buildSuspension(*SharedConnection, textOf("sCmbBoxK51"), textOf("sCmbBoxK52"),
-                                                 chosenRow(S("sCmbBoxK51"))),
-                                 p,
-                                 suspensionListSql(SuspensionList::AfterConstruction));
-                  });
+    buildConstructionForm(p, QStringLiteral("K5"), 180, buildSuspension, suspensionListSql(SuspensionList::AfterConstruction));
     buildArchiveForm(p, QStringLiteral("K6"), "归档入库", archiveSuspension, suspensionListSql(SuspensionList::AfterArchive));
     linkOrderCombos(p, {"31", "41", "51", "61"});
 }
 
 void TFrm_BUSM::bsSkinButton12Click()
 {
-    openMainPanel(panelK.main, panelK.grid, QStringLiteral("暂停管理"), QStringLiteral("进入业务管理->暂停管理系统"),
-                  QStringLiteral("工作模块:暂停管理"), suspensionListSql(SuspensionList::Opener));
+    openBusiness(panelK, QStringLiteral("暂停管理"), QStringLiteral("暂停管理系统"), suspensionListSql(SuspensionList::Opener));
 }
 
 void TFrm_BUSM::buildResumptionPanel()
@@ -183,6 +164,5 @@ void TFrm_BUSM::buildResumptionPanel()
 
 void TFrm_BUSM::bsSkinButton15Click()
 {
-    openMainPanel(panelL.main, panelL.grid, QStringLiteral("暂停恢复"), QStringLiteral("进入业务管理->暂停恢复系统"),
-                  QStringLiteral("工作模块:暂停恢复"), resumptionListSql(0));
+    openBusiness(panelL, QStringLiteral("暂停恢复"), QStringLiteral("暂停恢复系统"), resumptionListSql(0));
 }

@@ -33,6 +33,20 @@ QString shortList(const char* state)
         .arg(QString::fromUtf8(state));
 }
 
+// A required fee of at most two places: the refusal, or nothing with the value in `money`.
+std::optional<Outcome> feeProblem(const QString& orderNo, const QString& fee, QVariant* money)
+{
+    if (anyEmpty({orderNo, fee}))
+        return refused(kIncomplete);
+    if (const auto problem = amountProblem(fee, QStringLiteral("应缴费用")))
+        return problem;
+    const auto value = numericOrNull(fee, 2);
+    if (!value)
+        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));
+    *money = *value;
+    return std::nullopt;
+}
+
 const QString kTable = QStringLiteral("O_E暂停营业");
 const QString kKind = QStringLiteral("申请种类='暂停'");
 
@@ -142,15 +156,11 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
 
 Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount, const QVariant& rowId)
 {
-    if (anyEmpty({orderNo, amount}))
-        return refused(kIncomplete);
-    if (const auto problem = amountProblem(amount, QStringLiteral("应缴费用")))
+    QVariant money;
+    if (const auto problem = feeProblem(orderNo, amount, &money))
         return *problem;
-    const auto money = numericOrNull(amount, 2);
-    if (!money)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(amount)));
     return runRefusable(connection, [&](Step& step) {
-        advanceOrder(step, kTable, kKind, QStringLiteral("其他费用=?, 执行情况='待施工'"), {*money}, trimBlanks(orderNo),
+        advanceOrder(step, kTable, kKind, QStringLiteral("其他费用=?, 执行情况='待施工'"), {money}, trimBlanks(orderNo),
                      QStringLiteral("待缴费"), rowId);
     });
 }
@@ -218,15 +228,11 @@ Outcome surveyResumption(Connection& connection, const QString& orderNo, const Q
 
 Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee, const QVariant& rowId)
 {
-    if (anyEmpty({orderNo, fee}))
-        return refused(kIncomplete);
-    if (const auto problem = amountProblem(fee, QStringLiteral("应缴费用")))
+    QVariant money;
+    if (const auto problem = feeProblem(orderNo, fee, &money))
         return *problem;
-    const auto money = numericOrNull(fee, 2);
-    if (!money)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));
     return runRefusable(connection, [&](Step& step) {
-        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {*money}, trimBlanks(orderNo), QStringLiteral("2"),
+        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {money}, trimBlanks(orderNo), QStringLiteral("2"),
                          rowId);
     });
 }
