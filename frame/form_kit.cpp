@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include "quorvel/connection.h"
+#include "quorvel/messages.h"
 
 namespace quorvel::form {
 
@@ -212,6 +213,17 @@ QString cellText(QTableWidget* grid, int row, int column) {
 
 void setCell(QTableWidget* grid, int row, int column, const QString& text) {
     grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+// Reading with the database error shown.
+bool readOrShow(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace quorvel::form

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVariantList>
+#include <functional>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -112,5 +113,9 @@ QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& label, const
 // Text of a cell of a string grid ("" when it has none) and a new text for it.
 QString cellText(QTableWidget* grid, int row, int column);
 void setCell(QTableWidget* grid, int row, int column, const QString& text);
+
+// Reading with the database error shown.
+// Runs `read`; a database error is shown to the user and false returned.
+bool readOrShow(const std::function<void()>& read);
 
 }  // namespace quorvel::form

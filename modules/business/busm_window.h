@@ -21,6 +21,8 @@ class QRadioButton;
 class QCheckBox;
 class QTableView;
 class QTableWidget;
+class QVBoxLayout;
+class QBoxLayout;
 
 namespace quorvel::business {
 
@@ -111,6 +113,10 @@ public:
     }
     QGroupBox* buildForm(QWidget* parent, const QString& name, int width, int height, const QList<FormField>& fields,
                          const QList<FormButton>& buttons);
+    // Push buttons in a row, each clicking its handler.
+    void addButtons(QWidget* parent, QBoxLayout* row, const QList<FormButton>& buttons);
+    // The column layout of a main panel, a row of its tool buttons on top (pushed left).
+    QVBoxLayout* toolPanel(QGroupBox* panel, const QList<FormButton>& tools);
     void buildCustomerPanel(CustomerPanel& panel, const QString& letter, const QList<FormButton>& tools);
     // Shared steps of the customer businesses.
     void openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
@@ -130,6 +136,12 @@ public:
     bool openStep(CustomerPanel& panel, quorvel::Right right, const QString& subPanel, const QString& caption,
                   const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
                   const QStringList& clear, const QString& orderColumn = QStringLiteral("传票号"), bool reshowMain = false);
+    // The archive step (sPanFrm<step>): its order combo, customer, decision and remark start empty.
+    void openArchiveStep(CustomerPanel& panel, const QString& step, const QString& caption, const QString& listSql,
+                         const QString& orderColumn = QStringLiteral("传票号"), bool reshowMain = false);
+    // The construction step (sPanFrm<step>): the fitters in its second combo; order, fitter and customer empty.
+    void openConstructionStep(CustomerPanel& panel, const QString& step, const QString& caption, const QString& listSql,
+                              bool reshowMain = false);
     // Empties the named combos, line edits and memos.
     void clearControls(const QStringList& names);
     // Refuses (with the message) when the customer search was not the last sub-panel shown.
@@ -352,8 +364,10 @@ private:
     // Boxes take no more text than their columns hold.
     void limitBoxes(const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
     // The same by object name; an editable combo is limited through its line edit.
-    void limitNamedBoxes(const QString& table, std::initializer_list<std::pair<const char*, const char*>> boxes);
+    void limitNamedBoxes(const QString& table, const QList<std::pair<QString, QString>>& boxes);
     QVariant chosenRow(QComboBox* box) const;
+    // The boxes of the data-change application ("2") or survey ("3") take no more than their columns hold.
+    void limitDataChangeBoxes(const QString& step);
     QVariant chosenRow(const QString& comboName) const;
     // The material choices "材料-规格/单价" of C_材料设置 ("-/" when there is none); false on a database error.
     bool fillMaterialCombo(QComboBox* box);

@@ -28,7 +28,8 @@ QString text(QComboBox* box) { return box->currentText(); }
 QString text(QLineEdit* box) { return box->text(); }
 QString text(QPlainTextEdit* box) { return box->toPlainText(); }
 
-QWidget* labelled(QFormLayout* form, const QString& label, QWidget* control)
+template <class W>
+W* labelled(QFormLayout* form, const QString& label, W* control)
 {
     form->addRow(label, control);
     return control;
@@ -121,30 +122,15 @@ bool TFrm_BUSM::enterConnectionStep()
 void TFrm_BUSM::buildConnectionPanel()
 {
     sPanFrmC = mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
-    auto* layout = new QVBoxLayout(sPanFrmC);
-    auto* tools = new QHBoxLayout;
-    layout->addLayout(tools);
-    const std::pair<const char*, void (TFrm_BUSM::*)()> toolButtons[] = {
-        {"用户申请", &TFrm_BUSM::bsSkinSpeedButton1Click}, {"报装勘查", &TFrm_BUSM::bsSkinSpeedButton2Click},
-        {"报装缴费", &TFrm_BUSM::bsSkinSpeedButton3Click}, {"报装施工", &TFrm_BUSM::bsSkinSpeedButton4Click},
-        {"检验归档", &TFrm_BUSM::bsSkinSpeedButton5Click}, {"关闭", &TFrm_BUSM::closeMainPanel}};
-    int n = 1;
-    for (const auto& [caption, handler] : toolButtons) {
-        auto* b = button(sPanFrmC, QStringLiteral("bsSkinSpeedButton%1").arg(n++), QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, handler);
-        tools->addWidget(b);
-    }
-    tools->addStretch();
+    QVBoxLayout* layout = toolPanel(sPanFrmC, {{"bsSkinSpeedButton1", "用户申请", [this] { bsSkinSpeedButton1Click(); }},
+                                               {"bsSkinSpeedButton2", "报装勘查", [this] { bsSkinSpeedButton2Click(); }},
+                                               {"bsSkinSpeedButton3", "报装缴费", [this] { bsSkinSpeedButton3Click(); }},
+                                               {"bsSkinSpeedButton4", "报装施工", [this] { bsSkinSpeedButton4Click(); }},
+                                               {"bsSkinSpeedButton5", "检验归档", [this] { bsSkinSpeedButton5Click(); }},
+                                               {"bsSkinSpeedButton6", "关闭", [this] { closeMainPanel(); }}});
     sDBGridC1 = grid(sPanFrmC, QStringLiteral("sDBGridC1"));
     layout->addWidget(sDBGridC1);
 
-    auto addButton = [this](QGroupBox* panel, QLayout* row, const char* name, const char* caption,
-                            void (TFrm_BUSM::*handler)()) {
-        auto* b = button(panel, QString::fromUtf8(name), QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, handler);
-        row->addWidget(b);
-        return b;
-    };
 
     // 用户申请.
     sPanFrmC1 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC1"), 449, 185);
@@ -154,33 +140,25 @@ void TFrm_BUSM::buildConnectionPanel()
         auto* right = new QFormLayout;
         grid->addLayout(left, 0, 0);
         grid->addLayout(right, 0, 1);
-        sEditC11 = edit(sPanFrmC1, QStringLiteral("sEditC11"));
-        sEditC12 = edit(sPanFrmC1, QStringLiteral("sEditC12"));
-        sEditC13 = edit(sPanFrmC1, QStringLiteral("sEditC13"));
-        sEditC14 = edit(sPanFrmC1, QStringLiteral("sEditC14"));
-        sEditC15 = edit(sPanFrmC1, QStringLiteral("sEditC15"));
-        sEditC16 = edit(sPanFrmC1, QStringLiteral("sEditC16"));
-        sEditC17 = edit(sPanFrmC1, QStringLiteral("sEditC17"));
-        sCmbBoxC11 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC11"), true);
-        sCmbBoxC12 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC12"), true,
-                           {QStringLiteral("集体用水"), QStringLiteral("个人用水")});
-        sCmbBoxC13 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC13"), true,
-                           {QStringLiteral("(基数+用水量)*用水单价"), QStringLiteral("用水量*用水单价"),
-                            QStringLiteral("基数*用水单价")});
-        labelled(left, QStringLiteral("申请日期："), sEditC11);
-        labelled(left, QStringLiteral("传票号："), sEditC12);
-        labelled(left, QStringLiteral("用户编号:"), sEditC13);
-        labelled(left, QStringLiteral("户主姓名："), sEditC14);
-        labelled(left, QStringLiteral("家庭住址："), sEditC15);
-        labelled(right, QStringLiteral("联系人"), sEditC16);
-        labelled(right, QStringLiteral("联系电话："), sEditC17);
-        labelled(right, QStringLiteral("用水性质："), sCmbBoxC11);
-        labelled(right, QStringLiteral("用户性质："), sCmbBoxC12);
-        labelled(right, QStringLiteral("收费方式"), sCmbBoxC13);
+        sEditC11 = labelled(left, QStringLiteral("申请日期："), edit(sPanFrmC1, QStringLiteral("sEditC11")));
+        sEditC12 = labelled(left, QStringLiteral("传票号："), edit(sPanFrmC1, QStringLiteral("sEditC12")));
+        sEditC13 = labelled(left, QStringLiteral("用户编号:"), edit(sPanFrmC1, QStringLiteral("sEditC13")));
+        sEditC14 = labelled(left, QStringLiteral("户主姓名："), edit(sPanFrmC1, QStringLiteral("sEditC14")));
+        sEditC15 = labelled(left, QStringLiteral("家庭住址："), edit(sPanFrmC1, QStringLiteral("sEditC15")));
+        sEditC16 = labelled(right, QStringLiteral("联系人"), edit(sPanFrmC1, QStringLiteral("sEditC16")));
+        sEditC17 = labelled(right, QStringLiteral("联系电话："), edit(sPanFrmC1, QStringLiteral("sEditC17")));
+        sCmbBoxC11 = labelled(right, QStringLiteral("用水性质："), textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC11"), true));
+        sCmbBoxC12 = labelled(right, QStringLiteral("用户性质："),
+                              textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC12"), true,
+                                        {QStringLiteral("集体用水"), QStringLiteral("个人用水")}));
+        sCmbBoxC13 = labelled(right, QStringLiteral("收费方式"),
+                              textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC13"), true,
+                                        {QStringLiteral("(基数+用水量)*用水单价"), QStringLiteral("用水量*用水单价"),
+                                         QStringLiteral("基数*用水单价")}));
         auto* row = new QHBoxLayout;
         grid->addLayout(row, 1, 0, 1, 2);
-        addButton(sPanFrmC1, row, "sButC12", "提交勘查", &TFrm_BUSM::sButC12Click);
-        addButton(sPanFrmC1, row, "sButC13", "关闭", &TFrm_BUSM::closeSubPanel);
+        addButtons(sPanFrmC1, row, {{"sButC12", "提交勘查", [this] { sButC12Click(); }},
+                                    {"sButC13", "关闭", [this] { closeSubPanel(); }}});
     }
 
     // 报装勘查.
@@ -191,43 +169,33 @@ void TFrm_BUSM::buildConnectionPanel()
         auto* right = new QFormLayout;
         grid->addLayout(left, 0, 0);
         grid->addLayout(right, 0, 1);
-        sCmbBoxC21 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC21"), true);
-        sCmbBoxC22 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC22"), false);
-        sCmbBoxC23 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC23"), false);
-        sEditC21 = edit(sPanFrmC2, QStringLiteral("sEditC21"));
-        sEditC22 = edit(sPanFrmC2, QStringLiteral("sEditC22"));
-        sCmbBoxC24 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC24"), false);
-        sEditC23 = edit(sPanFrmC2, QStringLiteral("sEditC23"));
-        sCmbBoxC25 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC25"), true, {QStringLiteral("同意"), QStringLiteral("不同意")});
-        sCmbBoxC26 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC26"), true);
-        sMemoC21 = memo(sPanFrmC2, QStringLiteral("sMemoC21"));
+        sCmbBoxC21 = labelled(left, QStringLiteral("传票号"), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC21"), true));
+        sCmbBoxC22 = labelled(left, QStringLiteral("所属总表："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC22"), false));
+        sCmbBoxC23 = labelled(left, QStringLiteral("总表维护："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC23"), false));
+        sEditC21 = labelled(left, QStringLiteral("所属账本："), edit(sPanFrmC2, QStringLiteral("sEditC21")));
+        sEditC22 = labelled(left, QStringLiteral("账本序号:"), edit(sPanFrmC2, QStringLiteral("sEditC22")));
+        sCmbBoxC24 = labelled(right, QStringLiteral("水表口径："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC24"), false));
+        sEditC23 = labelled(right, QStringLiteral("最小需量:"), edit(sPanFrmC2, QStringLiteral("sEditC23")));
+        sCmbBoxC25 = labelled(right, QStringLiteral("勘查结果："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC25"), true, kYesNo));
+        sCmbBoxC26 = labelled(right, QStringLiteral("勘查人员："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC26"), true));
+        sMemoC21 = labelled(right, QStringLiteral("勘查备注："), memo(sPanFrmC2, QStringLiteral("sMemoC21")));
         sCmbBoxC27 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC27"), true);
         sEditC24 = edit(sPanFrmC2, QStringLiteral("sEditC24"));
-        labelled(left, QStringLiteral("传票号"), sCmbBoxC21);
-        labelled(left, QStringLiteral("所属总表："), sCmbBoxC22);
-        labelled(left, QStringLiteral("总表维护："), sCmbBoxC23);
-        labelled(left, QStringLiteral("所属账本："), sEditC21);
-        labelled(left, QStringLiteral("账本序号:"), sEditC22);
-        labelled(right, QStringLiteral("水表口径："), sCmbBoxC24);
-        labelled(right, QStringLiteral("最小需量:"), sEditC23);
-        labelled(right, QStringLiteral("勘查结果："), sCmbBoxC25);
-        labelled(right, QStringLiteral("勘查人员："), sCmbBoxC26);
-        labelled(right, QStringLiteral("勘查备注："), sMemoC21);
         auto* materialRow = new QHBoxLayout;
         grid->addLayout(materialRow, 1, 0, 1, 2);
         materialRow->addWidget(new QLabel(QStringLiteral("材料："), sPanFrmC2));
         materialRow->addWidget(sCmbBoxC27);
         materialRow->addWidget(new QLabel(QStringLiteral("数量："), sPanFrmC2));
         materialRow->addWidget(sEditC24);
-        addButton(sPanFrmC2, materialRow, "sButC22", "加入清单", &TFrm_BUSM::sButC22Click);
-        addButton(sPanFrmC2, materialRow, "sButC21", "删除所选", &TFrm_BUSM::sButC21Click);
+        addButtons(sPanFrmC2, materialRow, {{"sButC22", "加入清单", [this] { sButC22Click(); }},
+                                            {"sButC21", "删除所选", [this] { sButC21Click(); }}});
         sStringGridC21 = materialGrid(sPanFrmC2, QStringLiteral("sStringGridC21"));
         connect(sStringGridC21, &QTableWidget::cellClicked, this, [this](int row, int) { sStringGridC21SelectCell(row); });
         grid->addWidget(sStringGridC21, 2, 0, 1, 2);
         auto* row = new QHBoxLayout;
         grid->addLayout(row, 3, 0, 1, 2);
-        addButton(sPanFrmC2, row, "sButC24", "提交缴费", &TFrm_BUSM::sButC24Click);
-        addButton(sPanFrmC2, row, "sButC25", "关闭", &TFrm_BUSM::closeSubPanel);
+        addButtons(sPanFrmC2, row, {{"sButC24", "提交缴费", [this] { sButC24Click(); }},
+                                    {"sButC25", "关闭", [this] { closeSubPanel(); }}});
     }
 
     // 报装缴费.
@@ -237,66 +205,52 @@ void TFrm_BUSM::buildConnectionPanel()
         grid->setAlignment(Qt::AlignTop);
         auto* form = new QFormLayout;
         grid->addLayout(form, 0, 0);
-        sCmbBoxC31 = textCombo(sPanFrmC3, QStringLiteral("sCmbBoxC31"), true);
-        sEditC31 = edit(sPanFrmC3, QStringLiteral("sEditC31"));
-        sEditC31->setReadOnly(true);
-        sEditC32 = edit(sPanFrmC3, QStringLiteral("sEditC32"));
-        sEditC33 = edit(sPanFrmC3, QStringLiteral("sEditC33"));
-        sEditC34 = edit(sPanFrmC3, QStringLiteral("sEditC34"));
-        labelled(form, QStringLiteral("传票号："), sCmbBoxC31);
-        labelled(form, QStringLiteral("开户费："), sEditC31);
-        labelled(form, QStringLiteral("材料费："), sEditC32);
-        labelled(form, QStringLiteral("其他："), sEditC33);
-        labelled(form, QStringLiteral("预收水费"), sEditC34);
+        sCmbBoxC31 = labelled(form, QStringLiteral("传票号："), textCombo(sPanFrmC3, QStringLiteral("sCmbBoxC31"), true));
+        sEditC31 = labelled(form, QStringLiteral("开户费："), edit(sPanFrmC3, QStringLiteral("sEditC31"), true));
+        sEditC32 = labelled(form, QStringLiteral("材料费："), edit(sPanFrmC3, QStringLiteral("sEditC32")));
+        sEditC33 = labelled(form, QStringLiteral("其他："), edit(sPanFrmC3, QStringLiteral("sEditC33")));
+        sEditC34 = labelled(form, QStringLiteral("预收水费"), edit(sPanFrmC3, QStringLiteral("sEditC34")));
         auto* buttons = new QVBoxLayout;
         grid->addLayout(buttons, 0, 1);
-        addButton(sPanFrmC3, buttons, "sButC34", "材料清单", &TFrm_BUSM::sButC34Click);
-        addButton(sPanFrmC3, buttons, "sButC32", "提交施工", &TFrm_BUSM::sButC32Click);
-        addButton(sPanFrmC3, buttons, "sButC31", "关闭", &TFrm_BUSM::closeSubPanel);
+        addButtons(sPanFrmC3, buttons, {{"sButC34", "材料清单", [this] { sButC34Click(); }},
+                                        {"sButC32", "提交施工", [this] { sButC32Click(); }},
+                                        {"sButC31", "关闭", [this] { closeSubPanel(); }}});
         sStringGridC31 = materialGrid(sPanFrmC3, QStringLiteral("sStringGridC31"));
         grid->addWidget(sStringGridC31, 1, 0);
         auto* lower = new QVBoxLayout;
         grid->addLayout(lower, 1, 1);
-        addButton(sPanFrmC3, lower, "sButC37", "结算材料费", &TFrm_BUSM::sButC37Click);
-        addButton(sPanFrmC3, lower, "sButC36", "关闭", &TFrm_BUSM::sButC36Click);
+        addButtons(sPanFrmC3, lower, {{"sButC37", "结算材料费", [this] { sButC37Click(); }},
+                                      {"sButC36", "关闭", [this] { sButC36Click(); }}});
     }
 
     // 报装施工.
     sPanFrmC4 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC4"), 377, 225);
     {
         auto* form = new QFormLayout(sPanFrmC4);
-        sCmbBoxC41 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC41"), true);
-        sCmbBoxC42 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC42"), true);
-        sCmbBoxC43 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC43"), true);
-        sEditC41 = edit(sPanFrmC4, QStringLiteral("sEditC41"));
+        sCmbBoxC41 = labelled(form, QStringLiteral("传票号："), textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC41"), true));
+        sCmbBoxC42 = labelled(form, QStringLiteral("水表编号"), textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC42"), true));
+        sCmbBoxC43 = labelled(form, QStringLiteral("施工人员"), textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC43"), true));
+        sEditC41 = labelled(form, QStringLiteral("施工日期"), edit(sPanFrmC4, QStringLiteral("sEditC41")));
         sEditC41->setPlaceholderText(QStringLiteral("(日期格式:如:2008-08-15)"));
         sEditC41->setToolTip(QStringLiteral("(日期格式:如:2008-08-15)"));
-        sMemoC41 = memo(sPanFrmC4, QStringLiteral("sMemoC41"));
-        labelled(form, QStringLiteral("传票号："), sCmbBoxC41);
-        labelled(form, QStringLiteral("水表编号"), sCmbBoxC42);
-        labelled(form, QStringLiteral("施工人员"), sCmbBoxC43);
-        labelled(form, QStringLiteral("施工日期"), sEditC41);
-        labelled(form, QStringLiteral("施工备注"), sMemoC41);
+        sMemoC41 = labelled(form, QStringLiteral("施工备注"), memo(sPanFrmC4, QStringLiteral("sMemoC41")));
         auto* row = new QHBoxLayout;
         form->addRow(row);
-        addButton(sPanFrmC4, row, "sButC42", "提交归档", &TFrm_BUSM::sButC42Click);
-        addButton(sPanFrmC4, row, "sButC41", "关闭", &TFrm_BUSM::sButC41Click);
+        addButtons(sPanFrmC4, row, {{"sButC42", "提交归档", [this] { sButC42Click(); }},
+                                    {"sButC41", "关闭", [this] { sButC41Click(); }}});
     }
 
     // 归档入库.
     sPanFrmC5 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC5"), 338, 209);
     {
         auto* form = new QFormLayout(sPanFrmC5);
-        sCmbBoxC51 = textCombo(sPanFrmC5, QStringLiteral("sCmbBoxC51"), true);
-        sMemoC51 = memo(sPanFrmC5, QStringLiteral("sMemoC51"));
-        sMemoC52 = memo(sPanFrmC5, QStringLiteral("sMemoC52"));
-        labelled(form, QStringLiteral("传票号："), sCmbBoxC51);
-        labelled(form, QStringLiteral("用户评价："), sMemoC51);
-        labelled(form, QStringLiteral("验收备注："), sMemoC52);
+        sCmbBoxC51 = labelled(form, QStringLiteral("传票号："), textCombo(sPanFrmC5, QStringLiteral("sCmbBoxC51"), true));
+        sMemoC51 = labelled(form, QStringLiteral("用户评价："), memo(sPanFrmC5, QStringLiteral("sMemoC51")));
+        sMemoC52 = labelled(form, QStringLiteral("验收备注："), memo(sPanFrmC5, QStringLiteral("sMemoC52")));
         auto* row = new QHBoxLayout;
         form->addRow(row);
-        addButton(sPanFrmC5, row, "sButC52", "归档入库", &TFrm_BUSM::sButC52Click);
-        addButton(sPanFrmC5, row, "sButC51", "关闭", &TFrm_BUSM::closeSubPanel);
+        addButtons(sPanFrmC5, row, {{"sButC52", "归档入库", [this] { sButC52Click(); }},
+                                    {"sButC51", "关闭", [this] { closeSubPanel(); }}});
     }
 }
 
@@ -310,16 +264,16 @@ void TFrm_BUSM::limitBoxes(const QString& table, std::initializer_list<std::pair
     }
 }
 
-void TFrm_BUSM::limitNamedBoxes(const QString& table, std::initializer_list<std::pair<const char*, const char*>> boxes)
+void TFrm_BUSM::limitNamedBoxes(const QString& table, const QList<std::pair<QString, QString>>& boxes)
 {
     try {
         for (const auto& [name, column] : boxes) {
-            QLineEdit* box = control<QLineEdit>(QString::fromUtf8(name));
+            QLineEdit* box = control<QLineEdit>(name);
             if (!box)
-                if (auto* combo = control<QComboBox>(QString::fromUtf8(name)))
+                if (auto* combo = control<QComboBox>(name))
                     box = combo->lineEdit();
             if (box)
-                fields::limitToColumn(box, *SharedConnection, table, QString::fromUtf8(column));
+                fields::limitToColumn(box, *SharedConnection, table, column);
         }
     } catch (const DbError& e) {
         Messages::error(e.message());
@@ -481,12 +435,8 @@ void TFrm_BUSM::bsSkinSpeedButton3Click()
 {
     if (!enterConnectionStep())
         return;
-    try {
-        sEditC31->setText(openingFee(*SharedConnection));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!readOrShow([&] { sEditC31->setText(openingFee(*SharedConnection)); }))
         return;
-    }
     fillOrderCombo(sCmbBoxC31, QStringLiteral("3"));
     if (!fillList(sDBGridC1, paymentListSql(), {}, 12))
         return;
@@ -507,12 +457,8 @@ void TFrm_BUSM::sButC34Click()
         return;
     }
     QString stored;
-    try {
-        stored = storedMaterialList(*SharedConnection, chosenRow(sCmbBoxC31));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!readOrShow([&] { stored = storedMaterialList(*SharedConnection, chosenRow(sCmbBoxC31)); }))
         return;
-    }
     showPaymentMaterials();
     showMaterials(sStringGridC31, parseMaterialList(stored));
     fillList(sDBGridC1, paymentListSql());
@@ -633,11 +579,9 @@ void TFrm_BUSM::PrintConnectionWorkOrder(const QString& orderNo, const QString& 
     if (!Messages::ask(kHint, QStringLiteral("你确实要打印报装勘察单?")))
         return;
     WorkOrderSheet sheet;
-    try {
-        sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive, rowId);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!readOrShow([&] {
+            sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive, rowId);
+        }))
         return;
-    }
     previewRunner()(QStringLiteral("workorder"), workOrderPage(), [&](QPrinter& printer) { paintWorkOrder(printer, sheet); });
 }

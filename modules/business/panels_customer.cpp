@@ -45,30 +45,37 @@ QGroupBox* TFrm_BUSM::buildForm(QWidget* parent, const QString& name, int width,
     }
     auto* row = new QHBoxLayout;
     form->addRow(row);
+    addButtons(panel, row, buttons);
+    return panel;
+}
+
+void TFrm_BUSM::addButtons(QWidget* parent, QBoxLayout* row, const QList<FormButton>& buttons)
+{
     for (const FormButton& b : buttons) {
-        auto* pb = button(panel, QString::fromUtf8(b.name), QString::fromUtf8(b.caption));
+        auto* pb = button(parent, QString::fromUtf8(b.name), QString::fromUtf8(b.caption));
         connect(pb, &QPushButton::clicked, this, b.handler);
         row->addWidget(pb);
     }
-    return panel;
+}
+
+QVBoxLayout* TFrm_BUSM::toolPanel(QGroupBox* panel, const QList<FormButton>& tools)
+{
+    auto* layout = new QVBoxLayout(panel);
+    auto* bar = new QHBoxLayout;
+    layout->addLayout(bar);
+    addButtons(panel, bar, tools);
+    bar->addStretch();
+    return layout;
 }
 
 void TFrm_BUSM::buildCustomerPanel(CustomerPanel& panel, const QString& letter, const QList<FormButton>& tools)
 {
     panel.letter = letter;
     panel.main = mainPanel(clientArea(), QStringLiteral("sPanFrm") + letter);
-    auto* layout = new QVBoxLayout(panel.main);
-    auto* bar = new QHBoxLayout;
-    layout->addLayout(bar);
-    for (const FormButton& b : tools) {
-        auto* pb = button(panel.main, QString::fromUtf8(b.name), QString::fromUtf8(b.caption));
-        connect(pb, &QPushButton::clicked, this, b.handler);
-        bar->addWidget(pb);
-    }
-    auto* close = button(panel.main, QStringLiteral("sBut") + letter + QStringLiteral("Close"), QStringLiteral("关闭"));
-    connect(close, &QPushButton::clicked, this, &TFrm_BUSM::closeMainPanel);
-    bar->addWidget(close);
-    bar->addStretch();
+    const QByteArray closeName = (QLatin1String("sBut") + letter + QLatin1String("Close")).toUtf8();
+    QList<FormButton> bar = tools;
+    bar.append({closeName.constData(), "关闭", [this] { closeMainPanel(); }});
+    QVBoxLayout* layout = toolPanel(panel.main, bar);
     panel.grid = grid(panel.main, QStringLiteral("sDBGrid") + letter + QStringLiteral("1"));
     layout->addWidget(panel.grid);
 
@@ -313,6 +320,26 @@ void TFrm_BUSM::applyOnDoubleClick(CustomerPanel& panel, const QString& button)
         if (CurrentSubPanel == panel.search)
             control<QPushButton>(button)->click();
     });
+}
+
+void TFrm_BUSM::openArchiveStep(CustomerPanel& panel, const QString& step, const QString& caption, const QString& listSql,
+                                const QString& orderColumn, bool reshowMain)
+{
+    const QString orders = QLatin1String("sCmbBox") + step + QLatin1Char('1');
+    openStep(panel, Right::MasterMeterKeeper, QLatin1String("sPanFrm") + step, caption, listSql, orders, {},
+             {orders, QLatin1String("sCmbBox") + step + QLatin1Char('2'), QLatin1String("sEdit") + step + QLatin1Char('1'),
+              QLatin1String("sMemo") + step + QLatin1Char('1')},
+             orderColumn, reshowMain);
+}
+
+void TFrm_BUSM::openConstructionStep(CustomerPanel& panel, const QString& step, const QString& caption,
+                                     const QString& listSql, bool reshowMain)
+{
+    const QString orders = QLatin1String("sCmbBox") + step + QLatin1Char('1');
+    const QString fitter = QLatin1String("sCmbBox") + step + QLatin1Char('2');
+    openStep(panel, Right::Builder, QLatin1String("sPanFrm") + step, caption, listSql, orders,
+             {{fitter, staffSql(QStringLiteral("施工人员"))}}, {orders, fitter, QLatin1String("sEdit") + step + QLatin1Char('1')},
+             QStringLiteral("传票号"), reshowMain);
 }
 
 void TFrm_BUSM::clearControls(const QStringList& names)

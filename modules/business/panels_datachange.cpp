@@ -23,6 +23,20 @@ const char* const kBoxes2[] = {"sEdit_M21", "sEdit_M22", "sEdit_M23", "sEdit_M24
                                "sEdit_M27", "sEdit_M28", "sEdit_M29", "sEdit_M210", "sEdit_M211"};
 }  // namespace
 
+void TFrm_BUSM::limitDataChangeBoxes(const QString& step)
+{
+    // sEdit_M<step>4 .. sEdit_M<step>11, then sCmbBox_M<step>1 .. sCmbBox_M<step>4.
+    static const char* const editColumns[] = {"户主姓名", "联系人",   "联系电话", "水表编号",
+                                              "所属账本", "最小需量", "本组序号", "家庭住址"};
+    static const char* const comboColumns[] = {"用水性质", "用户性质", "总表名称", "收费方式"};
+    QList<std::pair<QString, QString>> boxes;
+    for (int i = 0; i < 8; ++i)
+        boxes.append({QLatin1String("sEdit_M") + step + QString::number(i + 4), QString::fromUtf8(editColumns[i])});
+    for (int i = 0; i < 4; ++i)
+        boxes.append({QLatin1String("sCmbBox_M") + step + QString::number(i + 1), QString::fromUtf8(comboColumns[i])});
+    limitNamedBoxes(QStringLiteral("H_用户信息修改"), boxes);
+}
+
 bool TFrm_BUSM::surveyMode() const
 {
     return control<QGroupBox>("sPanFrm_M3")->toolTip() == QStringLiteral("XGKC");
@@ -140,11 +154,7 @@ void TFrm_BUSM::buildDataChangePanel()
             return;
         closeSubPanel();
         setSurveyMode(false);
-        limitNamedBoxes(QStringLiteral("H_用户信息修改"),
-                    {{"sEdit_M24", "户主姓名"}, {"sEdit_M25", "联系人"}, {"sEdit_M26", "联系电话"},
-                     {"sEdit_M27", "水表编号"}, {"sEdit_M28", "所属账本"}, {"sEdit_M29", "最小需量"},
-                     {"sEdit_M210", "本组序号"}, {"sEdit_M211", "家庭住址"}, {"sCmbBox_M21", "用水性质"},
-                     {"sCmbBox_M22", "用户性质"}, {"sCmbBox_M23", "总表名称"}, {"sCmbBox_M24", "收费方式"}});
+        limitDataChangeBoxes(QStringLiteral("2"));
         openSubPanel(control<QGroupBox>("sPanFrm_M2"), QStringLiteral("用户申请"));
     });
     tool("sBut_M3", "修改勘查", [this, &p] {
@@ -254,11 +264,7 @@ void TFrm_BUSM::sGrid_M1DblClick()
     if (CurrentSubPanel && CurrentSubPanel->objectName() == QStringLiteral("sPanFrm_M3"))
         setSurveyMode(false);  // closing the survey sub-panel ends survey mode
     closeSubPanel();
-    limitNamedBoxes(QStringLiteral("H_用户信息修改"),
-                    {{"sEdit_M34", "户主姓名"}, {"sEdit_M35", "联系人"}, {"sEdit_M36", "联系电话"},
-                     {"sEdit_M37", "水表编号"}, {"sEdit_M38", "所属账本"}, {"sEdit_M39", "最小需量"},
-                     {"sEdit_M310", "本组序号"}, {"sEdit_M311", "家庭住址"}, {"sCmbBox_M31", "用水性质"},
-                     {"sCmbBox_M32", "用户性质"}, {"sCmbBox_M33", "总表名称"}, {"sCmbBox_M34", "收费方式"}});
+    limitDataChangeBoxes(QStringLiteral("3"));
     openSubPanel(control<QGroupBox>("sPanFrm_M3"), QStringLiteral("信息修改勘察"));
 }
 

@@ -72,8 +72,7 @@ void TFrm_BUSM::buildFaultPanel()
                 {QStringLiteral("sCmbBoxE53"), fitters}},
                {"sCmbBoxE51", "sCmbBoxE52", "sCmbBoxE53", "sEditE51", "sEditE52"})},
          {"sBut6", "检验归档",
-          step(Right::MasterMeterKeeper, "sPanFrmE6", "故障归档", FaultList::Archive, "sCmbBoxE61", {},
-               {"sCmbBoxE61", "sCmbBoxE62", "sEditE61", "sMemoE61"})}});
+          [this, &p] { openArchiveStep(p, QStringLiteral("E6"), QStringLiteral("故障归档"), faultListSql(FaultList::Archive)); }}});
     onGridDoubleClick(p.grid, [this] { control<QPushButton>("sBut2")->click(); });
 
     buildApplicationForm(p, FormField::Combo, QStringLiteral("水表故障"), applyFault, faultListSql(FaultList::Opener));
@@ -137,10 +136,7 @@ void TFrm_BUSM::buildSewagePanel()
           }},
          {"sButF4", "检验归档",
           [this, &p] {
-              openStep(p, Right::MasterMeterKeeper, QStringLiteral("sPanFrmF4"), QStringLiteral("归档入库"),
-                       sewageListSql(SewageList::Archive), QStringLiteral("sCmbBoxF41"), {},
-                       {QStringLiteral("sCmbBoxF41"), QStringLiteral("sCmbBoxF42"), QStringLiteral("sEditF41"),
-                        QStringLiteral("sMemoF41")});
+              openArchiveStep(p, QStringLiteral("F4"), QStringLiteral("归档入库"), sewageListSql(SewageList::Archive));
           }}});
     p.searchWidth = 15;
     onGridDoubleClick(p.grid, [this] { control<QPushButton>("sButF2")->click(); });

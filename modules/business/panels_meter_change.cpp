@@ -25,23 +25,16 @@ const QString kApplyTip = QStringLiteral("客户申请提示");
 void TFrm_BUSM::buildMeterChangePanel()
 {
     sPanFrmG = mainPanel(clientArea(), QStringLiteral("sPanFrmG"));
-    auto* layout = new QVBoxLayout(sPanFrmG);
-    auto* bar = new QHBoxLayout;
-    layout->addLayout(bar);
-    auto tool = [&](const char* name, const char* caption, std::function<void()> handler) {
-        auto* b = button(sPanFrmG, QString::fromUtf8(name), QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, handler);
-        bar->addWidget(b);
-    };
-    tool("sButG1", "用户确认", [this] { sButG1Click(); });
-    tool("sButG4", "剔除非换表用户", [this] { sButG4Click(); });
-    tool("sButG2", "换表施工", [this] { sButG2Click(); });
-    tool("sButG3", "检验归档", [this] { sButG3Click(); });
-    tool("bsSkinSpeedButton8", "刷新未换表用户", [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Missing), 0); });
-    tool("bsSkinSpeedButton9", "刷新已换表用户", [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Fitted), 0); });
-    tool("bsSkinSpeedButton10", "刷新未入库用户",
-         [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Unfinished), -1); });
-    bar->addStretch();
+    QVBoxLayout* layout = toolPanel(
+        sPanFrmG,
+        {{"sButG1", "用户确认", [this] { sButG1Click(); }},
+         {"sButG4", "剔除非换表用户", [this] { sButG4Click(); }},
+         {"sButG2", "换表施工", [this] { sButG2Click(); }},
+         {"sButG3", "检验归档", [this] { sButG3Click(); }},
+         {"bsSkinSpeedButton8", "刷新未换表用户", [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Missing), 0); }},
+         {"bsSkinSpeedButton9", "刷新已换表用户", [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Fitted), 0); }},
+         {"bsSkinSpeedButton10", "刷新未入库用户",
+          [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Unfinished), -1); }}});
     sDBGridG1 = grid(sPanFrmG, QStringLiteral("sDBGridG1"));
     meterChangeModel = new BatchModel(this);
     // Only the fitter's columns (3 to 6) are written, and only after "换表施工": the customer columns

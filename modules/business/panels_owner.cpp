@@ -48,10 +48,7 @@ void TFrm_BUSM::buildOwnerPanel()
           }},
          {"sButH3", "检验入库",
           [this, &p] {
-              openStep(p, Right::MasterMeterKeeper, QStringLiteral("sPanFrmH3"), QStringLiteral("归档入库"),
-                       ownerChangePendingSql(), QStringLiteral("sCmbBoxH31"), {},
-                       {QStringLiteral("sEditH31"), QStringLiteral("sCmbBoxH31"), QStringLiteral("sCmbBoxH32"),
-                        QStringLiteral("sMemoH31")});
+              openArchiveStep(p, QStringLiteral("H3"), QStringLiteral("归档入库"), ownerChangePendingSql());
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButH2"));
@@ -100,17 +97,11 @@ void TFrm_BUSM::buildClosingPanel()
           }},
          {"sButI4", "销户施工",
           [this, &p] {
-              openStep(p, Right::Builder, QStringLiteral("sPanFrmI4"), QStringLiteral("销户施工"),
-                       closingListSql(ClosingList::Construction), QStringLiteral("sCmbBoxI41"),
-                       {{QStringLiteral("sCmbBoxI42"), staffSql(QStringLiteral("施工人员"))}},
-                       {QStringLiteral("sCmbBoxI41"), QStringLiteral("sCmbBoxI42"), QStringLiteral("sEditI41")});
+              openConstructionStep(p, QStringLiteral("I4"), QStringLiteral("销户施工"), closingListSql(ClosingList::Construction));
           }},
          {"sButI5", "归档入库",
           [this, &p] {
-              openStep(p, Right::MasterMeterKeeper, QStringLiteral("sPanFrmI5"), QStringLiteral("归档入库"),
-                       closingListSql(ClosingList::Archive), QStringLiteral("sCmbBoxI51"), {},
-                       {QStringLiteral("sCmbBoxI51"), QStringLiteral("sCmbBoxI52"), QStringLiteral("sEditI51"),
-                        QStringLiteral("sMemoI51")});
+              openArchiveStep(p, QStringLiteral("I5"), QStringLiteral("归档入库"), closingListSql(ClosingList::Archive));
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButI2"));

@@ -74,14 +74,11 @@ void TFrm_BUSM::buildRelocationPanel()
           }},
          {"sButJ5", "移表施工",
           [=, this, &p] {
-              openStep(p, Right::Builder, S("sPanFrmJ5"), S("移表施工"), relocationListSql(RelocationList::Construction),
-                       S("sCmbBoxJ51"), {{S("sCmbBoxJ52"), staffSql(S("施工人员"))}},
-                       {S("sCmbBoxJ51"), S("sCmbBoxJ52"), S("sEditJ51")}, S("传票号"), true);
+              openConstructionStep(p, S("J5"), S("移表施工"), relocationListSql(RelocationList::Construction), true);
           }},
          {"sButJ6", "检验归档",
           [=, this, &p] {
-              openStep(p, Right::MasterMeterKeeper, S("sPanFrmJ6"), S("移表归档"), relocationListSql(RelocationList::Archive),
-                       S("sCmbBoxJ61"), {}, {S("sCmbBoxJ61"), S("sCmbBoxJ62"), S("sEditJ61"), S("sMemoJ61")}, S("传票号"), true);
+              openArchiveStep(p, S("J6"), S("移表归档"), relocationListSql(RelocationList::Archive), S("传票号"), true);
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButJ2"));
@@ -143,12 +140,10 @@ void TFrm_BUSM::buildRelocationPanel()
                   return;
               }
               QString stored;
-              try {
-                  stored = relocationMaterialList(*SharedConnection, number, chosenRow("sCmbBoxJ41"));
-              } catch (const DbError& e) {
-                  Messages::error(e.message());
+              if (!readOrShow([&] {
+                      stored = relocationMaterialList(*SharedConnection, number, chosenRow("sCmbBoxJ41"));
+                  }))
                   return;
-              }
               showMaterials(control<QTableWidget>("sStringGridJ41"), parseMaterialList(stored));
               fillList(p.grid, relocationListSql(RelocationList::Payment));
               auto* sub = control<QGroupBox>("sPanFrmJ4");

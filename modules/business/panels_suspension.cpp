@@ -42,14 +42,11 @@ void TFrm_BUSM::buildSuspensionPanel()
           }},
          {"sButK5", "暂停施工",
           [=, this, &p] {
-              openStep(p, Right::Builder, S("sPanFrmK5"), S("暂停施工"), suspensionListSql(SuspensionList::Construction),
-                       S("sCmbBoxK51"), {{S("sCmbBoxK52"), staffSql(S("施工人员"))}},
-                       {S("sEditK51"), S("sCmbBoxK51"), S("sCmbBoxK52")});
+              openConstructionStep(p, S("K5"), S("暂停施工"), suspensionListSql(SuspensionList::Construction));
           }},
          {"sButK6", "检验归档",
           [=, this, &p] {
-              openStep(p, Right::MasterMeterKeeper, S("sPanFrmK6"), S("暂停归档"), suspensionListSql(SuspensionList::Archive),
-                       S("sCmbBoxK61"), {}, {S("sEditK61"), S("sCmbBoxK61"), S("sCmbBoxK62"), S("sMemoK61")});
+              openArchiveStep(p, S("K6"), S("暂停归档"), suspensionListSql(SuspensionList::Archive));
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButK2"));
@@ -115,8 +112,7 @@ void TFrm_BUSM::buildResumptionPanel()
                 {S("sCmbBoxL52"), staffSql(S("施工人员"))}},
                {S("sEditL51"), S("sMemoL51"), S("sCmbBoxL51"), S("sCmbBoxL52"), S("sCmbBoxL53")})},
          {"sButL6", "检验归档",
-          step(Right::MasterMeterKeeper, "sPanFrmL6", "复表归档", 4, "sCmbBoxL61", {},
-               {S("sEditL61"), S("sMemoL61"), S("sCmbBoxL61"), S("sCmbBoxL62")})}});
+          [this, &p] { openArchiveStep(p, QStringLiteral("L6"), QStringLiteral("复表归档"), resumptionListSql(4), QStringLiteral("传票编号")); }}});
     p.searchWidth = 15;
     applyOnDoubleClick(p, QStringLiteral("sButL2"));
     auto close = [this] { closeSubPanel(); };

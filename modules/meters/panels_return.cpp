@@ -125,12 +125,8 @@ void TFrm_MTRM::openReturnPanel(QGroupBox* box, QListWidget* left, QListWidget* 
     QStringList candidates;
     if (!report(logOperation(*SharedConnection, OperatorName, operation), nullptr))
         return;
-    try {
-        candidates = metersInState(*SharedConnection, state);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!form::readOrShow([&] { candidates = metersInState(*SharedConnection, state); }))
         return;
-    }
     left->clear();
     left->addItems(candidates);
     if (right)
