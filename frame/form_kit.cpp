@@ -226,4 +226,12 @@ bool readOrShow(const std::function<void()>& read) {
     return true;
 }
 
+// A required input.
+bool required(const QString& text, const QString& message) {
+    if (!text.isEmpty())
+        return true;
+    Messages::info(kHint, message);
+    return false;
+}
+
 }  // namespace quorvel::form

@@ -118,4 +118,8 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text);
 // Runs `read`; a database error is shown to the user and false returned.
 bool readOrShow(const std::function<void()>& read);
 
+// A required input: its message under the hint caption when it is empty.
+// False (after the message) when `text` is empty.
+bool required(const QString& text, const QString& message);
+
 }  // namespace quorvel::form

@@ -96,14 +96,9 @@ void TFrm_BUSM::buildRelocationPanel()
           [this] {
               const QString material = trimBlanks(control<QComboBox>("sCmbBoxJ34")->currentText());
               const QString quantity = trimBlanks(control<QLineEdit>("sEditJ35")->text());
-              if (material.isEmpty()) {
-                  Messages::info(kHint, QStringLiteral("请选择要用的材料!"));
+              if (!required(material, QStringLiteral("请选择要用的材料!")) ||
+                  !required(quantity, QStringLiteral("请输入材料数量!")))
                   return;
-              }
-              if (quantity.isEmpty()) {
-                  Messages::info(kHint, QStringLiteral("请输入材料数量!"));
-                  return;
-              }
               const auto row = materialFromChoice(material, quantity);
               if (!row) {
                   Messages::error(materialChoiceError(material, quantity));
