@@ -236,4 +236,12 @@ QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, cons
     return c;
 }
 
+// A required input.
+bool required(const QString& text, const QString& message) {
+    if (!text.isEmpty())
+        return true;
+    Messages::info(kHint, message);
+    return false;
+}
+
 }  // namespace quorvel::form

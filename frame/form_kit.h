@@ -122,4 +122,8 @@ bool readOrShow(const std::function<void()>& read);
 // An editable combo after its label in a row layout, taking `stretch` of the row.
 QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, const QString& name, int stretch = 0);
 
+// A required input: its message under the hint caption when it is empty.
+// False (after the message) when `text` is empty.
+bool required(const QString& text, const QString& message);
+
 }  // namespace quorvel::form

@@ -143,14 +143,9 @@ void TFrm_DataBase::saveClick()
     const QString server = trimBlanks(bsSkinEdit1->text());
     const QString password = trimBlanks(bsSkinEdit2->text());
     const QString user = trimBlanks(bsSkinEdit3->text());
-    if (server.isEmpty()) {
-        Messages::info(kHint, QStringLiteral("你还没有输入服务器地址,请输入服务器地址!"));
+    if (!form::required(server, QStringLiteral("你还没有输入服务器地址,请输入服务器地址!")) ||
+        !form::required(password, QStringLiteral("数据库密码没有输入,请输入!")))
         return;
-    }
-    if (password.isEmpty()) {
-        Messages::info(kHint, QStringLiteral("数据库密码没有输入,请输入!"));
-        return;
-    }
     if (!DatabaseSettings{server, user, password}.save()) {
         Messages::error(QStringLiteral("无法写入设置文件 %1").arg(settingsFilePath()));
         return;

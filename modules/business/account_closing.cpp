@@ -38,20 +38,7 @@ QString closingListSql(ClosingList list)
 
 Outcome applyClosing(Connection& connection, const FaultApplication& a)
 {
-    if (anyEmpty({a.kind, a.reason}))
-        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
-    return runRefusable(connection, [&](Step& step) {
-        requireTextsFit(step, QStringLiteral("O_C销户营业"),
-                        {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner.owner), "户主姓名"},
-                         {trimBlanks(a.owner.contact), "联系人"}, {trimBlanks(a.owner.phone), "联系电话"},
-                         {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
-                         {trimBlanks(a.reason), "申请理由"}});
-        step.exec(QStringLiteral("insert into O_C销户营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
-                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
-                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
-                   trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
-                   trimBlanks(a.kind), trimBlanks(a.reason)});
-    });
+    return applyOrder(connection, kTable, a);
 }
 
 Outcome surveyClosing(Connection& connection, const QString& orderNo, const QString& reading, const QString& amount,
@@ -66,48 +53,22 @@ Outcome surveyClosing(Connection& connection, const QString& orderNo, const QStr
     if (!whole || !money)
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(!whole ? reading : amount)));
     return runRefusable(connection, [&](Step& step) {
-        const ChosenOrder row = chosenOrder(step, kTable, rowId, orderNo, QStringLiteral("待勘查"), kKind);
-        if (row.id.isValid())
-            moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待施工'"),
-                         {*whole, *money, trimBlanks(surveyor)}, row.id, QStringLiteral("待勘查"));
+        advanceOrder(step, kTable, kKind, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待施工'"),
+                     {*whole, *money, trimBlanks(surveyor)}, orderNo, QStringLiteral("待勘查"), rowId);
     });
 }
 
 Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter, const QVariant& rowId)
 {
-    if (anyEmpty({orderNo, fitter}))
-        return Outcome::refused(kTip, QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
-    return runRefusable(connection, [&](Step& step) {
-        const ChosenOrder row = chosenOrder(step, kTable, rowId, orderNo, QStringLiteral("待施工"), kKind);
-        if (row.id.isValid())
-            moveOrderRow(step, kTable, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, row.id,
-                         QStringLiteral("待施工"));
-    });
+    return buildOrder(connection, kTable, kKind, orderNo, fitter, rowId);
 }
 
 Outcome archiveClosing(Connection& connection, const BusinessArchive& a)
 {
-    if (anyEmpty({a.orderNo, a.decision, a.remark}))
-        return Outcome::refused(kTip, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
-    const QString orderNo = trimBlanks(a.orderNo);
-    const QString remark = trimBlanks(a.remark);
-    return runRefusable(connection, [&](Step& step) {
-        const ChosenOrder row = chosenOrder(step, kTable, a.rowId, orderNo, QStringLiteral("待入库"), kKind);
-        if (!row.id.isValid())
-            return;  // nothing of this number waited for its archive
-        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            moveOrderRow(step, kTable, QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
-            return;
-        }
-        // The customer is the order's, whatever the box shows.
-        const QString customer = row.customer;
-        if (customer.isEmpty())
-            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
-        moveOrderRow(step, kTable, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
+    return archiveOrder(connection, kTable, kKind, a, [](Step& step, const ChosenOrder& row) {
         // The meter is found through the number that the next statement overwrites.
-        setCustomerMeterState(step, customer, QStringLiteral("待校"));
-        step.exec(QStringLiteral("update G_抄表信息 set 水表编号='销户' where 用户编号=?"), {customer});
-        storeLatestOrder(step, customer, orderNo);
+        setCustomerMeterState(step, row.customer, QStringLiteral("待校"));
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号='销户' where 用户编号=?"), {row.customer});
     });
 }
 

@@ -5,7 +5,9 @@
 #include <functional>
 #include <initializer_list>
 
+#include "meter_fault.h"
 #include "module_window.h"
+#include "new_connection.h"
 #include "quorvel/outcome.h"
 
 class QComboBox;
@@ -19,11 +21,24 @@ class QRadioButton;
 class QCheckBox;
 class QTableView;
 class QTableWidget;
+class QVBoxLayout;
+class QBoxLayout;
 
 namespace quorvel::business {
 
+// The choices of an archive's decision.
+inline const QStringList kYesNo{QStringLiteral("同意"), QStringLiteral("不同意")};
+
 // The material grids: titles in row 0, then `rows` more rows.
 void resetMaterialGrid(QTableWidget* grid, int rows);
+// A read-only material grid with its titles and one empty entry row.
+QTableWidget* materialGrid(QWidget* parent, const QString& name);
+// The rows between the titles and the entry row.
+QList<MaterialRow> materialRows(QTableWidget* grid);
+// The row goes into the entry row and a new empty entry row follows.
+void appendMaterial(QTableWidget* grid, const MaterialRow& row);
+// The grid shows the rows below its titles (and an empty row after them).
+void showMaterials(QTableWidget* grid, const QList<MaterialRow>& rows);
 struct WorkOrderSheet;
 class BatchModel;
 class PickDelegate;
@@ -68,6 +83,9 @@ public:
                                              const std::function<void(QPrinter&)>& paint)>;
     static PreviewRunner& previewRunner();
 
+    // The captions and texts of the messages the panels share.
+    static inline const QString kNoRight = QStringLiteral("你没有此操作权限!");
+
     QString OrderPrefix;  // work-order prefix, two letters without "-"
     int SelectedMaterialRow = 0;
     // Today's date text; today unless set (tests).
@@ -95,9 +113,16 @@ public:
     }
     QGroupBox* buildForm(QWidget* parent, const QString& name, int width, int height, const QList<FormField>& fields,
                          const QList<FormButton>& buttons);
+    // Push buttons in a row, each clicking its handler.
+    void addButtons(QWidget* parent, QBoxLayout* row, const QList<FormButton>& buttons);
+    // The column layout of a main panel, a row of its tool buttons on top (pushed left).
+    QVBoxLayout* toolPanel(QGroupBox* panel, const QList<FormButton>& tools);
     void buildCustomerPanel(CustomerPanel& panel, const QString& letter, const QList<FormButton>& tools);
     // Shared steps of the customer businesses.
     void openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
+                            int emptyWidth = 10);
+    // The same over the sub-panel left open.
+    void showCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
                             int emptyWidth = 10);
     void runCustomerSearch(CustomerPanel& panel);
     // The customer of the list's current row; empty when none.
@@ -107,15 +132,62 @@ public:
     bool beginApplication(CustomerPanel& panel, QString* customer, QString* number, bool listCustomer = true,
                           bool showStored = false);
     // Runs the step opener: right, combos, list into the work-order combo, cleared inputs, sub-panel.
-    void openStep(CustomerPanel& panel, quorvel::Right right, const QString& subPanel, const QString& caption,
+    // False when the sub-panel does not open.
+    bool openStep(CustomerPanel& panel, quorvel::Right right, const QString& subPanel, const QString& caption,
                   const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
-                  const QStringList& clear);
+                  const QStringList& clear, const QString& orderColumn = QStringLiteral("传票号"), bool reshowMain = false);
+    // The archive step (sPanFrm<step>): its order combo, customer, decision and remark start empty.
+    void openArchiveStep(CustomerPanel& panel, const QString& step, const QString& caption, const QString& listSql,
+                         const QString& orderColumn = QStringLiteral("传票号"), bool reshowMain = false);
+    // The construction step (sPanFrm<step>): the fitters in its second combo; order, fitter and customer empty.
+    void openConstructionStep(CustomerPanel& panel, const QString& step, const QString& caption, const QString& listSql,
+                              bool reshowMain = false);
+    // Empties the named combos, line edits and memos.
+    void clearControls(const QStringList& names);
+    // Refuses (with the message) when the customer search was not the last sub-panel shown.
+    bool customerConfirmed(CustomerPanel& panel);
+    // Numbers the application of the chosen customer and opens the panel's application sub-panel
+    // (sPanFrm<letter>2) with number, customer and date filled and the kind (`kind`, else empty) and reason;
+    // `kindTable`: the table whose 申请种类 column limits the kind box.
+    void openApplication(CustomerPanel& panel, const QString& caption, const QString& kindTable = QString(),
+                         const QString& kind = QString());
+    // The owner's data of the list's current row.
+    quorvel::business::OwnerData listedOwner(CustomerPanel& panel) const;
+    // The archive sub-panel's input: `step` is the letter and digit of its controls ("E6": sCmbBoxE61 ...).
+    quorvel::business::BusinessArchive archiveInput(const QString& step) const;
     QString textOf(const QString& name) const;
+    QString textOf(const char* name) const { return textOf(QString::fromUtf8(name)); }
+    // A step sub-panel sPanFrm<step> with its buttons sBut<step>2 (`caption`, runs `submit`) and sBut<step>1 (closes).
+    QGroupBox* buildStepForm(CustomerPanel& panel, const QString& step, int width, int height, const QList<FormField>& fields,
+                             const char* caption, std::function<void()> submit);
+    // The application sub-panel sPanFrm<letter>2 of a business whose work orders carry the owner's data: the
+    // kind box offers `kind`; the button stores the application through `apply` and lists `listSql`.
+    void buildApplicationForm(CustomerPanel& panel, FormField::Kind kindBox, const QString& kind,
+                              quorvel::Outcome (*apply)(quorvel::Connection&, const quorvel::business::FaultApplication&),
+                              const QString& listSql);
+    // The construction sub-panel sPanFrm<step>: order combo, customer and fitter; the button runs `build`.
+    void buildConstructionForm(CustomerPanel& panel, const QString& step, int height,
+                               quorvel::Outcome (*build)(quorvel::Connection&, const QString& orderNo, const QString& fitter,
+                                                         const QVariant& rowId),
+                               const QString& listSql);
+    // Opens a business's main panel on its first list, logging "进入业务管理-><system>".
+    void openBusiness(CustomerPanel& panel, const QString& caption, const QString& system, const QString& firstList);
+    // The archive sub-panel of a business (sPanFrm<step>): order combo, customer, decision, remark and the
+    // buttons sBut<step>2 (`caption`: runs `archive`, then lists `listSql`) and sBut<step>1 (closes).
+    void buildArchiveForm(CustomerPanel& panel, const QString& step, const char* caption,
+                          quorvel::Outcome (*archive)(quorvel::Connection&, const quorvel::business::BusinessArchive&),
+                          const QString& listSql);
+    // Each step's order combo (sCmbBox<letter><step>1) shows its customer in sEdit<letter><step>1.
+    void linkOrderCombos(CustomerPanel& panel, std::initializer_list<const char*> steps);
+    // A double-click on the list, while the customer search is the sub-panel shown, clicks `button`.
+    void applyOnDoubleClick(CustomerPanel& panel, const QString& button);
     bool rightOrRefuse(quorvel::Right right);
     // Fills the step's work-order combo from its list and shows the list; wires nothing.
     bool fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn = QStringLiteral("传票号"));
     void linkOrderCombo(QComboBox* orders, QLineEdit* customer);
     void finishStep(const quorvel::Outcome& outcome, CustomerPanel& panel, const QString& listSql);
+    // Shows the outcome; when done, lists `listSql` and closes the sub-panel. False when not done.
+    bool finishStep(const quorvel::Outcome& outcome, QTableView* grid, const QString& listSql);
 
     // 故障管理 (sPanFrmE) and 排污管理 (sPanFrmF).
     void bsSkinButton6Click();
@@ -180,26 +252,21 @@ public:
     void bsSkinButton4Click();
     void bsSkinSpeedButton1Click();
     void sButC12Click();
-    void sButC13Click();
     void bsSkinSpeedButton2Click();
     void sButC22Click();
     void sButC21Click();
     void sStringGridC21SelectCell(int row);
     void sButC24Click();
-    void sButC25Click();
     void bsSkinSpeedButton3Click();
     void sButC34Click();
     void sButC37Click();
     void sButC36Click();
     void sButC32Click();
-    void sButC31Click();
     void bsSkinSpeedButton4Click();
     void sButC42Click();
     void sButC41Click();
     void bsSkinSpeedButton5Click();
     void sButC52Click();
-    void sButC51Click();
-    void bsSkinSpeedButton6Click();
 
     // 批量新装 (sPanFrmD).
     void bsSkinButton5Click();
@@ -297,8 +364,17 @@ private:
     // Boxes take no more text than their columns hold.
     void limitBoxes(const QString& table, std::initializer_list<std::pair<QLineEdit*, const char*>> boxes);
     // The same by object name; an editable combo is limited through its line edit.
-    void limitNamedBoxes(const QString& table, std::initializer_list<std::pair<const char*, const char*>> boxes);
+    void limitNamedBoxes(const QString& table, const QList<std::pair<QString, QString>>& boxes);
     QVariant chosenRow(QComboBox* box) const;
+    // The boxes of the data-change application ("2") or survey ("3") take no more than their columns hold.
+    void limitDataChangeBoxes(const QString& step);
+    QVariant chosenRow(const QString& comboName) const;
+    // The material choices "材料-规格/单价" of C_材料设置 ("-/" when there is none); false on a database error.
+    bool fillMaterialCombo(QComboBox* box);
+    // Deletes the material row last clicked after the question; `noneText` when none was clicked.
+    void deleteChosenMaterial(QTableWidget* grid, const QString& noneText);
+    // The right and the closed sub-panel every new-connection step starts with.
+    bool enterConnectionStep();
     // The data-change request opened for its survey (invalid until one is opened).
     QVariant surveyedDataChange_;
     void showPaymentMaterials();

@@ -27,14 +27,7 @@ Outcome refused(const QString& text)
 
 const QString kFaultKind = QStringLiteral("申请种类='水表故障'");
 
-// An update that must reach the chosen order only, in its state.
-void updateOrder(Step& step, const QString& set, const QVariantList& values, const QString& orderNo, const QString& state,
-                 const QVariant& rowId)
-{
-    const ChosenOrder row = chosenOrder(step, QStringLiteral("O_F故障营业"), rowId, orderNo, state, kFaultKind);
-    if (row.id.isValid())
-        moveOrderRow(step, QStringLiteral("O_F故障营业"), set, values, row.id, state);
-}
+const QString kTable = QStringLiteral("O_F故障营业");
 
 // The largest value a numeric(18,0) column holds.
 constexpr qlonglong kMostWhole = 999'999'999'999'999'999LL;
@@ -148,20 +141,7 @@ QString faultListSql(FaultList list)
 
 Outcome applyFault(Connection& connection, const FaultApplication& input)
 {
-    if (anyEmpty({input.kind, input.reason}))
-        return refused(kIncomplete);
-    return runRefusable(connection, [&](Step& step) {
-        requireTextsFit(step, QStringLiteral("O_F故障营业"),
-                        {{trimBlanks(input.orderNo), "传票号"}, {trimBlanks(input.owner.owner), "户主姓名"},
-                         {trimBlanks(input.owner.contact), "联系人"}, {trimBlanks(input.owner.phone), "联系电话"},
-                         {trimBlanks(input.owner.address), "联系地址"}, {trimBlanks(input.kind), "申请种类"},
-                         {trimBlanks(input.reason), "申请理由"}});
-        step.exec(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
-                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
-                  {trimBlanks(input.orderNo), trimBlanks(input.customer), trimBlanks(input.date),
-                   trimBlanks(input.owner.owner), trimBlanks(input.owner.contact), trimBlanks(input.owner.phone),
-                   trimBlanks(input.owner.address), trimBlanks(input.kind), trimBlanks(input.reason)});
-    });
+    return applyOrder(connection, kTable, input);
 }
 
 Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor,
@@ -170,9 +150,9 @@ Outcome surveyFault(Connection& connection, const QString& orderNo, const QStrin
     if (anyEmpty({orderNo, volume, surveyor}))
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
-        updateOrder(step, QStringLiteral("贴补水量=?, 勘查人员=?, 执行情况='待缴费'"),
-                    {fields::requireWhole(trimBlanks(volume), QStringLiteral("贴补水量"), 0, kMostWhole),
-                     trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"), rowId);
+        advanceOrder(step, kTable, kFaultKind, QStringLiteral("贴补水量=?, 勘查人员=?, 执行情况='待缴费'"),
+                     {fields::requireWhole(trimBlanks(volume), QStringLiteral("贴补水量"), 0, kMostWhole),
+                      trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"), rowId);
     });
 }
 
@@ -185,9 +165,9 @@ Outcome payFault(Connection& connection, const QString& orderNo, const QString& 
         if (const auto problem = amountProblem(text, label))
             return *problem;
     return runRefusable(connection, [&](Step& step) {
-        updateOrder(step, QStringLiteral("应缴费用=?, 执行情况='待施工'"),
-                    {trimBlanks(material) + QLatin1Char('/') + trimBlanks(labour)}, trimBlanks(orderNo),
-                    QStringLiteral("待缴费"), rowId);
+        advanceOrder(step, kTable, kFaultKind, QStringLiteral("应缴费用=?, 执行情况='待施工'"),
+                     {trimBlanks(material) + QLatin1Char('/') + trimBlanks(labour)}, trimBlanks(orderNo),
+                     QStringLiteral("待缴费"), rowId);
     });
 }
 
@@ -216,40 +196,18 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
 
 Outcome archiveFault(Connection& connection, const BusinessArchive& a)
 {
-    if (anyEmpty({a.orderNo, a.decision, a.remark}))
-        return refused(kUnset);
-    const QString orderNo = trimBlanks(a.orderNo);
-    const QString remark = trimBlanks(a.remark);
-    return runRefusable(connection, [&](Step& step) {
-        const ChosenOrder row =
-            chosenOrder(step, QStringLiteral("O_F故障营业"), a.rowId, orderNo, QStringLiteral("待入库"), kFaultKind);
-        if (!row.id.isValid())
-            return;  // nothing of this number waits for its archive
-        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id,
-                         QStringLiteral("待入库"));
-            return;
-        }
-        // Everything comes from the order, never from the editable customer box.
+    return archiveOrder(connection, kTable, kFaultKind, a, [&a](Step& step, const ChosenOrder& row) {
         QSqlQuery q = step.exec(QStringLiteral("select 水表编号, 水表示数, 贴补水量 from O_F故障营业 where id=?"), {row.id});
         q.next();
-        const QVariant id = row.id;
-        const QString orderCustomer = row.customer;
-        const QString customer = orderCustomer;
-        const QVariant meter = q.value(0), reading = q.value(1), volume = q.value(2);
-        if (customer.isEmpty())
-            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
-        moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, id,
-                     QStringLiteral("待入库"));
+        const QVariant meter = q.value(0);
         step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=?, 贴补水量=? where 用户编号=?"),
-                  {meter, reading, volume, orderCustomer});
+                  {meter, q.value(1), q.value(2), row.customer});
         // The old meter is reached before the swap, the new one after it.
-        setCustomerMeterState(step, customer, QStringLiteral("待校"));
-        logCustomerMeters(step, customer, QStringLiteral("待校"), a.today, QStringLiteral("水表故障待校"));
-        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=? where 用户编号=?"), {meter, orderCustomer});
-        setCustomerMeterState(step, customer, QStringLiteral("在用"));
-        logCustomerMeters(step, customer, QStringLiteral("在用"), a.today, QStringLiteral("水表故障新换表正式使用"));
-        storeLatestOrder(step, customer, orderNo);
+        setCustomerMeterState(step, row.customer, QStringLiteral("待校"));
+        logCustomerMeters(step, row.customer, QStringLiteral("待校"), a.today, QStringLiteral("水表故障待校"));
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=? where 用户编号=?"), {meter, row.customer});
+        setCustomerMeterState(step, row.customer, QStringLiteral("在用"));
+        logCustomerMeters(step, row.customer, QStringLiteral("在用"), a.today, QStringLiteral("水表故障新换表正式使用"));
     });
 }
 

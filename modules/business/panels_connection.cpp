@@ -24,20 +24,29 @@ using namespace quorvel::form;
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
-const QString kNoRight = QStringLiteral("你没有此操作权限!");
-
 QString text(QComboBox* box) { return box->currentText(); }
 QString text(QLineEdit* box) { return box->text(); }
 QString text(QPlainTextEdit* box) { return box->toPlainText(); }
 
-QWidget* labelled(QFormLayout* form, const QString& label, QWidget* control)
+template <class W>
+W* labelled(QFormLayout* form, const QString& label, W* control)
 {
     form->addRow(label, control);
     return control;
 }
 
-QList<MaterialRow> materialRows(QTableWidget* grid)
+}  // namespace
+
+QTableWidget* quorvel::business::materialGrid(QWidget* parent, const QString& name)
+{
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resetMaterialGrid(grid, 1);
+    return grid;
+}
+
+QList<MaterialRow> quorvel::business::materialRows(QTableWidget* grid)
 {
     QList<MaterialRow> rows;
     for (int r = 1; r < grid->rowCount() - 1; ++r)
@@ -45,35 +54,83 @@ QList<MaterialRow> materialRows(QTableWidget* grid)
     return rows;
 }
 
-}  // namespace
+static void setMaterialRow(QTableWidget* grid, int r, const MaterialRow& row)
+{
+    setCell(grid, r, 0, row.name);
+    setCell(grid, r, 1, row.price);
+    setCell(grid, r, 2, row.quantity);
+    setCell(grid, r, 3, row.amount);
+}
+
+void quorvel::business::appendMaterial(QTableWidget* grid, const MaterialRow& row)
+{
+    const int r = grid->rowCount() - 1;
+    setMaterialRow(grid, r, row);
+    grid->setRowCount(r + 2);
+}
+
+void quorvel::business::showMaterials(QTableWidget* grid, const QList<MaterialRow>& rows)
+{
+    resetMaterialGrid(grid, rows.size() + 1);
+    for (int i = 0; i < rows.size(); ++i)
+        setMaterialRow(grid, i + 1, rows[i]);
+}
+
+bool TFrm_BUSM::fillMaterialCombo(QComboBox* box)
+{
+    const QSignalBlocker blocker(box);
+    box->clear();
+    try {
+        QSqlQuery q = SharedConnection->exec(QStringLiteral("select 材料, 规格, 单价 from C_材料设置 order by id"));
+        while (q.next())
+            box->addItem(trimBlanks(q.value(0).toString()) + QLatin1Char('-') + trimBlanks(q.value(1).toString()) +
+                         QLatin1Char('/') + (q.value(2).isNull() ? QString() : Decimal::fromVariant(q.value(2), 2).toString()));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    if (box->count() == 0)
+        box->addItem(QStringLiteral("-/"));
+    return true;
+}
+
+void TFrm_BUSM::deleteChosenMaterial(QTableWidget* grid, const QString& noneText)
+{
+    const bool yes = Messages::ask(QStringLiteral("客户申请提示"), QStringLiteral("数据删除不可回复,你确实要删除材料的信息吗?"));
+    if (SelectedMaterialRow == 0) {
+        Messages::info(kHint, noneText);
+        return;
+    }
+    // The empty entry row (and any row past it) is not a material: deleting it would lose the entry row.
+    const int last = grid->rowCount() - 1;
+    if (!yes || SelectedMaterialRow >= last)
+        return;
+    for (int r = SelectedMaterialRow; r < last; ++r)
+        for (int c = 0; c < 4; ++c)
+            setCell(grid, r, c, cellText(grid, r + 1, c));
+    grid->setRowCount(last);
+}
+
+bool TFrm_BUSM::enterConnectionStep()
+{
+    if (!rightGranted(Right::Applicant, kHint, kNoRight))
+        return false;
+    closeSubPanel();
+    return true;
+}
 
 void TFrm_BUSM::buildConnectionPanel()
 {
     sPanFrmC = mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
-    auto* layout = new QVBoxLayout(sPanFrmC);
-    auto* tools = new QHBoxLayout;
-    layout->addLayout(tools);
-    const std::pair<const char*, void (TFrm_BUSM::*)()> toolButtons[] = {
-        {"用户申请", &TFrm_BUSM::bsSkinSpeedButton1Click}, {"报装勘查", &TFrm_BUSM::bsSkinSpeedButton2Click},
-        {"报装缴费", &TFrm_BUSM::bsSkinSpeedButton3Click}, {"报装施工", &TFrm_BUSM::bsSkinSpeedButton4Click},
-        {"检验归档", &TFrm_BUSM::bsSkinSpeedButton5Click}, {"关闭", &TFrm_BUSM::bsSkinSpeedButton6Click}};
-    int n = 1;
-    for (const auto& [caption, handler] : toolButtons) {
-        auto* b = button(sPanFrmC, QStringLiteral("bsSkinSpeedButton%1").arg(n++), QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, handler);
-        tools->addWidget(b);
-    }
-    tools->addStretch();
+    QVBoxLayout* layout = toolPanel(sPanFrmC, {{"bsSkinSpeedButton1", "用户申请", [this] { bsSkinSpeedButton1Click(); }},
+                                               {"bsSkinSpeedButton2", "报装勘查", [this] { bsSkinSpeedButton2Click(); }},
+                                               {"bsSkinSpeedButton3", "报装缴费", [this] { bsSkinSpeedButton3Click(); }},
+                                               {"bsSkinSpeedButton4", "报装施工", [this] { bsSkinSpeedButton4Click(); }},
+                                               {"bsSkinSpeedButton5", "检验归档", [this] { bsSkinSpeedButton5Click(); }},
+                                               {"bsSkinSpeedButton6", "关闭", [this] { closeMainPanel(); }}});
     sDBGridC1 = grid(sPanFrmC, QStringLiteral("sDBGridC1"));
     layout->addWidget(sDBGridC1);
 
-    auto addButton = [this](QGroupBox* panel, QLayout* row, const char* name, const char* caption,
-                            void (TFrm_BUSM::*handler)()) {
-        auto* b = button(panel, QString::fromUtf8(name), QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, handler);
-        row->addWidget(b);
-        return b;
-    };
 
     // 用户申请.
     sPanFrmC1 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC1"), 449, 185);
@@ -83,33 +140,25 @@ void TFrm_BUSM::buildConnectionPanel()
         auto* right = new QFormLayout;
         grid->addLayout(left, 0, 0);
         grid->addLayout(right, 0, 1);
-        sEditC11 = edit(sPanFrmC1, QStringLiteral("sEditC11"));
-        sEditC12 = edit(sPanFrmC1, QStringLiteral("sEditC12"));
-        sEditC13 = edit(sPanFrmC1, QStringLiteral("sEditC13"));
-        sEditC14 = edit(sPanFrmC1, QStringLiteral("sEditC14"));
-        sEditC15 = edit(sPanFrmC1, QStringLiteral("sEditC15"));
-        sEditC16 = edit(sPanFrmC1, QStringLiteral("sEditC16"));
-        sEditC17 = edit(sPanFrmC1, QStringLiteral("sEditC17"));
-        sCmbBoxC11 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC11"), true);
-        sCmbBoxC12 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC12"), true,
-                           {QStringLiteral("集体用水"), QStringLiteral("个人用水")});
-        sCmbBoxC13 = textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC13"), true,
-                           {QStringLiteral("(基数+用水量)*用水单价"), QStringLiteral("用水量*用水单价"),
-                            QStringLiteral("基数*用水单价")});
-        labelled(left, QStringLiteral("申请日期："), sEditC11);
-        labelled(left, QStringLiteral("传票号："), sEditC12);
-        labelled(left, QStringLiteral("用户编号:"), sEditC13);
-        labelled(left, QStringLiteral("户主姓名："), sEditC14);
-        labelled(left, QStringLiteral("家庭住址："), sEditC15);
-        labelled(right, QStringLiteral("联系人"), sEditC16);
-        labelled(right, QStringLiteral("联系电话："), sEditC17);
-        labelled(right, QStringLiteral("用水性质："), sCmbBoxC11);
-        labelled(right, QStringLiteral("用户性质："), sCmbBoxC12);
-        labelled(right, QStringLiteral("收费方式"), sCmbBoxC13);
+        sEditC11 = labelled(left, QStringLiteral("申请日期："), edit(sPanFrmC1, QStringLiteral("sEditC11")));
+        sEditC12 = labelled(left, QStringLiteral("传票号："), edit(sPanFrmC1, QStringLiteral("sEditC12")));
+        sEditC13 = labelled(left, QStringLiteral("用户编号:"), edit(sPanFrmC1, QStringLiteral("sEditC13")));
+        sEditC14 = labelled(left, QStringLiteral("户主姓名："), edit(sPanFrmC1, QStringLiteral("sEditC14")));
+        sEditC15 = labelled(left, QStringLiteral("家庭住址："), edit(sPanFrmC1, QStringLiteral("sEditC15")));
+        sEditC16 = labelled(right, QStringLiteral("联系人"), edit(sPanFrmC1, QStringLiteral("sEditC16")));
+        sEditC17 = labelled(right, QStringLiteral("联系电话："), edit(sPanFrmC1, QStringLiteral("sEditC17")));
+        sCmbBoxC11 = labelled(right, QStringLiteral("用水性质："), textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC11"), true));
+        sCmbBoxC12 = labelled(right, QStringLiteral("用户性质："),
+                              textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC12"), true,
+                                        {QStringLiteral("集体用水"), QStringLiteral("个人用水")}));
+        sCmbBoxC13 = labelled(right, QStringLiteral("收费方式"),
+                              textCombo(sPanFrmC1, QStringLiteral("sCmbBoxC13"), true,
+                                        {QStringLiteral("(基数+用水量)*用水单价"), QStringLiteral("用水量*用水单价"),
+                                         QStringLiteral("基数*用水单价")}));
         auto* row = new QHBoxLayout;
         grid->addLayout(row, 1, 0, 1, 2);
-        addButton(sPanFrmC1, row, "sButC12", "提交勘查", &TFrm_BUSM::sButC12Click);
-        addButton(sPanFrmC1, row, "sButC13", "关闭", &TFrm_BUSM::sButC13Click);
+        addButtons(sPanFrmC1, row, {{"sButC12", "提交勘查", [this] { sButC12Click(); }},
+                                    {"sButC13", "关闭", [this] { closeSubPanel(); }}});
     }
 
     // 报装勘查.
@@ -120,46 +169,33 @@ void TFrm_BUSM::buildConnectionPanel()
         auto* right = new QFormLayout;
         grid->addLayout(left, 0, 0);
         grid->addLayout(right, 0, 1);
-        sCmbBoxC21 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC21"), true);
-        sCmbBoxC22 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC22"), false);
-        sCmbBoxC23 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC23"), false);
-        sEditC21 = edit(sPanFrmC2, QStringLiteral("sEditC21"));
-        sEditC22 = edit(sPanFrmC2, QStringLiteral("sEditC22"));
-        sCmbBoxC24 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC24"), false);
-        sEditC23 = edit(sPanFrmC2, QStringLiteral("sEditC23"));
-        sCmbBoxC25 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC25"), true, {QStringLiteral("同意"), QStringLiteral("不同意")});
-        sCmbBoxC26 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC26"), true);
-        sMemoC21 = memo(sPanFrmC2, QStringLiteral("sMemoC21"));
+        sCmbBoxC21 = labelled(left, QStringLiteral("传票号"), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC21"), true));
+        sCmbBoxC22 = labelled(left, QStringLiteral("所属总表："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC22"), false));
+        sCmbBoxC23 = labelled(left, QStringLiteral("总表维护："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC23"), false));
+        sEditC21 = labelled(left, QStringLiteral("所属账本："), edit(sPanFrmC2, QStringLiteral("sEditC21")));
+        sEditC22 = labelled(left, QStringLiteral("账本序号:"), edit(sPanFrmC2, QStringLiteral("sEditC22")));
+        sCmbBoxC24 = labelled(right, QStringLiteral("水表口径："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC24"), false));
+        sEditC23 = labelled(right, QStringLiteral("最小需量:"), edit(sPanFrmC2, QStringLiteral("sEditC23")));
+        sCmbBoxC25 = labelled(right, QStringLiteral("勘查结果："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC25"), true, kYesNo));
+        sCmbBoxC26 = labelled(right, QStringLiteral("勘查人员："), textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC26"), true));
+        sMemoC21 = labelled(right, QStringLiteral("勘查备注："), memo(sPanFrmC2, QStringLiteral("sMemoC21")));
         sCmbBoxC27 = textCombo(sPanFrmC2, QStringLiteral("sCmbBoxC27"), true);
         sEditC24 = edit(sPanFrmC2, QStringLiteral("sEditC24"));
-        labelled(left, QStringLiteral("传票号"), sCmbBoxC21);
-        labelled(left, QStringLiteral("所属总表："), sCmbBoxC22);
-        labelled(left, QStringLiteral("总表维护："), sCmbBoxC23);
-        labelled(left, QStringLiteral("所属账本："), sEditC21);
-        labelled(left, QStringLiteral("账本序号:"), sEditC22);
-        labelled(right, QStringLiteral("水表口径："), sCmbBoxC24);
-        labelled(right, QStringLiteral("最小需量:"), sEditC23);
-        labelled(right, QStringLiteral("勘查结果："), sCmbBoxC25);
-        labelled(right, QStringLiteral("勘查人员："), sCmbBoxC26);
-        labelled(right, QStringLiteral("勘查备注："), sMemoC21);
         auto* materialRow = new QHBoxLayout;
         grid->addLayout(materialRow, 1, 0, 1, 2);
         materialRow->addWidget(new QLabel(QStringLiteral("材料："), sPanFrmC2));
         materialRow->addWidget(sCmbBoxC27);
         materialRow->addWidget(new QLabel(QStringLiteral("数量："), sPanFrmC2));
         materialRow->addWidget(sEditC24);
-        addButton(sPanFrmC2, materialRow, "sButC22", "加入清单", &TFrm_BUSM::sButC22Click);
-        addButton(sPanFrmC2, materialRow, "sButC21", "删除所选", &TFrm_BUSM::sButC21Click);
-        sStringGridC21 = new QTableWidget(sPanFrmC2);
-        sStringGridC21->setObjectName(QStringLiteral("sStringGridC21"));
-        sStringGridC21->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        resetMaterialGrid(sStringGridC21, 1);
+        addButtons(sPanFrmC2, materialRow, {{"sButC22", "加入清单", [this] { sButC22Click(); }},
+                                            {"sButC21", "删除所选", [this] { sButC21Click(); }}});
+        sStringGridC21 = materialGrid(sPanFrmC2, QStringLiteral("sStringGridC21"));
         connect(sStringGridC21, &QTableWidget::cellClicked, this, [this](int row, int) { sStringGridC21SelectCell(row); });
         grid->addWidget(sStringGridC21, 2, 0, 1, 2);
         auto* row = new QHBoxLayout;
         grid->addLayout(row, 3, 0, 1, 2);
-        addButton(sPanFrmC2, row, "sButC24", "提交缴费", &TFrm_BUSM::sButC24Click);
-        addButton(sPanFrmC2, row, "sButC25", "关闭", &TFrm_BUSM::sButC25Click);
+        addButtons(sPanFrmC2, row, {{"sButC24", "提交缴费", [this] { sButC24Click(); }},
+                                    {"sButC25", "关闭", [this] { closeSubPanel(); }}});
     }
 
     // 报装缴费.
@@ -169,69 +205,52 @@ void TFrm_BUSM::buildConnectionPanel()
         grid->setAlignment(Qt::AlignTop);
         auto* form = new QFormLayout;
         grid->addLayout(form, 0, 0);
-        sCmbBoxC31 = textCombo(sPanFrmC3, QStringLiteral("sCmbBoxC31"), true);
-        sEditC31 = edit(sPanFrmC3, QStringLiteral("sEditC31"));
-        sEditC31->setReadOnly(true);
-        sEditC32 = edit(sPanFrmC3, QStringLiteral("sEditC32"));
-        sEditC33 = edit(sPanFrmC3, QStringLiteral("sEditC33"));
-        sEditC34 = edit(sPanFrmC3, QStringLiteral("sEditC34"));
-        labelled(form, QStringLiteral("传票号："), sCmbBoxC31);
-        labelled(form, QStringLiteral("开户费："), sEditC31);
-        labelled(form, QStringLiteral("材料费："), sEditC32);
-        labelled(form, QStringLiteral("其他："), sEditC33);
-        labelled(form, QStringLiteral("预收水费"), sEditC34);
+        sCmbBoxC31 = labelled(form, QStringLiteral("传票号："), textCombo(sPanFrmC3, QStringLiteral("sCmbBoxC31"), true));
+        sEditC31 = labelled(form, QStringLiteral("开户费："), edit(sPanFrmC3, QStringLiteral("sEditC31"), true));
+        sEditC32 = labelled(form, QStringLiteral("材料费："), edit(sPanFrmC3, QStringLiteral("sEditC32")));
+        sEditC33 = labelled(form, QStringLiteral("其他："), edit(sPanFrmC3, QStringLiteral("sEditC33")));
+        sEditC34 = labelled(form, QStringLiteral("预收水费"), edit(sPanFrmC3, QStringLiteral("sEditC34")));
         auto* buttons = new QVBoxLayout;
         grid->addLayout(buttons, 0, 1);
-        addButton(sPanFrmC3, buttons, "sButC34", "材料清单", &TFrm_BUSM::sButC34Click);
-        addButton(sPanFrmC3, buttons, "sButC32", "提交施工", &TFrm_BUSM::sButC32Click);
-        addButton(sPanFrmC3, buttons, "sButC31", "关闭", &TFrm_BUSM::sButC31Click);
-        sStringGridC31 = new QTableWidget(sPanFrmC3);
-        sStringGridC31->setObjectName(QStringLiteral("sStringGridC31"));
-        sStringGridC31->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        resetMaterialGrid(sStringGridC31, 1);
+        addButtons(sPanFrmC3, buttons, {{"sButC34", "材料清单", [this] { sButC34Click(); }},
+                                        {"sButC32", "提交施工", [this] { sButC32Click(); }},
+                                        {"sButC31", "关闭", [this] { closeSubPanel(); }}});
+        sStringGridC31 = materialGrid(sPanFrmC3, QStringLiteral("sStringGridC31"));
         grid->addWidget(sStringGridC31, 1, 0);
         auto* lower = new QVBoxLayout;
         grid->addLayout(lower, 1, 1);
-        addButton(sPanFrmC3, lower, "sButC37", "结算材料费", &TFrm_BUSM::sButC37Click);
-        addButton(sPanFrmC3, lower, "sButC36", "关闭", &TFrm_BUSM::sButC36Click);
+        addButtons(sPanFrmC3, lower, {{"sButC37", "结算材料费", [this] { sButC37Click(); }},
+                                      {"sButC36", "关闭", [this] { sButC36Click(); }}});
     }
 
     // 报装施工.
     sPanFrmC4 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC4"), 377, 225);
     {
         auto* form = new QFormLayout(sPanFrmC4);
-        sCmbBoxC41 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC41"), true);
-        sCmbBoxC42 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC42"), true);
-        sCmbBoxC43 = textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC43"), true);
-        sEditC41 = edit(sPanFrmC4, QStringLiteral("sEditC41"));
+        sCmbBoxC41 = labelled(form, QStringLiteral("传票号："), textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC41"), true));
+        sCmbBoxC42 = labelled(form, QStringLiteral("水表编号"), textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC42"), true));
+        sCmbBoxC43 = labelled(form, QStringLiteral("施工人员"), textCombo(sPanFrmC4, QStringLiteral("sCmbBoxC43"), true));
+        sEditC41 = labelled(form, QStringLiteral("施工日期"), edit(sPanFrmC4, QStringLiteral("sEditC41")));
         sEditC41->setPlaceholderText(QStringLiteral("(日期格式:如:2008-08-15)"));
         sEditC41->setToolTip(QStringLiteral("(日期格式:如:2008-08-15)"));
-        sMemoC41 = memo(sPanFrmC4, QStringLiteral("sMemoC41"));
-        labelled(form, QStringLiteral("传票号："), sCmbBoxC41);
-        labelled(form, QStringLiteral("水表编号"), sCmbBoxC42);
-        labelled(form, QStringLiteral("施工人员"), sCmbBoxC43);
-        labelled(form, QStringLiteral("施工日期"), sEditC41);
-        labelled(form, QStringLiteral("施工备注"), sMemoC41);
+        sMemoC41 = labelled(form, QStringLiteral("施工备注"), memo(sPanFrmC4, QStringLiteral("sMemoC41")));
         auto* row = new QHBoxLayout;
         form->addRow(row);
-        addButton(sPanFrmC4, row, "sButC42", "提交归档", &TFrm_BUSM::sButC42Click);
-        addButton(sPanFrmC4, row, "sButC41", "关闭", &TFrm_BUSM::sButC41Click);
+        addButtons(sPanFrmC4, row, {{"sButC42", "提交归档", [this] { sButC42Click(); }},
+                                    {"sButC41", "关闭", [this] { sButC41Click(); }}});
     }
 
     // 归档入库.
     sPanFrmC5 = dialogPanel(sPanFrmC, QStringLiteral("sPanFrmC5"), 338, 209);
     {
         auto* form = new QFormLayout(sPanFrmC5);
-        sCmbBoxC51 = textCombo(sPanFrmC5, QStringLiteral("sCmbBoxC51"), true);
-        sMemoC51 = memo(sPanFrmC5, QStringLiteral("sMemoC51"));
-        sMemoC52 = memo(sPanFrmC5, QStringLiteral("sMemoC52"));
-        labelled(form, QStringLiteral("传票号："), sCmbBoxC51);
-        labelled(form, QStringLiteral("用户评价："), sMemoC51);
-        labelled(form, QStringLiteral("验收备注："), sMemoC52);
+        sCmbBoxC51 = labelled(form, QStringLiteral("传票号："), textCombo(sPanFrmC5, QStringLiteral("sCmbBoxC51"), true));
+        sMemoC51 = labelled(form, QStringLiteral("用户评价："), memo(sPanFrmC5, QStringLiteral("sMemoC51")));
+        sMemoC52 = labelled(form, QStringLiteral("验收备注："), memo(sPanFrmC5, QStringLiteral("sMemoC52")));
         auto* row = new QHBoxLayout;
         form->addRow(row);
-        addButton(sPanFrmC5, row, "sButC52", "归档入库", &TFrm_BUSM::sButC52Click);
-        addButton(sPanFrmC5, row, "sButC51", "关闭", &TFrm_BUSM::sButC51Click);
+        addButtons(sPanFrmC5, row, {{"sButC52", "归档入库", [this] { sButC52Click(); }},
+                                    {"sButC51", "关闭", [this] { closeSubPanel(); }}});
     }
 }
 
@@ -245,16 +264,16 @@ void TFrm_BUSM::limitBoxes(const QString& table, std::initializer_list<std::pair
     }
 }
 
-void TFrm_BUSM::limitNamedBoxes(const QString& table, std::initializer_list<std::pair<const char*, const char*>> boxes)
+void TFrm_BUSM::limitNamedBoxes(const QString& table, const QList<std::pair<QString, QString>>& boxes)
 {
     try {
         for (const auto& [name, column] : boxes) {
-            QLineEdit* box = control<QLineEdit>(QString::fromUtf8(name));
+            QLineEdit* box = control<QLineEdit>(name);
             if (!box)
-                if (auto* combo = control<QComboBox>(QString::fromUtf8(name)))
+                if (auto* combo = control<QComboBox>(name))
                     box = combo->lineEdit();
             if (box)
-                fields::limitToColumn(box, *SharedConnection, table, QString::fromUtf8(column));
+                fields::limitToColumn(box, *SharedConnection, table, column);
         }
     } catch (const DbError& e) {
         Messages::error(e.message());
@@ -284,6 +303,11 @@ QVariant TFrm_BUSM::chosenRow(QComboBox* box) const
     return index >= 0 && box->itemText(index) == box->currentText() ? box->itemData(index) : QVariant();
 }
 
+QVariant TFrm_BUSM::chosenRow(const QString& comboName) const
+{
+    return chosenRow(control<QComboBox>(comboName));
+}
+
 // ---- opening the panel ----
 
 void TFrm_BUSM::bsSkinButton4Click()
@@ -295,18 +319,12 @@ void TFrm_BUSM::bsSkinButton4Click()
                   QStringLiteral("工作模块:业务新装"), overviewListSql());
 }
 
-void TFrm_BUSM::bsSkinSpeedButton6Click()
-{
-    closeMainPanel();
-}
-
 // ---- application ----
 
 void TFrm_BUSM::bsSkinSpeedButton1Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     FillComboFromQuery(sCmbBoxC11, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
     if (!fillList(sDBGridC1, applicationListSql()))
         return;
@@ -346,37 +364,15 @@ void TFrm_BUSM::sButC12Click()
     PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false, storedRow);
 }
 
-void TFrm_BUSM::sButC13Click()
-{
-    closeSubPanel();
-}
-
 // ---- survey ----
 
 void TFrm_BUSM::bsSkinSpeedButton2Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     FillComboFromQuery(sCmbBoxC23, QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护='1'"));
-    {
-        const QSignalBlocker blocker(sCmbBoxC27);
-        sCmbBoxC27->clear();
-        try {
-            QSqlQuery q = SharedConnection->exec(QStringLiteral("select 材料, 规格, 单价 from C_材料设置 order by id"));
-            bool any = false;
-            while (q.next()) {
-                any = true;
-                sCmbBoxC27->addItem(trimBlanks(q.value(0).toString()) + QLatin1Char('-') + trimBlanks(q.value(1).toString()) +
-                                    QLatin1Char('/') + (q.value(2).isNull() ? QString() : Decimal::fromVariant(q.value(2), 2).toString()));
-            }
-            if (!any)
-                sCmbBoxC27->addItem(QStringLiteral("-/"));
-        } catch (const DbError& e) {
-            Messages::error(e.message());
-            return;
-        }
-    }
+    if (!fillMaterialCombo(sCmbBoxC27))
+        return;
     resetMaterialGrid(sStringGridC21, 1);
     fillOrderCombo(sCmbBoxC21, QStringLiteral("2"));
     FillComboFromQuery(sCmbBoxC22, QStringLiteral("select 总表名称 from D_总表信息 order by id"));
@@ -399,12 +395,7 @@ void TFrm_BUSM::sButC22Click()
         Messages::error(materialChoiceError(text(sCmbBoxC27), text(sEditC24)));
         return;
     }
-    const int r = sStringGridC21->rowCount() - 1;
-    setCell(sStringGridC21, r, 0, row->name);
-    setCell(sStringGridC21, r, 1, row->price);
-    setCell(sStringGridC21, r, 2, row->quantity);
-    setCell(sStringGridC21, r, 3, row->amount);
-    sStringGridC21->setRowCount(r + 2);
+    appendMaterial(sStringGridC21, *row);
     sEditC24->clear();
     clearText(sCmbBoxC27);
 }
@@ -416,19 +407,7 @@ void TFrm_BUSM::sStringGridC21SelectCell(int row)
 
 void TFrm_BUSM::sButC21Click()
 {
-    const bool yes = Messages::ask(QStringLiteral("客户申请提示"), QStringLiteral("数据删除不可回复,你确实要删除材料的信息吗?"));
-    if (SelectedMaterialRow == 0) {
-        Messages::info(kTip, QStringLiteral("选择你要删除的材料!"));
-        return;
-    }
-    // The empty entry row (and any row past it) is not a material: deleting it would lose the entry row.
-    const int last = sStringGridC21->rowCount() - 1;
-    if (!yes || SelectedMaterialRow >= last)
-        return;
-    for (int r = SelectedMaterialRow; r < last; ++r)
-        for (int c = 0; c < 4; ++c)
-            setCell(sStringGridC21, r, c, cellText(sStringGridC21, r + 1, c));
-    sStringGridC21->setRowCount(last);
+    deleteChosenMaterial(sStringGridC21, QStringLiteral("选择你要删除的材料!"));
 }
 
 void TFrm_BUSM::sButC24Click()
@@ -446,33 +425,18 @@ void TFrm_BUSM::sButC24Click()
     s.surveyor = text(sCmbBoxC26);
     s.remark = text(sMemoC21);
     s.materials = materialRows(sStringGridC21);
-    const Outcome outcome = submitSurvey(*SharedConnection, s);
-    outcome.show();
-    if (!outcome.done())
-        return;
-    fillList(sDBGridC1, surveyListSql());
-    closeSubPanel();
-    PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false, s.rowId);
-}
-
-void TFrm_BUSM::sButC25Click()
-{
-    closeSubPanel();
+    if (finishStep(submitSurvey(*SharedConnection, s), sDBGridC1, surveyListSql()))
+        PrintConnectionWorkOrder(trimBlanks(s.orderNo), QStringLiteral("提交缴费"), true, false, false, s.rowId);
 }
 
 // ---- payment ----
 
 void TFrm_BUSM::bsSkinSpeedButton3Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
-    try {
-        sEditC31->setText(openingFee(*SharedConnection));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!readOrShow([&] { sEditC31->setText(openingFee(*SharedConnection)); }))
         return;
-    }
     fillOrderCombo(sCmbBoxC31, QStringLiteral("3"));
     if (!fillList(sDBGridC1, paymentListSql(), {}, 12))
         return;
@@ -489,25 +453,14 @@ void TFrm_BUSM::sButC34Click()
 {
     const QString number = trimBlanks(text(sCmbBoxC31));
     if (number.isEmpty()) {
-        Messages::info(kTip, QStringLiteral("你还没有确认传票号,请选择传票号!"));
+        Messages::info(kHint, QStringLiteral("你还没有确认传票号,请选择传票号!"));
         return;
     }
     QString stored;
-    try {
-        stored = storedMaterialList(*SharedConnection, chosenRow(sCmbBoxC31));
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!readOrShow([&] { stored = storedMaterialList(*SharedConnection, chosenRow(sCmbBoxC31)); }))
         return;
-    }
     showPaymentMaterials();
-    const QList<MaterialRow> rows = parseMaterialList(stored);
-    resetMaterialGrid(sStringGridC31, rows.size() + 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        setCell(sStringGridC31, i + 1, 0, rows[i].name);
-        setCell(sStringGridC31, i + 1, 1, rows[i].price);
-        setCell(sStringGridC31, i + 1, 2, rows[i].quantity);
-        setCell(sStringGridC31, i + 1, 3, rows[i].amount);
-    }
+    showMaterials(sStringGridC31, parseMaterialList(stored));
     fillList(sDBGridC1, paymentListSql());
     sPanFrmC3->resize(sPanFrmC3->width(), 249);
 }
@@ -546,27 +499,16 @@ void TFrm_BUSM::sButC32Click()
     p.today = today();
     if (trimBlanks(p.advance).isEmpty() && !Messages::ask(QStringLiteral("报装缴费提示"), QStringLiteral("该户没有预交水费")))
         return;
-    const Outcome outcome = submitPayment(*SharedConnection, p);
-    outcome.show();
-    if (!outcome.done())
-        return;
-    fillList(sDBGridC1, paymentListSql());
-    closeSubPanel();
-    PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false, p.rowId);
-}
-
-void TFrm_BUSM::sButC31Click()
-{
-    closeSubPanel();
+    if (finishStep(submitPayment(*SharedConnection, p), sDBGridC1, paymentListSql()))
+        PrintConnectionWorkOrder(trimBlanks(p.orderNo), QStringLiteral("提交施工"), true, true, false, p.rowId);
 }
 
 // ---- construction ----
 
 void TFrm_BUSM::bsSkinSpeedButton4Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     fillOrderCombo(sCmbBoxC41, QStringLiteral("4"));
     FillComboFromQuery(sCmbBoxC42, QStringLiteral("select 水表编号 from E_水表信息 where 水表状态='正品' order by id"));
     FillComboFromQuery(sCmbBoxC43, QStringLiteral("select 职工姓名 from A_职工信息 where 施工人员='1'"));
@@ -607,9 +549,8 @@ void TFrm_BUSM::sButC41Click()
 
 void TFrm_BUSM::bsSkinSpeedButton5Click()
 {
-    if (!rightGranted(Right::Applicant, kTip, kNoRight))
+    if (!enterConnectionStep())
         return;
-    closeSubPanel();
     fillOrderCombo(sCmbBoxC51, QStringLiteral("5"));
     if (!fillList(sDBGridC1, archivingListSql()))
         return;
@@ -630,24 +571,17 @@ void TFrm_BUSM::sButC52Click()
     closeSubPanel();
 }
 
-void TFrm_BUSM::sButC51Click()
-{
-    closeSubPanel();
-}
-
 // ---- printout ----
 
 void TFrm_BUSM::PrintConnectionWorkOrder(const QString& orderNo, const QString& stage, bool payment, bool construction,
                                          bool archive, const QVariant& rowId)
 {
-    if (!Messages::ask(kTip, QStringLiteral("你确实要打印报装勘察单?")))
+    if (!Messages::ask(kHint, QStringLiteral("你确实要打印报装勘察单?")))
         return;
     WorkOrderSheet sheet;
-    try {
-        sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive, rowId);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!readOrShow([&] {
+            sheet = loadWorkOrderSheet(*SharedConnection, WorkArea, orderNo, stage, payment, construction, archive, rowId);
+        }))
         return;
-    }
     previewRunner()(QStringLiteral("workorder"), workOrderPage(), [&](QPrinter& printer) { paintWorkOrder(printer, sheet); });
 }

@@ -20,10 +20,6 @@ using namespace quorvel;
 using namespace quorvel::business;
 using namespace quorvel::form;
 
-namespace {
-const QString kTip = QStringLiteral("提示");
-}
-
 QGroupBox* TFrm_BUSM::buildForm(QWidget* parent, const QString& name, int width, int height,
                                 const QList<FormField>& fields, const QList<FormButton>& buttons)
 {
@@ -49,30 +45,37 @@ QGroupBox* TFrm_BUSM::buildForm(QWidget* parent, const QString& name, int width,
     }
     auto* row = new QHBoxLayout;
     form->addRow(row);
+    addButtons(panel, row, buttons);
+    return panel;
+}
+
+void TFrm_BUSM::addButtons(QWidget* parent, QBoxLayout* row, const QList<FormButton>& buttons)
+{
     for (const FormButton& b : buttons) {
-        auto* pb = button(panel, QString::fromUtf8(b.name), QString::fromUtf8(b.caption));
+        auto* pb = button(parent, QString::fromUtf8(b.name), QString::fromUtf8(b.caption));
         connect(pb, &QPushButton::clicked, this, b.handler);
         row->addWidget(pb);
     }
-    return panel;
+}
+
+QVBoxLayout* TFrm_BUSM::toolPanel(QGroupBox* panel, const QList<FormButton>& tools)
+{
+    auto* layout = new QVBoxLayout(panel);
+    auto* bar = new QHBoxLayout;
+    layout->addLayout(bar);
+    addButtons(panel, bar, tools);
+    bar->addStretch();
+    return layout;
 }
 
 void TFrm_BUSM::buildCustomerPanel(CustomerPanel& panel, const QString& letter, const QList<FormButton>& tools)
 {
     panel.letter = letter;
     panel.main = mainPanel(clientArea(), QStringLiteral("sPanFrm") + letter);
-    auto* layout = new QVBoxLayout(panel.main);
-    auto* bar = new QHBoxLayout;
-    layout->addLayout(bar);
-    for (const FormButton& b : tools) {
-        auto* pb = button(panel.main, QString::fromUtf8(b.name), QString::fromUtf8(b.caption));
-        connect(pb, &QPushButton::clicked, this, b.handler);
-        bar->addWidget(pb);
-    }
-    auto* close = button(panel.main, QStringLiteral("sBut") + letter + QStringLiteral("Close"), QStringLiteral("关闭"));
-    connect(close, &QPushButton::clicked, this, &TFrm_BUSM::closeMainPanel);
-    bar->addWidget(close);
-    bar->addStretch();
+    const QByteArray closeName = (QLatin1String("sBut") + letter + QLatin1String("Close")).toUtf8();
+    QList<FormButton> bar = tools;
+    bar.append({closeName.constData(), "关闭", [this] { closeMainPanel(); }});
+    QVBoxLayout* layout = toolPanel(panel.main, bar);
     panel.grid = grid(panel.main, QStringLiteral("sDBGrid") + letter + QStringLiteral("1"));
     layout->addWidget(panel.grid);
 
@@ -104,13 +107,19 @@ void TFrm_BUSM::buildCustomerPanel(CustomerPanel& panel, const QString& letter, 
 
 bool TFrm_BUSM::rightOrRefuse(Right right)
 {
-    return rightGranted(right, kTip, QStringLiteral("你没有权限进行此操作!"));
+    return rightGranted(right, kHint, QStringLiteral("你没有权限进行此操作!"));
 }
 
 void TFrm_BUSM::openCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
                                    int emptyWidth)
 {
     closeSubPanel();
+    showCustomerSearch(panel, caption, resetRadio, emptyList, emptyWidth);
+}
+
+void TFrm_BUSM::showCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
+                                   int emptyWidth)
+{
     if (emptyList && !fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号 is null"), {}, emptyWidth))
         return;
     clearText(panel.key);
@@ -125,12 +134,12 @@ void TFrm_BUSM::runCustomerSearch(CustomerPanel& panel)
     const QString key = trimBlanks(panel.key->currentText());
     const QString value = trimBlanks(panel.value->text());
     if (key.isEmpty() || value.isEmpty()) {
-        Messages::info(kTip, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+        Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
         return;
     }
     const auto query = customerSearchQuery(key, value, panel.exact->isChecked());
     if (!query) {
-        Messages::info(kTip, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+        Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
         return;
     }
     if (!fillList(panel.grid, query->sql, query->params, panel.searchWidth))
@@ -151,14 +160,20 @@ QString TFrm_BUSM::currentListText(QTableView* grid, const QString& column) cons
     return trimBlanks(model->data(model->index(row, col)).toString());
 }
 
+bool TFrm_BUSM::customerConfirmed(CustomerPanel& panel)
+{
+    if (CurrentSubPanel == panel.search)
+        return true;
+    Messages::info(kHint, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+    return false;
+}
+
 bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QString* number, bool listCustomer,
                                  bool showStored)
 {
     closeSubPanel();
-    if (CurrentSubPanel != panel.search) {
-        Messages::info(kTip, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+    if (!customerConfirmed(panel))
         return false;
-    }
     *customer = currentListText(panel.grid, QStringLiteral("用户编号"));
     if (customer->isEmpty())
         return false;
@@ -192,18 +207,144 @@ QString TFrm_BUSM::textOf(const QString& name) const
     return QString();
 }
 
-void TFrm_BUSM::openStep(CustomerPanel& panel, Right right, const QString& subPanel, const QString& caption,
-                         const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
-                         const QStringList& clear)
+void TFrm_BUSM::openApplication(CustomerPanel& panel, const QString& caption, const QString& kindTable, const QString& kind)
 {
-    if (!rightOrRefuse(right))
+    QString customer, number;
+    if (!beginApplication(panel, &customer, &number))
         return;
-    closeSubPanel();
-    for (const auto& [combo, sql] : staff)
-        FillComboFromQuery(control<QComboBox>(combo), sql);
-    if (!fillStepList(panel, control<QComboBox>(orderCombo), listSql))
-        return;
-    for (const QString& name : clear) {
+    const QString step = panel.letter + QLatin1Char('2');
+    control<QLineEdit>(QStringLiteral("sEdit") + step + QLatin1Char('1'))->setText(number);
+    control<QLineEdit>(QStringLiteral("sEdit") + step + QLatin1Char('2'))->setText(customer);
+    control<QLineEdit>(QStringLiteral("sEdit") + step + QLatin1Char('3'))->setText(today());
+    auto* kindBox = control<QComboBox>(QStringLiteral("sCmbBox") + step + QLatin1Char('1'));
+    if (kind.isEmpty())
+        clearText(kindBox);
+    else
+        kindBox->setEditText(kind);
+    control<QPlainTextEdit>(QStringLiteral("sMemo") + step + QLatin1Char('1'))->clear();
+    if (!kindTable.isEmpty() && kindBox->lineEdit())
+        limitBoxes(kindTable, {{kindBox->lineEdit(), "申请种类"}});
+    openSubPanel(control<QGroupBox>(QStringLiteral("sPanFrm") + step), caption);
+}
+
+OwnerData TFrm_BUSM::listedOwner(CustomerPanel& panel) const
+{
+    return {currentListText(panel.grid, QStringLiteral("户主姓名")), currentListText(panel.grid, QStringLiteral("联系人")),
+            currentListText(panel.grid, QStringLiteral("联系电话")), currentListText(panel.grid, QStringLiteral("家庭住址"))};
+}
+
+BusinessArchive TFrm_BUSM::archiveInput(const QString& step) const
+{
+    const QString orders = QStringLiteral("sCmbBox") + step + QLatin1Char('1');
+    return {textOf(orders), textOf(QStringLiteral("sEdit") + step + QLatin1Char('1')),
+            textOf(QStringLiteral("sCmbBox") + step + QLatin1Char('2')), textOf(QStringLiteral("sMemo") + step + QLatin1Char('1')),
+            today(), chosenRow(control<QComboBox>(orders))};
+}
+
+QGroupBox* TFrm_BUSM::buildStepForm(CustomerPanel& panel, const QString& step, int width, int height,
+                                    const QList<FormField>& fields, const char* caption, std::function<void()> submit)
+{
+    const QByteArray run = (QLatin1String("sBut") + step + QLatin1Char('2')).toUtf8();
+    const QByteArray close = (QLatin1String("sBut") + step + QLatin1Char('1')).toUtf8();
+    return buildForm(panel.main, QLatin1String("sPanFrm") + step, width, height, fields,
+                     {{run.constData(), caption, std::move(submit)}, {close.constData(), "关闭", [this] { closeSubPanel(); }}});
+}
+
+void TFrm_BUSM::buildApplicationForm(CustomerPanel& panel, FormField::Kind kindBox, const QString& kind,
+                                     Outcome (*apply)(Connection&, const FaultApplication&), const QString& listSql)
+{
+    const QString step = panel.letter + QLatin1Char('2');
+    const auto name = [&step](const char* prefix, char n) { return (QLatin1String(prefix) + step + QLatin1Char(n)).toUtf8(); };
+    const QByteArray number = name("sEdit", '1'), customer = name("sEdit", '2'), date = name("sEdit", '3'),
+                     kindName = name("sCmbBox", '1'), reason = name("sMemo", '1');
+    buildStepForm(panel, step, 360, 260,
+                  {{"传票号:", number.constData()}, {"用户编号:", customer.constData()}, {"申请日期:", date.constData()},
+                   {"申请种类:", kindName.constData(), kindBox, {kind}}, {"申请理由:", reason.constData(), FormField::Memo}},
+                  "提交勘查", [this, &panel, number, customer, date, kindName, reason, apply, listSql] {
+                      const FaultApplication a{textOf(number.constData()), textOf(customer.constData()),
+                                               textOf(date.constData()), textOf(kindName.constData()),
+                                               textOf(reason.constData()), listedOwner(panel)};
+                      finishStep(apply(*SharedConnection, a), panel, listSql);
+                  });
+}
+
+void TFrm_BUSM::buildConstructionForm(CustomerPanel& panel, const QString& step, int height,
+                                      Outcome (*build)(Connection&, const QString&, const QString&, const QVariant&),
+                                      const QString& listSql)
+{
+    const QByteArray orders = (QLatin1String("sCmbBox") + step + QLatin1Char('1')).toUtf8();
+    const QByteArray customer = (QLatin1String("sEdit") + step + QLatin1Char('1')).toUtf8();
+    const QByteArray fitter = (QLatin1String("sCmbBox") + step + QLatin1Char('2')).toUtf8();
+    buildStepForm(panel, step, 320, height,
+                  {{"传票号:", orders.constData(), FormField::PickCombo}, {"用户编号:", customer.constData()},
+                   {"施工人员:", fitter.constData(), FormField::PickCombo}},
+                  "提交归档", [this, &panel, orders, fitter, build, listSql] {
+                      finishStep(build(*SharedConnection, textOf(orders.constData()), textOf(fitter.constData()),
+                                       chosenRow(QString::fromUtf8(orders))),
+                                 panel, listSql);
+                  });
+}
+
+void TFrm_BUSM::openBusiness(CustomerPanel& panel, const QString& caption, const QString& system, const QString& firstList)
+{
+    openMainPanel(panel.main, panel.grid, caption, QStringLiteral("进入业务管理->") + system,
+                  QStringLiteral("工作模块:") + caption, firstList);
+}
+
+void TFrm_BUSM::buildArchiveForm(CustomerPanel& panel, const QString& step, const char* caption,
+                                 Outcome (*archive)(Connection&, const BusinessArchive&), const QString& listSql)
+{
+    const QByteArray orders = (QLatin1String("sCmbBox") + step + QLatin1Char('1')).toUtf8();
+    const QByteArray customer = (QLatin1String("sEdit") + step + QLatin1Char('1')).toUtf8();
+    const QByteArray decision = (QLatin1String("sCmbBox") + step + QLatin1Char('2')).toUtf8();
+    const QByteArray remark = (QLatin1String("sMemo") + step + QLatin1Char('1')).toUtf8();
+    buildStepForm(panel, step, 320, 230,
+                  {{"传票号:", orders.constData(), FormField::PickCombo}, {"用户编号:", customer.constData()},
+                   {"执行情况:", decision.constData(), FormField::PickCombo, kYesNo},
+                   {"执行说明:", remark.constData(), FormField::Memo}},
+                  caption, [this, &panel, step, archive, listSql] {
+                      finishStep(archive(*SharedConnection, archiveInput(step)), panel, listSql);
+                  });
+}
+
+void TFrm_BUSM::linkOrderCombos(CustomerPanel& panel, std::initializer_list<const char*> steps)
+{
+    for (const char* n : steps)
+        linkOrderCombo(control<QComboBox>(QStringLiteral("sCmbBox") + panel.letter + QLatin1String(n)),
+                       control<QLineEdit>(QStringLiteral("sEdit") + panel.letter + QLatin1String(n)));
+}
+
+void TFrm_BUSM::applyOnDoubleClick(CustomerPanel& panel, const QString& button)
+{
+    connect(panel.grid, &QTableView::doubleClicked, this, [this, &panel, button] {
+        if (CurrentSubPanel == panel.search)
+            control<QPushButton>(button)->click();
+    });
+}
+
+void TFrm_BUSM::openArchiveStep(CustomerPanel& panel, const QString& step, const QString& caption, const QString& listSql,
+                                const QString& orderColumn, bool reshowMain)
+{
+    const QString orders = QLatin1String("sCmbBox") + step + QLatin1Char('1');
+    openStep(panel, Right::MasterMeterKeeper, QLatin1String("sPanFrm") + step, caption, listSql, orders, {},
+             {orders, QLatin1String("sCmbBox") + step + QLatin1Char('2'), QLatin1String("sEdit") + step + QLatin1Char('1'),
+              QLatin1String("sMemo") + step + QLatin1Char('1')},
+             orderColumn, reshowMain);
+}
+
+void TFrm_BUSM::openConstructionStep(CustomerPanel& panel, const QString& step, const QString& caption,
+                                     const QString& listSql, bool reshowMain)
+{
+    const QString orders = QLatin1String("sCmbBox") + step + QLatin1Char('1');
+    const QString fitter = QLatin1String("sCmbBox") + step + QLatin1Char('2');
+    openStep(panel, Right::Builder, QLatin1String("sPanFrm") + step, caption, listSql, orders,
+             {{fitter, staffSql(QStringLiteral("施工人员"))}}, {orders, fitter, QLatin1String("sEdit") + step + QLatin1Char('1')},
+             QStringLiteral("传票号"), reshowMain);
+}
+
+void TFrm_BUSM::clearControls(const QStringList& names)
+{
+    for (const QString& name : names) {
         if (auto* c = control<QComboBox>(name))
             clearText(c);
         else if (auto* e = control<QLineEdit>(name))
@@ -211,7 +352,26 @@ void TFrm_BUSM::openStep(CustomerPanel& panel, Right right, const QString& subPa
         else if (auto* m = control<QPlainTextEdit>(name))
             m->clear();
     }
+}
+
+bool TFrm_BUSM::openStep(CustomerPanel& panel, Right right, const QString& subPanel, const QString& caption,
+                         const QString& listSql, const QString& orderCombo, const QList<std::pair<QString, QString>>& staff,
+                         const QStringList& clear, const QString& orderColumn, bool reshowMain)
+{
+    if (!rightOrRefuse(right))
+        return false;
+    closeSubPanel();
+    if (reshowMain) {
+        panel.main->hide();
+        panel.main->show();
+    }
+    for (const auto& [combo, sql] : staff)
+        FillComboFromQuery(control<QComboBox>(combo), sql);
+    if (!fillStepList(panel, control<QComboBox>(orderCombo), listSql, orderColumn))
+        return false;
+    clearControls(clear);
     openSubPanel(control<QGroupBox>(subPanel), caption);
+    return true;
 }
 
 bool TFrm_BUSM::fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn)
@@ -243,9 +403,15 @@ void TFrm_BUSM::linkOrderCombo(QComboBox* orders, QLineEdit* customer)
 
 void TFrm_BUSM::finishStep(const Outcome& outcome, CustomerPanel& panel, const QString& listSql)
 {
+    finishStep(outcome, panel.grid, listSql);
+}
+
+bool TFrm_BUSM::finishStep(const Outcome& outcome, QTableView* grid, const QString& listSql)
+{
     outcome.show();
     if (!outcome.done())
-        return;
-    fillList(panel.grid, listSql);
+        return false;
+    fillList(grid, listSql);
     closeSubPanel();
+    return true;
 }

@@ -19,11 +19,23 @@ using namespace quorvel::business;
 using namespace quorvel::form;
 
 namespace {
-const QString kTip = QStringLiteral("提示");
-const QString kNoRight = QStringLiteral("你没有此操作权限!");
 const char* const kBoxes2[] = {"sEdit_M21", "sEdit_M22", "sEdit_M23", "sEdit_M24", "sEdit_M25", "sEdit_M26",
                                "sEdit_M27", "sEdit_M28", "sEdit_M29", "sEdit_M210", "sEdit_M211"};
 }  // namespace
+
+void TFrm_BUSM::limitDataChangeBoxes(const QString& step)
+{
+    // sEdit_M<step>4 .. sEdit_M<step>11, then sCmbBox_M<step>1 .. sCmbBox_M<step>4.
+    static const char* const editColumns[] = {"户主姓名", "联系人",   "联系电话", "水表编号",
+                                              "所属账本", "最小需量", "本组序号", "家庭住址"};
+    static const char* const comboColumns[] = {"用水性质", "用户性质", "总表名称", "收费方式"};
+    QList<std::pair<QString, QString>> boxes;
+    for (int i = 0; i < 8; ++i)
+        boxes.append({QLatin1String("sEdit_M") + step + QString::number(i + 4), QString::fromUtf8(editColumns[i])});
+    for (int i = 0; i < 4; ++i)
+        boxes.append({QLatin1String("sCmbBox_M") + step + QString::number(i + 1), QString::fromUtf8(comboColumns[i])});
+    limitNamedBoxes(QStringLiteral("H_用户信息修改"), boxes);
+}
 
 bool TFrm_BUSM::surveyMode() const
 {
@@ -68,7 +80,7 @@ void TFrm_BUSM::buildDataChangePanel()
                                const QString value = trimBlanks(p.value->text());
                                const auto q = dataChangeSearchQuery(key, value, p.exact->isChecked());
                                if (key.isEmpty() || value.isEmpty() || !q) {
-                                   Messages::info(kTip, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
+                                   Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
                                    return;
                                }
                                if (fillList(p.grid, q->sql, q->params))
@@ -88,7 +100,7 @@ void TFrm_BUSM::buildDataChangePanel()
     static_cast<QFormLayout*>(p.search->layout())->insertRow(2, radios);
 
     tool("sBut_M1", "用户确认", [this, &p] {
-        if (!rightGranted(Right::Applicant, kTip, QStringLiteral("你没有权限进行此操作!")))
+        if (!rightGranted(Right::Applicant, kHint, QStringLiteral("你没有权限进行此操作!")))
             return;
         closeSubPanel();
         clearText(p.key);
@@ -97,10 +109,10 @@ void TFrm_BUSM::buildDataChangePanel()
         openSubPanel(p.search, QStringLiteral("用户确认"));
     });
     tool("sBut_M2", "修改申请", [this, &p] {
-        if (!rightGranted(Right::Applicant, kTip, kNoRight))
+        if (!rightGranted(Right::Applicant, kHint, kNoRight))
             return;
         if (CurrentSubPanel != p.search) {
-            Messages::info(kTip, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
+            Messages::info(kHint, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
             return;
         }
         const QString customer = currentListText(p.grid, QStringLiteral("用户编号"));
@@ -142,15 +154,11 @@ void TFrm_BUSM::buildDataChangePanel()
             return;
         closeSubPanel();
         setSurveyMode(false);
-        limitNamedBoxes(QStringLiteral("H_用户信息修改"),
-                    {{"sEdit_M24", "户主姓名"}, {"sEdit_M25", "联系人"}, {"sEdit_M26", "联系电话"},
-                     {"sEdit_M27", "水表编号"}, {"sEdit_M28", "所属账本"}, {"sEdit_M29", "最小需量"},
-                     {"sEdit_M210", "本组序号"}, {"sEdit_M211", "家庭住址"}, {"sCmbBox_M21", "用水性质"},
-                     {"sCmbBox_M22", "用户性质"}, {"sCmbBox_M23", "总表名称"}, {"sCmbBox_M24", "收费方式"}});
+        limitDataChangeBoxes(QStringLiteral("2"));
         openSubPanel(control<QGroupBox>("sPanFrm_M2"), QStringLiteral("用户申请"));
     });
     tool("sBut_M3", "修改勘查", [this, &p] {
-        if (!rightGranted(Right::Surveyor, kTip, kNoRight))
+        if (!rightGranted(Right::Surveyor, kHint, kNoRight))
             return;
         setSurveyMode(true);
         FillComboFromQuery(control<QComboBox>("sCmbBox_M33"), QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"));
@@ -158,7 +166,7 @@ void TFrm_BUSM::buildDataChangePanel()
         fillList(p.grid, dataChangeListSql(1));
     });
     tool("sBut_M4", "检验归档", [this, &p] {
-        if (!rightGranted(Right::MasterMeterKeeper, kTip, kNoRight))
+        if (!rightGranted(Right::MasterMeterKeeper, kHint, kNoRight))
             return;
         setSurveyMode(false);
         if (!fillStepList(p, control<QComboBox>("sCmbBox_M41"), dataChangeListSql(2), QStringLiteral("传票编号")))
@@ -256,11 +264,7 @@ void TFrm_BUSM::sGrid_M1DblClick()
     if (CurrentSubPanel && CurrentSubPanel->objectName() == QStringLiteral("sPanFrm_M3"))
         setSurveyMode(false);  // closing the survey sub-panel ends survey mode
     closeSubPanel();
-    limitNamedBoxes(QStringLiteral("H_用户信息修改"),
-                    {{"sEdit_M34", "户主姓名"}, {"sEdit_M35", "联系人"}, {"sEdit_M36", "联系电话"},
-                     {"sEdit_M37", "水表编号"}, {"sEdit_M38", "所属账本"}, {"sEdit_M39", "最小需量"},
-                     {"sEdit_M310", "本组序号"}, {"sEdit_M311", "家庭住址"}, {"sCmbBox_M31", "用水性质"},
-                     {"sCmbBox_M32", "用户性质"}, {"sCmbBox_M33", "总表名称"}, {"sCmbBox_M34", "收费方式"}});
+    limitDataChangeBoxes(QStringLiteral("3"));
     openSubPanel(control<QGroupBox>("sPanFrm_M3"), QStringLiteral("信息修改勘察"));
 }
 

@@ -19,30 +19,22 @@ using namespace quorvel::business;
 using namespace quorvel::form;
 
 namespace {
-const QString kTip = QStringLiteral("提示");
 const QString kApplyTip = QStringLiteral("客户申请提示");
 }
 
 void TFrm_BUSM::buildMeterChangePanel()
 {
     sPanFrmG = mainPanel(clientArea(), QStringLiteral("sPanFrmG"));
-    auto* layout = new QVBoxLayout(sPanFrmG);
-    auto* bar = new QHBoxLayout;
-    layout->addLayout(bar);
-    auto tool = [&](const char* name, const char* caption, std::function<void()> handler) {
-        auto* b = button(sPanFrmG, QString::fromUtf8(name), QString::fromUtf8(caption));
-        connect(b, &QPushButton::clicked, this, handler);
-        bar->addWidget(b);
-    };
-    tool("sButG1", "用户确认", [this] { sButG1Click(); });
-    tool("sButG4", "剔除非换表用户", [this] { sButG4Click(); });
-    tool("sButG2", "换表施工", [this] { sButG2Click(); });
-    tool("sButG3", "检验归档", [this] { sButG3Click(); });
-    tool("bsSkinSpeedButton8", "刷新未换表用户", [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Missing), 0); });
-    tool("bsSkinSpeedButton9", "刷新已换表用户", [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Fitted), 0); });
-    tool("bsSkinSpeedButton10", "刷新未入库用户",
-         [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Unfinished), -1); });
-    bar->addStretch();
+    QVBoxLayout* layout = toolPanel(
+        sPanFrmG,
+        {{"sButG1", "用户确认", [this] { sButG1Click(); }},
+         {"sButG4", "剔除非换表用户", [this] { sButG4Click(); }},
+         {"sButG2", "换表施工", [this] { sButG2Click(); }},
+         {"sButG3", "检验归档", [this] { sButG3Click(); }},
+         {"bsSkinSpeedButton8", "刷新未换表用户", [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Missing), 0); }},
+         {"bsSkinSpeedButton9", "刷新已换表用户", [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Fitted), 0); }},
+         {"bsSkinSpeedButton10", "刷新未入库用户",
+          [this] { showMeterChangeList(meterChangeListSql(MeterChangeList::Unfinished), -1); }}});
     sDBGridG1 = grid(sPanFrmG, QStringLiteral("sDBGridG1"));
     meterChangeModel = new BatchModel(this);
     // Only the fitter's columns (3 to 6) are written, and only after "换表施工": the customer columns
@@ -106,7 +98,7 @@ void TFrm_BUSM::sButG1Click()
     FillComboFromQuery(sCmbBoxG11, QStringLiteral("select 总表名称 from D_总表信息 order by id"));
     showMeterChangeList(meterChangeListSql(MeterChangeList::Started), 0);
     if (meterChangeModel->rowCount() > 0) {
-        Messages::info(kTip, QStringLiteral("上期换表的用户你还没有提交入库,不可再添加用户!"));
+        Messages::info(kHint, QStringLiteral("上期换表的用户你还没有提交入库,不可再添加用户!"));
         return;
     }
     clearText(sCmbBoxG11);
@@ -132,7 +124,7 @@ void TFrm_BUSM::sButG4Click()
         return;
     }
     const QSqlRecord record = meterChangeModel->record(row);
-    if (!Messages::ask(kTip, QStringLiteral("用户:") + trimBlanks(record.value(QStringLiteral("户主姓名")).toString()) +
+    if (!Messages::ask(kHint, QStringLiteral("用户:") + trimBlanks(record.value(QStringLiteral("户主姓名")).toString()) +
                                  QStringLiteral(" 确实不要换表?")))
         return;
     const Outcome outcome = removeMeterChangeRow(*SharedConnection, record.value(QStringLiteral("id")));
@@ -143,7 +135,7 @@ void TFrm_BUSM::sButG4Click()
 
 void TFrm_BUSM::sButG2Click()
 {
-    if (!rightGranted(Right::Builder, kTip, QStringLiteral("你没有权限进行此操作!")))
+    if (!rightGranted(Right::Builder, kHint, QStringLiteral("你没有权限进行此操作!")))
         return;
     closeSubPanel();
     QStringList meters;
@@ -166,7 +158,7 @@ void TFrm_BUSM::sButG2Click()
 
 void TFrm_BUSM::sButG3Click()
 {
-    if (!rightGranted(Right::MasterMeterKeeper, kTip, QStringLiteral("你没有权限进行此操作!")))
+    if (!rightGranted(Right::MasterMeterKeeper, kHint, QStringLiteral("你没有权限进行此操作!")))
         return;
     MeterChangeCheck check;
     if (!form::readOrShow([&] { check = checkMeterChange(*SharedConnection); }))

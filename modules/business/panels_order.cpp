@@ -19,16 +19,8 @@ using namespace quorvel::form;
 void TFrm_BUSM::buildReadingOrderPanel()
 {
     sPanFrmN = mainPanel(clientArea(), QStringLiteral("sPanFrmN"));
-    auto* layout = new QVBoxLayout(sPanFrmN);
-    auto* bar = new QHBoxLayout;
-    layout->addLayout(bar);
-    auto* b1 = button(sPanFrmN, QStringLiteral("sBut_N1"), QStringLiteral("用户确认"));
-    auto* b2 = button(sPanFrmN, QStringLiteral("sBut_N2"), QStringLiteral("保存调整"));
-    connect(b1, &QPushButton::clicked, this, &TFrm_BUSM::sBut_N1Click);
-    connect(b2, &QPushButton::clicked, this, &TFrm_BUSM::sBut_N2Click);
-    bar->addWidget(b1);
-    bar->addWidget(b2);
-    bar->addStretch();
+    QVBoxLayout* layout = toolPanel(sPanFrmN, {{"sBut_N1", "用户确认", [this] { sBut_N1Click(); }},
+                                               {"sBut_N2", "保存调整", [this] { sBut_N2Click(); }}});
     sGrid_N = new QTableWidget(sPanFrmN);
     sGrid_N->setObjectName(QStringLiteral("sGrid_N"));
     sGrid_N->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -97,12 +89,8 @@ void TFrm_BUSM::sBut_N11Click()
     if (master.isEmpty())
         return;
     QList<OrderRow> rows;
-    try {
-        rows = loadReadingOrder(*SharedConnection, master);
-    } catch (const DbError& e) {
-        Messages::error(e.message());
+    if (!readOrShow([&] { rows = loadReadingOrder(*SharedConnection, master); }))
         return;
-    }
     sGrid_N->clear();
     sGrid_N->setColumnCount(5);
     sGrid_N->setRowCount(1 + std::max<qsizetype>(1, rows.size()));

@@ -12,43 +12,22 @@ using namespace quorvel;
 using namespace quorvel::business;
 using namespace quorvel::form;
 
-namespace {
-const QStringList kYesNo{QStringLiteral("同意"), QStringLiteral("不同意")};
-}
-
 void TFrm_BUSM::buildSuspensionPanel()
 {
     CustomerPanel& p = panelK;
-    auto t = [this](const char* name) { return textOf(QString::fromUtf8(name)); };
     auto S = [](const char* s) { return QString::fromUtf8(s); };
     buildCustomerPanel(
         p, QStringLiteral("K"),
         {{"sButK1", "用户确认",
           [this, &p] {
-              if (!rightOrRefuse(Right::Applicant))
-                  return;
               // A sub-panel left open stays open.
-              if (!fillList(p.grid, QStringLiteral("select * from H_用户信息 where 用户编号 is null"), {}, 15))
-                  return;
-              clearText(p.key);
-              p.value->clear();
-              openSubPanel(p.search, QStringLiteral("用户确认"));
+              if (rightOrRefuse(Right::Applicant))
+                  showCustomerSearch(p, QStringLiteral("用户确认"), false, true, 15);
           }},
          {"sButK2", "暂停申请",
           [this, &p] {
-              if (CurrentSubPanel != p.search) {
-                  Messages::info(QStringLiteral("提示"), QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
-                  return;
-              }
-              QString customer, number;
-              if (!beginApplication(p, &customer, &number))
-                  return;
-              control<QLineEdit>("sEditK21")->setText(number);
-              control<QLineEdit>("sEditK22")->setText(customer);
-              control<QLineEdit>("sEditK23")->setText(today());
-              clearText(control<QComboBox>("sCmbBoxK21"));
-              control<QPlainTextEdit>("sMemoK21")->clear();
-              openSubPanel(control<QGroupBox>("sPanFrmK2"), QStringLiteral("暂停申请"));
+              if (customerConfirmed(p))
+                  openApplication(p, QStringLiteral("暂停申请"));
           }},
          {"sButK3", "暂停勘查",
           [=, this, &p] {
@@ -63,136 +42,64 @@ void TFrm_BUSM::buildSuspensionPanel()
           }},
          {"sButK5", "暂停施工",
           [=, this, &p] {
-              openStep(p, Right::Builder, S("sPanFrmK5"), S("暂停施工"), suspensionListSql(SuspensionList::Construction),
-                       S("sCmbBoxK51"), {{S("sCmbBoxK52"), staffSql(S("施工人员"))}},
-                       {S("sEditK51"), S("sCmbBoxK51"), S("sCmbBoxK52")});
+              openConstructionStep(p, S("K5"), S("暂停施工"), suspensionListSql(SuspensionList::Construction));
           }},
          {"sButK6", "检验归档",
           [=, this, &p] {
-              openStep(p, Right::MasterMeterKeeper, S("sPanFrmK6"), S("暂停归档"), suspensionListSql(SuspensionList::Archive),
-                       S("sCmbBoxK61"), {}, {S("sEditK61"), S("sCmbBoxK61"), S("sCmbBoxK62"), S("sMemoK61")});
+              openArchiveStep(p, S("K6"), S("暂停归档"), suspensionListSql(SuspensionList::Archive));
           }}});
     p.searchWidth = 10;
-    connect(p.grid, &QTableView::doubleClicked, this, [this, &p] {
-        if (CurrentSubPanel == p.search)
-            control<QPushButton>("sButK2")->click();
-    });
-    auto close = [this] { closeSubPanel(); };
-    buildForm(p.main, S("sPanFrmK2"), 360, 260,
-              {{"传票号:", "sEditK21"}, {"用户编号:", "sEditK22"}, {"申请日期:", "sEditK23"},
-               {"申请种类:", "sCmbBoxK21", FormField::PickCombo, {S("暂停")}}, {"申请理由:", "sMemoK21", FormField::Memo}},
-              {{"sButK22", "提交勘查",
-                [=, this, &p] {
-                    FaultApplication a{t("sEditK21"), t("sEditK22"), t("sEditK23"), t("sCmbBoxK21"), t("sMemoK21"),
-                                       {currentListText(p.grid, S("户主姓名")), currentListText(p.grid, S("联系人")),
-                                        currentListText(p.grid, S("联系电话")), currentListText(p.grid, S("家庭住址"))}};
-                    finishStep(applySuspension(*SharedConnection, a), p, suspensionListSql(SuspensionList::Survey));
-                }},
-               {"sButK21", "关闭", close}});
-    buildForm(p.main, S("sPanFrmK3"), 320, 200,
-              {{"传票号:", "sCmbBoxK31", FormField::PickCombo}, {"用户编号:", "sEditK31"}, {"水表示数:", "sEditK32"},
-               {"勘察人员:", "sCmbBoxK32", FormField::PickCombo}},
-              {{"sButK32", "提交缴费",
-                [=, this, &p] {
-                    finishStep(surveySuspension(*SharedConnection, t("sCmbBoxK31"), t("sEditK31"), t("sEditK32"),
-                                                t("sCmbBoxK32"), chosenRow(control<QComboBox>(S("sCmbBoxK31")))),
-                               p, suspensionListSql(SuspensionList::AfterSurvey));
-                }},
-               {"sButK31", "关闭", close}});
-    buildForm(p.main, S("sPanFrmK4"), 320, 180,
-              {{"传票号：", "sCmbBoxK41", FormField::PickCombo}, {"用户编号", "sEditK41"}, {"应缴费用", "sEditK42"}},
-              {{"sButK42", "提交施工",
-                [=, this, &p] {
-                    finishStep(paySuspension(*SharedConnection, t("sCmbBoxK41"), t("sEditK42"),
-                                             chosenRow(control<QComboBox>(S("sCmbBoxK41")))),
-                               p,
-                               suspensionListSql(SuspensionList::AfterPayment));
-                }},
-               {"sButK41", "关闭", close}});
-    buildForm(p.main, S("sPanFrmK5"), 320, 180,
-              {{"传票号:", "sCmbBoxK51", FormField::PickCombo}, {"用户编号:", "sEditK51"},
-               {"施工人员:", "sCmbBoxK52", FormField::PickCombo}},
-              {{"sButK52", "提交归档",
-                [=, this, &p] {
-                    finishStep(buildSuspension(*SharedConnection, t("sCmbBoxK51"), t("sCmbBoxK52"),
-                                               chosenRow(control<QComboBox>(S("sCmbBoxK51")))),
-                               p,
-                               suspensionListSql(SuspensionList::AfterConstruction));
-                }},
-               {"sButK51", "关闭", close}});
-    buildForm(p.main, S("sPanFrmK6"), 320, 230,
-              {{"传票号:", "sCmbBoxK61", FormField::PickCombo}, {"用户编号:", "sEditK61"},
-               {"执行情况:", "sCmbBoxK62", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoK61", FormField::Memo}},
-              {{"sButK62", "归档入库",
-                [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxK61"), t("sEditK61"), t("sCmbBoxK62"), t("sMemoK61"), today(),
-                                      chosenRow(control<QComboBox>(S("sCmbBoxK61")))};
-                    finishStep(archiveSuspension(*SharedConnection, a), p, suspensionListSql(SuspensionList::AfterArchive));
-                }},
-               {"sButK61", "关闭", close}});
-    for (const char* n : {"31", "41", "51", "61"})
-        linkOrderCombo(control<QComboBox>(S("sCmbBoxK") + QLatin1String(n)), control<QLineEdit>(S("sEditK") + QLatin1String(n)));
+    applyOnDoubleClick(p, QStringLiteral("sButK2"));
+    buildApplicationForm(p, FormField::PickCombo, S("暂停"), applySuspension, suspensionListSql(SuspensionList::Survey));
+    buildStepForm(p, QStringLiteral("K3"), 320, 200,
+                  {{"传票号:", "sCmbBoxK31", FormField::PickCombo}, {"用户编号:", "sEditK31"}, {"水表示数:", "sEditK32"},
+                   {"勘察人员:", "sCmbBoxK32", FormField::PickCombo}},
+                  "提交缴费",
+                  [=, this, &p] {
+                      finishStep(surveySuspension(*SharedConnection, textOf("sCmbBoxK31"), textOf("sEditK31"), textOf("sEditK32"),
+                                                  textOf("sCmbBoxK32"), chosenRow(S("sCmbBoxK31"))),
+                                 p, suspensionListSql(SuspensionList::AfterSurvey));
+                  });
+    buildStepForm(p, QStringLiteral("K4"), 320, 180,
+                  {{"传票号：", "sCmbBoxK41", FormField::PickCombo}, {"用户编号", "sEditK41"}, {"应缴费用", "sEditK42"}},
+                  "提交施工",
+                  [=, this, &p] {
+                      finishStep(paySuspension(*SharedConnection, textOf("sCmbBoxK41"), textOf("sEditK42"),
+                                               chosenRow(S("sCmbBoxK41"))),
+                                 p,
+                                 suspensionListSql(SuspensionList::AfterPayment));
+                  });
+    buildConstructionForm(p, QStringLiteral("K5"), 180, buildSuspension, suspensionListSql(SuspensionList::AfterConstruction));
+    buildArchiveForm(p, QStringLiteral("K6"), "归档入库", archiveSuspension, suspensionListSql(SuspensionList::AfterArchive));
+    linkOrderCombos(p, {"31", "41", "51", "61"});
 }
 
 void TFrm_BUSM::bsSkinButton12Click()
 {
-    openMainPanel(panelK.main, panelK.grid, QStringLiteral("暂停管理"), QStringLiteral("进入业务管理->暂停管理系统"),
-                  QStringLiteral("工作模块:暂停管理"), suspensionListSql(SuspensionList::Opener));
+    openBusiness(panelK, QStringLiteral("暂停管理"), QStringLiteral("暂停管理系统"), suspensionListSql(SuspensionList::Opener));
 }
 
 void TFrm_BUSM::buildResumptionPanel()
 {
     CustomerPanel& p = panelL;
-    auto t = [this](const char* name) { return textOf(QString::fromUtf8(name)); };
     auto S = [](const char* s) { return QString::fromUtf8(s); };
     auto step = [=, this, &p](Right right, const char* sub, const char* caption, int state, const char* orders,
                               QList<std::pair<QString, QString>> staff, QStringList clear) {
         return [=, this, &p] {
-            if (!rightOrRefuse(right))
-                return;
-            closeSubPanel();
-            for (const auto& [combo, sql] : staff)
-                FillComboFromQuery(control<QComboBox>(combo), sql);
-            if (!fillStepList(p, control<QComboBox>(S(orders)), resumptionListSql(state), S("传票编号")))
-                return;
-            for (const QString& name : clear) {
-                if (auto* c = control<QComboBox>(name))
-                    clearText(c);
-                else if (auto* e = control<QLineEdit>(name))
-                    e->clear();
-                else if (auto* m = control<QPlainTextEdit>(name))
-                    m->clear();
-            }
-            openSubPanel(control<QGroupBox>(S(sub)), S(caption));
+            openStep(p, right, S(sub), S(caption), resumptionListSql(state), S(orders), staff, clear, S("传票编号"));
         };
     };
     buildCustomerPanel(
         p, QStringLiteral("L"),
         {{"sButL1", "用户确认",
           [this, &p] {
-              if (!rightOrRefuse(Right::Applicant))
-                  return;
-              if (!fillList(p.grid, QStringLiteral("select * from H_用户信息 where 用户编号 is null")))
-                  return;
-              clearText(p.key);
-              p.value->clear();
-              openSubPanel(p.search, QStringLiteral("用户确认"));
+              if (rightOrRefuse(Right::Applicant))
+                  showCustomerSearch(p, QStringLiteral("用户确认"), false, true);
           }},
          {"sButL2", "复表申请",
           [this, &p] {
-              if (CurrentSubPanel != p.search) {
-                  Messages::info(QStringLiteral("提示"), QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
-                  return;
-              }
-              QString customer, number;
-              if (!beginApplication(p, &customer, &number))
-                  return;
-              control<QLineEdit>("sEditL21")->setText(number);
-              control<QLineEdit>("sEditL22")->setText(customer);
-              control<QLineEdit>("sEditL23")->setText(today());
-              clearText(control<QComboBox>("sCmbBoxL21"));
-              control<QPlainTextEdit>("sMemoL21")->clear();
-              openSubPanel(control<QGroupBox>("sPanFrmL2"), QStringLiteral("用户申请"));
+              if (customerConfirmed(p))
+                  openApplication(p, QStringLiteral("用户申请"));
           }},
          {"sButL3", "复表勘查",
           step(Right::Surveyor, "sPanFrmL3", "复表勘查", 1, "sCmbBoxL31", {{S("sCmbBoxL32"), staffSql(S("勘察人员"))}},
@@ -205,71 +112,53 @@ void TFrm_BUSM::buildResumptionPanel()
                 {S("sCmbBoxL52"), staffSql(S("施工人员"))}},
                {S("sEditL51"), S("sMemoL51"), S("sCmbBoxL51"), S("sCmbBoxL52"), S("sCmbBoxL53")})},
          {"sButL6", "检验归档",
-          step(Right::MasterMeterKeeper, "sPanFrmL6", "复表归档", 4, "sCmbBoxL61", {},
-               {S("sEditL61"), S("sMemoL61"), S("sCmbBoxL61"), S("sCmbBoxL62")})}});
+          [this, &p] { openArchiveStep(p, QStringLiteral("L6"), QStringLiteral("复表归档"), resumptionListSql(4), QStringLiteral("传票编号")); }}});
     p.searchWidth = 15;
-    connect(p.grid, &QTableView::doubleClicked, this, [this, &p] {
-        if (CurrentSubPanel == p.search)
-            control<QPushButton>("sButL2")->click();
-    });
+    applyOnDoubleClick(p, QStringLiteral("sButL2"));
     auto close = [this] { closeSubPanel(); };
-    buildForm(p.main, S("sPanFrmL2"), 360, 260,
-              {{"传票号:", "sEditL21"}, {"用户编号:", "sEditL22"}, {"申请日期:", "sEditL23"},
-               {"申请种类:", "sCmbBoxL21", FormField::PickCombo, {S("暂停恢复")}}, {"申请理由:", "sMemoL21", FormField::Memo}},
-              {{"sButL22", "提交勘查",
-                [=, this, &p] {
-                    finishStep(applyResumption(*SharedConnection, t("sEditL21"), t("sEditL22"), t("sEditL23"),
-                                               t("sCmbBoxL21"), t("sMemoL21")),
-                               p, resumptionListSql(1, true));
-                }},
-               {"sButL21", "关闭", close}});
-    buildForm(p.main, S("sPanFrmL3"), 320, 220,
-              {{"传票号:", "sCmbBoxL31", FormField::PickCombo}, {"用户编号:", "sEditL31"},
-               {"勘察人员:", "sCmbBoxL32", FormField::PickCombo}, {"勘查备注:", "sMemoL31", FormField::Memo}},
-              {{"sButL32", "提交缴费",
-                [=, this, &p] {
-                    finishStep(surveyResumption(*SharedConnection, t("sCmbBoxL31"), t("sCmbBoxL32"), t("sMemoL31"),
-                                                chosenRow(control<QComboBox>(S("sCmbBoxL31")))),
-                               p,
-                               resumptionListSql(1));
-                }},
-               {"sButL31", "关闭", close}});
+    buildStepForm(p, QStringLiteral("L2"), 360, 260,
+                  {{"传票号:", "sEditL21"}, {"用户编号:", "sEditL22"}, {"申请日期:", "sEditL23"},
+                   {"申请种类:", "sCmbBoxL21", FormField::PickCombo, {S("暂停恢复")}}, {"申请理由:", "sMemoL21", FormField::Memo}},
+                  "提交勘查",
+                  [=, this, &p] {
+                      finishStep(applyResumption(*SharedConnection, textOf("sEditL21"), textOf("sEditL22"), textOf("sEditL23"),
+                                                 textOf("sCmbBoxL21"), textOf("sMemoL21")),
+                                 p, resumptionListSql(1, true));
+                  });
+    buildStepForm(p, QStringLiteral("L3"), 320, 220,
+                  {{"传票号:", "sCmbBoxL31", FormField::PickCombo}, {"用户编号:", "sEditL31"},
+                   {"勘察人员:", "sCmbBoxL32", FormField::PickCombo}, {"勘查备注:", "sMemoL31", FormField::Memo}},
+                  "提交缴费",
+                  [=, this, &p] {
+                      finishStep(surveyResumption(*SharedConnection, textOf("sCmbBoxL31"), textOf("sCmbBoxL32"), textOf("sMemoL31"),
+                                                  chosenRow(S("sCmbBoxL31"))),
+                                 p,
+                                 resumptionListSql(1));
+                  });
     buildForm(p.main, S("sPanFrmL4"), 320, 180,
               {{"传票号：", "sCmbBoxL41", FormField::PickCombo}, {"用户编号", "sEditL41"}, {"应缴费用", "sEditL42"}},
               {{"bsSkinButton23", "提交施工",
                 [=, this, &p] {
-                    finishStep(payResumption(*SharedConnection, t("sCmbBoxL41"), t("sEditL42"),
-                                             chosenRow(control<QComboBox>(S("sCmbBoxL41")))),
+                    finishStep(payResumption(*SharedConnection, textOf("sCmbBoxL41"), textOf("sEditL42"),
+                                             chosenRow(S("sCmbBoxL41"))),
                                p, resumptionListSql(2));
                 }},
                {"bsSkinButton22", "关闭", close}});
-    buildForm(p.main, S("sPanFrmL5"), 320, 250,
-              {{"传票号:", "sCmbBoxL51", FormField::PickCombo}, {"用户编号:", "sEditL51"},
-               {"施工人员:", "sCmbBoxL52", FormField::PickCombo}, {"水表编号", "sCmbBoxL53", FormField::PickCombo},
-               {"施工备注:", "sMemoL51", FormField::Memo}},
-              {{"sButL52", "提交归档",
-                [=, this, &p] {
-                    finishStep(buildResumption(*SharedConnection, t("sCmbBoxL51"), t("sCmbBoxL52"), t("sCmbBoxL53"),
-                                               t("sMemoL51"), chosenRow(control<QComboBox>(S("sCmbBoxL51")))),
-                               p, resumptionListSql(3));
-                }},
-               {"sButL51", "关闭", close}});
-    buildForm(p.main, S("sPanFrmL6"), 320, 230,
-              {{"传票号:", "sCmbBoxL61", FormField::PickCombo}, {"用户编号:", "sEditL61"},
-               {"执行情况:", "sCmbBoxL62", FormField::PickCombo, kYesNo}, {"执行说明:", "sMemoL61", FormField::Memo}},
-              {{"sButL62", "归档入库",
-                [=, this, &p] {
-                    BusinessArchive a{t("sCmbBoxL61"), t("sEditL61"), t("sCmbBoxL62"), t("sMemoL61"), today(),
-                                      chosenRow(control<QComboBox>(S("sCmbBoxL61")))};
-                    finishStep(archiveResumption(*SharedConnection, a), p, resumptionListSql(4));
-                }},
-               {"sButL61", "关闭", close}});
-    for (const char* n : {"31", "41", "51", "61"})
-        linkOrderCombo(control<QComboBox>(S("sCmbBoxL") + QLatin1String(n)), control<QLineEdit>(S("sEditL") + QLatin1String(n)));
+    buildStepForm(p, QStringLiteral("L5"), 320, 250,
+                  {{"传票号:", "sCmbBoxL51", FormField::PickCombo}, {"用户编号:", "sEditL51"},
+                   {"施工人员:", "sCmbBoxL52", FormField::PickCombo}, {"水表编号", "sCmbBoxL53", FormField::PickCombo},
+                   {"施工备注:", "sMemoL51", FormField::Memo}},
+                  "提交归档",
+                  [=, this, &p] {
+                      finishStep(buildResumption(*SharedConnection, textOf("sCmbBoxL51"), textOf("sCmbBoxL52"), textOf("sCmbBoxL53"),
+                                                 textOf("sMemoL51"), chosenRow(S("sCmbBoxL51"))),
+                                 p, resumptionListSql(3));
+                  });
+    buildArchiveForm(p, QStringLiteral("L6"), "归档入库", archiveResumption, resumptionListSql(4));
+    linkOrderCombos(p, {"31", "41", "51", "61"});
 }
 
 void TFrm_BUSM::bsSkinButton15Click()
 {
-    openMainPanel(panelL.main, panelL.grid, QStringLiteral("暂停恢复"), QStringLiteral("进入业务管理->暂停恢复系统"),
-                  QStringLiteral("工作模块:暂停恢复"), resumptionListSql(0));
+    openBusiness(panelL, QStringLiteral("暂停恢复"), QStringLiteral("暂停恢复系统"), resumptionListSql(0));
 }

@@ -24,15 +24,6 @@ QString where(const char* state, bool kind = true)
         .arg(kind ? QStringLiteral("申请种类='移表' and ") : QString(), QString::fromUtf8(state));
 }
 
-// Moves the chosen order (else the first of the number) on, only from `state`.
-void updateOrder(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state,
-                 const QVariant& rowId)
-{
-    const ChosenOrder row = chosenOrder(step, kTable, rowId, orderNo, state, kKind);
-    if (row.id.isValid())
-        moveOrderRow(step, kTable, set, values, row.id, state);
-}
-
 QString orderCustomer(Connection& connection, const QVariant& rowId, const QString& orderNo, const QString& fallback)
 {
     const bool chosen = rowId.isValid() && !rowId.isNull();
@@ -62,20 +53,7 @@ QString relocationListSql(RelocationList list)
 
 Outcome applyRelocation(Connection& connection, const FaultApplication& a)
 {
-    if (anyEmpty({a.kind, a.reason}))
-        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
-    return runRefusable(connection, [&](Step& step) {
-        requireTextsFit(step, QStringLiteral("O_D移表营业"),
-                        {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner.owner), "户主姓名"},
-                         {trimBlanks(a.owner.contact), "联系人"}, {trimBlanks(a.owner.phone), "联系电话"},
-                         {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
-                         {trimBlanks(a.reason), "申请理由"}});
-        step.exec(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
-                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
-                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
-                   trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
-                   trimBlanks(a.kind), trimBlanks(a.reason)});
-    });
+    return applyOrder(connection, kTable, a);
 }
 
 Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
@@ -104,11 +82,11 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
         return Outcome::failed(quorvel::notIntegerText(s.reading));
     return runRefusable(connection, [&](Step& step) {
         requireTextsFit(step, QStringLiteral("O_D移表营业"), {{trimBlanks(s.book), "所属账本"}});
-        updateOrder(step,
-                    QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),
-                    {*reading, materials, trimBlanks(s.master), trimBlanks(s.book),
-                     QVariant(*position), trimBlanks(s.surveyor), fee->toVariant(2)},
-                    trimBlanks(s.orderNo), QStringLiteral("待勘查"), s.rowId);
+        advanceOrder(step, kTable, kKind,
+                     QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),
+                     {*reading, materials, trimBlanks(s.master), trimBlanks(s.book),
+                      QVariant(*position), trimBlanks(s.surveyor), fee->toVariant(2)},
+                     trimBlanks(s.orderNo), QStringLiteral("待勘查"), s.rowId);
     });
 }
 
@@ -135,47 +113,24 @@ Outcome payRelocation(Connection& connection, const QString& orderNo, const QStr
         sum += *Decimal::parse(t);
     }
     return runRefusable(connection, [&](Step& step) {
-        updateOrder(step, QStringLiteral("应缴费用=?, 执行情况='待施工'"), {sum.toVariant(2)}, trimBlanks(orderNo),
-                    QStringLiteral("待缴费"), rowId);
+        advanceOrder(step, kTable, kKind, QStringLiteral("应缴费用=?, 执行情况='待施工'"), {sum.toVariant(2)},
+                     trimBlanks(orderNo), QStringLiteral("待缴费"), rowId);
     });
 }
 
 Outcome buildRelocation(Connection& connection, const QString& orderNo, const QString& fitter, const QVariant& rowId)
 {
-    if (anyEmpty({orderNo, fitter}))
-        return Outcome::refused(kTip, QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
-    return runRefusable(connection, [&](Step& step) {
-        updateOrder(step, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, trimBlanks(orderNo),
-                    QStringLiteral("待施工"), rowId);
-    });
+    return buildOrder(connection, kTable, kKind, orderNo, fitter, rowId);
 }
 
 Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
 {
-    if (anyEmpty({a.orderNo, a.decision, a.remark}))
-        return Outcome::refused(kTip, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
-    const QString orderNo = trimBlanks(a.orderNo);
-    const QString remark = trimBlanks(a.remark);
-    return runRefusable(connection, [&](Step& step) {
-        const ChosenOrder row = chosenOrder(step, kTable, a.rowId, orderNo, QStringLiteral("待入库"), kKind);
-        if (!row.id.isValid())
-            return;
-        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            moveOrderRow(step, kTable, QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
-            return;
-        }
-        // The customer is the order's, whatever the box shows.
-        const QString customer = row.customer;
-        if (customer.isEmpty())
-            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+    return archiveOrder(connection, kTable, kKind, a, [](Step& step, const ChosenOrder& row) {
         QSqlQuery q = step.exec(QStringLiteral("select 总表名称, 所属账本, 账本序号, 水表示数 from O_D移表营业 where id=?"), {row.id});
         q.next();
-        const QVariant master = q.value(0), book = q.value(1), position = q.value(2), reading = q.value(3);
-        moveOrderRow(step, kTable, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
         step.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, 所属账本=?, 本组序号=? where 用户编号=?"),
-                  {master, book, position, customer});
-        step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where 用户编号=?"), {reading, customer});
-        storeLatestOrder(step, customer, orderNo);
+                  {q.value(0), q.value(1), q.value(2), row.customer});
+        step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where 用户编号=?"), {q.value(3), row.customer});
     });
 }
 

@@ -59,39 +59,18 @@ Outcome surveySewage(Connection& connection, const SewageSurvey& s)
     if (!(start < end))
         return Outcome::refused(kTip, QStringLiteral("输入的开始示数必须小于结束示数,请输入正确的数值!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
-        const ChosenOrder row = chosenOrder(step, QStringLiteral("O_A排污营业"), s.rowId, s.orderNo, QStringLiteral("待勘查"));
-        if (row.id.isValid())
-            moveOrderRow(step, QStringLiteral("O_A排污营业"),
-                         QStringLiteral("开始示数=?, 结束示数=?, 是否核减=?, 勘查人员=?, 执行情况='待入库'"),
-                         {start, end, s.deduct ? 1 : 0, trimBlanks(s.surveyor)}, row.id, QStringLiteral("待勘查"));
+        advanceOrder(step, QStringLiteral("O_A排污营业"), QString(),
+                     QStringLiteral("开始示数=?, 结束示数=?, 是否核减=?, 勘查人员=?, 执行情况='待入库'"),
+                     {start, end, s.deduct ? 1 : 0, trimBlanks(s.surveyor)}, s.orderNo, QStringLiteral("待勘查"), s.rowId);
     });
 }
 
 Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
 {
-    if (anyEmpty({a.orderNo, a.decision, a.remark}))
-        return Outcome::refused(kTip, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
-    const QString orderNo = trimBlanks(a.orderNo);
-    const QString remark = trimBlanks(a.remark);
-    return runRefusable(connection, [&](Step& step) {
-        const ChosenOrder row = chosenOrder(step, QStringLiteral("O_A排污营业"), a.rowId, orderNo, QStringLiteral("待入库"));
-        if (!row.id.isValid())
-            return;
-        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            moveOrderRow(step, QStringLiteral("O_A排污营业"), QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id,
-                         QStringLiteral("待入库"));
-            return;
-        }
-        // Everything comes from the order, never from the editable customer box.
-        if (row.customer.isEmpty())
-            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+    return archiveOrder(connection, QStringLiteral("O_A排污营业"), QString(), a, [](Step& step, const ChosenOrder& row) {
         QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, 是否核减 from O_A排污营业 where id=?"), {row.id});
         q.next();
-        const QVariant volume = q.value(0), deduct = q.value(1);
-        moveOrderRow(step, QStringLiteral("O_A排污营业"), QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id,
-                     QStringLiteral("待入库"));
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where 用户编号=?"), {volume, deduct, row.customer});
-        storeLatestOrder(step, row.customer, orderNo);
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where 用户编号=?"), {q.value(0), q.value(1), row.customer});
     });
 }
 

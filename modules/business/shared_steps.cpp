@@ -80,4 +80,69 @@ void requireTextsFit(Step& step, const QString& table, std::initializer_list<Tex
                             QString::fromUtf8(t.label ? t.label : t.column));
 }
 
+void advanceOrder(Step& step, const QString& table, const QString& kind, const QString& set, const QVariantList& values,
+                  const QString& orderNo, const QString& state, const QVariant& rowId)
+{
+    const ChosenOrder row = chosenOrder(step, table, rowId, orderNo, state, kind);
+    if (row.id.isValid())
+        moveOrderRow(step, table, set, values, row.id, state);
+}
+
+Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& a)
+{
+    if (anyEmpty({a.kind, a.reason}))
+        return Outcome::refused(QStringLiteral("提示"), QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"),
+                                MsgIcon::Information);
+    return runRefusable(connection, [&](Step& step) {
+        requireTextsFit(step, table,
+                        {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner.owner), "户主姓名"},
+                         {trimBlanks(a.owner.contact), "联系人"}, {trimBlanks(a.owner.phone), "联系电话"},
+                         {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
+                         {trimBlanks(a.reason), "申请理由"}});
+        step.exec(QStringLiteral("insert into %1 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
+                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')")
+                      .arg(table),
+                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
+                   trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
+                   trimBlanks(a.kind), trimBlanks(a.reason)});
+    });
+}
+
+Outcome buildOrder(Connection& connection, const QString& table, const QString& kind, const QString& orderNo,
+                   const QString& fitter, const QVariant& rowId)
+{
+    if (anyEmpty({orderNo, fitter}))
+        return Outcome::refused(QStringLiteral("提示"), QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
+    return runRefusable(connection, [&](Step& step) {
+        advanceOrder(step, table, kind, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)},
+                     trimBlanks(orderNo), QStringLiteral("待施工"), rowId);
+    });
+}
+
+Outcome archiveOrder(Connection& connection, const QString& table, const QString& kind, const BusinessArchive& a,
+                     const ArchiveEffect& agreed)
+{
+    if (anyEmpty({a.orderNo, a.decision, a.remark}))
+        return Outcome::refused(QStringLiteral("提示"), QStringLiteral("你的有关设置还没有完成,请检查并设置完整"),
+                                MsgIcon::Information);
+    const QString orderNo = trimBlanks(a.orderNo);
+    const QString remark = trimBlanks(a.remark);
+    const QString waiting = QStringLiteral("待入库");
+    return runRefusable(connection, [&](Step& step) {
+        const ChosenOrder row = chosenOrder(step, table, a.rowId, orderNo, waiting, kind);
+        if (!row.id.isValid())
+            return;  // nothing of this number waits for its archive
+        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
+            moveOrderRow(step, table, QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id, waiting);
+            return;
+        }
+        // Everything comes from the order, never from the editable customer box.
+        if (row.customer.isEmpty())
+            throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));
+        moveOrderRow(step, table, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id, waiting);
+        agreed(step, row);
+        storeLatestOrder(step, row.customer, orderNo);
+    });
+}
+
 }  // namespace quorvel::business

@@ -4,8 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <initializer_list>
 #include <optional>
+
+#include "meter_fault.h"
 
 namespace quorvel {
 class Connection;
@@ -54,5 +57,22 @@ struct TextForColumn {
 void requireTextsFit(Step& step, const QString& table, std::initializer_list<TextForColumn> texts);
 // 职工姓名 of the employees holding a right column ('勘察人员' or '施工人员').
 QString staffSql(const QString& rightColumn);
+
+// The steps of the work orders kept in one table per business (O_C销户营业, O_D移表营业, O_E暂停营业,
+// O_F故障营业, O_A排污营业); `kind` narrows the table's rows (empty: all of them).
+
+// Moves the chosen order (else the first of the number) on, only from `state`.
+void advanceOrder(Step& step, const QString& table, const QString& kind, const QString& set, const QVariantList& values,
+                  const QString& orderNo, const QString& state, const QVariant& rowId);
+// Stores the application with the owner's data, '待勘查'.
+Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& input);
+// The construction: the fitter is stored and the order waits for its archive.
+Outcome buildOrder(Connection& connection, const QString& table, const QString& kind, const QString& orderNo,
+                   const QString& fitter, const QVariant& rowId);
+// The archive: a decision other than "同意" leaves the order '未入库'; an agreed one becomes '已入库', runs
+// `agreed` on the order (its customer is never empty there) and stores the number as the customer's latest.
+using ArchiveEffect = std::function<void(Step& step, const ChosenOrder& order)>;
+Outcome archiveOrder(Connection& connection, const QString& table, const QString& kind, const BusinessArchive& input,
+                     const ArchiveEffect& agreed);
 
 }  // namespace quorvel::business

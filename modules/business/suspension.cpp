@@ -33,15 +33,22 @@ QString shortList(const char* state)
         .arg(QString::fromUtf8(state));
 }
 
-// Moves the chosen order (else the first of the number) on, only from `state`.
-void updateSuspension(Step& step, const QString& set, QVariantList values, const QString& orderNo, const QString& state,
-                      const QVariant& rowId = QVariant())
+// A required fee of at most two places: the refusal, or nothing with the value in `money`.
+std::optional<Outcome> feeProblem(const QString& orderNo, const QString& fee, QVariant* money)
 {
-    const ChosenOrder row =
-        chosenOrder(step, QStringLiteral("O_E暂停营业"), rowId, orderNo, state, QStringLiteral("申请种类='暂停'"));
-    if (row.id.isValid())
-        moveOrderRow(step, QStringLiteral("O_E暂停营业"), set, values, row.id, state);
+    if (anyEmpty({orderNo, fee}))
+        return refused(kIncomplete);
+    if (const auto problem = amountProblem(fee, QStringLiteral("应缴费用")))
+        return problem;
+    const auto value = numericOrNull(fee, 2);
+    if (!value)
+        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));
+    *money = *value;
+    return std::nullopt;
 }
+
+const QString kTable = QStringLiteral("O_E暂停营业");
+const QString kKind = QStringLiteral("申请种类='暂停'");
 
 // The chosen order moves only from `state` (refused when another desk moved it); without a choice, the
 // orders of the number in `state`.
@@ -118,20 +125,7 @@ QString suspensionListSql(SuspensionList list)
 
 Outcome applySuspension(Connection& connection, const FaultApplication& a)
 {
-    if (anyEmpty({a.kind, a.reason}))
-        return refused(kIncomplete);
-    return runRefusable(connection, [&](Step& step) {
-        requireTextsFit(step, QStringLiteral("O_E暂停营业"),
-                        {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner.owner), "户主姓名"},
-                         {trimBlanks(a.owner.contact), "联系人"}, {trimBlanks(a.owner.phone), "联系电话"},
-                         {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
-                         {trimBlanks(a.reason), "申请理由"}});
-        step.exec(QStringLiteral("insert into O_E暂停营业 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
-                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')"),
-                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
-                   trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
-                   trimBlanks(a.kind), trimBlanks(a.reason)});
-    });
+    return applyOrder(connection, kTable, a);
 }
 
 Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
@@ -155,68 +149,38 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
     if (!whole)
         return Outcome::failed(quorvel::notIntegerText(trimBlanks(reading)));
     return runRefusable(connection, [&](Step& step) {
-        updateSuspension(step, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
-                         {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"),
-                         rowId);
+        advanceOrder(step, kTable, kKind, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
+                     {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"), rowId);
     });
 }
 
 Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount, const QVariant& rowId)
 {
-    if (anyEmpty({orderNo, amount}))
-        return refused(kIncomplete);
-    if (const auto problem = amountProblem(amount, QStringLiteral("应缴费用")))
+    QVariant money;
+    if (const auto problem = feeProblem(orderNo, amount, &money))
         return *problem;
-    const auto money = numericOrNull(amount, 2);
-    if (!money)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(amount)));
     return runRefusable(connection, [&](Step& step) {
-        updateSuspension(step, QStringLiteral("其他费用=?, 执行情况='待施工'"), {*money}, trimBlanks(orderNo),
-                         QStringLiteral("待缴费"), rowId);
+        advanceOrder(step, kTable, kKind, QStringLiteral("其他费用=?, 执行情况='待施工'"), {money}, trimBlanks(orderNo),
+                     QStringLiteral("待缴费"), rowId);
     });
 }
 
 Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter, const QVariant& rowId)
 {
-    if (anyEmpty({orderNo, fitter}))
-        return refused(QStringLiteral("你没有选择传票号或者确认施工人员!"));
-    return runRefusable(connection, [&](Step& step) {
-        updateSuspension(step, QStringLiteral("施工人员=?, 执行情况='待入库'"), {trimBlanks(fitter)}, trimBlanks(orderNo),
-                         QStringLiteral("待施工"), rowId);
-    });
+    return buildOrder(connection, kTable, kKind, orderNo, fitter, rowId);
 }
 
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
 {
-    if (anyEmpty({a.orderNo, a.decision, a.remark}))
-        return refused(kUnset);
-    const QString orderNo = trimBlanks(a.orderNo);
-    const QString remark = trimBlanks(a.remark);
-    return runRefusable(connection, [&](Step& step) {
-        const QString kind = QStringLiteral("申请种类='暂停'");
-        const ChosenOrder row =
-            chosenOrder(step, QStringLiteral("O_E暂停营业"), a.rowId, orderNo, QStringLiteral("待入库"), kind);
-        if (!row.id.isValid())
-            return;
-        if (trimBlanks(a.decision) != QStringLiteral("同意")) {
-            moveOrderRow(step, QStringLiteral("O_E暂停营业"), QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id,
-                         QStringLiteral("待入库"));
-            return;
-        }
-        // The customer is the order's; the water up to the survey reading was charged, so the carried
-        // reading moves there and the next plan starts from it.
-        const QString customer = row.customer;
-        if (customer.isEmpty())
-            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
-        moveOrderRow(step, QStringLiteral("O_E暂停营业"), QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id,
-                     QStringLiteral("待入库"));
+    return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
+        // The water up to the survey reading was charged, so the carried reading moves there and the next
+        // plan starts from it.
         step.exec(QStringLiteral("update K_水表示数 set 水表示数=(select 水表示数 from O_E暂停营业 where id=?) where 用户编号=? "
                                  "and exists (select 1 from O_E暂停营业 where id=? and 水表示数 is not null)"),
-                  {row.id, customer, row.id});
-        setCustomerMeterState(step, customer, QStringLiteral("暂停"));
-        logCustomerMeters(step, customer, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
-        step.exec(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where 用户编号=?"), {customer});
-        storeLatestOrder(step, customer, orderNo);
+                  {row.id, row.customer, row.id});
+        setCustomerMeterState(step, row.customer, QStringLiteral("暂停"));
+        logCustomerMeters(step, row.customer, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
+        step.exec(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where 用户编号=?"), {row.customer});
     });
 }
 
@@ -264,15 +228,11 @@ Outcome surveyResumption(Connection& connection, const QString& orderNo, const Q
 
 Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee, const QVariant& rowId)
 {
-    if (anyEmpty({orderNo, fee}))
-        return refused(kIncomplete);
-    if (const auto problem = amountProblem(fee, QStringLiteral("应缴费用")))
+    QVariant money;
+    if (const auto problem = feeProblem(orderNo, fee, &money))
         return *problem;
-    const auto money = numericOrNull(fee, 2);
-    if (!money)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));
     return runRefusable(connection, [&](Step& step) {
-        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {*money}, trimBlanks(orderNo), QStringLiteral("2"),
+        updateResumption(step, QStringLiteral("恢复费用=?, 传票状态='3'"), {money}, trimBlanks(orderNo), QStringLiteral("2"),
                          rowId);
     });
 }
