@@ -43,6 +43,42 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 
 }  // namespace
 
+FrameLayout FrameLayout::of(const QString& windowName, const QString& caption)
+{
+    FrameLayout layout;
+    layout.windowName = windowName;
+    layout.caption = caption;
+    return layout;
+}
+
+FrameLayout& FrameLayout::frameButtons(int changeUser, int relogin, int disconnect, int about, int close)
+{
+    changeUserButton = QStringLiteral("bsSkinButton%1").arg(changeUser);
+    reloginButton = QStringLiteral("bsSkinButton%1").arg(relogin);
+    disconnectButton = QStringLiteral("bsSkinButton%1").arg(disconnect);
+    return closingButtons(about, close);
+}
+
+FrameLayout& FrameLayout::closingButtons(int about, int close)
+{
+    aboutButton = QStringLiteral("bsSkinButton%1").arg(about);
+    closeButton = QStringLiteral("bsSkinButton%1").arg(close);
+    return *this;
+}
+
+FrameLayout& FrameLayout::queries(const QString& list, const QString& work)
+{
+    listQuery = list;
+    workQuery = work;
+    return *this;
+}
+
+FrameLayout& FrameLayout::skinBesideProgram()
+{
+    skinFromProgramFolder = true;
+    return *this;
+}
+
 ModuleWindow::ModuleWindow(const FrameLayout& layout, QWidget* parent) : QDialog(parent), layout_(layout)
 {
     setObjectName(layout_.windowName);

@@ -67,6 +67,16 @@ struct FrameLayout {
     QString workQuery = QStringLiteral("HtAdoQuery");  // empty: the window has no work query
     bool enterInPasswordLogsIn = true;
     bool skinFromProgramFolder = false;  // else from the current folder
+
+    // A window's layout: its own name and caption, every other name the frame's usual one.
+    static FrameLayout of(const QString& windowName, const QString& caption);
+    // The five frame buttons as bsSkinButton<n>, in the column's order.
+    FrameLayout& frameButtons(int changeUser, int relogin, int disconnect, int about, int close);
+    // "关于..." and "关闭系统" as bsSkinButton<about> and bsSkinButton<close>.
+    FrameLayout& closingButtons(int about, int close);
+    // The list query's and the work query's names; an empty work name: the list query serves alone.
+    FrameLayout& queries(const QString& list, const QString& work);
+    FrameLayout& skinBesideProgram();
 };
 
 class ModuleWindow : public QDialog {

@@ -36,21 +36,13 @@ const QString kTip = QStringLiteral("提示");
 
 quorvel::FrameLayout frameLayout()
 {
-    quorvel::FrameLayout layout;
-    layout.windowName = QStringLiteral("TFrm_FNCM");
-    layout.caption = QStringLiteral("Quorvel---财务管理");
-    layout.reloginButton = QStringLiteral("bsSkinButton4");
-    layout.disconnectButton = QStringLiteral("bsSkinButton5");
-    layout.aboutButton = QStringLiteral("bsSkinButton13");
-    layout.closeButton = QStringLiteral("bsSkinButton3");
-    layout.changeUserButton = QStringLiteral("bsSkinButton1");
+    auto layout = FrameLayout::of(QStringLiteral("TFrm_FNCM"), QStringLiteral("Quorvel---财务管理")).frameButtons(1, 4, 5, 13, 3);
+    // The login and about panels carry the letters after the finance panels'.
     layout.loginPanel = QStringLiteral("sPanFrmF");
     layout.loginButton = QStringLiteral("sButF1");
     layout.loginCancelButton = QStringLiteral("sButF2");
     layout.aboutPanel = QStringLiteral("sPanFrmE");
     layout.aboutOkButton = QStringLiteral("bsSkinButton14");
-    layout.listQuery = QStringLiteral("MainQuery");
-    layout.workQuery = QStringLiteral("HtAdoQuery");
     layout.enterInPasswordLogsIn = false;
     return layout;
 }
