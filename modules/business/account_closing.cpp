@@ -12,7 +12,6 @@ namespace quorvel::business {
 namespace {
 const QString kTable = QStringLiteral("O_C销户营业");
 const QString kKind = QStringLiteral("申请种类='销户'");
-const QString kTip = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
 
 QString where(const char* state)
@@ -39,7 +38,7 @@ QString closingListSql(ClosingList list)
 Outcome applyClosing(Connection& connection, const FaultApplication& a)
 {
     if (anyEmpty({a.kind, a.reason}))
-        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+        return Outcome::refused(kTipCaption, kIncomplete, MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
         requireTextsFit(step, QStringLiteral("O_C销户营业"),
                         {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner.owner), "户主姓名"},
@@ -58,7 +57,7 @@ Outcome surveyClosing(Connection& connection, const QString& orderNo, const QStr
                       const QString& surveyor, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, reading, amount, surveyor}))
-        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+        return Outcome::refused(kTipCaption, kIncomplete, MsgIcon::Information);
     if (const auto problem = amountProblem(amount, QStringLiteral("应缴水费")))
         return *problem;
     const auto whole = numericOrNull(reading, 0);
@@ -76,7 +75,7 @@ Outcome surveyClosing(Connection& connection, const QString& orderNo, const QStr
 Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, fitter}))
-        return Outcome::refused(kTip, QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
+        return Outcome::refused(kTipCaption, QStringLiteral("你没有选择传票号或者确认施工人员!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
         const ChosenOrder row = chosenOrder(step, kTable, rowId, orderNo, QStringLiteral("待施工"), kKind);
         if (row.id.isValid())
@@ -88,7 +87,7 @@ Outcome buildClosing(Connection& connection, const QString& orderNo, const QStri
 Outcome archiveClosing(Connection& connection, const BusinessArchive& a)
 {
     if (anyEmpty({a.orderNo, a.decision, a.remark}))
-        return Outcome::refused(kTip, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
+        return Outcome::refused(kTipCaption, QStringLiteral("你的有关设置还没有完成,请检查并设置完整"), MsgIcon::Information);
     const QString orderNo = trimBlanks(a.orderNo);
     const QString remark = trimBlanks(a.remark);
     return runRefusable(connection, [&](Step& step) {
@@ -102,7 +101,7 @@ Outcome archiveClosing(Connection& connection, const BusinessArchive& a)
         // The customer is the order's, whatever the box shows.
         const QString customer = row.customer;
         if (customer.isEmpty())
-            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
+            throw Refusal(Outcome::refused(kTipCaption, staleOrderText(), MsgIcon::Information));
         moveOrderRow(step, kTable, QStringLiteral("执行情况='已入库', 执行说明=?"), {remark}, row.id, QStringLiteral("待入库"));
         // The meter is found through the number that the next statement overwrites.
         setCustomerMeterState(step, customer, QStringLiteral("待校"));
