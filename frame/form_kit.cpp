@@ -214,4 +214,12 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
     grid->setItem(row, column, new QTableWidgetItem(text));
 }
 
+// Layout pieces of the frame, the console and the dialogs.
+void buttonRow(QGridLayout* grid, int row, std::initializer_list<QPushButton*> buttons) {
+    auto* line = new QHBoxLayout;
+    line->addStretch(1);
+    for (QPushButton* b : buttons) line->addWidget(b);
+    grid->addLayout(line, row, 0, 1, 2);
+}
+
 }  // namespace quorvel::form

@@ -113,4 +113,16 @@ QComboBox* labelledCombo(QGridLayout* grid, int row, const QString& label, const
 QString cellText(QTableWidget* grid, int row, int column);
 void setCell(QTableWidget* grid, int row, int column, const QString& text);
 
+// Layout pieces of the frame, the console and the dialogs.
+// A layout without margins and spacing.
+template <class Layout>
+Layout* flush(Layout* layout)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+// The closing row of a label/control grid: `buttons` pushed right over its first two columns of row `row`.
+void buttonRow(QGridLayout* grid, int row, std::initializer_list<QPushButton*> buttons);
+
 }  // namespace quorvel::form

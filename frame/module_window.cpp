@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "form_kit.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
 #include "quorvel/module_loader.h"
@@ -96,12 +97,8 @@ ModuleWindow::~ModuleWindow() = default;
 
 void ModuleWindow::buildFrame()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    auto* outer = form::flush(new QVBoxLayout(this));
+    auto* body = form::flush(new QHBoxLayout);
     outer->addLayout(body, 1);
 
     auto* column = new QWidget(this);
@@ -332,6 +329,13 @@ void ModuleWindow::placeOnImage(QWidget* panel) const
     const QRect picture = Image5->geometry();
     panel->move(picture.left() + picture.width() / 2 - panel->width() / 2,
                 picture.height() / 2 - panel->height() / 2);
+}
+
+void ModuleWindow::showCentred(QWidget* panel, const QWidget* host)
+{
+    panel->move(host->width() / 2 - panel->width() / 2, host->height() / 2 - panel->height() / 2);
+    panel->show();
+    panel->raise();
 }
 
 void ModuleWindow::switchPanel(QWidget* panel)

@@ -22,10 +22,18 @@
 #include <QVariant>
 #include <array>
 
+// The controls module windows hold.
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
 class QSqlQueryModel;
 class QStatusBar;
 class QVBoxLayout;
@@ -108,6 +116,8 @@ public:
     void fillClientArea(QWidget* panel) const;
     // Centres a panel on Image5 (the picture's top is not added).
     void placeOnImage(QWidget* panel) const;
+    // Centres a dialog panel on `host` and shows it on top.
+    static void showCentred(QWidget* panel, const QWidget* host);
     // Hides the current panel and makes `panel` current.
     void switchPanel(QWidget* panel);
     // A function button between the frame's top and bottom groups.

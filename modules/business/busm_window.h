@@ -8,16 +8,8 @@
 #include "module_window.h"
 #include "quorvel/outcome.h"
 
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
 class QPainter;
-class QPlainTextEdit;
 class QPrinter;
-class QPushButton;
-class QRadioButton;
-class QCheckBox;
-class QTableView;
 class QTableWidget;
 
 namespace quorvel::business {

@@ -196,11 +196,7 @@ void TFrm_FNCM::buildPrepaymentPanel()
     }
     auto* book = form::button(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"));
     auto* closeTopUp = form::button(sPanFrm_GB, QStringLiteral("sBut_GB2"), QStringLiteral("关闭"));
-    auto* topUpButtons = new QHBoxLayout;
-    topUpButtons->addStretch(1);
-    topUpButtons->addWidget(book);
-    topUpButtons->addWidget(closeTopUp);
-    topUpForm->addLayout(topUpButtons, 4, 0, 1, 2);
+    form::buttonRow(topUpForm, 4, {book, closeTopUp});
 
     connect(find, &QPushButton::clicked, this, &TFrm_FNCM::sBut_G1Click);
     connect(prepay, &QPushButton::clicked, this, &TFrm_FNCM::sBut_G2Click);

@@ -110,10 +110,7 @@ void TFrm_INVM::openSubPanel(QGroupBox* dialog, const QString& caption, bool clo
         CurrentSubPanel->hide();
     CurrentSubPanel = dialog;
     dialog->setTitle(caption);
-    QWidget* host = dialog->parentWidget();
-    dialog->move(host->width() / 2 - dialog->width() / 2, host->height() / 2 - dialog->height() / 2);
-    dialog->show();
-    dialog->raise();
+    showCentred(dialog, dialog->parentWidget());
 }
 
 void TFrm_INVM::closeSubPanel()

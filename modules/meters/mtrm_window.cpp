@@ -67,9 +67,7 @@ void TFrm_MTRM::openSubPanel(QGroupBox* dialog, const QString& caption)
     CurrentSubPanel = dialog;
     dialog->setTitle(caption);
     dialog->adjustSize();
-    dialog->move(sPanFrmC->width() / 2 - dialog->width() / 2, sPanFrmC->height() / 2 - dialog->height() / 2);
-    dialog->show();
-    dialog->raise();
+    showCentred(dialog, sPanFrmC);
 }
 
 void TFrm_MTRM::closeSubPanel()
