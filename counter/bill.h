@@ -8,15 +8,13 @@
 
 #include "charging.h"
 #include "quorvel/decimal.h"
+#include "quorvel/texts.h"
 
 namespace quorvel {
 class Connection;
 }
 
 namespace quorvel::counter {
-
-inline const QString kPrinted = QStringLiteral("已打印");
-inline const QString kUnprinted = QStringLiteral("未打印");
 
 // The bill on display: which row it is and what its invoice shows.
 struct Bill {

@@ -244,4 +244,12 @@ bool required(const QString& text, const QString& message) {
     return false;
 }
 
+// Layout pieces of the frame, the console and the dialogs.
+void buttonRow(QGridLayout* grid, int row, std::initializer_list<QPushButton*> buttons) {
+    auto* line = new QHBoxLayout;
+    line->addStretch(1);
+    for (QPushButton* b : buttons) line->addWidget(b);
+    grid->addLayout(line, row, 0, 1, 2);
+}
+
 }  // namespace quorvel::form

@@ -126,4 +126,16 @@ QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, cons
 // False (after the message) when `text` is empty.
 bool required(const QString& text, const QString& message);
 
+// Layout pieces of the frame, the console and the dialogs.
+// A layout without margins and spacing.
+template <class Layout>
+Layout* flush(Layout* layout)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+// The closing row of a label/control grid: `buttons` pushed right over its first two columns of row `row`.
+void buttonRow(QGridLayout* grid, int row, std::initializer_list<QPushButton*> buttons);
+
 }  // namespace quorvel::form

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "form_kit.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
 #include "quorvel/module_loader.h"
@@ -43,6 +44,42 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 
 }  // namespace
 
+FrameLayout FrameLayout::of(const QString& windowName, const QString& caption)
+{
+    FrameLayout layout;
+    layout.windowName = windowName;
+    layout.caption = caption;
+    return layout;
+}
+
+FrameLayout& FrameLayout::frameButtons(int changeUser, int relogin, int disconnect, int about, int close)
+{
+    changeUserButton = QStringLiteral("bsSkinButton%1").arg(changeUser);
+    reloginButton = QStringLiteral("bsSkinButton%1").arg(relogin);
+    disconnectButton = QStringLiteral("bsSkinButton%1").arg(disconnect);
+    return closingButtons(about, close);
+}
+
+FrameLayout& FrameLayout::closingButtons(int about, int close)
+{
+    aboutButton = QStringLiteral("bsSkinButton%1").arg(about);
+    closeButton = QStringLiteral("bsSkinButton%1").arg(close);
+    return *this;
+}
+
+FrameLayout& FrameLayout::queries(const QString& list, const QString& work)
+{
+    listQuery = list;
+    workQuery = work;
+    return *this;
+}
+
+FrameLayout& FrameLayout::skinBesideProgram()
+{
+    skinFromProgramFolder = true;
+    return *this;
+}
+
 ModuleWindow::ModuleWindow(const FrameLayout& layout, QWidget* parent) : QDialog(parent), layout_(layout)
 {
     setObjectName(layout_.windowName);
@@ -60,12 +97,8 @@ ModuleWindow::~ModuleWindow() = default;
 
 void ModuleWindow::buildFrame()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    auto* outer = form::flush(new QVBoxLayout(this));
+    auto* body = form::flush(new QHBoxLayout);
     outer->addLayout(body, 1);
 
     auto* column = new QWidget(this);
@@ -296,6 +329,13 @@ void ModuleWindow::placeOnImage(QWidget* panel) const
     const QRect picture = Image5->geometry();
     panel->move(picture.left() + picture.width() / 2 - panel->width() / 2,
                 picture.height() / 2 - panel->height() / 2);
+}
+
+void ModuleWindow::showCentred(QWidget* panel, const QWidget* host)
+{
+    panel->move(host->width() / 2 - panel->width() / 2, host->height() / 2 - panel->height() / 2);
+    panel->show();
+    panel->raise();
 }
 
 void ModuleWindow::switchPanel(QWidget* panel)

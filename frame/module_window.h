@@ -22,10 +22,18 @@
 #include <QVariant>
 #include <array>
 
+// The controls module windows hold.
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
 class QSqlQueryModel;
 class QStatusBar;
 class QVBoxLayout;
@@ -67,6 +75,16 @@ struct FrameLayout {
     QString workQuery = QStringLiteral("HtAdoQuery");  // empty: the window has no work query
     bool enterInPasswordLogsIn = true;
     bool skinFromProgramFolder = false;  // else from the current folder
+
+    // A window's layout: its own name and caption, every other name the frame's usual one.
+    static FrameLayout of(const QString& windowName, const QString& caption);
+    // The five frame buttons as bsSkinButton<n>, in the column's order.
+    FrameLayout& frameButtons(int changeUser, int relogin, int disconnect, int about, int close);
+    // "关于..." and "关闭系统" as bsSkinButton<about> and bsSkinButton<close>.
+    FrameLayout& closingButtons(int about, int close);
+    // The list query's and the work query's names; an empty work name: the list query serves alone.
+    FrameLayout& queries(const QString& list, const QString& work);
+    FrameLayout& skinBesideProgram();
 };
 
 class ModuleWindow : public QDialog {
@@ -98,6 +116,8 @@ public:
     void fillClientArea(QWidget* panel) const;
     // Centres a panel on Image5 (the picture's top is not added).
     void placeOnImage(QWidget* panel) const;
+    // Centres a dialog panel on `host` and shows it on top.
+    static void showCentred(QWidget* panel, const QWidget* host);
     // Hides the current panel and makes `panel` current.
     void switchPanel(QWidget* panel);
     // A function button between the frame's top and bottom groups.

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "form_kit.h"
 #include "quorvel/connection.h"
 #include "quorvel/settings.h"
 #include "quorvel/texts.h"
@@ -21,11 +22,7 @@ void LoginState::endLogin()
 
 QStringList plantCaptions(Connection& connection)
 {
-    QSqlQuery rows = connection.exec(QStringLiteral("select sjk_Caption, sjk_Name from sysfilename order by sjk_Caption"));
-    QStringList captions;
-    while (rows.next())
-        captions << rows.value(0).toString();
-    return captions;
+    return form::column(connection, QStringLiteral("select sjk_Caption, sjk_Name from sysfilename order by sjk_Caption"));
 }
 
 bool connectPlant(Connection& connection, const QString& caption, QString* error)

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs.h"
+#include "form_kit.h"
 #include "module_window.h"
 #include "pictures.h"
 #include "quorvel/connection.h"
@@ -108,9 +109,7 @@ TFRM_SOFTKZT::~TFRM_SOFTKZT()
 
 void TFRM_SOFTKZT::buildWindow()
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    auto* outer = form::flush(new QVBoxLayout(this));
 
     auto* top = new QLabel(this);
     top->setObjectName(QStringLiteral("Img_Top"));
@@ -119,9 +118,7 @@ void TFRM_SOFTKZT::buildWindow()
     top->setPixmap(makePicture(QSize(687, 79), QStringLiteral("Quorvel V2010 供水营业管理系统"), QString()));
     outer->addWidget(top);
 
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
+    auto* body = form::flush(new QHBoxLayout);
     outer->addLayout(body, 1);
 
     // Left column: four groups of commands.

@@ -369,11 +369,7 @@ TFrm_XGMM::TFrm_XGMM(Connection& connection, const LoginState& state, QWidget* p
     form::labelledRow(form, 1, QStringLiteral("新密码确认"), sEdit_B);
     bsSkinSpeedButton1 = form::button(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("修改"));
     bsSkinSpeedButton2 = form::button(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("关闭"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(bsSkinSpeedButton1);
-    buttons->addWidget(bsSkinSpeedButton2);
-    form->addLayout(buttons, 2, 0, 1, 2);
+    form::buttonRow(form, 2, {bsSkinSpeedButton1, bsSkinSpeedButton2});
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_XGMM::changeClick);
     connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &QDialog::reject);
 }

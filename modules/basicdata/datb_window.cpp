@@ -28,31 +28,15 @@ using namespace quorvel::datb;
 
 namespace {
 
-quorvel::FrameLayout frameLayout()
-{
-    quorvel::FrameLayout layout;
-    layout.windowName = QStringLiteral("TFRM_DATB");
-    layout.caption = QStringLiteral("Quorvel---基础数据管理");
-    layout.reloginButton = QStringLiteral("bsSkinButton5");
-    layout.disconnectButton = QStringLiteral("bsSkinButton8");
-    layout.aboutButton = QStringLiteral("bsSkinButton1");
-    layout.closeButton = QStringLiteral("bsSkinButton2");
-    layout.changeUserButton = QStringLiteral("bsSkinButton4");
-    layout.loginPanel = QStringLiteral("sPanFrmA");
-    layout.loginButton = QStringLiteral("sButA1");
-    layout.loginCancelButton = QStringLiteral("sBuA2");
-    layout.aboutPanel = QStringLiteral("sPanFrmB");
-    layout.aboutOkButton = QStringLiteral("sButB1");
-    layout.listQuery = QStringLiteral("MainQuery");
-    layout.workQuery.clear();  // the list query serves alone
-    return layout;
-}
-
 const char* const kTip = "提示";
 
 }  // namespace
 
-TFRM_DATB::TFRM_DATB(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+TFRM_DATB::TFRM_DATB(QWidget* parent)
+    : quorvel::ModuleWindow(FrameLayout::of(QStringLiteral("TFRM_DATB"), QStringLiteral("Quorvel---基础数据管理"))
+                                .frameButtons(4, 5, 8, 1, 2)
+                                .queries(QStringLiteral("MainQuery"), QString()),
+                            parent)
 {
     DataSource1 = new ListModel(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));

@@ -12,15 +12,7 @@
 
 class QCalendarWidget;
 class QDateEdit;
-class QTabWidget;
 class QWidget;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTableView;
 
 namespace quorvel::datb {
 class ListModel;

@@ -12,7 +12,6 @@ namespace quorvel::business {
 namespace {
 const QString kTable = QStringLiteral("O_C销户营业");
 const QString kKind = QStringLiteral("申请种类='销户'");
-const QString kTip = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
 
 QString where(const char* state)
@@ -45,7 +44,7 @@ Outcome surveyClosing(Connection& connection, const QString& orderNo, const QStr
                       const QString& surveyor, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, reading, amount, surveyor}))
-        return Outcome::refused(kTip, kIncomplete, MsgIcon::Information);
+        return Outcome::refused(kTipCaption, kIncomplete, MsgIcon::Information);
     if (const auto problem = amountProblem(amount, QStringLiteral("应缴水费")))
         return *problem;
     const auto whole = numericOrNull(reading, 0);

@@ -268,19 +268,9 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
         written.show();
         return false;
     }
-    edits_.insert({index.row(), index.column()}, bound);
+    keepWritten(index, bound);
     emit dataChanged(index, index);
     return true;
-}
-
-QVariant BatchModel::data(const QModelIndex& index, int role) const
-{
-    if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.isValid()) {
-        const auto it = edits_.constFind({index.row(), index.column()});
-        if (it != edits_.constEnd())
-            return *it;
-    }
-    return QSqlQueryModel::data(index, role);
 }
 
 }  // namespace quorvel::business

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "quorvel/outcome.h"
+#include "written_cells_model.h"
 
 namespace quorvel::business {
 
@@ -39,10 +40,10 @@ Outcome submitBatchStage(Connection& connection, int stage, const QString& today
 
 // The list query of the batch grid: editable between an edit item and its submit; an edited cell is
 // written straight to its row of F_报装申请 (by the hidden id).
-class BatchModel : public QSqlQueryModel {
+class BatchModel : public WrittenCellsModel {
     Q_OBJECT
 public:
-    explicit BatchModel(QObject* parent = nullptr) : QSqlQueryModel(parent) {}
+    explicit BatchModel(QObject* parent = nullptr) : WrittenCellsModel(parent) {}
     void setConnection(Connection* connection) { connection_ = connection; }
     // The table the grid writes and the columns it may write (default: F_报装申请 and the stage columns).
     void setTarget(const QString& table, const QStringList& columns)
@@ -54,13 +55,11 @@ public:
     bool editable() const { return editable_; }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 protected:
-    void queryChange() override { edits_.clear(); }
+    void queryChange() override { forgetWritten(); }
 
 private:
-    QHash<QPair<int, int>, QVariant> edits_;  // cells written since the list was opened
     Connection* connection_ = nullptr;
     bool editable_ = false;
     QString table_;

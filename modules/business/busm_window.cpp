@@ -24,18 +24,6 @@ using namespace quorvel::business;
 
 namespace {
 
-quorvel::FrameLayout frameLayout()
-{
-    quorvel::FrameLayout layout;
-    layout.windowName = QStringLiteral("TFrm_BUSM");
-    layout.caption = QStringLiteral("Quorvel---业务管理");
-    layout.aboutButton = QStringLiteral("bsSkinButton13");
-    layout.closeButton = QStringLiteral("bsSkinButton14");
-    layout.listQuery = QStringLiteral("MyAdoQuery");
-    layout.workQuery = QStringLiteral("HtQuery");
-    return layout;
-}
-
 // The preview of the report library: the page in QPrintPreviewDialog, printed from there. With no printer
 // the page goes to a PDF file and the user is told where.
 void runPreview(const QString& jobName, const QPageLayout& page, const std::function<void(QPrinter&)>& paint)
@@ -68,7 +56,11 @@ void quorvel::business::resetMaterialGrid(QTableWidget* grid, int rows)
         grid->setItem(0, c, new QTableWidgetItem(titles[c]));
 }
 
-TFrm_BUSM::TFrm_BUSM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+TFrm_BUSM::TFrm_BUSM(QWidget* parent)
+    : quorvel::ModuleWindow(FrameLayout::of(QStringLiteral("TFrm_BUSM"), QStringLiteral("Quorvel---业务管理"))
+                                .closingButtons(13, 14)
+                                .queries(QStringLiteral("MyAdoQuery"), QStringLiteral("HtQuery")),
+                            parent)
 {
     struct Opener {
         const char* name;

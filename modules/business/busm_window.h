@@ -10,16 +10,8 @@
 #include "new_connection.h"
 #include "quorvel/outcome.h"
 
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
 class QPainter;
-class QPlainTextEdit;
 class QPrinter;
-class QPushButton;
-class QRadioButton;
-class QCheckBox;
-class QTableView;
 class QTableWidget;
 class QVBoxLayout;
 class QBoxLayout;

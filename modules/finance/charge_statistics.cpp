@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "plan_tables.h"
+#include "form_kit.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
@@ -14,8 +15,6 @@ namespace quorvel::finance {
 
 namespace {
 
-const QString kPrinted = QStringLiteral("已打印");
-const QString kUnprinted = QStringLiteral("未打印");
 const QString kArchived = QStringLiteral("6");
 
 enum class Kind { Text, Count, Amount };
@@ -50,11 +49,7 @@ Outcome badPlan(const QString& plan)
 
 QStringList cashiers(Connection& connection)
 {
-    QSqlQuery rows = connection.exec(QStringLiteral("select 职工姓名 from A_职工信息 where 系统管理 = 1 or 开票人员 = 1"));
-    QStringList names;
-    while (rows.next())
-        names << rows.value(0).toString();
-    return names;
+    return form::column(connection, QStringLiteral("select 职工姓名 from A_职工信息 where 系统管理 = 1 or 开票人员 = 1"));
 }
 
 QString chargeStatisticsSql()

@@ -77,11 +77,7 @@ void TFrm_FNCM::buildOperationsPanel()
     form->addWidget(sCheckBoxBA1, 2, 1);
     auto* ok = form::button(sPanFrmBA, QStringLiteral("bsSkinButton2"), QStringLiteral("确定"));
     auto* close = form::button(sPanFrmBA, QStringLiteral("bsSkinButton10"), QStringLiteral("关闭"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    form->addLayout(buttons, 3, 0, 1, 2);
+    form::buttonRow(form, 3, {ok, close});
 
     connect(sCmbBoxB1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxB1Change);
     connect(recompute, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton4Click);

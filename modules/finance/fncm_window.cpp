@@ -36,21 +36,13 @@ const QString kTip = QStringLiteral("提示");
 
 quorvel::FrameLayout frameLayout()
 {
-    quorvel::FrameLayout layout;
-    layout.windowName = QStringLiteral("TFrm_FNCM");
-    layout.caption = QStringLiteral("Quorvel---财务管理");
-    layout.reloginButton = QStringLiteral("bsSkinButton4");
-    layout.disconnectButton = QStringLiteral("bsSkinButton5");
-    layout.aboutButton = QStringLiteral("bsSkinButton13");
-    layout.closeButton = QStringLiteral("bsSkinButton3");
-    layout.changeUserButton = QStringLiteral("bsSkinButton1");
+    auto layout = FrameLayout::of(QStringLiteral("TFrm_FNCM"), QStringLiteral("Quorvel---财务管理")).frameButtons(1, 4, 5, 13, 3);
+    // The login and about panels carry the letters after the finance panels'.
     layout.loginPanel = QStringLiteral("sPanFrmF");
     layout.loginButton = QStringLiteral("sButF1");
     layout.loginCancelButton = QStringLiteral("sButF2");
     layout.aboutPanel = QStringLiteral("sPanFrmE");
     layout.aboutOkButton = QStringLiteral("bsSkinButton14");
-    layout.listQuery = QStringLiteral("MainQuery");
-    layout.workQuery = QStringLiteral("HtAdoQuery");
     layout.enterInPasswordLogsIn = false;
     return layout;
 }
@@ -204,11 +196,7 @@ void TFrm_FNCM::buildPrepaymentPanel()
     }
     auto* book = form::button(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"));
     auto* closeTopUp = form::button(sPanFrm_GB, QStringLiteral("sBut_GB2"), QStringLiteral("关闭"));
-    auto* topUpButtons = new QHBoxLayout;
-    topUpButtons->addStretch(1);
-    topUpButtons->addWidget(book);
-    topUpButtons->addWidget(closeTopUp);
-    topUpForm->addLayout(topUpButtons, 4, 0, 1, 2);
+    form::buttonRow(topUpForm, 4, {book, closeTopUp});
 
     connect(find, &QPushButton::clicked, this, &TFrm_FNCM::sBut_G1Click);
     connect(prepay, &QPushButton::clicked, this, &TFrm_FNCM::sBut_G2Click);

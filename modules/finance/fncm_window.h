@@ -3,16 +3,9 @@
 
 #include "module_window.h"
 
-class QCheckBox;
-class QComboBox;
 class QDateEdit;
-class QGroupBox;
-class QLineEdit;
 class QMouseEvent;
-class QPushButton;
-class QRadioButton;
 class QStandardItemModel;
-class QTableView;
 class QTextEdit;
 
 // The finance window: settlement of a plan per master meter, re-settlement, prepayments, the charge and

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "plan_tables.h"
+#include "form_kit.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
@@ -147,11 +148,7 @@ Outcome recomputeOperationsReport(Connection& connection, const QString& plan)
 
 QStringList masterMeterNames(Connection& connection)
 {
-    QSqlQuery rows = connection.exec(QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"));
-    QStringList names;
-    while (rows.next())
-        names << rows.value(0).toString();
-    return names;
+    return form::column(connection, QStringLiteral("select 总表名称 from D_总表信息 order by 总表名称"));
 }
 
 Outcome storeMasterSubsidy(Connection& connection, const QString& master, const QString& volume, bool deducted)

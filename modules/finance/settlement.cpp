@@ -20,11 +20,8 @@ namespace quorvel::finance {
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kTipBang = QStringLiteral("提示!");
-const QString kPrinted = QStringLiteral("已打印");
 const QString kUnallocated = QStringLiteral("未分配");
-const QString kUnprinted = QStringLiteral("未打印");
 const QString kByBaseAndVolume = QStringLiteral("(基数+用水量)*用水单价");
 
 // Thrown inside a step to roll it back with a message for the user rather than the error box.
@@ -123,32 +120,6 @@ qlonglong wholeOf(const QVariant& value)
     return value.isNull() ? 0 : Decimal::fromVariant(value).rounded(0).toLongLong();
 }
 
-// The customer's rates as reading entry reads them: its use type's prices, the capacity fee of its use
-// type and meter model, the plan's months and its meter's largest reading (all 0 without a fee row).
-reading::ChargeRates chargeRates(Step& step, const QString& table, const QString& customer)
-{
-    QSqlQuery q = step.exec(
-        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
-                       "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
-                       "join B_用水性质 D on A.用水性质 = D.用水性质 "
-                       "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
-                       "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 where A.用户编号 = ?")
-            .arg(table),
-        {customer});
-    reading::ChargeRates rates;
-    if (q.next()) {
-        rates.price = Decimal::fromVariant(q.value(0));
-        rates.minimum = wholeOf(q.value(1));
-        rates.capacityFee = Decimal::fromVariant(q.value(2));
-        rates.sewageRate = Decimal::fromVariant(q.value(3));
-        rates.resourceRate = Decimal::fromVariant(q.value(4));
-        rates.startMonth = int(wholeOf(q.value(5)));
-        rates.endMonth = int(wholeOf(q.value(6)));
-        rates.maxReading = wholeOf(q.value(7));
-    }
-    return rates;
-}
-
 QString tableOrEmpty(const QString& plan)
 {
     return reading::isValidPlanName(plan) ? reading::customerTable(plan) : QString();
@@ -198,7 +169,7 @@ QString unreadRowsSql(const QString& plan)
 Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today)
 {
     if (plan.isEmpty() || master.isEmpty())
-        return Outcome::refused(kTip, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+        return Outcome::refused(kTipCaption, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
     const QString table = tableOrEmpty(plan);
     if (table.isEmpty())
         return badPlan(plan);
@@ -237,21 +208,21 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
     if (rolloverAsked)
         *rolloverAsked = false;
     if (plan.isEmpty())
-        return Outcome::refused(kTip, QStringLiteral("你还没有选择需要修改数据的抄表计划!"));
-    const Outcome noCustomer = Outcome::refused(kTip, QStringLiteral("请输入你要查找用户的用户编号!"));
+        return Outcome::refused(kTipCaption, QStringLiteral("你还没有选择需要修改数据的抄表计划!"));
+    const Outcome noCustomer = Outcome::refused(kTipCaption, QStringLiteral("请输入你要查找用户的用户编号!"));
     if (customer.isEmpty())
         return noCustomer;
     if (reading.isEmpty())
-        return Outcome::refused(kTip, QStringLiteral("请你输入用户的需要修改的新示数!"));
+        return Outcome::refused(kTipCaption, QStringLiteral("请你输入用户的需要修改的新示数!"));
     const QString table = tableOrEmpty(plan);
     if (table.isEmpty())
         return badPlan(plan);
     const QString label = QStringLiteral("现抄表数");
     const auto value = fields::strictWhole(reading);
     if (!value)
-        return Outcome::refused(kTip, fields::notWholeText(label));
+        return Outcome::refused(kTipCaption, fields::notWholeText(label));
     if (*value < 0)
-        return Outcome::refused(kTip, fields::negativeText(label));
+        return Outcome::refused(kTipCaption, fields::negativeText(label));
     const qlonglong current = *value;
 
     return runSettlementStep(connection, [&](Step& step) {
@@ -271,13 +242,13 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
         do {
             if (trimBlanks(row.value(0).toString()) == kPrinted)
                 throw Refusal(Outcome::refused(
-                    kTip, QStringLiteral("用户[") + customer +
+                    kTipCaption, QStringLiteral("用户[") + customer +
                               QStringLiteral("]本期水费已经收费(票据已打印)，不能修改示数重新结算!")));
         } while (row.next());
         const QVariant largest =
             step.scalar(QStringLiteral("select max(最大示数) from E_水表信息 where 水表编号 = ?"), {meter});
         if (!largest.isNull() && current > wholeOf(largest))
-            throw Refusal(Outcome::refused(kTip, QStringLiteral("现抄表数不能大于水表的最大示数[%1]!")
+            throw Refusal(Outcome::refused(kTipCaption, QStringLiteral("现抄表数不能大于水表的最大示数[%1]!")
                                                      .arg(wholeOf(largest))));
         if (current < previous && !rollover) {
             if (rolloverAsked)
@@ -285,7 +256,7 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
             throw Refusal(Outcome::refused(QStringLiteral("水表示数提示"), reading::customerRolloverQuestion(name)));
         }
         const Decimal factor = factorOrRefuse(step, today);
-        reading::ChargeRates rates = chargeRates(step, table, customer);
+        reading::ChargeRates rates = reading::readChargeRates(step, table, customer);
         if (!largest.isNull())
             rates.maxReading = wholeOf(largest);
         const reading::ChargeItems items = reading::computeCharges(previous, current, subsidy, current < previous, rates);
@@ -311,7 +282,7 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
 Outcome settleLateFees(Connection& connection, const QString& plan, const QString& master, const QDate& today)
 {
     if (plan.isEmpty() || master.isEmpty())
-        return Outcome::refused(kTip, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+        return Outcome::refused(kTipCaption, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
     const QString table = tableOrEmpty(plan);
     if (table.isEmpty())
         return badPlan(plan);

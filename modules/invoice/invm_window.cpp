@@ -38,20 +38,9 @@ using namespace quorvel;
 using namespace quorvel::invoice;
 using namespace quorvel::form;
 
-namespace {
-
-quorvel::FrameLayout frameLayout()
-{
-    quorvel::FrameLayout layout;
-    layout.windowName = QStringLiteral("TFrm_INVM");
-    layout.caption = QStringLiteral("Quorvel---票据管理");
-    layout.skinFromProgramFolder = true;
-    return layout;
-}
-
-}  // namespace
-
-TFrm_INVM::TFrm_INVM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+TFrm_INVM::TFrm_INVM(QWidget* parent)
+    : quorvel::ModuleWindow(FrameLayout::of(QStringLiteral("TFrm_INVM"), QStringLiteral("Quorvel---票据管理")).skinBesideProgram(),
+                            parent)
 {
     auto* design = addFunctionButton(QStringLiteral("bsSkinButton8"), QStringLiteral("票样入库"));
     auto* manage = addFunctionButton(QStringLiteral("bsSkinButton4"), QStringLiteral("票样管理 "));
@@ -69,9 +58,6 @@ TFrm_INVM::TFrm_INVM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildPrintPanel();
     buildCardPanel();
     wireTakenBoxes();
-    CurrentPanel = loginPanel;
-    CurrentSubPanel = aboutPanel;
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TFrm_INVM::~TFrm_INVM() = default;
@@ -124,10 +110,7 @@ void TFrm_INVM::openSubPanel(QGroupBox* dialog, const QString& caption, bool clo
         CurrentSubPanel->hide();
     CurrentSubPanel = dialog;
     dialog->setTitle(caption);
-    QWidget* host = dialog->parentWidget();
-    dialog->move(host->width() / 2 - dialog->width() / 2, host->height() / 2 - dialog->height() / 2);
-    dialog->show();
-    dialog->raise();
+    showCentred(dialog, dialog->parentWidget());
 }
 
 void TFrm_INVM::closeSubPanel()

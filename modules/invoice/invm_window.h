@@ -13,21 +13,10 @@
 #include "stock.h"
 #include "water_card.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
 class QListWidgetItem;
 class QMouseEvent;
-class QPlainTextEdit;
 class QPrintPreviewWidget;
 class QPrinter;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTableView;
 class QWidget;
 
 // The invoice window: stock, layouts, numbering and printing of invoices, water cards.

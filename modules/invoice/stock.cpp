@@ -12,7 +12,6 @@ namespace quorvel::invoice {
 
 namespace {
 
-const QString kTip = QStringLiteral("提示");
 const QString kColumns = QStringLiteral("select 票据编号,票据状态,打印用户 from M_票据状态");
 
 }  // namespace
@@ -55,7 +54,7 @@ IntakeResult intakeTickets(Connection& connection, const QString& startText, con
     const QString startTrim = trimBlanks(startText);
     const QString endTrim = trimBlanks(endText);
     if (startTrim.isEmpty() || endTrim.isEmpty())
-        return {Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码或者终止号码!"))};
+        return {Outcome::refused(kTipCaption, QStringLiteral("你还没有输入票据的起始号码或者终止号码!"))};
     const auto start = quorvel::wholeNumber(startTrim);
     const auto end = quorvel::wholeNumber(endTrim);
     if (!start)
@@ -63,7 +62,7 @@ IntakeResult intakeTickets(Connection& connection, const QString& startText, con
     if (!end)
         return {Outcome::failed(quorvel::notIntegerText(endTrim))};
     if (*end < *start)
-        return {Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新输入!"))};
+        return {Outcome::refused(kTipCaption, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新输入!"))};
 
     bool overlap = false;
     QString error;
@@ -86,7 +85,7 @@ IntakeResult intakeTickets(Connection& connection, const QString& startText, con
     if (!ok)
         return {Outcome::failed(error)};
     if (overlap)
-        return {Outcome::refused(kTip, QStringLiteral("有部分票据已经入库,请重新设置入库票据号!")), true};
+        return {Outcome::refused(kTipCaption, QStringLiteral("有部分票据已经入库,请重新设置入库票据号!")), true};
     return {Outcome::ok()};
 }
 
@@ -97,9 +96,9 @@ Outcome changeTicketState(Connection& connection, const QString& state, const QS
     const QString startTrim = trimBlanks(startText);
     const QString endTrim = trimBlanks(endText);
     if (newState.isEmpty())
-        return Outcome::refused(kTip, QStringLiteral("你还没有选择票据状态!"));
+        return Outcome::refused(kTipCaption, QStringLiteral("你还没有选择票据状态!"));
     if (endTrim.isEmpty() || startTrim.isEmpty())
-        return Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码或者终止号码!"));
+        return Outcome::refused(kTipCaption, QStringLiteral("你还没有输入票据的起始号码或者终止号码!"));
     const auto start = quorvel::wholeNumber(startTrim);
     const auto end = quorvel::wholeNumber(endTrim);
     if (!end)
@@ -107,7 +106,7 @@ Outcome changeTicketState(Connection& connection, const QString& state, const QS
     if (!start)
         return Outcome::failed(quorvel::notIntegerText(startTrim));
     if (*end < *start)
-        return Outcome::refused(kTip, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
+        return Outcome::refused(kTipCaption, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
     QString error;
     const bool ok = connection.runStep(
         [&](Step& step) {
@@ -128,7 +127,7 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
     const QString manager = trimBlanks(in.manager);
     const QString first = trimBlanks(in.first);
     const QString last = trimBlanks(in.last);
-    auto refused = [](const QString& text) { return AllocationResult{Outcome::refused(kTip, text)}; };
+    auto refused = [](const QString& text) { return AllocationResult{Outcome::refused(kTipCaption, text)}; };
 
     const QString missingPlanOrMaster = QStringLiteral("你还没有选择等待分配票号的计划或者要分配的总表名称!");
     switch (in.mode) {
@@ -179,16 +178,16 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
                 switch (in.mode) {
                 case AllocationMode::Plan:
                     if (any(QStringLiteral("制据日期 is null or not(票据编号 is null)"), {}))
-                        throw Refusal(Outcome::refused(kTip, QStringLiteral(
+                        throw Refusal(Outcome::refused(kTipCaption, QStringLiteral(
                             "该计划下还有一些总表下的用户没有结算费用或者已经分配票据,不好按此功能分配票据!")));
                     customersWhere = QStringLiteral("1=1");
                     break;
                 case AllocationMode::Master:
                     if (any(QStringLiteral("所属总表=? and 制据日期 is null"), {master}))
-                        throw Refusal(Outcome::refused(kTip, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
+                        throw Refusal(Outcome::refused(kTipCaption, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
                                               QStringLiteral("]数据还没有结算,不好分配打印!")));
                     if (any(QStringLiteral("所属总表=? and 票据状态='未打印'"), {master}))
-                        throw Refusal(Outcome::refused(kTip, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
+                        throw Refusal(Outcome::refused(kTipCaption, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
                                               QStringLiteral("]已经分配票据!")));
                     customersWhere = QStringLiteral("所属总表=?");
                     customersParams = {master};
@@ -196,7 +195,7 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
                 case AllocationMode::Range:
                     if (any(QStringLiteral("所属总表=? and 本组序号>=? and 本组序号<=? and 票据状态='未打印'"),
                             {master, *from, *to}))
-                        throw Refusal(Outcome::refused(kTip, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
+                        throw Refusal(Outcome::refused(kTipCaption, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
                                               QStringLiteral("]中的本组序号在[") + first + QStringLiteral("]---[") +
                                               last + QStringLiteral("]的用户已经分配票据!")));
                     customersWhere = QStringLiteral("所属总表=? and 本组序号>=? and 本组序号<=? and 票据状态='未分配'");
@@ -205,7 +204,7 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
                     break;
                 case AllocationMode::Manager:
                     if (any(byManager + QStringLiteral(" and 票据状态='未打印'"), {manager}))
-                        throw Refusal(Outcome::refused(kTip, QStringLiteral("计划[") + plan + QStringLiteral("]下管理员[") + manager +
+                        throw Refusal(Outcome::refused(kTipCaption, QStringLiteral("计划[") + plan + QStringLiteral("]下管理员[") + manager +
                                               QStringLiteral("]管理下的一部分总表用户已经分配,不可以使用本功能分配票据!")));
                     customersWhere = byManager + QStringLiteral(" and 票据状态='未分配'");
                     customersParams = {manager};
@@ -224,7 +223,7 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
                     numbers << free.value(0);
                 free.finish();
                 if (numbers.size() < customers.size()) {
-                    throw Refusal(Outcome::refused(kTip, shortText), 1);
+                    throw Refusal(Outcome::refused(kTipCaption, shortText), 1);
                 }
                 // One prepared statement each, reused: every customer has a number of its own.
                 QSqlQuery row(step.database());

@@ -15,7 +15,7 @@ void InrbListModel::open(Connection* connection, const QString& table, const QSt
     connection_ = connection;
     table_ = table;
     rule_ = EditRule();
-    written_.clear();
+    forgetWritten();
     connection->setModelQuery(this, sql, params);
     while (canFetchMore())
         fetchMore();
@@ -39,16 +39,6 @@ qint64 InrbListModel::rowId(int row) const
     if (row < 0 || row >= rowCount())
         return 0;
     return data(index(row, 0)).toLongLong();
-}
-
-QVariant InrbListModel::data(const QModelIndex& index, int role) const
-{
-    if ((role == Qt::DisplayRole || role == Qt::EditRole) && index.isValid()) {
-        const auto it = written_.constFind({index.row(), index.column()});
-        if (it != written_.constEnd())
-            return *it;
-    }
-    return QSqlQueryModel::data(index, role);
 }
 
 bool InrbListModel::editable(const QString& column) const
@@ -95,7 +85,7 @@ bool InrbListModel::setData(const QModelIndex& index, const QVariant& value, int
         o.show();
         return false;
     }
-    written_.insert({index.row(), index.column()}, stored);
+    keepWritten(index, stored);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

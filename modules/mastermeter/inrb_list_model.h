@@ -1,10 +1,11 @@
 #pragma once
 // The window's MainQuery: every list of the window. Its selects carry the listed table's `id` in the first
 // column (hidden in the grids), so that a cell typed into an editable grid is written to the row it came from.
-#include <QHash>
 #include <QSqlQueryModel>
 #include <QStringList>
 #include <QVariantList>
+
+#include "written_cells_model.h"
 
 namespace quorvel {
 class Connection;
@@ -20,10 +21,10 @@ struct EditRule {
     QStringList wholeColumns;
 };
 
-class InrbListModel : public QSqlQueryModel {
+class InrbListModel : public WrittenCellsModel {
     Q_OBJECT
 public:
-    explicit InrbListModel(QObject* parent = nullptr) : QSqlQueryModel(parent) {}
+    explicit InrbListModel(QObject* parent = nullptr) : WrittenCellsModel(parent) {}
 
     // Runs `sql` (its first column the id of `table`) and fetches every row; the list takes no edits
     // until a step allows them. Throws DbError.
@@ -36,7 +37,6 @@ public:
     QString text(int row, const QString& column) const;
     qint64 rowId(int row) const;
 
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Writes one cell to its voucher row; a refused value is told and nothing changes.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -47,8 +47,6 @@ private:
     Connection* connection_ = nullptr;
     QString table_;
     EditRule rule_;
-    // Cells written since the list was opened: shown without running the select again.
-    QHash<QPair<int, int>, QVariant> written_;
 };
 
 }  // namespace quorvel::mstm

@@ -31,21 +31,15 @@ using namespace quorvel::mstm;
 
 namespace {
 
-quorvel::FrameLayout frameLayout()
-{
-    quorvel::FrameLayout layout;
-    layout.windowName = QStringLiteral("TFrm_INRB");
-    layout.caption = QStringLiteral("Quorvel-----内部业务管理");
-    layout.workQuery.clear();  // the list query serves alone
-    layout.skinFromProgramFolder = true;
-    return layout;
-}
-
 const QString kHint = QStringLiteral("提示");
 
 }  // namespace
 
-TFrm_INRB::TFrm_INRB(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+TFrm_INRB::TFrm_INRB(QWidget* parent)
+    : quorvel::ModuleWindow(FrameLayout::of(QStringLiteral("TFrm_INRB"), QStringLiteral("Quorvel-----内部业务管理"))
+                                .queries(QStringLiteral("MainQuery"), QString())
+                                .skinBesideProgram(),
+                            parent)
 {
     MainQuery = new InrbListModel(this);
     MainQuery->setObjectName(QStringLiteral("MainQuery"));

@@ -5,15 +5,6 @@
 #include "module_window.h"
 #include "vouchers.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTableView;
-
 namespace quorvel::mstm {
 class InrbListModel;
 struct EditRule;

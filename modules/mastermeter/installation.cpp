@@ -9,7 +9,6 @@ namespace quorvel::mstm {
 
 namespace {
 const QString kMissing = QStringLiteral("你还有数据没有收集全,请检查好没有收集的数据!");
-const QString kHint = QStringLiteral("提示");
 const QString kOrderHint = QStringLiteral("客户申请提示提示");
 const QString kTable = QStringLiteral("Q_总表申请");
 
@@ -30,7 +29,7 @@ int installationVoucherCount(Connection& conn)
 Outcome applyInstallation(Connection& conn, const InstallationApplication& in, QString* number)
 {
     if (in.name.isEmpty() || in.alias.isEmpty() || in.kind.isEmpty() || in.address.isEmpty())
-        return Outcome::refused(kHint, kMissing, MsgIcon::Information);
+        return Outcome::refused(kTipCaption, kMissing, MsgIcon::Information);
     const bool postgres = conn.backend() == Backend::Postgres;
     QString given;
     const Outcome o = runRefusable(conn, [&](Step& s) {
@@ -49,7 +48,7 @@ Outcome applyInstallation(Connection& conn, const InstallationApplication& in, Q
                      {in.alias})
                     .toInt() > 0;
         if (aliasTaken)
-            refuse(kHint, QStringLiteral("水表别名已经存在,请重新设置水表别名!"));
+            refuse(kTipCaption, QStringLiteral("水表别名已经存在,请重新设置水表别名!"));
         given = installationNumber(in.prefix, s.scalar(QStringLiteral("select count(*) from Q_总表申请")).toInt());
         s.exec(QStringLiteral("insert into Q_总表申请(申请时间,传票编号,总表名称,总表别名,总表性质,安装地址,传票状态) "
                               "values(?,?,?,?,?,?,'2')"),
@@ -63,7 +62,7 @@ Outcome applyInstallation(Connection& conn, const InstallationApplication& in, Q
 Outcome surveyInstallation(Connection& conn, const Choice& voucher, const QString& keeper, const QString& allowedLoss)
 {
     if (voucher.empty() || keeper.isEmpty() || allowedLoss.isEmpty())
-        return Outcome::refused(kHint, kMissing, MsgIcon::Information);
+        return Outcome::refused(kTipCaption, kMissing, MsgIcon::Information);
     return runRefusable(conn, [&](Step& s) {
         fields::requireFits(s, kTable, QStringLiteral("水损定额"), allowedLoss, QStringLiteral("水损定额"));
         s.exec(QStringLiteral("update Q_总表申请 set 维护人员=?, 水损定额=?, 传票状态='3' where id=? and 传票状态='2'"),

@@ -16,15 +16,6 @@ using namespace quorvel;
 
 namespace {
 
-quorvel::FrameLayout frameLayout()
-{
-    quorvel::FrameLayout layout;
-    layout.windowName = QStringLiteral("TFrm_MTRM");
-    layout.caption = QStringLiteral("Quorvel----水表管理");
-    layout.skinFromProgramFolder = true;
-    return layout;
-}
-
 // Characters the number boxes take: backspace, '.', digits, ':' and ';'.
 bool keyFilterAccepts(const QString& text)
 {
@@ -37,7 +28,9 @@ bool keyFilterAccepts(const QString& text)
 
 }  // namespace
 
-TFrm_MTRM::TFrm_MTRM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+TFrm_MTRM::TFrm_MTRM(QWidget* parent)
+    : quorvel::ModuleWindow(FrameLayout::of(QStringLiteral("TFrm_MTRM"), QStringLiteral("Quorvel----水表管理")).skinBesideProgram(),
+                            parent)
 {
     bsSkinButton4 = addFunctionButton(QStringLiteral("bsSkinButton4"), QStringLiteral("新表入库"));
     bsSkinButton5 = addFunctionButton(QStringLiteral("bsSkinButton5"), QStringLiteral("水表回库"));
@@ -53,10 +46,6 @@ TFrm_MTRM::TFrm_MTRM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
     buildStockDialogs();
     buildReturnPanels();
     buildCalendar();
-
-    CurrentPanel = loginPanel;
-    CurrentSubPanel = aboutPanel;
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 bool TFrm_MTRM::mayOpen(Right right)
@@ -78,9 +67,7 @@ void TFrm_MTRM::openSubPanel(QGroupBox* dialog, const QString& caption)
     CurrentSubPanel = dialog;
     dialog->setTitle(caption);
     dialog->adjustSize();
-    dialog->move(sPanFrmC->width() / 2 - dialog->width() / 2, sPanFrmC->height() / 2 - dialog->height() / 2);
-    dialog->show();
-    dialog->raise();
+    showCentred(dialog, sPanFrmC);
 }
 
 void TFrm_MTRM::closeSubPanel()

@@ -8,15 +8,7 @@
 #include "stock_model.h"
 
 class QCalendarWidget;
-class QComboBox;
 class QGridLayout;
-class QGroupBox;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTableView;
 
 class TFrm_MTRM : public quorvel::ModuleWindow {
     Q_OBJECT

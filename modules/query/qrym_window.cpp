@@ -15,21 +15,9 @@
 
 using namespace quorvel;
 
-namespace {
-
-quorvel::FrameLayout frameLayout()
-{
-    quorvel::FrameLayout layout;
-    layout.windowName = QStringLiteral("TFrm_QRYM");
-    layout.caption = QStringLiteral("Quorvel---信息查询");
-    layout.aboutButton = QStringLiteral("bsSkinButton6");
-    layout.closeButton = QStringLiteral("bsSkinButton7");
-    return layout;
-}
-
-}  // namespace
-
-TFrm_QRYM::TFrm_QRYM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), parent)
+TFrm_QRYM::TFrm_QRYM(QWidget* parent)
+    : quorvel::ModuleWindow(FrameLayout::of(QStringLiteral("TFrm_QRYM"), QStringLiteral("Quorvel---信息查询")).closingButtons(6, 7),
+                            parent)
 {
     connect(addFunctionButton(QStringLiteral("bsSkinButton4"), QStringLiteral("用水特征查询")), &QPushButton::clicked,
             this, &TFrm_QRYM::bsSkinButton4Click);

@@ -4,17 +4,7 @@
 
 #include "module_window.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
 class QStandardItemModel;
-class QTabWidget;
-class QTableView;
 class QTableWidget;
 class RevenueReportModel;
 

@@ -20,21 +20,8 @@ using namespace quorvel;
 using namespace quorvel::reading;
 using namespace quorvel::form;
 
-namespace {
-
-FrameLayout frameLayout() {
-    FrameLayout layout;
-    layout.windowName = QStringLiteral("TFrm_MRDG");
-    layout.caption = QStringLiteral("Quorvel---抄表管理");
-    layout.listQuery = QStringLiteral("MainQuery");
-    layout.workQuery = QStringLiteral("HtAdoQuery");
-    layout.skinFromProgramFolder = true;
-    return layout;
-}
-
-}  // namespace
-
-TFrm_MRDG::TFrm_MRDG(QWidget* parent) : ModuleWindow(frameLayout(), parent) {
+TFrm_MRDG::TFrm_MRDG(QWidget* parent)
+    : ModuleWindow(FrameLayout::of(QStringLiteral("TFrm_MRDG"), QStringLiteral("Quorvel---抄表管理")).skinBesideProgram(), parent) {
     chooseSaveFile = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Save file"), QString(),
                                             QStringLiteral("excel 文件 (*.xlsx)"));

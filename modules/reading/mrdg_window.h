@@ -4,13 +4,6 @@
 
 #include "module_window.h"
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTableView;
 class QToolBar;
 
 namespace quorvel::reading {

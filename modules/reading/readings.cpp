@@ -52,6 +52,29 @@ QString readingProblem(const QString& text, std::optional<long long> largest, lo
 
 }  // namespace
 
+ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer) {
+    QSqlQuery q = step.exec(
+        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
+                       "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
+                       "join B_用水性质 D on A.用水性质 = D.用水性质 "
+                       "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
+                       "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 where A.用户编号 = ?")
+            .arg(table),
+        {customer});
+    ChargeRates rates;  // all 0 without a row
+    if (q.next()) {
+        rates.price = Decimal::fromVariant(q.value(0));
+        rates.minimum = whole(q.value(1));
+        rates.capacityFee = Decimal::fromVariant(q.value(2));
+        rates.sewageRate = Decimal::fromVariant(q.value(3));
+        rates.resourceRate = Decimal::fromVariant(q.value(4));
+        rates.startMonth = int(whole(q.value(5)));
+        rates.endMonth = int(whole(q.value(6)));
+        rates.maxReading = whole(q.value(7));
+    }
+    return rates;
+}
+
 ChargeItems computeCharges(long long previous, long long current, long long subsidy, bool rollover,
                            const ChargeRates& r) {
     const Decimal months(planMonths(r.startMonth, r.endMonth));
@@ -96,18 +119,7 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                 result.outcome = Outcome::refused(lockedMasterText());
                 return;
             }
-            QSqlQuery q = s.exec(
-                QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, "
-                               "E.最大示数 "
-                               "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
-                               "join B_用水性质 D on A.用水性质 = D.用水性质 "
-                               "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
-                               "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 "
-                               "where A.用户编号 = ?")
-                    .arg(table),
-                {in.customer});
-            ChargeRates rates;
-            const bool hasRates = q.next();
+            const ChargeRates rates = readChargeRates(s, table, in.customer);
             long long current = 0;
             const QString problem = readingProblem(
                 in.readingText,
@@ -120,16 +132,6 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             if (!problem.isEmpty()) {
                 result.outcome = Outcome::refused(problem);
                 return;
-            }
-            if (hasRates) {
-                rates.price = Decimal::fromVariant(q.value(0));
-                rates.minimum = whole(q.value(1));
-                rates.capacityFee = Decimal::fromVariant(q.value(2));
-                rates.sewageRate = Decimal::fromVariant(q.value(3));
-                rates.resourceRate = Decimal::fromVariant(q.value(4));
-                rates.startMonth = int(whole(q.value(5)));
-                rates.endMonth = int(whole(q.value(6)));
-                rates.maxReading = whole(q.value(7));
             }
             result.items = computeCharges(in.previous, current, in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;

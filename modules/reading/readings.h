@@ -9,6 +9,7 @@
 
 namespace quorvel {
 class Connection;
+class Step;
 }
 
 namespace quorvel::reading {
@@ -35,6 +36,10 @@ struct ChargeItems {
     Decimal minimum;       // 最小需量
     Decimal sewage;        // 排污水费
 };
+
+// The customer's rates as the charge computation reads them, from the registers and the plan's customer
+// table `table`.
+ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer);
 
 // The volume and the six items, each rounded to two places. `rollover`: the meter ran over its largest
 // reading (volume = largest + current − previous).

@@ -8,6 +8,12 @@
 
 namespace quorvel {
 
+// The caption of the system's hint boxes and refusals.
+inline const QString kTipCaption = QStringLiteral("提示");
+// 票据状态 of a bill row: printed, or not yet.
+inline const QString kPrinted = QStringLiteral("已打印");
+inline const QString kUnprinted = QStringLiteral("未打印");
+
 // Removes leading and trailing characters with code <= 32 (blanks and control characters);
 // QString::trimmed() would also remove other Unicode spaces, which the system keeps.
 QUORVEL_API QString trimBlanks(const QString& text);
