@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 
 #include "quorvel/connection.h"
 
@@ -212,6 +213,69 @@ QString cellText(QTableWidget* grid, int row, int column) {
 
 void setCell(QTableWidget* grid, int row, int column, const QString& text) {
     grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+}  // namespace quorvel::form
+
+// Panel pieces built from lists: tool rows, list panels, labelled rows, closing buttons.
+namespace quorvel::form {
+
+void toolRow(QBoxLayout* layout, std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+
+QTableView* listPanel(QGroupBox* panel, std::initializer_list<QWidget*> tools, const QString& gridName,
+                      QAbstractItemModel* model)
+{
+    auto* layout = new QVBoxLayout(panel);
+    toolRow(layout, tools);
+    QTableView* list = grid(panel, gridName, model);
+    layout->addWidget(list, 1);
+    return list;
+}
+
+void labelledRows(QGridLayout* grid, const QStringList& labels, const QList<QWidget*>& controls, int first)
+{
+    for (int i = 0; i < controls.size(); ++i)
+        labelledRow(grid, first + i, labels[i], controls[i]);
+}
+
+namespace {
+
+QHBoxLayout* closingLine(QPushButton* confirm, QPushButton* close)
+{
+    auto* line = new QHBoxLayout;
+    line->addStretch(1);
+    line->addWidget(confirm);
+    line->addWidget(close);
+    return line;
+}
+
+}  // namespace
+
+void closingRow(QGridLayout* grid, int row, QPushButton* confirm, QPushButton* close)
+{
+    grid->addLayout(closingLine(confirm, close), row, 0, 1, 2);
+}
+
+void closingRow(QBoxLayout* layout, QPushButton* confirm, QPushButton* close)
+{
+    layout->addLayout(closingLine(confirm, close));
+}
+
+void refillKeepingText(QComboBox* box, const QStringList& items)
+{
+    const QSignalBlocker blocker(box);
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
 }
 
 }  // namespace quorvel::form

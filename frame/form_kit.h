@@ -114,3 +114,31 @@ QString cellText(QTableWidget* grid, int row, int column);
 void setCell(QTableWidget* grid, int row, int column, const QString& text);
 
 }  // namespace quorvel::form
+
+// Panel pieces built from lists: tool rows, list panels, labelled rows, closing buttons, connected buttons.
+namespace quorvel::form {
+
+// The widgets in a row, pushed left, added below what `layout` holds.
+void toolRow(QBoxLayout* layout, std::initializer_list<QWidget*> widgets);
+// A main panel's layout: its tool row on top and below it a list of `model`, which it returns.
+QTableView* listPanel(QGroupBox* panel, std::initializer_list<QWidget*> tools, const QString& gridName,
+                      QAbstractItemModel* model);
+// A label per control, rows `first` on, the label in column 0 and the control in column 1.
+void labelledRows(QGridLayout* grid, const QStringList& labels, const QList<QWidget*>& controls, int first = 0);
+// A dialog's confirm and close buttons pushed right on a line of their own: in row `row` across two columns
+// of a grid, or at the end of a box layout.
+void closingRow(QGridLayout* grid, int row, QPushButton* confirm, QPushButton* close);
+void closingRow(QBoxLayout* layout, QPushButton* confirm, QPushButton* close);
+// Sets a combo's items with its signals blocked, nothing chosen, keeping the text it shows.
+void refillKeepingText(QComboBox* box, const QStringList& items);
+
+// A button whose click calls `slot` of `receiver`.
+template <class R>
+QPushButton* clickButton(QWidget* parent, const QString& name, const QString& caption, R* receiver, void (R::*slot)())
+{
+    QPushButton* b = button(parent, name, caption);
+    QObject::connect(b, &QPushButton::clicked, receiver, slot);
+    return b;
+}
+
+}  // namespace quorvel::form

@@ -29,39 +29,31 @@ using namespace quorvel::finance;
 void TFrm_FNCM::buildChargeStatisticsPanel()
 {
     statisticsModel_ = new QStandardItemModel(this);
-    sPanFrmH = new QGroupBox(clientArea());
-    sPanFrmH->setObjectName(QStringLiteral("sPanFrmH"));
-    sPanFrmH->hide();
-    auto* layout = new QVBoxLayout(sPanFrmH);
-    auto* tools = new QHBoxLayout;
+    sPanFrmH = form::mainPanel(clientArea(), QStringLiteral("sPanFrmH"));
     sCmbBoxH = form::combo(sPanFrmH, QStringLiteral("sCmbBoxH"), true, 16);
-    auto* statistics = form::button(sPanFrmH, QStringLiteral("bsSkinSpeedButton14"), QStringLiteral("收费统计"));
-    auto* revert = form::button(sPanFrmH, QStringLiteral("bsSkinSpeedButton15"), QStringLiteral("修改收费状态"));
-    auto* exportList = form::button(sPanFrmH, QStringLiteral("sButH"), QStringLiteral("导出报表"));
-    tools->addWidget(new QLabel(QStringLiteral("计划   "), sPanFrmH));
-    tools->addWidget(sCmbBoxH);
-    for (QPushButton* b : {statistics, revert, exportList})
-        tools->addWidget(b);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    sDBGridH = form::grid(sPanFrmH, QStringLiteral("sDBGridH"), listQuery());
-    layout->addWidget(sDBGridH, 1);
+    auto* statistics = form::clickButton(sPanFrmH, QStringLiteral("bsSkinSpeedButton14"), QStringLiteral("收费统计"),
+                                         this, &TFrm_FNCM::bsSkinSpeedButton14Click);
+    auto* revert = form::clickButton(sPanFrmH, QStringLiteral("bsSkinSpeedButton15"), QStringLiteral("修改收费状态"),
+                                     this, &TFrm_FNCM::bsSkinSpeedButton15Click);
+    auto* exportList =
+        form::clickButton(sPanFrmH, QStringLiteral("sButH"), QStringLiteral("导出报表"), this, &TFrm_FNCM::sButHClick);
+    sDBGridH = form::listPanel(sPanFrmH,
+                               {new QLabel(QStringLiteral("计划   "), sPanFrmH), sCmbBoxH, statistics, revert, exportList},
+                               QStringLiteral("sDBGridH"), listQuery());
 
     sPanFrm_HA = form::dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HA"), 320, 150);
     auto* choice = new QVBoxLayout(sPanFrm_HA);
-    sRadBox_HA = new QRadioButton(QStringLiteral("按总表应收、已收统计"), sPanFrm_HA);
-    sRadBox_HA->setObjectName(QStringLiteral("sRadBox_HA"));
-    sRadBox_HB = new QRadioButton(QStringLiteral("按 收费人员、收费时间统计"), sPanFrm_HA);
-    sRadBox_HB->setObjectName(QStringLiteral("sRadBox_HB"));
+    sRadBox_HA = form::named(new QRadioButton(QStringLiteral("按总表应收、已收统计"), sPanFrm_HA),
+                             QStringLiteral("sRadBox_HA"));
+    sRadBox_HB = form::named(new QRadioButton(QStringLiteral("按 收费人员、收费时间统计"), sPanFrm_HA),
+                             QStringLiteral("sRadBox_HB"));
     choice->addWidget(sRadBox_HA);
     choice->addWidget(sRadBox_HB);
-    auto* run = form::button(sPanFrm_HA, QStringLiteral("bsSkinButton18"), QStringLiteral("确定"));
-    auto* closeStatistics = form::button(sPanFrm_HA, QStringLiteral("bsSkinButton17"), QStringLiteral("关闭"));
-    auto* runButtons = new QHBoxLayout;
-    runButtons->addStretch(1);
-    runButtons->addWidget(run);
-    runButtons->addWidget(closeStatistics);
-    choice->addLayout(runButtons);
+    form::closingRow(choice,
+                     form::clickButton(sPanFrm_HA, QStringLiteral("bsSkinButton18"), QStringLiteral("确定"), this,
+                                       &TFrm_FNCM::bsSkinButton18Click),
+                     form::clickButton(sPanFrm_HA, QStringLiteral("bsSkinButton17"), QStringLiteral("关闭"), this,
+                                       &TFrm_FNCM::sBut_GA2Click));
 
     sPanFrm_HB = form::dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HB"), 360, 240);
     auto* form = new QGridLayout(sPanFrm_HB);
@@ -70,39 +62,25 @@ void TFrm_FNCM::buildChargeStatisticsPanel()
     sEdit_HB3 = form::edit(sPanFrm_HB, QStringLiteral("sEdit_HB3"), true);
     sEdit_HB4 = form::edit(sPanFrm_HB, QStringLiteral("sEdit_HB4"), true);
     sCmbBox_HB1 = form::combo(sPanFrm_HB, QStringLiteral("sCmbBox_HB1"), true, 8);
-    const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("所属总表"), QStringLiteral("户主姓名"),
-                             QStringLiteral("开票金额"), QStringLiteral("收费人员")};
-    const QList<QWidget*> boxes{sEdit_HB1, sEdit_HB2, sEdit_HB3, sEdit_HB4, sCmbBox_HB1};
-    for (int i = 0; i < boxes.size(); ++i) {
-        form->addWidget(new QLabel(labels[i], sPanFrm_HB), i, 0);
-        form->addWidget(boxes[i], i, 1);
-    }
-    auto* save = form::button(sPanFrm_HB, QStringLiteral("sBut_HB1"), QStringLiteral("保存为未收费"));
-    auto* closeRevert = form::button(sPanFrm_HB, QStringLiteral("sBut_HB2"), QStringLiteral("关闭"));
-    auto* revertButtons = new QHBoxLayout;
-    revertButtons->addStretch(1);
-    revertButtons->addWidget(save);
-    revertButtons->addWidget(closeRevert);
-    form->addLayout(revertButtons, boxes.size(), 0, 1, 2);
+    form::labelledRows(form,
+                       {QStringLiteral("用户编号"), QStringLiteral("所属总表"), QStringLiteral("户主姓名"),
+                        QStringLiteral("开票金额"), QStringLiteral("收费人员")},
+                       {sEdit_HB1, sEdit_HB2, sEdit_HB3, sEdit_HB4, sCmbBox_HB1});
+    form::closingRow(form, 5,
+                     form::clickButton(sPanFrm_HB, QStringLiteral("sBut_HB1"), QStringLiteral("保存为未收费"), this,
+                                       &TFrm_FNCM::sBut_HB1Click),
+                     form::clickButton(sPanFrm_HB, QStringLiteral("sBut_HB2"), QStringLiteral("关闭"), this,
+                                       &TFrm_FNCM::sBut_GA2Click));
 
-    connect(statistics, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton14Click);
-    connect(run, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton18Click);
-    connect(revert, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton15Click);
     connect(sDBGridH, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGridHDblClick);
     connect(sEdit_HB1, &QLineEdit::textChanged, this, &TFrm_FNCM::sEdit_HB1Change);
-    connect(save, &QPushButton::clicked, this, &TFrm_FNCM::sBut_HB1Click);
     connect(sCmbBoxH, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxHChange);
     connect(sCmbBox_HB1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxHChange);
-    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::sButHClick);
-    connect(closeStatistics, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
-    connect(closeRevert, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
 }
 
 void TFrm_FNCM::buildAccountPanel()
 {
-    sPanFrmI = new QGroupBox(clientArea());
-    sPanFrmI->setObjectName(QStringLiteral("sPanFrmI"));
-    sPanFrmI->hide();
+    sPanFrmI = form::mainPanel(clientArea(), QStringLiteral("sPanFrmI"));
     auto* layout = new QHBoxLayout(sPanFrmI);
     auto* column = new QVBoxLayout;
     const auto dateBox = [this](const QString& name) {
@@ -148,13 +126,7 @@ void TFrm_FNCM::sButton_HClick()
     chargeGridOnList();
     fillPlanBox(sCmbBoxH);
     try {
-        const QStringList names = cashiers(*SharedConnection);
-        const QSignalBlocker blocker(sCmbBox_HB1);
-        const QString text = sCmbBox_HB1->currentText();
-        sCmbBox_HB1->clear();
-        sCmbBox_HB1->addItems(names);
-        sCmbBox_HB1->setCurrentIndex(-1);
-        sCmbBox_HB1->setEditText(text);
+        form::refillKeepingText(sCmbBox_HB1, cashiers(*SharedConnection));
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
     }
@@ -162,10 +134,7 @@ void TFrm_FNCM::sButton_HClick()
     if (cleared.done())
         fillList(sDBGridH, chargeStatisticsSql());
     cleared.show();
-    {
-        const QSignalBlocker blocker(sCmbBoxH);
-        sCmbBoxH->setEditText(QString());
-    }
+    form::clearText(sCmbBoxH);
     RevertMode = true;
     showMainPanel(sPanFrmH, QStringLiteral("[收费统计]"), QStringLiteral("工作模块:收费统计"));
 }
