@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "quorvel/connection.h"
+#include "quorvel/messages.h"
 
 namespace quorvel::form {
 
@@ -220,7 +221,7 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
 // Panel pieces built from lists: tool rows, list panels, labelled rows, closing buttons.
 namespace quorvel::form {
 
-void toolRow(QBoxLayout* layout, std::initializer_list<QWidget*> widgets)
+void toolRow(QBoxLayout* layout, const QList<QWidget*>& widgets)
 {
     auto* row = new QHBoxLayout;
     for (QWidget* w : widgets)
@@ -229,7 +230,7 @@ void toolRow(QBoxLayout* layout, std::initializer_list<QWidget*> widgets)
     layout->addLayout(row);
 }
 
-QTableView* listPanel(QGroupBox* panel, std::initializer_list<QWidget*> tools, const QString& gridName,
+QTableView* listPanel(QGroupBox* panel, const QList<QWidget*>& tools, const QString& gridName,
                       QAbstractItemModel* model)
 {
     auto* layout = new QVBoxLayout(panel);
@@ -268,6 +269,12 @@ void closingRow(QBoxLayout* layout, QPushButton* confirm, QPushButton* close)
     layout->addLayout(closingLine(confirm, close));
 }
 
+void buttonRow(QGridLayout* grid, int row, QPushButton* left, QPushButton* right)
+{
+    grid->addWidget(left, row, 0);
+    grid->addWidget(right, row, 1);
+}
+
 void refillKeepingText(QComboBox* box, const QStringList& items)
 {
     const QSignalBlocker blocker(box);
@@ -276,6 +283,27 @@ void refillKeepingText(QComboBox* box, const QStringList& items)
     box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(text);
+}
+
+bool allGiven(std::initializer_list<std::pair<QString, QString>> valuesAndMessages)
+{
+    for (const auto& [value, message] : valuesAndMessages) {
+        if (value.isEmpty()) {
+            Messages::info(kHint, message);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QStringList> namesOrError(const std::function<QStringList()>& read)
+{
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
 }
 
 }  // namespace quorvel::form

@@ -13,7 +13,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVariantList>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -119,9 +121,9 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text);
 namespace quorvel::form {
 
 // The widgets in a row, pushed left, added below what `layout` holds.
-void toolRow(QBoxLayout* layout, std::initializer_list<QWidget*> widgets);
+void toolRow(QBoxLayout* layout, const QList<QWidget*>& widgets);
 // A main panel's layout: its tool row on top and below it a list of `model`, which it returns.
-QTableView* listPanel(QGroupBox* panel, std::initializer_list<QWidget*> tools, const QString& gridName,
+QTableView* listPanel(QGroupBox* panel, const QList<QWidget*>& tools, const QString& gridName,
                       QAbstractItemModel* model);
 // A label per control, rows `first` on, the label in column 0 and the control in column 1.
 void labelledRows(QGridLayout* grid, const QStringList& labels, const QList<QWidget*>& controls, int first = 0);
@@ -129,8 +131,14 @@ void labelledRows(QGridLayout* grid, const QStringList& labels, const QList<QWid
 // of a grid, or at the end of a box layout.
 void closingRow(QGridLayout* grid, int row, QPushButton* confirm, QPushButton* close);
 void closingRow(QBoxLayout* layout, QPushButton* confirm, QPushButton* close);
+// Two buttons side by side in columns 0 and 1 of row `row`.
+void buttonRow(QGridLayout* grid, int row, QPushButton* left, QPushButton* right);
 // Sets a combo's items with its signals blocked, nothing chosen, keeping the text it shows.
 void refillKeepingText(QComboBox* box, const QStringList& items);
+// True when every value is given; else the first empty value's message in a "提示" box.
+bool allGiven(std::initializer_list<std::pair<QString, QString>> valuesAndMessages);
+// The names a read of the database gives; nothing, after the error box, when it fails.
+std::optional<QStringList> namesOrError(const std::function<QStringList()>& read);
 
 // A button whose click calls `slot` of `receiver`.
 template <class R>
@@ -139,6 +147,24 @@ QPushButton* clickButton(QWidget* parent, const QString& name, const QString& ca
     QPushButton* b = button(parent, name, caption);
     QObject::connect(b, &QPushButton::clicked, receiver, slot);
     return b;
+}
+
+// A button's object name, caption and the slot of the window its click calls.
+template <class R>
+struct Action {
+    const char* name;
+    const char* caption;
+    void (R::*slot)();
+};
+
+// One clickButton per action, in order.
+template <class R>
+QList<QWidget*> clickButtons(QWidget* parent, R* receiver, std::initializer_list<Action<R>> actions)
+{
+    QList<QWidget*> buttons;
+    for (const Action<R>& a : actions)
+        buttons << clickButton(parent, QString::fromLatin1(a.name), QString::fromUtf8(a.caption), receiver, a.slot);
+    return buttons;
 }
 
 }  // namespace quorvel::form

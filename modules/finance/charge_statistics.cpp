@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "form_kit.h"
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
@@ -50,11 +51,7 @@ Outcome badPlan(const QString& plan)
 
 QStringList cashiers(Connection& connection)
 {
-    QSqlQuery rows = connection.exec(QStringLiteral("select 职工姓名 from A_职工信息 where 系统管理 = 1 or 开票人员 = 1"));
-    QStringList names;
-    while (rows.next())
-        names << rows.value(0).toString();
-    return names;
+    return form::column(connection, QStringLiteral("select 职工姓名 from A_职工信息 where 系统管理 = 1 or 开票人员 = 1"));
 }
 
 QString chargeStatisticsSql()

@@ -44,14 +44,12 @@ void TFrm_FNCM::buildOperationsPanel()
 {
     sPanFrmB = form::mainPanel(clientArea(), QStringLiteral("sPanFrmB"));
     sCmbBoxB1 = form::combo(sPanFrmB, QStringLiteral("sCmbBoxB1"), true, 16);
-    auto* recompute = form::clickButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("报表结算"), this,
-                                        &TFrm_FNCM::bsSkinSpeedButton4Click);
-    auto* exportList = form::clickButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton5"), QStringLiteral("导出列表"),
-                                         this, &TFrm_FNCM::bsSkinSpeedButton5Click);
-    auto* subsidy = form::clickButton(sPanFrmB, QStringLiteral("bsSkinSpeedButton11"), QStringLiteral("修改贴补"), this,
-                                      &TFrm_FNCM::bsSkinSpeedButton11Click);
-    sDBGrid2 = form::listPanel(sPanFrmB,
-                               {new QLabel(QStringLiteral("计划  "), sPanFrmB), sCmbBoxB1, recompute, exportList, subsidy},
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmB, this,
+                           {{"bsSkinSpeedButton4", "报表结算", &TFrm_FNCM::bsSkinSpeedButton4Click},
+                            {"bsSkinSpeedButton5", "导出列表", &TFrm_FNCM::bsSkinSpeedButton5Click},
+                            {"bsSkinSpeedButton11", "修改贴补", &TFrm_FNCM::bsSkinSpeedButton11Click}});
+    sDBGrid2 = form::listPanel(sPanFrmB, QList<QWidget*>{new QLabel(QStringLiteral("计划  "), sPanFrmB), sCmbBoxB1} + buttons,
                                QStringLiteral("sDBGrid2"), listQuery());
 
     sPanFrmBA = form::dialogPanel(sPanFrmB, QStringLiteral("sPanFrmBA"), 320, 170);
@@ -84,12 +82,12 @@ TFrm_FNCM::~TFrm_FNCM()
 void TFrm_FNCM::buildRevenuePanel()
 {
     sPanFrmC = form::mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
-    auto* make = form::clickButton(sPanFrmC, QStringLiteral("bsSkinSpeedButton6"), QStringLiteral("报表制据"), this,
-                                   &TFrm_FNCM::bsSkinSpeedButton6Click);
-    auto* exportList = form::clickButton(sPanFrmC, QStringLiteral("bsSkinSpeedButton7"), QStringLiteral("导出报表"),
-                                         this, &TFrm_FNCM::bsSkinSpeedButton7Click);
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmC, this,
+                           {{"bsSkinSpeedButton6", "报表制据", &TFrm_FNCM::bsSkinSpeedButton6Click},
+                            {"bsSkinSpeedButton7", "导出报表", &TFrm_FNCM::bsSkinSpeedButton7Click}});
     sCmbBoxC1 = form::combo(sPanFrmC, QStringLiteral("sCmbBoxC1"), true, 16);
-    sDBGrid3 = form::listPanel(sPanFrmC, {make, exportList, new QLabel(QStringLiteral("计划 "), sPanFrmC), sCmbBoxC1},
+    sDBGrid3 = form::listPanel(sPanFrmC, buttons + QList<QWidget*>{new QLabel(QStringLiteral("计划 "), sPanFrmC), sCmbBoxC1},
                                QStringLiteral("sDBGrid3"), listQuery());
     connect(sCmbBoxC1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxC1Change);
 }
@@ -97,15 +95,13 @@ void TFrm_FNCM::buildRevenuePanel()
 void TFrm_FNCM::buildWagePanel()
 {
     sPanFrmD = form::mainPanel(clientArea(), QStringLiteral("sPanFrmD"));
-    auto* make = form::clickButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton8"), QStringLiteral("工资结算"), this,
-                                   &TFrm_FNCM::bsSkinSpeedButton8Click);
-    auto* exportList = form::clickButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton9"), QStringLiteral("导出报表"),
-                                         this, &TFrm_FNCM::bsSkinSpeedButton9Click);
-    auto* view = form::clickButton(sPanFrmD, QStringLiteral("bsSkinSpeedButton10"), QStringLiteral("查看报表"), this,
-                                   &TFrm_FNCM::bsSkinSpeedButton10Click);
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmD, this,
+                           {{"bsSkinSpeedButton8", "工资结算", &TFrm_FNCM::bsSkinSpeedButton8Click},
+                            {"bsSkinSpeedButton9", "导出报表", &TFrm_FNCM::bsSkinSpeedButton9Click},
+                            {"bsSkinSpeedButton10", "查看报表", &TFrm_FNCM::bsSkinSpeedButton10Click}});
     sCmbBoxD1 = form::combo(sPanFrmD, QStringLiteral("sCmbBoxD1"), true, 16);
-    sDBGrid4 = form::listPanel(sPanFrmD,
-                               {make, exportList, view, new QLabel(QStringLiteral("计划   "), sPanFrmD), sCmbBoxD1},
+    sDBGrid4 = form::listPanel(sPanFrmD, buttons + QList<QWidget*>{new QLabel(QStringLiteral("计划   "), sPanFrmD), sCmbBoxD1},
                                QStringLiteral("sDBGrid4"), listQuery());
     connect(sCmbBoxD1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxD1Change);
 }
@@ -114,15 +110,10 @@ void TFrm_FNCM::buildWagePanel()
 
 bool TFrm_FNCM::fillPlanBox(QComboBox* planBox)
 {
-    QStringList plans;
-    try {
-        plans = unfinishedPlans(*SharedConnection);
-    } catch (const std::exception& e) {
-        Messages::error(QString::fromUtf8(e.what()));
-        return false;
-    }
-    form::refillKeepingText(planBox, plans);
-    return true;
+    const std::optional<QStringList> plans = form::namesOrError([this] { return unfinishedPlans(*SharedConnection); });
+    if (plans)
+        form::refillKeepingText(planBox, *plans);
+    return plans.has_value();
 }
 
 bool TFrm_FNCM::logAndList(QTableView* grid, const QString& logText, const QString& sql)
@@ -136,9 +127,8 @@ bool TFrm_FNCM::logAndList(QTableView* grid, const QString& logText, const QStri
 
 void TFrm_FNCM::bsSkinButton7Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmB))
         return;
-    switchPanel(sPanFrmB);
     fillPlanBox(sCmbBoxB1);
     logAndList(sDBGrid2, QStringLiteral("进入水厂经营报表系统"), QStringLiteral("select * from S_A经营报表"));
     form::clearText(sCmbBoxB1);
@@ -190,14 +180,10 @@ void TFrm_FNCM::bsSkinSpeedButton11Click()
         return;
     }
     sPanFrmBA->hide();
-    QStringList names;
-    try {
-        names = masterMeterNames(*SharedConnection);
-    } catch (const std::exception& e) {
-        Messages::error(QString::fromUtf8(e.what()));
+    const std::optional<QStringList> names = form::namesOrError([this] { return masterMeterNames(*SharedConnection); });
+    if (!names)
         return;
-    }
-    form::fillCombo(sCmbBoxBA1, names);
+    form::fillCombo(sCmbBoxBA1, *names);
     sPanFrmBA->setTitle(QStringLiteral("水费结算报表"));
     sEditBA1->clear();
     sCheckBoxBA1->setChecked(false);
@@ -224,9 +210,8 @@ void TFrm_FNCM::bsSkinButton10Click()
 
 void TFrm_FNCM::bsSkinButton8Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmC))
         return;
-    switchPanel(sPanFrmC);
     fillPlanBox(sCmbBoxC1);
     logAndList(sDBGrid3, QStringLiteral("进入总表收益报表系统"),
                QStringLiteral("select * from S_A经营报表 where 总表名称 is null"));
@@ -257,9 +242,8 @@ void TFrm_FNCM::bsSkinSpeedButton7Click()
 
 void TFrm_FNCM::bsSkinButton9Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmD))
         return;
-    switchPanel(sPanFrmD);
     fillPlanBox(sCmbBoxD1);  // keeps the box's text
     logAndList(sDBGrid4, QStringLiteral("进入水工工资管理系统"),
                QStringLiteral("select * from S_C水工工资 where 员工姓名 is null"));

@@ -31,14 +31,12 @@ void TFrm_FNCM::buildChargeStatisticsPanel()
     statisticsModel_ = new QStandardItemModel(this);
     sPanFrmH = form::mainPanel(clientArea(), QStringLiteral("sPanFrmH"));
     sCmbBoxH = form::combo(sPanFrmH, QStringLiteral("sCmbBoxH"), true, 16);
-    auto* statistics = form::clickButton(sPanFrmH, QStringLiteral("bsSkinSpeedButton14"), QStringLiteral("收费统计"),
-                                         this, &TFrm_FNCM::bsSkinSpeedButton14Click);
-    auto* revert = form::clickButton(sPanFrmH, QStringLiteral("bsSkinSpeedButton15"), QStringLiteral("修改收费状态"),
-                                     this, &TFrm_FNCM::bsSkinSpeedButton15Click);
-    auto* exportList =
-        form::clickButton(sPanFrmH, QStringLiteral("sButH"), QStringLiteral("导出报表"), this, &TFrm_FNCM::sButHClick);
-    sDBGridH = form::listPanel(sPanFrmH,
-                               {new QLabel(QStringLiteral("计划   "), sPanFrmH), sCmbBoxH, statistics, revert, exportList},
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmH, this,
+                           {{"bsSkinSpeedButton14", "收费统计", &TFrm_FNCM::bsSkinSpeedButton14Click},
+                            {"bsSkinSpeedButton15", "修改收费状态", &TFrm_FNCM::bsSkinSpeedButton15Click},
+                            {"sButH", "导出报表", &TFrm_FNCM::sButHClick}});
+    sDBGridH = form::listPanel(sPanFrmH, QList<QWidget*>{new QLabel(QStringLiteral("计划   "), sPanFrmH), sCmbBoxH} + buttons,
                                QStringLiteral("sDBGridH"), listQuery());
 
     sPanFrm_HA = form::dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HA"), 320, 150);
@@ -49,11 +47,10 @@ void TFrm_FNCM::buildChargeStatisticsPanel()
                              QStringLiteral("sRadBox_HB"));
     choice->addWidget(sRadBox_HA);
     choice->addWidget(sRadBox_HB);
-    form::closingRow(choice,
-                     form::clickButton(sPanFrm_HA, QStringLiteral("bsSkinButton18"), QStringLiteral("确定"), this,
-                                       &TFrm_FNCM::bsSkinButton18Click),
-                     form::clickButton(sPanFrm_HA, QStringLiteral("bsSkinButton17"), QStringLiteral("关闭"), this,
-                                       &TFrm_FNCM::sBut_GA2Click));
+    const auto [run, closeStatistics] = dialogButtons(sPanFrm_HA, QStringLiteral("bsSkinButton18"),
+                                                      QStringLiteral("确定"), &TFrm_FNCM::bsSkinButton18Click,
+                                                      QStringLiteral("bsSkinButton17"));
+    form::closingRow(choice, run, closeStatistics);
 
     sPanFrm_HB = form::dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HB"), 360, 240);
     auto* form = new QGridLayout(sPanFrm_HB);
@@ -66,11 +63,10 @@ void TFrm_FNCM::buildChargeStatisticsPanel()
                        {QStringLiteral("用户编号"), QStringLiteral("所属总表"), QStringLiteral("户主姓名"),
                         QStringLiteral("开票金额"), QStringLiteral("收费人员")},
                        {sEdit_HB1, sEdit_HB2, sEdit_HB3, sEdit_HB4, sCmbBox_HB1});
-    form::closingRow(form, 5,
-                     form::clickButton(sPanFrm_HB, QStringLiteral("sBut_HB1"), QStringLiteral("保存为未收费"), this,
-                                       &TFrm_FNCM::sBut_HB1Click),
-                     form::clickButton(sPanFrm_HB, QStringLiteral("sBut_HB2"), QStringLiteral("关闭"), this,
-                                       &TFrm_FNCM::sBut_GA2Click));
+    const auto [save, closeRevert] = dialogButtons(sPanFrm_HB, QStringLiteral("sBut_HB1"),
+                                                   QStringLiteral("保存为未收费"), &TFrm_FNCM::sBut_HB1Click,
+                                                   QStringLiteral("sBut_HB2"));
+    form::closingRow(form, 5, save, closeRevert);
 
     connect(sDBGridH, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGridHDblClick);
     connect(sEdit_HB1, &QLineEdit::textChanged, this, &TFrm_FNCM::sEdit_HB1Change);
@@ -91,8 +87,10 @@ void TFrm_FNCM::buildAccountPanel()
     };
     sDataTime_IA = dateBox(QStringLiteral("sDataTime_IA"));
     sDataTime_IB = dateBox(QStringLiteral("sDataTime_IB"));
-    auto* count = form::button(sPanFrmI, QStringLiteral("sBut_IA"), QStringLiteral("统计"));
-    auto* close = form::button(sPanFrmI, QStringLiteral("sBut_IB"), QStringLiteral("关闭"));
+    auto* count =
+        form::clickButton(sPanFrmI, QStringLiteral("sBut_IA"), QStringLiteral("统计"), this, &TFrm_FNCM::sBut_IAClick);
+    auto* close =
+        form::clickButton(sPanFrmI, QStringLiteral("sBut_IB"), QStringLiteral("关闭"), this, &TFrm_FNCM::sBut_IBClick);
     column->addWidget(new QLabel(QStringLiteral("开始日期"), sPanFrmI));
     column->addWidget(sDataTime_IA);
     column->addWidget(new QLabel(QStringLiteral("结束日期"), sPanFrmI));
@@ -101,13 +99,9 @@ void TFrm_FNCM::buildAccountPanel()
     column->addWidget(close);
     column->addStretch(1);
     layout->addLayout(column);
-    sRhEdit_IA = new QTextEdit(sPanFrmI);
-    sRhEdit_IA->setObjectName(QStringLiteral("sRhEdit_IA"));
+    sRhEdit_IA = form::named(new QTextEdit(sPanFrmI), QStringLiteral("sRhEdit_IA"));
     sRhEdit_IA->setAcceptRichText(false);
     layout->addWidget(sRhEdit_IA, 1);
-
-    connect(count, &QPushButton::clicked, this, &TFrm_FNCM::sBut_IAClick);
-    connect(close, &QPushButton::clicked, this, &TFrm_FNCM::sBut_IBClick);
 }
 
 // ---- 收费统计 ------------------------------------------------------------------------------------
@@ -120,9 +114,8 @@ void TFrm_FNCM::chargeGridOnList()
 
 void TFrm_FNCM::sButton_HClick()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmH))
         return;
-    switchPanel(sPanFrmH);
     chargeGridOnList();
     fillPlanBox(sCmbBoxH);
     try {
@@ -142,9 +135,7 @@ void TFrm_FNCM::sButton_HClick()
 void TFrm_FNCM::bsSkinSpeedButton14Click()
 {
     RevertMode = false;
-    openSubPanel(sPanFrm_HA, QStringLiteral("收费统计"));
-    sPanFrm_HA->show();
-    sPanFrm_HA->raise();
+    popUpSubPanel(sPanFrm_HA, QStringLiteral("收费统计"));
 }
 
 void TFrm_FNCM::bsSkinButton18Click()
@@ -203,9 +194,7 @@ void TFrm_FNCM::sDBGridHDblClick()
         sEdit_HB1->setText(customer);
     }
     sEdit_HB1Change();
-    openSubPanel(sPanFrm_HB, QStringLiteral("修改收费状态"));
-    sPanFrm_HB->show();
-    sPanFrm_HB->raise();
+    popUpSubPanel(sPanFrm_HB, QStringLiteral("修改收费状态"));
 }
 
 void TFrm_FNCM::sEdit_HB1Change()
@@ -255,9 +244,8 @@ void TFrm_FNCM::sButHClick()
 
 void TFrm_FNCM::bsSkinButton16Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmI))
         return;
-    switchPanel(sPanFrmI);
     sRhEdit_IA->clear();
     try {
         for (const QString& line : overallAccountLines(accountTotals(*SharedConnection)))

@@ -90,20 +90,17 @@ void TFrm_FNCM::buildSettlementPanel()
     sPanFrmA = form::mainPanel(clientArea(), QStringLiteral("sPanFrmA"));
     sCmbBoxA1 = form::combo(sPanFrmA, QStringLiteral("sCmbBoxA1"), false, 16);
     sCmbBoxA2 = form::combo(sPanFrmA, QStringLiteral("sCmbBoxA2"), false, 12);
-    auto* check = form::clickButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("数据检测"), this,
-                                    &TFrm_FNCM::bsSkinSpeedButton2Click);
-    auto* settle = form::clickButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("结算出票"), this,
-                                     &TFrm_FNCM::bsSkinSpeedButton1Click);
-    auto* correct = form::clickButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton12"), QStringLiteral("修改本期示数"),
-                                      this, &TFrm_FNCM::bsSkinSpeedButton12Click);
-    auto* lateFees = form::clickButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton13"), QStringLiteral("结算滞纳金"),
-                                       this, &TFrm_FNCM::bsSkinSpeedButton13Click);
-    auto* exportList = form::clickButton(sPanFrmA, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("导出列表"),
-                                         this, &TFrm_FNCM::bsSkinSpeedButton3Click);
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmA, this,
+                           {{"bsSkinSpeedButton2", "数据检测", &TFrm_FNCM::bsSkinSpeedButton2Click},
+                            {"bsSkinSpeedButton1", "结算出票", &TFrm_FNCM::bsSkinSpeedButton1Click},
+                            {"bsSkinSpeedButton12", "修改本期示数", &TFrm_FNCM::bsSkinSpeedButton12Click},
+                            {"bsSkinSpeedButton13", "结算滞纳金", &TFrm_FNCM::bsSkinSpeedButton13Click},
+                            {"bsSkinSpeedButton3", "导出列表", &TFrm_FNCM::bsSkinSpeedButton3Click}});
     sDBGrid1 = form::listPanel(sPanFrmA,
-                               {new QLabel(QStringLiteral("计划  "), sPanFrmA), sCmbBoxA1,
-                                new QLabel(QStringLiteral("总表"), sPanFrmA), sCmbBoxA2, check, settle, correct,
-                                lateFees, exportList},
+                               QList<QWidget*>{new QLabel(QStringLiteral("计划  "), sPanFrmA), sCmbBoxA1,
+                                               new QLabel(QStringLiteral("总表"), sPanFrmA), sCmbBoxA2} +
+                                   buttons,
                                QStringLiteral("sDBGrid1"), listQuery());
 
     sPanFrm_A1 = form::dialogPanel(sPanFrmA, QStringLiteral("sPanFrm_A1"), 360, 220);
@@ -115,11 +112,9 @@ void TFrm_FNCM::buildSettlementPanel()
     form::labelledRows(form, {QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("原抄表数"),
                               QStringLiteral("现抄表数")},
                        {sEdit_A11, sEdit_A12, sEdit_A13, sEdit_A14});
-    form::closingRow(form, 4,
-                     form::clickButton(sPanFrm_A1, QStringLiteral("bsSkinButton15"), QStringLiteral("确定"), this,
-                                       &TFrm_FNCM::bsSkinButton15Click),
-                     form::clickButton(sPanFrm_A1, QStringLiteral("bsSkinButton12"), QStringLiteral("关闭"), this,
-                                       &TFrm_FNCM::sBut_GA2Click));
+    const auto [ok, close] = dialogButtons(sPanFrm_A1, QStringLiteral("bsSkinButton15"), QStringLiteral("确定"),
+                                           &TFrm_FNCM::bsSkinButton15Click, QStringLiteral("bsSkinButton12"));
+    form::closingRow(form, 4, ok, close);
     sEdit_A11->installEventFilter(this);
 
     connect(sCmbBoxA1, &QComboBox::currentIndexChanged, this, &TFrm_FNCM::sCmbBoxA1Change);
@@ -146,10 +141,8 @@ void TFrm_FNCM::buildPrepaymentPanel()
     }
     sEdit_GA1 = form::edit(sPanFrm_GA, QStringLiteral("sEdit_GA1"), false);
     std::tie(sRad_GA1, sRad_GA2) = form::searchModes(sPanFrm_GA, QStringLiteral("sRad_GA1"), QStringLiteral("sRad_GA2"));
-    auto* confirm = form::clickButton(sPanFrm_GA, QStringLiteral("sBut_GA1"), QStringLiteral("用户确认"), this,
-                                      &TFrm_FNCM::sBut_GA1Click);
-    auto* closeSearch = form::clickButton(sPanFrm_GA, QStringLiteral("sBut_GA2"), QStringLiteral("关闭"), this,
-                                          &TFrm_FNCM::sBut_GA2Click);
+    const auto [confirm, closeSearch] = dialogButtons(sPanFrm_GA, QStringLiteral("sBut_GA1"), QStringLiteral("用户确认"),
+                                                      &TFrm_FNCM::sBut_GA1Click, QStringLiteral("sBut_GA2"));
     form::labelledRows(search, {QStringLiteral("选择内容:"), QStringLiteral("输入信息:")}, {sCmbBox_GA1, sEdit_GA1});
     auto* modes = new QHBoxLayout;
     modes->addWidget(sRad_GA1);
@@ -166,11 +159,9 @@ void TFrm_FNCM::buildPrepaymentPanel()
     form::labelledRows(topUpForm, {QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("预存余额"),
                                    QStringLiteral("预存金额")},
                        {sEdit_GB1, sEdit_GB2, sEdit_GB3, sEdit_GB4});
-    form::closingRow(topUpForm, 4,
-                     form::clickButton(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"), this,
-                                       &TFrm_FNCM::sBut_GB1Click),
-                     form::clickButton(sPanFrm_GB, QStringLiteral("sBut_GB2"), QStringLiteral("关闭"), this,
-                                       &TFrm_FNCM::sBut_GA2Click));
+    const auto [book, closeTopUp] = dialogButtons(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"),
+                                                  &TFrm_FNCM::sBut_GB1Click, QStringLiteral("sBut_GB2"));
+    form::closingRow(topUpForm, 4, book, closeTopUp);
 
     connect(sDBGrid_G, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGrid_GDblClick);
 }
@@ -205,6 +196,14 @@ bool TFrm_FNCM::functionAllowed()
     return true;
 }
 
+bool TFrm_FNCM::enterPanel(QGroupBox* panel)
+{
+    if (!functionAllowed())
+        return false;
+    switchPanel(panel);
+    return true;
+}
+
 void TFrm_FNCM::showMainPanel(QGroupBox* panel, const QString& caption, const QString& status)
 {
     setStatusText(2, status);
@@ -222,6 +221,21 @@ void TFrm_FNCM::openSubPanel(QGroupBox* dialog, const QString& caption)
     dialog->setTitle(caption);
     QWidget* host = CurrentPanel ? CurrentPanel : dialog->parentWidget();
     dialog->move((host->width() - dialog->width()) / 2, (host->height() - dialog->height()) / 2);
+}
+
+void TFrm_FNCM::popUpSubPanel(QGroupBox* dialog, const QString& caption)
+{
+    openSubPanel(dialog, caption);
+    dialog->show();
+    dialog->raise();
+}
+
+std::pair<QPushButton*, QPushButton*> TFrm_FNCM::dialogButtons(QGroupBox* dialog, const QString& confirmName,
+                                                               const QString& confirmCaption,
+                                                               void (TFrm_FNCM::*confirm)(), const QString& closeName)
+{
+    return {form::clickButton(dialog, confirmName, confirmCaption, this, confirm),
+            form::clickButton(dialog, closeName, QStringLiteral("关闭"), this, &TFrm_FNCM::sBut_GA2Click)};
 }
 
 bool TFrm_FNCM::fillList(QTableView* grid, const QString& sql, const QVariantList& params)
@@ -281,9 +295,8 @@ void TFrm_FNCM::SubPanelMouseMove(QMouseEvent* event)
 
 void TFrm_FNCM::bsSkinButton6Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmA))
         return;
-    switchPanel(sPanFrmA);
     QStringList plans;
     try {
         plans = unfinishedPlans(*SharedConnection);
@@ -457,9 +470,8 @@ void TFrm_FNCM::bsSkinButton15Click()
 
 void TFrm_FNCM::bsSkinButton11Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmG))
         return;
-    switchPanel(sPanFrmG);
     if (SharedConnection->runStepOrReport(
             [&](Step& step) { writeOperationLog(step, OperatorName, QStringLiteral("进入预存水费管理系统")); }))
         fillList(sDBGrid_G, prepaymentListSql(false));
