@@ -61,24 +61,18 @@ void TFrm_INVM::buildChargingPanel()
 
     auto* format = new QGroupBox(QStringLiteral("票据打印格式"), sPanFrmE);
     auto* f = new QGridLayout(format);
-    sCmbBox_EB = new QComboBox(format);
-    sCmbBox_EB->setObjectName(QStringLiteral("sCmbBox_EB"));
-    sCmbBox_EA = new QComboBox(format);
-    sCmbBox_EA->setObjectName(QStringLiteral("sCmbBox_EA"));
-    form::labelledRow(f, 0, QStringLiteral("票据格式"), sCmbBox_EB);
-    form::labelledRow(f, 1, QStringLiteral("开票计划"), sCmbBox_EA);
+    sCmbBox_EB = form::named(new QComboBox(format), QStringLiteral("sCmbBox_EB"));
+    sCmbBox_EA = form::named(new QComboBox(format), QStringLiteral("sCmbBox_EA"));
+    form::labelledRows(f, {QStringLiteral("票据格式"), QStringLiteral("开票计划")}, {sCmbBox_EB, sCmbBox_EA});
     left->addWidget(format);
 
     auto* search = new QGroupBox(QStringLiteral("客户查找"), sPanFrmE);
     auto* s = new QGridLayout(search);
-    sCmbBox_EC = new QComboBox(search);
-    sCmbBox_EC->setObjectName(QStringLiteral("sCmbBox_EC"));
-    sCmbBox_EC->setEditable(true);
+    sCmbBox_EC = form::combo(search, QStringLiteral("sCmbBox_EC"), true, 0, QComboBox::InsertAtBottom);
     sCmbBox_EC->addItems(searchKeys());
     sEdit_ED = edit(search, QStringLiteral("sEdit_ED"));
-    auto* find = button(search, QStringLiteral("sButEA2"), QStringLiteral("查找"));
-    form::labelledRow(s, 0, QStringLiteral("查询条件"), sCmbBox_EC);
-    form::labelledRow(s, 1, QStringLiteral("查询值"), sEdit_ED);
+    auto* find = form::clickButton(search, QStringLiteral("sButEA2"), QStringLiteral("查找"), this, &TFrm_INVM::sButEA2Click);
+    form::labelledRows(s, {QStringLiteral("查询条件"), QStringLiteral("查询值")}, {sCmbBox_EC, sEdit_ED});
     s->addWidget(find, 2, 1, Qt::AlignRight);
     left->addWidget(search);
 
@@ -86,15 +80,13 @@ void TFrm_INVM::buildChargingPanel()
     auto* p = new QGridLayout(print);
     sEdit_EE = edit(print, QStringLiteral("sEdit_EE"));
     sEdit_EF = edit(print, QStringLiteral("sEdit_EF"));
-    sRadBox_EA = new QCheckBox(QStringLiteral("打印票据背景"), print);
-    sRadBox_EA->setObjectName(QStringLiteral("sRadBox_EA"));
-    auto* reset = button(print, QStringLiteral("sButEB3"), QStringLiteral("修改打印状态"));
-    auto* doPrint = button(print, QStringLiteral("sButEB2"), QStringLiteral("打印"));
-    form::labelledRow(p, 0, QStringLiteral("票据编号"), sEdit_EE);
-    form::labelledRow(p, 1, QStringLiteral("实收金额"), sEdit_EF);
+    sRadBox_EA = form::named(new QCheckBox(QStringLiteral("打印票据背景"), print), QStringLiteral("sRadBox_EA"));
+    auto* reset = form::clickButton(print, QStringLiteral("sButEB3"), QStringLiteral("修改打印状态"), this,
+                                    &TFrm_INVM::sButEB3Click);
+    auto* doPrint = form::clickButton(print, QStringLiteral("sButEB2"), QStringLiteral("打印"), this, &TFrm_INVM::sButEB2Click);
+    form::labelledRows(p, {QStringLiteral("票据编号"), QStringLiteral("实收金额")}, {sEdit_EE, sEdit_EF});
     p->addWidget(sRadBox_EA, 2, 0, 1, 2);
-    p->addWidget(reset, 3, 0);
-    p->addWidget(doPrint, 3, 1);
+    form::buttonRow(p, 3, reset, doPrint);
     left->addWidget(print);
 
     auto* history = new QGroupBox(QStringLiteral("历史未交"), sPanFrmE);
@@ -125,31 +117,22 @@ void TFrm_INVM::buildChargingPanel()
     }
 
     // The print-state reset.
-    sPanFrmEC = new QGroupBox(QStringLiteral("修改打印状态"), sPanFrmE);
-    sPanFrmEC->setObjectName(QStringLiteral("sPanFrmEC"));
+    sPanFrmEC = form::named(new QGroupBox(QStringLiteral("修改打印状态"), sPanFrmE), QStringLiteral("sPanFrmEC"));
     sPanFrmEC->resize(300, 170);
     auto* ec = new QGridLayout(sPanFrmEC);
-    sCmbBox_EC1 = new QComboBox(sPanFrmEC);
-    sCmbBox_EC1->setObjectName(QStringLiteral("sCmbBox_EC1"));
-    sCmbBox_EC1->setEditable(true);
+    sCmbBox_EC1 = form::combo(sPanFrmEC, QStringLiteral("sCmbBox_EC1"), true, 0, QComboBox::InsertAtBottom);
     sEdit_EC1 = edit(sPanFrmEC, QStringLiteral("sEdit_EC1"));
     sEdit_EC2 = edit(sPanFrmEC, QStringLiteral("sEdit_EC2"));
-    auto* ok = button(sPanFrmEC, QStringLiteral("sBut_EC2"), QStringLiteral("确定"));
-    auto* closeEc = button(sPanFrmEC, QStringLiteral("sBut_EC1"), QStringLiteral("关闭"));
-    form::labelledRow(ec, 0, QStringLiteral("总表名称"), sCmbBox_EC1);
-    form::labelledRow(ec, 1, QStringLiteral("开始序号"), sEdit_EC1);
-    form::labelledRow(ec, 2, QStringLiteral("结束序号"), sEdit_EC2);
-    ec->addWidget(ok, 3, 0);
-    ec->addWidget(closeEc, 3, 1);
+    auto* ok = form::clickButton(sPanFrmEC, QStringLiteral("sBut_EC2"), QStringLiteral("确定"), this, &TFrm_INVM::sBut_EC2Click);
+    auto* closeEc =
+        form::clickButton(sPanFrmEC, QStringLiteral("sBut_EC1"), QStringLiteral("关闭"), this, &TFrm_INVM::sBut_EC1Click);
+    form::labelledRows(ec, {QStringLiteral("总表名称"), QStringLiteral("开始序号"), QStringLiteral("结束序号")},
+                       {sCmbBox_EC1, sEdit_EC1, sEdit_EC2});
+    form::buttonRow(ec, 3, ok, closeEc);
     sPanFrmEC->hide();
 
     connect(sCmbBox_EA, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBox_EAChange);
     connect(sCmbBox_EB, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBox_EBChange);
-    connect(find, &QPushButton::clicked, this, &TFrm_INVM::sButEA2Click);
-    connect(doPrint, &QPushButton::clicked, this, &TFrm_INVM::sButEB2Click);
-    connect(reset, &QPushButton::clicked, this, &TFrm_INVM::sButEB3Click);
-    connect(ok, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC2Click);
-    connect(closeEc, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC1Click);
     // The bill follows the grid's current row, moved by the mouse or the keys.
     for (QTableWidget* grid : {sGrid_EB, sGrid_E}) {
         connect(grid, &QTableWidget::currentCellChanged, this,

@@ -189,12 +189,7 @@ void TFrm_INVM::bsSkinButton3Click()
 {
     MyAdoConnect.close();
     forgetCashier();
-    setStatusText(0, QStringLiteral("连接信息：NULL"));
-    setStatusText(1, QStringLiteral("用户信息：NULL"));
-    setStatusText(2, QStringLiteral("工作模块:NULL"));
-    setStatusText(3, QStringLiteral("工作区域:NULL"));
-    if (CurrentPanel)
-        CurrentPanel->hide();
+    showDisconnected(4);
 }
 
 void TFrm_INVM::buildSettingsPanel()

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -236,20 +237,94 @@ QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, cons
     return c;
 }
 
-// A required input.
-bool required(const QString& text, const QString& message) {
-    if (!text.isEmpty())
-        return true;
-    Messages::info(kHint, message);
-    return false;
+}  // namespace quorvel::form
+
+// Panel pieces built from lists: tool rows, list panels, labelled rows, closing buttons.
+namespace quorvel::form {
+
+void toolRow(QBoxLayout* layout, const QList<QWidget*>& widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch(1);
+    layout->addLayout(row);
 }
 
-// Layout pieces of the frame, the console and the dialogs.
-void buttonRow(QGridLayout* grid, int row, std::initializer_list<QPushButton*> buttons) {
+QTableView* listPanel(QGroupBox* panel, const QList<QWidget*>& tools, const QString& gridName,
+                      QAbstractItemModel* model)
+{
+    auto* layout = new QVBoxLayout(panel);
+    toolRow(layout, tools);
+    QTableView* list = grid(panel, gridName, model);
+    layout->addWidget(list, 1);
+    return list;
+}
+
+void labelledRows(QGridLayout* grid, const QStringList& labels, const QList<QWidget*>& controls, int first)
+{
+    for (int i = 0; i < controls.size(); ++i)
+        labelledRow(grid, first + i, labels[i], controls[i]);
+}
+
+namespace {
+
+QHBoxLayout* closingLine(QPushButton* confirm, QPushButton* close)
+{
     auto* line = new QHBoxLayout;
     line->addStretch(1);
-    for (QPushButton* b : buttons) line->addWidget(b);
-    grid->addLayout(line, row, 0, 1, 2);
+    line->addWidget(confirm);
+    line->addWidget(close);
+    return line;
+}
+
+}  // namespace
+
+void closingRow(QGridLayout* grid, int row, QPushButton* confirm, QPushButton* close)
+{
+    grid->addLayout(closingLine(confirm, close), row, 0, 1, 2);
+}
+
+void closingRow(QBoxLayout* layout, QPushButton* confirm, QPushButton* close)
+{
+    layout->addLayout(closingLine(confirm, close));
+}
+
+void buttonRow(QGridLayout* grid, int row, QPushButton* left, QPushButton* right)
+{
+    grid->addWidget(left, row, 0);
+    grid->addWidget(right, row, 1);
+}
+
+void refillKeepingText(QComboBox* box, const QStringList& items)
+{
+    const QSignalBlocker blocker(box);
+    const QString text = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+bool allGiven(std::initializer_list<std::pair<QString, QString>> valuesAndMessages)
+{
+    for (const auto& [value, message] : valuesAndMessages) {
+        if (value.isEmpty()) {
+            Messages::info(kHint, message);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QStringList> namesOrError(const std::function<QStringList()>& read)
+{
+    try {
+        return read();
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
 }
 
 }  // namespace quorvel::form

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -122,10 +123,6 @@ bool readOrShow(const std::function<void()>& read);
 // An editable combo after its label in a row layout, taking `stretch` of the row.
 QComboBox* rowCombo(QBoxLayout* row, QWidget* parent, const QString& label, const QString& name, int stretch = 0);
 
-// A required input: its message under the hint caption when it is empty.
-// False (after the message) when `text` is empty.
-bool required(const QString& text, const QString& message);
-
 // Layout pieces of the frame, the console and the dialogs.
 // A layout without margins and spacing.
 template <class Layout>
@@ -135,7 +132,57 @@ Layout* flush(Layout* layout)
     layout->setSpacing(0);
     return layout;
 }
-// The closing row of a label/control grid: `buttons` pushed right over its first two columns of row `row`.
-void buttonRow(QGridLayout* grid, int row, std::initializer_list<QPushButton*> buttons);
+
+}  // namespace quorvel::form
+
+// Panel pieces built from lists: tool rows, list panels, labelled rows, closing buttons, connected buttons.
+namespace quorvel::form {
+
+// The widgets in a row, pushed left, added below what `layout` holds.
+void toolRow(QBoxLayout* layout, const QList<QWidget*>& widgets);
+// A main panel's layout: its tool row on top and below it a list of `model`, which it returns.
+QTableView* listPanel(QGroupBox* panel, const QList<QWidget*>& tools, const QString& gridName,
+                      QAbstractItemModel* model);
+// A label per control, rows `first` on, the label in column 0 and the control in column 1.
+void labelledRows(QGridLayout* grid, const QStringList& labels, const QList<QWidget*>& controls, int first = 0);
+// A dialog's confirm and close buttons pushed right on a line of their own: in row `row` across two columns
+// of a grid, or at the end of a box layout.
+void closingRow(QGridLayout* grid, int row, QPushButton* confirm, QPushButton* close);
+void closingRow(QBoxLayout* layout, QPushButton* confirm, QPushButton* close);
+// Two buttons side by side in columns 0 and 1 of row `row`.
+void buttonRow(QGridLayout* grid, int row, QPushButton* left, QPushButton* right);
+// Sets a combo's items with its signals blocked, nothing chosen, keeping the text it shows.
+void refillKeepingText(QComboBox* box, const QStringList& items);
+// True when every value is given; else the first empty value's message in a "提示" box.
+bool allGiven(std::initializer_list<std::pair<QString, QString>> valuesAndMessages);
+// The names a read of the database gives; nothing, after the error box, when it fails.
+std::optional<QStringList> namesOrError(const std::function<QStringList()>& read);
+
+// A button whose click calls `slot` of `receiver`.
+template <class R>
+QPushButton* clickButton(QWidget* parent, const QString& name, const QString& caption, R* receiver, void (R::*slot)())
+{
+    QPushButton* b = button(parent, name, caption);
+    QObject::connect(b, &QPushButton::clicked, receiver, slot);
+    return b;
+}
+
+// A button's object name, caption and the slot of the window its click calls.
+template <class R>
+struct Action {
+    const char* name;
+    const char* caption;
+    void (R::*slot)();
+};
+
+// One clickButton per action, in order.
+template <class R>
+QList<QWidget*> clickButtons(QWidget* parent, R* receiver, std::initializer_list<Action<R>> actions)
+{
+    QList<QWidget*> buttons;
+    for (const Action<R>& a : actions)
+        buttons << clickButton(parent, QString::fromLatin1(a.name), QString::fromUtf8(a.caption), receiver, a.slot);
+    return buttons;
+}
 
 }  // namespace quorvel::form

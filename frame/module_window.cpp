@@ -33,12 +33,16 @@ constexpr int kPanelWidth = 445;
 constexpr int kPanelHeight = 288;
 const char* const kLoginCaption = "用户登录提示";
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
+// `slot`, when given, is what a click calls.
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption, ModuleWindow* window = nullptr,
+                        void (ModuleWindow::*slot)() = nullptr)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);  // Enter in a box must not press some button of the dialog
     button->setMinimumHeight(30);
+    if (slot)
+        QObject::connect(button, &QPushButton::clicked, window, slot);
     return button;
 }
 
@@ -107,8 +111,10 @@ void ModuleWindow::buildFrame()
     auto* columnLayout = new QVBoxLayout(column);
     auto* changeUser = makeButton(column, layout_.changeUserButton, QStringLiteral("更改用户"));
     changeUser->setEnabled(false);
-    auto* relogin = makeButton(column, layout_.reloginButton, QStringLiteral("重新登录"));
-    auto* disconnect = makeButton(column, layout_.disconnectButton, QStringLiteral("断开连接"));
+    auto* relogin =
+        makeButton(column, layout_.reloginButton, QStringLiteral("重新登录"), this, &ModuleWindow::reloginClick);
+    auto* disconnect =
+        makeButton(column, layout_.disconnectButton, QStringLiteral("断开连接"), this, &ModuleWindow::disconnectClick);
     columnLayout->addWidget(changeUser);
     columnLayout->addWidget(relogin);
     columnLayout->addWidget(disconnect);
@@ -116,8 +122,9 @@ void ModuleWindow::buildFrame()
     functionColumn_ = new QVBoxLayout;
     columnLayout->addLayout(functionColumn_);
     columnLayout->addStretch(1);
-    auto* about = makeButton(column, layout_.aboutButton, QStringLiteral("关于..."));
-    auto* closeSystem = makeButton(column, layout_.closeButton, QStringLiteral("关闭系统"));
+    auto* about = makeButton(column, layout_.aboutButton, QStringLiteral("关于..."), this, &ModuleWindow::aboutClick);
+    auto* closeSystem =
+        makeButton(column, layout_.closeButton, QStringLiteral("关闭系统"), this, &ModuleWindow::closeSystemClick);
     columnLayout->addWidget(about);
     columnLayout->addWidget(closeSystem);
     body->addWidget(column);
@@ -139,29 +146,16 @@ void ModuleWindow::buildFrame()
     loginPanel->resize(kPanelWidth, kPanelHeight);
     auto* grid = new QGridLayout(loginPanel);
     grid->setContentsMargins(40, 30, 40, 20);
-    sEditA1 = new QLineEdit(loginPanel);
-    sEditA1->setObjectName(QStringLiteral("sEditA1"));
-    sEditA1->setReadOnly(true);
-    sEditA2 = new QLineEdit(loginPanel);
-    sEditA2->setObjectName(QStringLiteral("sEditA2"));
-    sEditA2->setReadOnly(true);
-    sEditA3 = new QLineEdit(loginPanel);
-    sEditA3->setObjectName(QStringLiteral("sEditA3"));
+    sEditA1 = form::edit(loginPanel, QStringLiteral("sEditA1"), true);
+    sEditA2 = form::edit(loginPanel, QStringLiteral("sEditA2"), true);
+    sEditA3 = form::edit(loginPanel, QStringLiteral("sEditA3"));
     sEditA3->setEchoMode(QLineEdit::Password);
     sEditA3->installEventFilter(this);
-    grid->addWidget(new QLabel(QStringLiteral("职工工号"), loginPanel), 0, 0);
-    grid->addWidget(sEditA1, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("职工姓名"), loginPanel), 1, 0);
-    grid->addWidget(sEditA2, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("登录密码"), loginPanel), 2, 0);
-    grid->addWidget(sEditA3, 2, 1);
-    auto* loginButtons = new QHBoxLayout;
-    auto* login = makeButton(loginPanel, layout_.loginButton, QStringLiteral("登录"));
-    auto* cancel = makeButton(loginPanel, layout_.loginCancelButton, QStringLiteral("取消"));
-    loginButtons->addStretch(1);
-    loginButtons->addWidget(login);
-    loginButtons->addWidget(cancel);
-    grid->addLayout(loginButtons, 3, 0, 1, 2);
+    form::labelledRows(grid, {QStringLiteral("职工工号"), QStringLiteral("职工姓名"), QStringLiteral("登录密码")},
+                       {sEditA1, sEditA2, sEditA3});
+    form::closingRow(grid, 3, makeButton(loginPanel, layout_.loginButton, QStringLiteral("登录"), this, &ModuleWindow::loginClick),
+                     makeButton(loginPanel, layout_.loginCancelButton, QStringLiteral("取消"), this,
+                                &ModuleWindow::cancelClick));
     loginPanel->hide();
 
     // About panel.
@@ -173,7 +167,8 @@ void ModuleWindow::buildFrame()
     aboutPicture->setAlignment(Qt::AlignCenter);
     aboutPicture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     aboutLayout->addWidget(aboutPicture, 1);
-    auto* aboutOk = makeButton(aboutPanel, layout_.aboutOkButton, QStringLiteral("确定"));
+    auto* aboutOk =
+        makeButton(aboutPanel, layout_.aboutOkButton, QStringLiteral("确定"), this, &ModuleWindow::cancelClick);
     aboutLayout->addWidget(aboutOk, 0, Qt::AlignHCenter);
     aboutPanel->hide();
 
@@ -200,14 +195,6 @@ void ModuleWindow::buildFrame()
         workQuery_ = new QSqlQueryModel(this);
         workQuery_->setObjectName(layout_.workQuery);
     }
-
-    connect(relogin, &QPushButton::clicked, this, &ModuleWindow::reloginClick);
-    connect(disconnect, &QPushButton::clicked, this, &ModuleWindow::disconnectClick);
-    connect(about, &QPushButton::clicked, this, &ModuleWindow::aboutClick);
-    connect(closeSystem, &QPushButton::clicked, this, &ModuleWindow::closeSystemClick);
-    connect(login, &QPushButton::clicked, this, &ModuleWindow::loginClick);
-    connect(cancel, &QPushButton::clicked, this, &ModuleWindow::cancelClick);
-    connect(aboutOk, &QPushButton::clicked, this, &ModuleWindow::cancelClick);
 }
 
 void ModuleWindow::attach(Connection* connection, const QString& employeeNo, const QString& workArea)
@@ -415,9 +402,15 @@ void ModuleWindow::disconnectClick()
 {
     if (SharedConnection)
         SharedConnection->close();
-    setStatusText(0, QStringLiteral("连接信息：NULL"));
-    setStatusText(1, QStringLiteral("用户信息：NULL"));
-    setStatusText(2, QStringLiteral("工作模块:NULL"));
+    showDisconnected(3);
+}
+
+void ModuleWindow::showDisconnected(int statusPanels)
+{
+    const QString texts[] = {QStringLiteral("连接信息：NULL"), QStringLiteral("用户信息：NULL"),
+                             QStringLiteral("工作模块:NULL"), QStringLiteral("工作区域:NULL")};
+    for (int i = 0; i < statusPanels; ++i)
+        setStatusText(i, texts[i]);
     if (CurrentPanel)
         CurrentPanel->hide();
 }

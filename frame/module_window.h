@@ -150,6 +150,8 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
 protected:
+    // After a disconnect: the first `statusPanels` status panels say NULL and the open panel is hidden.
+    void showDisconnected(int statusPanels);
     // Runs at show before the employee row is read (work-order prefix, grid binding).
     virtual void beforeEmployeeRead() {}
     void showEvent(QShowEvent* event) override;

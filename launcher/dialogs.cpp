@@ -143,8 +143,8 @@ void TFrm_DataBase::saveClick()
     const QString server = trimBlanks(bsSkinEdit1->text());
     const QString password = trimBlanks(bsSkinEdit2->text());
     const QString user = trimBlanks(bsSkinEdit3->text());
-    if (!form::required(server, QStringLiteral("你还没有输入服务器地址,请输入服务器地址!")) ||
-        !form::required(password, QStringLiteral("数据库密码没有输入,请输入!")))
+    if (!form::allGiven({{server, QStringLiteral("你还没有输入服务器地址,请输入服务器地址!")},
+                         {password, QStringLiteral("数据库密码没有输入,请输入!")}}))
         return;
     if (!DatabaseSettings{server, user, password}.save()) {
         Messages::error(QStringLiteral("无法写入设置文件 %1").arg(settingsFilePath()));
@@ -172,14 +172,9 @@ void TFrm_SjkInfo::saveClick()
 {
     const QString caption = trimBlanks(bsSkinEdit1->text());
     const QString database = trimBlanks(bsSkinEdit2->text());
-    if (caption.isEmpty()) {
-        Messages::info(kHint, QStringLiteral("你还没有输入登陆水厂的名称,请输入登陆水厂名称!"));
+    if (!form::allGiven({{caption, QStringLiteral("你还没有输入登陆水厂的名称,请输入登陆水厂名称!")},
+                         {database, QStringLiteral("你还没有输入登陆水厂的数据库名称，请输入数据库名称")}}))
         return;
-    }
-    if (database.isEmpty()) {
-        Messages::info(kHint, QStringLiteral("你还没有输入登陆水厂的数据库名称，请输入数据库名称"));
-        return;
-    }
     if (addPlant(connection_, central_, caption, database))
         Messages::info(kHint, QStringLiteral("你已经对水厂名称和数据库设置成功!"));
     else
@@ -369,7 +364,7 @@ TFrm_XGMM::TFrm_XGMM(Connection& connection, const LoginState& state, QWidget* p
     form::labelledRow(form, 1, QStringLiteral("新密码确认"), sEdit_B);
     bsSkinSpeedButton1 = form::button(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("修改"));
     bsSkinSpeedButton2 = form::button(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("关闭"));
-    form::buttonRow(form, 2, {bsSkinSpeedButton1, bsSkinSpeedButton2});
+    form::closingRow(form, 2, bsSkinSpeedButton1, bsSkinSpeedButton2);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_XGMM::changeClick);
     connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -378,14 +373,9 @@ void TFrm_XGMM::changeClick()
 {
     const QString first = trimBlanks(sEdit_A->text());
     const QString again = trimBlanks(sEdit_B->text());
-    if (first.isEmpty()) {
-        Messages::info(kHint, QStringLiteral("请输入你需要修改的新密码！"));
+    if (!form::allGiven({{first, QStringLiteral("请输入你需要修改的新密码！")},
+                         {again, QStringLiteral("请再次输入你需要修改的新密码")}}))
         return;
-    }
-    if (again.isEmpty()) {
-        Messages::info(kHint, QStringLiteral("请再次输入你需要修改的新密码"));
-        return;
-    }
     if (first != again) {
         Messages::info(kHint, QStringLiteral("你两次输入的需要修改的新密码不一致，请重新输入密码"));
         sEdit_A->clear();

@@ -96,8 +96,8 @@ void TFrm_BUSM::buildRelocationPanel()
           [this] {
               const QString material = trimBlanks(control<QComboBox>("sCmbBoxJ34")->currentText());
               const QString quantity = trimBlanks(control<QLineEdit>("sEditJ35")->text());
-              if (!required(material, QStringLiteral("请选择要用的材料!")) ||
-                  !required(quantity, QStringLiteral("请输入材料数量!")))
+              if (!allGiven({{material, QStringLiteral("请选择要用的材料!")},
+                              {quantity, QStringLiteral("请输入材料数量!")}}))
                   return;
               const auto row = materialFromChoice(material, quantity);
               if (!row) {

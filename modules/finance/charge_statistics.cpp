@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "form_kit.h"
 #include "plan_tables.h"
 #include "form_kit.h"
 #include "quorvel/connection.h"

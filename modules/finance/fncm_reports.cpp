@@ -29,14 +29,6 @@ namespace {
 
 const QString kTip = QStringLiteral("提示");
 
-QGroupBox* mainPanel(QWidget* parent, const QString& name)
-{
-    auto* panel = new QGroupBox(parent);
-    panel->setObjectName(name);
-    panel->hide();
-    return panel;
-}
-
 // True when `widget` is `panel` or lies inside it.
 bool within(const QWidget* widget, const QWidget* panel)
 {
@@ -50,41 +42,30 @@ bool within(const QWidget* widget, const QWidget* panel)
 
 void TFrm_FNCM::buildOperationsPanel()
 {
-    sPanFrmB = mainPanel(clientArea(), QStringLiteral("sPanFrmB"));
-    auto* layout = new QVBoxLayout(sPanFrmB);
-    auto* tools = new QHBoxLayout;
+    sPanFrmB = form::mainPanel(clientArea(), QStringLiteral("sPanFrmB"));
     sCmbBoxB1 = form::combo(sPanFrmB, QStringLiteral("sCmbBoxB1"), true, 16);
-    auto* recompute = form::button(sPanFrmB, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("报表结算"));
-    auto* exportList = form::button(sPanFrmB, QStringLiteral("bsSkinSpeedButton5"), QStringLiteral("导出列表"));
-    auto* subsidy = form::button(sPanFrmB, QStringLiteral("bsSkinSpeedButton11"), QStringLiteral("修改贴补"));
-    tools->addWidget(new QLabel(QStringLiteral("计划  "), sPanFrmB));
-    tools->addWidget(sCmbBoxB1);
-    for (QPushButton* b : {recompute, exportList, subsidy})
-        tools->addWidget(b);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    sDBGrid2 = form::grid(sPanFrmB, QStringLiteral("sDBGrid2"), listQuery());
-    layout->addWidget(sDBGrid2, 1);
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmB, this,
+                           {{"bsSkinSpeedButton4", "报表结算", &TFrm_FNCM::bsSkinSpeedButton4Click},
+                            {"bsSkinSpeedButton5", "导出列表", &TFrm_FNCM::bsSkinSpeedButton5Click},
+                            {"bsSkinSpeedButton11", "修改贴补", &TFrm_FNCM::bsSkinSpeedButton11Click}});
+    sDBGrid2 = form::listPanel(sPanFrmB, QList<QWidget*>{new QLabel(QStringLiteral("计划  "), sPanFrmB), sCmbBoxB1} + buttons,
+                               QStringLiteral("sDBGrid2"), listQuery());
 
     sPanFrmBA = form::dialogPanel(sPanFrmB, QStringLiteral("sPanFrmBA"), 320, 170);
     auto* form = new QGridLayout(sPanFrmBA);
     sCmbBoxBA1 = form::combo(sPanFrmBA, QStringLiteral("sCmbBoxBA1"), true, 12);
     sEditBA1 = form::edit(sPanFrmBA, QStringLiteral("sEditBA1"), false);
-    sCheckBoxBA1 = new QCheckBox(QStringLiteral("是否核减"), sPanFrmBA);
-    sCheckBoxBA1->setObjectName(QStringLiteral("sCheckBoxBA1"));
-    form::labelledRow(form, 0, QStringLiteral("总表名称"), sCmbBoxBA1);
-    form::labelledRow(form, 1, QStringLiteral("贴补水量"), sEditBA1);
+    sCheckBoxBA1 = form::named(new QCheckBox(QStringLiteral("是否核减"), sPanFrmBA), QStringLiteral("sCheckBoxBA1"));
+    form::labelledRows(form, {QStringLiteral("总表名称"), QStringLiteral("贴补水量")}, {sCmbBoxBA1, sEditBA1});
     form->addWidget(sCheckBoxBA1, 2, 1);
-    auto* ok = form::button(sPanFrmBA, QStringLiteral("bsSkinButton2"), QStringLiteral("确定"));
-    auto* close = form::button(sPanFrmBA, QStringLiteral("bsSkinButton10"), QStringLiteral("关闭"));
-    form::buttonRow(form, 3, {ok, close});
+    form::closingRow(form, 3,
+                     form::clickButton(sPanFrmBA, QStringLiteral("bsSkinButton2"), QStringLiteral("确定"), this,
+                                       &TFrm_FNCM::bsSkinButton2Click),
+                     form::clickButton(sPanFrmBA, QStringLiteral("bsSkinButton10"), QStringLiteral("关闭"), this,
+                                       &TFrm_FNCM::bsSkinButton10Click));
 
     connect(sCmbBoxB1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxB1Change);
-    connect(recompute, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton4Click);
-    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton5Click);
-    connect(subsidy, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton11Click);
-    connect(ok, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton2Click);
-    connect(close, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton10Click);
     // The panel losing the focus closes the subsidy editor.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (old && within(old, sPanFrmB) && !within(now, sPanFrmB))
@@ -100,68 +81,39 @@ TFrm_FNCM::~TFrm_FNCM()
 
 void TFrm_FNCM::buildRevenuePanel()
 {
-    sPanFrmC = mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
-    auto* layout = new QVBoxLayout(sPanFrmC);
-    auto* tools = new QHBoxLayout;
-    auto* make = form::button(sPanFrmC, QStringLiteral("bsSkinSpeedButton6"), QStringLiteral("报表制据"));
-    auto* exportList = form::button(sPanFrmC, QStringLiteral("bsSkinSpeedButton7"), QStringLiteral("导出报表"));
+    sPanFrmC = form::mainPanel(clientArea(), QStringLiteral("sPanFrmC"));
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmC, this,
+                           {{"bsSkinSpeedButton6", "报表制据", &TFrm_FNCM::bsSkinSpeedButton6Click},
+                            {"bsSkinSpeedButton7", "导出报表", &TFrm_FNCM::bsSkinSpeedButton7Click}});
     sCmbBoxC1 = form::combo(sPanFrmC, QStringLiteral("sCmbBoxC1"), true, 16);
-    tools->addWidget(make);
-    tools->addWidget(exportList);
-    tools->addWidget(new QLabel(QStringLiteral("计划 "), sPanFrmC));
-    tools->addWidget(sCmbBoxC1);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    sDBGrid3 = form::grid(sPanFrmC, QStringLiteral("sDBGrid3"), listQuery());
-    layout->addWidget(sDBGrid3, 1);
-
+    sDBGrid3 = form::listPanel(sPanFrmC, buttons + QList<QWidget*>{new QLabel(QStringLiteral("计划 "), sPanFrmC), sCmbBoxC1},
+                               QStringLiteral("sDBGrid3"), listQuery());
     connect(sCmbBoxC1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxC1Change);
-    connect(make, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton6Click);
-    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton7Click);
 }
 
 void TFrm_FNCM::buildWagePanel()
 {
-    sPanFrmD = mainPanel(clientArea(), QStringLiteral("sPanFrmD"));
-    auto* layout = new QVBoxLayout(sPanFrmD);
-    auto* tools = new QHBoxLayout;
-    auto* make = form::button(sPanFrmD, QStringLiteral("bsSkinSpeedButton8"), QStringLiteral("工资结算"));
-    auto* exportList = form::button(sPanFrmD, QStringLiteral("bsSkinSpeedButton9"), QStringLiteral("导出报表"));
-    auto* view = form::button(sPanFrmD, QStringLiteral("bsSkinSpeedButton10"), QStringLiteral("查看报表"));
+    sPanFrmD = form::mainPanel(clientArea(), QStringLiteral("sPanFrmD"));
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmD, this,
+                           {{"bsSkinSpeedButton8", "工资结算", &TFrm_FNCM::bsSkinSpeedButton8Click},
+                            {"bsSkinSpeedButton9", "导出报表", &TFrm_FNCM::bsSkinSpeedButton9Click},
+                            {"bsSkinSpeedButton10", "查看报表", &TFrm_FNCM::bsSkinSpeedButton10Click}});
     sCmbBoxD1 = form::combo(sPanFrmD, QStringLiteral("sCmbBoxD1"), true, 16);
-    for (QPushButton* b : {make, exportList, view})
-        tools->addWidget(b);
-    tools->addWidget(new QLabel(QStringLiteral("计划   "), sPanFrmD));
-    tools->addWidget(sCmbBoxD1);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    sDBGrid4 = form::grid(sPanFrmD, QStringLiteral("sDBGrid4"), listQuery());
-    layout->addWidget(sDBGrid4, 1);
-
+    sDBGrid4 = form::listPanel(sPanFrmD, buttons + QList<QWidget*>{new QLabel(QStringLiteral("计划   "), sPanFrmD), sCmbBoxD1},
+                               QStringLiteral("sDBGrid4"), listQuery());
     connect(sCmbBoxD1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxD1Change);
-    connect(make, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton8Click);
-    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton9Click);
-    connect(view, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton10Click);
 }
 
 // ---- shared -------------------------------------------------------------------------------------
 
 bool TFrm_FNCM::fillPlanBox(QComboBox* planBox)
 {
-    QStringList plans;
-    try {
-        plans = unfinishedPlans(*SharedConnection);
-    } catch (const std::exception& e) {
-        Messages::error(QString::fromUtf8(e.what()));
-        return false;
-    }
-    const QSignalBlocker blocker(planBox);
-    const QString text = planBox->currentText();
-    planBox->clear();
-    planBox->addItems(plans);
-    planBox->setCurrentIndex(-1);
-    planBox->setEditText(text);
-    return true;
+    const std::optional<QStringList> plans = form::namesOrError([this] { return unfinishedPlans(*SharedConnection); });
+    if (plans)
+        form::refillKeepingText(planBox, *plans);
+    return plans.has_value();
 }
 
 bool TFrm_FNCM::logAndList(QTableView* grid, const QString& logText, const QString& sql)
@@ -175,15 +127,11 @@ bool TFrm_FNCM::logAndList(QTableView* grid, const QString& logText, const QStri
 
 void TFrm_FNCM::bsSkinButton7Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmB))
         return;
-    switchPanel(sPanFrmB);
     fillPlanBox(sCmbBoxB1);
     logAndList(sDBGrid2, QStringLiteral("进入水厂经营报表系统"), QStringLiteral("select * from S_A经营报表"));
-    {
-        const QSignalBlocker blocker(sCmbBoxB1);
-        sCmbBoxB1->setEditText(QString());
-    }
+    form::clearText(sCmbBoxB1);
     showMainPanel(sPanFrmB, QStringLiteral("[水厂经营报表]"), QStringLiteral("工作模块:水厂经营报表"));
 }
 
@@ -232,20 +180,10 @@ void TFrm_FNCM::bsSkinSpeedButton11Click()
         return;
     }
     sPanFrmBA->hide();
-    QStringList names;
-    try {
-        names = masterMeterNames(*SharedConnection);
-    } catch (const std::exception& e) {
-        Messages::error(QString::fromUtf8(e.what()));
+    const std::optional<QStringList> names = form::namesOrError([this] { return masterMeterNames(*SharedConnection); });
+    if (!names)
         return;
-    }
-    {
-        const QSignalBlocker blocker(sCmbBoxBA1);
-        sCmbBoxBA1->clear();
-        sCmbBoxBA1->addItems(names);
-        sCmbBoxBA1->setCurrentIndex(-1);
-        sCmbBoxBA1->setEditText(QString());
-    }
+    form::fillCombo(sCmbBoxBA1, *names);
     sPanFrmBA->setTitle(QStringLiteral("水费结算报表"));
     sEditBA1->clear();
     sCheckBoxBA1->setChecked(false);
@@ -272,16 +210,12 @@ void TFrm_FNCM::bsSkinButton10Click()
 
 void TFrm_FNCM::bsSkinButton8Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmC))
         return;
-    switchPanel(sPanFrmC);
     fillPlanBox(sCmbBoxC1);
     logAndList(sDBGrid3, QStringLiteral("进入总表收益报表系统"),
                QStringLiteral("select * from S_A经营报表 where 总表名称 is null"));
-    {
-        const QSignalBlocker blocker(sCmbBoxC1);
-        sCmbBoxC1->setEditText(QString());
-    }
+    form::clearText(sCmbBoxC1);
     showMainPanel(sPanFrmC, QStringLiteral("[总表收益报表]"), QStringLiteral("工作模块:总表收益报表"));
 }
 
@@ -308,9 +242,8 @@ void TFrm_FNCM::bsSkinSpeedButton7Click()
 
 void TFrm_FNCM::bsSkinButton9Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmD))
         return;
-    switchPanel(sPanFrmD);
     fillPlanBox(sCmbBoxD1);  // keeps the box's text
     logAndList(sDBGrid4, QStringLiteral("进入水工工资管理系统"),
                QStringLiteral("select * from S_C水工工资 where 员工姓名 is null"));

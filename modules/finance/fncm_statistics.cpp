@@ -29,39 +29,28 @@ using namespace quorvel::finance;
 void TFrm_FNCM::buildChargeStatisticsPanel()
 {
     statisticsModel_ = new QStandardItemModel(this);
-    sPanFrmH = new QGroupBox(clientArea());
-    sPanFrmH->setObjectName(QStringLiteral("sPanFrmH"));
-    sPanFrmH->hide();
-    auto* layout = new QVBoxLayout(sPanFrmH);
-    auto* tools = new QHBoxLayout;
+    sPanFrmH = form::mainPanel(clientArea(), QStringLiteral("sPanFrmH"));
     sCmbBoxH = form::combo(sPanFrmH, QStringLiteral("sCmbBoxH"), true, 16);
-    auto* statistics = form::button(sPanFrmH, QStringLiteral("bsSkinSpeedButton14"), QStringLiteral("收费统计"));
-    auto* revert = form::button(sPanFrmH, QStringLiteral("bsSkinSpeedButton15"), QStringLiteral("修改收费状态"));
-    auto* exportList = form::button(sPanFrmH, QStringLiteral("sButH"), QStringLiteral("导出报表"));
-    tools->addWidget(new QLabel(QStringLiteral("计划   "), sPanFrmH));
-    tools->addWidget(sCmbBoxH);
-    for (QPushButton* b : {statistics, revert, exportList})
-        tools->addWidget(b);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    sDBGridH = form::grid(sPanFrmH, QStringLiteral("sDBGridH"), listQuery());
-    layout->addWidget(sDBGridH, 1);
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmH, this,
+                           {{"bsSkinSpeedButton14", "收费统计", &TFrm_FNCM::bsSkinSpeedButton14Click},
+                            {"bsSkinSpeedButton15", "修改收费状态", &TFrm_FNCM::bsSkinSpeedButton15Click},
+                            {"sButH", "导出报表", &TFrm_FNCM::sButHClick}});
+    sDBGridH = form::listPanel(sPanFrmH, QList<QWidget*>{new QLabel(QStringLiteral("计划   "), sPanFrmH), sCmbBoxH} + buttons,
+                               QStringLiteral("sDBGridH"), listQuery());
 
     sPanFrm_HA = form::dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HA"), 320, 150);
     auto* choice = new QVBoxLayout(sPanFrm_HA);
-    sRadBox_HA = new QRadioButton(QStringLiteral("按总表应收、已收统计"), sPanFrm_HA);
-    sRadBox_HA->setObjectName(QStringLiteral("sRadBox_HA"));
-    sRadBox_HB = new QRadioButton(QStringLiteral("按 收费人员、收费时间统计"), sPanFrm_HA);
-    sRadBox_HB->setObjectName(QStringLiteral("sRadBox_HB"));
+    sRadBox_HA = form::named(new QRadioButton(QStringLiteral("按总表应收、已收统计"), sPanFrm_HA),
+                             QStringLiteral("sRadBox_HA"));
+    sRadBox_HB = form::named(new QRadioButton(QStringLiteral("按 收费人员、收费时间统计"), sPanFrm_HA),
+                             QStringLiteral("sRadBox_HB"));
     choice->addWidget(sRadBox_HA);
     choice->addWidget(sRadBox_HB);
-    auto* run = form::button(sPanFrm_HA, QStringLiteral("bsSkinButton18"), QStringLiteral("确定"));
-    auto* closeStatistics = form::button(sPanFrm_HA, QStringLiteral("bsSkinButton17"), QStringLiteral("关闭"));
-    auto* runButtons = new QHBoxLayout;
-    runButtons->addStretch(1);
-    runButtons->addWidget(run);
-    runButtons->addWidget(closeStatistics);
-    choice->addLayout(runButtons);
+    const auto [run, closeStatistics] = dialogButtons(sPanFrm_HA, QStringLiteral("bsSkinButton18"),
+                                                      QStringLiteral("确定"), &TFrm_FNCM::bsSkinButton18Click,
+                                                      QStringLiteral("bsSkinButton17"));
+    form::closingRow(choice, run, closeStatistics);
 
     sPanFrm_HB = form::dialogPanel(sPanFrmH, QStringLiteral("sPanFrm_HB"), 360, 240);
     auto* form = new QGridLayout(sPanFrm_HB);
@@ -70,39 +59,24 @@ void TFrm_FNCM::buildChargeStatisticsPanel()
     sEdit_HB3 = form::edit(sPanFrm_HB, QStringLiteral("sEdit_HB3"), true);
     sEdit_HB4 = form::edit(sPanFrm_HB, QStringLiteral("sEdit_HB4"), true);
     sCmbBox_HB1 = form::combo(sPanFrm_HB, QStringLiteral("sCmbBox_HB1"), true, 8);
-    const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("所属总表"), QStringLiteral("户主姓名"),
-                             QStringLiteral("开票金额"), QStringLiteral("收费人员")};
-    const QList<QWidget*> boxes{sEdit_HB1, sEdit_HB2, sEdit_HB3, sEdit_HB4, sCmbBox_HB1};
-    for (int i = 0; i < boxes.size(); ++i) {
-        form->addWidget(new QLabel(labels[i], sPanFrm_HB), i, 0);
-        form->addWidget(boxes[i], i, 1);
-    }
-    auto* save = form::button(sPanFrm_HB, QStringLiteral("sBut_HB1"), QStringLiteral("保存为未收费"));
-    auto* closeRevert = form::button(sPanFrm_HB, QStringLiteral("sBut_HB2"), QStringLiteral("关闭"));
-    auto* revertButtons = new QHBoxLayout;
-    revertButtons->addStretch(1);
-    revertButtons->addWidget(save);
-    revertButtons->addWidget(closeRevert);
-    form->addLayout(revertButtons, boxes.size(), 0, 1, 2);
+    form::labelledRows(form,
+                       {QStringLiteral("用户编号"), QStringLiteral("所属总表"), QStringLiteral("户主姓名"),
+                        QStringLiteral("开票金额"), QStringLiteral("收费人员")},
+                       {sEdit_HB1, sEdit_HB2, sEdit_HB3, sEdit_HB4, sCmbBox_HB1});
+    const auto [save, closeRevert] = dialogButtons(sPanFrm_HB, QStringLiteral("sBut_HB1"),
+                                                   QStringLiteral("保存为未收费"), &TFrm_FNCM::sBut_HB1Click,
+                                                   QStringLiteral("sBut_HB2"));
+    form::closingRow(form, 5, save, closeRevert);
 
-    connect(statistics, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton14Click);
-    connect(run, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton18Click);
-    connect(revert, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton15Click);
     connect(sDBGridH, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGridHDblClick);
     connect(sEdit_HB1, &QLineEdit::textChanged, this, &TFrm_FNCM::sEdit_HB1Change);
-    connect(save, &QPushButton::clicked, this, &TFrm_FNCM::sBut_HB1Click);
     connect(sCmbBoxH, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxHChange);
     connect(sCmbBox_HB1, &QComboBox::currentTextChanged, this, &TFrm_FNCM::sCmbBoxHChange);
-    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::sButHClick);
-    connect(closeStatistics, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
-    connect(closeRevert, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
 }
 
 void TFrm_FNCM::buildAccountPanel()
 {
-    sPanFrmI = new QGroupBox(clientArea());
-    sPanFrmI->setObjectName(QStringLiteral("sPanFrmI"));
-    sPanFrmI->hide();
+    sPanFrmI = form::mainPanel(clientArea(), QStringLiteral("sPanFrmI"));
     auto* layout = new QHBoxLayout(sPanFrmI);
     auto* column = new QVBoxLayout;
     const auto dateBox = [this](const QString& name) {
@@ -113,8 +87,10 @@ void TFrm_FNCM::buildAccountPanel()
     };
     sDataTime_IA = dateBox(QStringLiteral("sDataTime_IA"));
     sDataTime_IB = dateBox(QStringLiteral("sDataTime_IB"));
-    auto* count = form::button(sPanFrmI, QStringLiteral("sBut_IA"), QStringLiteral("统计"));
-    auto* close = form::button(sPanFrmI, QStringLiteral("sBut_IB"), QStringLiteral("关闭"));
+    auto* count =
+        form::clickButton(sPanFrmI, QStringLiteral("sBut_IA"), QStringLiteral("统计"), this, &TFrm_FNCM::sBut_IAClick);
+    auto* close =
+        form::clickButton(sPanFrmI, QStringLiteral("sBut_IB"), QStringLiteral("关闭"), this, &TFrm_FNCM::sBut_IBClick);
     column->addWidget(new QLabel(QStringLiteral("开始日期"), sPanFrmI));
     column->addWidget(sDataTime_IA);
     column->addWidget(new QLabel(QStringLiteral("结束日期"), sPanFrmI));
@@ -123,13 +99,9 @@ void TFrm_FNCM::buildAccountPanel()
     column->addWidget(close);
     column->addStretch(1);
     layout->addLayout(column);
-    sRhEdit_IA = new QTextEdit(sPanFrmI);
-    sRhEdit_IA->setObjectName(QStringLiteral("sRhEdit_IA"));
+    sRhEdit_IA = form::named(new QTextEdit(sPanFrmI), QStringLiteral("sRhEdit_IA"));
     sRhEdit_IA->setAcceptRichText(false);
     layout->addWidget(sRhEdit_IA, 1);
-
-    connect(count, &QPushButton::clicked, this, &TFrm_FNCM::sBut_IAClick);
-    connect(close, &QPushButton::clicked, this, &TFrm_FNCM::sBut_IBClick);
 }
 
 // ---- 收费统计 ------------------------------------------------------------------------------------
@@ -142,19 +114,12 @@ void TFrm_FNCM::chargeGridOnList()
 
 void TFrm_FNCM::sButton_HClick()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmH))
         return;
-    switchPanel(sPanFrmH);
     chargeGridOnList();
     fillPlanBox(sCmbBoxH);
     try {
-        const QStringList names = cashiers(*SharedConnection);
-        const QSignalBlocker blocker(sCmbBox_HB1);
-        const QString text = sCmbBox_HB1->currentText();
-        sCmbBox_HB1->clear();
-        sCmbBox_HB1->addItems(names);
-        sCmbBox_HB1->setCurrentIndex(-1);
-        sCmbBox_HB1->setEditText(text);
+        form::refillKeepingText(sCmbBox_HB1, cashiers(*SharedConnection));
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
     }
@@ -162,10 +127,7 @@ void TFrm_FNCM::sButton_HClick()
     if (cleared.done())
         fillList(sDBGridH, chargeStatisticsSql());
     cleared.show();
-    {
-        const QSignalBlocker blocker(sCmbBoxH);
-        sCmbBoxH->setEditText(QString());
-    }
+    form::clearText(sCmbBoxH);
     RevertMode = true;
     showMainPanel(sPanFrmH, QStringLiteral("[收费统计]"), QStringLiteral("工作模块:收费统计"));
 }
@@ -173,9 +135,7 @@ void TFrm_FNCM::sButton_HClick()
 void TFrm_FNCM::bsSkinSpeedButton14Click()
 {
     RevertMode = false;
-    openSubPanel(sPanFrm_HA, QStringLiteral("收费统计"));
-    sPanFrm_HA->show();
-    sPanFrm_HA->raise();
+    popUpSubPanel(sPanFrm_HA, QStringLiteral("收费统计"));
 }
 
 void TFrm_FNCM::bsSkinButton18Click()
@@ -234,9 +194,7 @@ void TFrm_FNCM::sDBGridHDblClick()
         sEdit_HB1->setText(customer);
     }
     sEdit_HB1Change();
-    openSubPanel(sPanFrm_HB, QStringLiteral("修改收费状态"));
-    sPanFrm_HB->show();
-    sPanFrm_HB->raise();
+    popUpSubPanel(sPanFrm_HB, QStringLiteral("修改收费状态"));
 }
 
 void TFrm_FNCM::sEdit_HB1Change()
@@ -286,9 +244,8 @@ void TFrm_FNCM::sButHClick()
 
 void TFrm_FNCM::bsSkinButton16Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmI))
         return;
-    switchPanel(sPanFrmI);
     sRhEdit_IA->clear();
     try {
         for (const QString& line : overallAccountLines(accountTotals(*SharedConnection)))

@@ -79,32 +79,21 @@ TFrm_FNCM::TFrm_FNCM(QWidget* parent) : quorvel::ModuleWindow(frameLayout(), par
 
 void TFrm_FNCM::buildSettlementPanel()
 {
-    sPanFrmA = new QGroupBox(clientArea());
-    sPanFrmA->setObjectName(QStringLiteral("sPanFrmA"));
-    sPanFrmA->hide();
-    auto* layout = new QVBoxLayout(sPanFrmA);
-    auto* tools = new QHBoxLayout;
-    sCmbBoxA1 = new QComboBox(sPanFrmA);
-    sCmbBoxA1->setObjectName(QStringLiteral("sCmbBoxA1"));
-    sCmbBoxA1->setMinimumContentsLength(16);
-    sCmbBoxA2 = new QComboBox(sPanFrmA);
-    sCmbBoxA2->setObjectName(QStringLiteral("sCmbBoxA2"));
-    sCmbBoxA2->setMinimumContentsLength(12);
-    auto* check = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("数据检测"));
-    auto* settle = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("结算出票"));
-    auto* correct = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton12"), QStringLiteral("修改本期示数"));
-    auto* lateFees = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton13"), QStringLiteral("结算滞纳金"));
-    auto* exportList = form::button(sPanFrmA, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("导出列表"));
-    tools->addWidget(new QLabel(QStringLiteral("计划  "), sPanFrmA));
-    tools->addWidget(sCmbBoxA1);
-    tools->addWidget(new QLabel(QStringLiteral("总表"), sPanFrmA));
-    tools->addWidget(sCmbBoxA2);
-    for (QPushButton* b : {check, settle, correct, lateFees, exportList})
-        tools->addWidget(b);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    sDBGrid1 = form::grid(sPanFrmA, QStringLiteral("sDBGrid1"), listQuery());
-    layout->addWidget(sDBGrid1, 1);
+    sPanFrmA = form::mainPanel(clientArea(), QStringLiteral("sPanFrmA"));
+    sCmbBoxA1 = form::combo(sPanFrmA, QStringLiteral("sCmbBoxA1"), false, 16);
+    sCmbBoxA2 = form::combo(sPanFrmA, QStringLiteral("sCmbBoxA2"), false, 12);
+    const QList<QWidget*> buttons =
+        form::clickButtons(sPanFrmA, this,
+                           {{"bsSkinSpeedButton2", "数据检测", &TFrm_FNCM::bsSkinSpeedButton2Click},
+                            {"bsSkinSpeedButton1", "结算出票", &TFrm_FNCM::bsSkinSpeedButton1Click},
+                            {"bsSkinSpeedButton12", "修改本期示数", &TFrm_FNCM::bsSkinSpeedButton12Click},
+                            {"bsSkinSpeedButton13", "结算滞纳金", &TFrm_FNCM::bsSkinSpeedButton13Click},
+                            {"bsSkinSpeedButton3", "导出列表", &TFrm_FNCM::bsSkinSpeedButton3Click}});
+    sDBGrid1 = form::listPanel(sPanFrmA,
+                               QList<QWidget*>{new QLabel(QStringLiteral("计划  "), sPanFrmA), sCmbBoxA1,
+                                               new QLabel(QStringLiteral("总表"), sPanFrmA), sCmbBoxA2} +
+                                   buttons,
+                               QStringLiteral("sDBGrid1"), listQuery());
 
     sPanFrm_A1 = form::dialogPanel(sPanFrmA, QStringLiteral("sPanFrm_A1"), 360, 220);
     auto* form = new QGridLayout(sPanFrm_A1);
@@ -112,74 +101,46 @@ void TFrm_FNCM::buildSettlementPanel()
     sEdit_A12 = form::edit(sPanFrm_A1, QStringLiteral("sEdit_A12"), true);
     sEdit_A13 = form::edit(sPanFrm_A1, QStringLiteral("sEdit_A13"), true);
     sEdit_A14 = form::edit(sPanFrm_A1, QStringLiteral("sEdit_A14"), false);
-    const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("原抄表数"),
-                             QStringLiteral("现抄表数")};
-    const QList<QLineEdit*> boxes{sEdit_A11, sEdit_A12, sEdit_A13, sEdit_A14};
-    for (int i = 0; i < 4; ++i) {
-        form->addWidget(new QLabel(labels[i], sPanFrm_A1), i, 0);
-        form->addWidget(boxes[i], i, 1);
-    }
-    auto* ok = form::button(sPanFrm_A1, QStringLiteral("bsSkinButton15"), QStringLiteral("确定"));
-    auto* close = form::button(sPanFrm_A1, QStringLiteral("bsSkinButton12"), QStringLiteral("关闭"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
-    form->addLayout(buttons, 4, 0, 1, 2);
+    form::labelledRows(form, {QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("原抄表数"),
+                              QStringLiteral("现抄表数")},
+                       {sEdit_A11, sEdit_A12, sEdit_A13, sEdit_A14});
+    const auto [ok, close] = dialogButtons(sPanFrm_A1, QStringLiteral("bsSkinButton15"), QStringLiteral("确定"),
+                                           &TFrm_FNCM::bsSkinButton15Click, QStringLiteral("bsSkinButton12"));
+    form::closingRow(form, 4, ok, close);
     sEdit_A11->installEventFilter(this);
 
     connect(sCmbBoxA1, &QComboBox::currentIndexChanged, this, &TFrm_FNCM::sCmbBoxA1Change);
     connect(sCmbBoxA2, &QComboBox::currentIndexChanged, this, &TFrm_FNCM::sCmbBoxA2Change);
-    connect(settle, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton1Click);
-    connect(check, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton2Click);
-    connect(exportList, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton3Click);
-    connect(correct, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton12Click);
-    connect(lateFees, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinSpeedButton13Click);
     connect(sDBGrid1, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGrid1DblClick);
-    connect(ok, &QPushButton::clicked, this, &TFrm_FNCM::bsSkinButton15Click);
-    connect(close, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
 }
 
 void TFrm_FNCM::buildPrepaymentPanel()
 {
-    sPanFrmG = new QGroupBox(clientArea());
-    sPanFrmG->setObjectName(QStringLiteral("sPanFrmG"));
-    sPanFrmG->hide();
-    auto* layout = new QVBoxLayout(sPanFrmG);
-    auto* tools = new QHBoxLayout;
-    auto* find = form::button(sPanFrmG, QStringLiteral("sBut_G1"), QStringLiteral("查找用户"));
-    auto* prepay = form::button(sPanFrmG, QStringLiteral("sBut_G2"), QStringLiteral("水费预存"));
-    tools->addWidget(find);
-    tools->addWidget(prepay);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    sDBGrid_G = form::grid(sPanFrmG, QStringLiteral("sDBGrid_G"), listQuery());
-    layout->addWidget(sDBGrid_G, 1);
+    sPanFrmG = form::mainPanel(clientArea(), QStringLiteral("sPanFrmG"));
+    sDBGrid_G = form::listPanel(sPanFrmG,
+                                {form::clickButton(sPanFrmG, QStringLiteral("sBut_G1"), QStringLiteral("查找用户"), this,
+                                                   &TFrm_FNCM::sBut_G1Click),
+                                 form::clickButton(sPanFrmG, QStringLiteral("sBut_G2"), QStringLiteral("水费预存"), this,
+                                                   &TFrm_FNCM::sBut_G2Click)},
+                                QStringLiteral("sDBGrid_G"), listQuery());
 
     sPanFrm_GA = form::dialogPanel(sPanFrmG, QStringLiteral("sPanFrm_GA"), 360, 200);
     auto* search = new QGridLayout(sPanFrm_GA);
-    sCmbBox_GA1 = new QComboBox(sPanFrm_GA);
-    sCmbBox_GA1->setObjectName(QStringLiteral("sCmbBox_GA1"));
-    sCmbBox_GA1->setEditable(true);
+    sCmbBox_GA1 = form::combo(sPanFrm_GA, QStringLiteral("sCmbBox_GA1"), true, 0, QComboBox::InsertAtBottom);
     {
         const QSignalBlocker blocker(sCmbBox_GA1);
         sCmbBox_GA1->addItems(searchKeys());
     }
     sEdit_GA1 = form::edit(sPanFrm_GA, QStringLiteral("sEdit_GA1"), false);
     std::tie(sRad_GA1, sRad_GA2) = form::searchModes(sPanFrm_GA, QStringLiteral("sRad_GA1"), QStringLiteral("sRad_GA2"));
-    auto* confirm = form::button(sPanFrm_GA, QStringLiteral("sBut_GA1"), QStringLiteral("用户确认"));
-    auto* closeSearch = form::button(sPanFrm_GA, QStringLiteral("sBut_GA2"), QStringLiteral("关闭"));
-    form::labelledRow(search, 0, QStringLiteral("选择内容:"), sCmbBox_GA1);
-    form::labelledRow(search, 1, QStringLiteral("输入信息:"), sEdit_GA1);
+    const auto [confirm, closeSearch] = dialogButtons(sPanFrm_GA, QStringLiteral("sBut_GA1"), QStringLiteral("用户确认"),
+                                                      &TFrm_FNCM::sBut_GA1Click, QStringLiteral("sBut_GA2"));
+    form::labelledRows(search, {QStringLiteral("选择内容:"), QStringLiteral("输入信息:")}, {sCmbBox_GA1, sEdit_GA1});
     auto* modes = new QHBoxLayout;
     modes->addWidget(sRad_GA1);
     modes->addWidget(sRad_GA2);
     search->addLayout(modes, 2, 0, 1, 2);
-    auto* searchButtons = new QHBoxLayout;
-    searchButtons->addStretch(1);
-    searchButtons->addWidget(confirm);
-    searchButtons->addWidget(closeSearch);
-    search->addLayout(searchButtons, 3, 0, 1, 2);
+    form::closingRow(search, 3, confirm, closeSearch);
 
     sPanFrm_GB = form::dialogPanel(sPanFrmG, QStringLiteral("sPanFrm_GB"), 360, 220);
     auto* topUpForm = new QGridLayout(sPanFrm_GB);
@@ -187,24 +148,14 @@ void TFrm_FNCM::buildPrepaymentPanel()
     sEdit_GB2 = form::edit(sPanFrm_GB, QStringLiteral("sEdit_GB2"), true);
     sEdit_GB3 = form::edit(sPanFrm_GB, QStringLiteral("sEdit_GB3"), true);
     sEdit_GB4 = form::edit(sPanFrm_GB, QStringLiteral("sEdit_GB4"), false);
-    const QStringList labels{QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("预存余额"),
-                             QStringLiteral("预存金额")};
-    const QList<QLineEdit*> boxes{sEdit_GB1, sEdit_GB2, sEdit_GB3, sEdit_GB4};
-    for (int i = 0; i < 4; ++i) {
-        topUpForm->addWidget(new QLabel(labels[i], sPanFrm_GB), i, 0);
-        topUpForm->addWidget(boxes[i], i, 1);
-    }
-    auto* book = form::button(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"));
-    auto* closeTopUp = form::button(sPanFrm_GB, QStringLiteral("sBut_GB2"), QStringLiteral("关闭"));
-    form::buttonRow(topUpForm, 4, {book, closeTopUp});
+    form::labelledRows(topUpForm, {QStringLiteral("用户编号"), QStringLiteral("户主姓名"), QStringLiteral("预存余额"),
+                                   QStringLiteral("预存金额")},
+                       {sEdit_GB1, sEdit_GB2, sEdit_GB3, sEdit_GB4});
+    const auto [book, closeTopUp] = dialogButtons(sPanFrm_GB, QStringLiteral("sBut_GB1"), QStringLiteral("确定"),
+                                                  &TFrm_FNCM::sBut_GB1Click, QStringLiteral("sBut_GB2"));
+    form::closingRow(topUpForm, 4, book, closeTopUp);
 
-    connect(find, &QPushButton::clicked, this, &TFrm_FNCM::sBut_G1Click);
-    connect(prepay, &QPushButton::clicked, this, &TFrm_FNCM::sBut_G2Click);
     connect(sDBGrid_G, &QTableView::doubleClicked, this, &TFrm_FNCM::sDBGrid_GDblClick);
-    connect(confirm, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA1Click);
-    connect(closeSearch, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
-    connect(book, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GB1Click);
-    connect(closeTopUp, &QPushButton::clicked, this, &TFrm_FNCM::sBut_GA2Click);
 }
 
 // ---- shared steps -------------------------------------------------------------------------------
@@ -237,6 +188,14 @@ bool TFrm_FNCM::functionAllowed()
     return true;
 }
 
+bool TFrm_FNCM::enterPanel(QGroupBox* panel)
+{
+    if (!functionAllowed())
+        return false;
+    switchPanel(panel);
+    return true;
+}
+
 void TFrm_FNCM::showMainPanel(QGroupBox* panel, const QString& caption, const QString& status)
 {
     setStatusText(2, status);
@@ -254,6 +213,21 @@ void TFrm_FNCM::openSubPanel(QGroupBox* dialog, const QString& caption)
     dialog->setTitle(caption);
     QWidget* host = CurrentPanel ? CurrentPanel : dialog->parentWidget();
     dialog->move((host->width() - dialog->width()) / 2, (host->height() - dialog->height()) / 2);
+}
+
+void TFrm_FNCM::popUpSubPanel(QGroupBox* dialog, const QString& caption)
+{
+    openSubPanel(dialog, caption);
+    dialog->show();
+    dialog->raise();
+}
+
+std::pair<QPushButton*, QPushButton*> TFrm_FNCM::dialogButtons(QGroupBox* dialog, const QString& confirmName,
+                                                               const QString& confirmCaption,
+                                                               void (TFrm_FNCM::*confirm)(), const QString& closeName)
+{
+    return {form::clickButton(dialog, confirmName, confirmCaption, this, confirm),
+            form::clickButton(dialog, closeName, QStringLiteral("关闭"), this, &TFrm_FNCM::sBut_GA2Click)};
 }
 
 bool TFrm_FNCM::fillList(QTableView* grid, const QString& sql, const QVariantList& params)
@@ -313,9 +287,8 @@ void TFrm_FNCM::SubPanelMouseMove(QMouseEvent* event)
 
 void TFrm_FNCM::bsSkinButton6Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmA))
         return;
-    switchPanel(sPanFrmA);
     QStringList plans;
     try {
         plans = unfinishedPlans(*SharedConnection);
@@ -489,9 +462,8 @@ void TFrm_FNCM::bsSkinButton15Click()
 
 void TFrm_FNCM::bsSkinButton11Click()
 {
-    if (!functionAllowed())
+    if (!enterPanel(sPanFrmG))
         return;
-    switchPanel(sPanFrmG);
     if (SharedConnection->runStepOrReport(
             [&](Step& step) { writeOperationLog(step, OperatorName, QStringLiteral("进入预存水费管理系统")); }))
         fillList(sDBGrid_G, prepaymentListSql(false));

@@ -162,8 +162,16 @@ private:
     // The charge list's grid back on the list query (a statistics run shows its own rows).
     void chargeGridOnList();
     bool functionAllowed();
+    // A function button's checks, then its panel in front; false when refused.
+    bool enterPanel(QGroupBox* panel);
     void showMainPanel(QGroupBox* panel, const QString& caption, const QString& status);
     void openSubPanel(QGroupBox* dialog, const QString& caption);
+    // openSubPanel, then the dialog shown on top.
+    void popUpSubPanel(QGroupBox* dialog, const QString& caption);
+    // A dialog's confirm button and its "关闭", which closes the open dialog.
+    std::pair<QPushButton*, QPushButton*> dialogButtons(QGroupBox* dialog, const QString& confirmName,
+                                                        const QString& confirmCaption, void (TFrm_FNCM::*confirm)(),
+                                                        const QString& closeName);
     // Puts a select behind the list; false (after the error box) when it fails.
     bool fillList(QTableView* grid, const QString& sql, const QVariantList& params = {});
     bool listMasterRows();

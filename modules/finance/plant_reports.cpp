@@ -1,10 +1,13 @@
 #include "plant_reports.h"
 
+#include <functional>
+
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "form_kit.h"
 #include "plan_tables.h"
 #include "form_kit.h"
 #include "quorvel/connection.h"
@@ -40,6 +43,23 @@ void lockForFirstRun(const Connection& connection, Step& step, const QString& ta
 {
     if (connection.backend() == Backend::Postgres)
         step.exec(QStringLiteral("lock table %1 in exclusive mode").arg(table));
+}
+
+// A report's rows for a plan are inserted by its first run only; later runs recompute them in place.
+void insertOnFirstRun(const Connection& connection, Step& step, const QString& table, const QString& planColumn,
+                      const QString& plan, const QString& insertSql, const QVariantList& insertParams = {})
+{
+    lockForFirstRun(connection, step, table);
+    if (step.scalar(QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, planColumn), {plan}).toLongLong() ==
+        0)
+        step.exec(insertSql, insertParams);
+}
+
+// One step; its database error becomes the failed outcome.
+Outcome stepOutcome(Connection& connection, const std::function<void(Step&)>& body)
+{
+    QString error;
+    return connection.runStep(body, &error) ? Outcome() : Outcome::failed(error);
 }
 
 }  // namespace
@@ -163,14 +183,10 @@ Outcome storeMasterSubsidy(Connection& connection, const QString& master, const 
             return Outcome::refused(fields::kCaption, fields::negativeText(label));
         value = *whole;
     }
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            step.exec(QStringLiteral("update D_总表信息 set 贴补水量 = ?, 是否核减 = ? where 总表名称 = ?"),
-                      {value, deducted ? 1 : 0, master});
-        },
-        &error);
-    return ok ? Outcome() : Outcome::failed(error);
+    return stepOutcome(connection, [&](Step& step) {
+        step.exec(QStringLiteral("update D_总表信息 set 贴补水量 = ?, 是否核减 = ? where 总表名称 = ?"),
+                  {value, deducted ? 1 : 0, master});
+    });
 }
 
 QString revenueRowsSql()
@@ -185,62 +201,57 @@ Outcome makeRevenueReport(Connection& connection, const QString& plan)
     if (!reading::isValidPlanName(plan))
         return badPlan(plan);
     const QString b = reading::masterTable(plan);
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            const QVariantList p{plan};
-            lockForFirstRun(connection, step, QStringLiteral("S_B收益报表"));
-            if (step.scalar(QStringLiteral("select count(*) from S_B收益报表 where 本期计划 = ?"), p).toLongLong() == 0)
-                step.exec(QStringLiteral("insert into S_B收益报表 (总表名称, 本期计划, 供水总量, 容量水费, 排污水费, 实收金额, "
-                                         "本期水损, 收费户数) select 总表名称, 本期计划, 供水总量, 容量水费, 排污水费, "
-                                         "实收金额, 本期水损, 收费户数 from %1")
-                              .arg(b));
-            // S is the report row; each figure is stored to its column's places.
-            const auto run = [&](QString sql, const QVariantList& params) {
-                sql.replace(QStringLiteral("S."), QStringLiteral("S_B收益报表."));
-                step.exec(sql, params);
-            };
-            // The quotas of a master meter, averaged over its rows in D_总表信息.
-            const auto quota = [](const char* column) {
-                return QStringLiteral("(select 总表名称 as k, avg(%1) as q from D_总表信息 group by 总表名称) Q")
-                    .arg(QString::fromUtf8(column));
-            };
-            const QString mine = QStringLiteral(" where S.总表名称 = Q.k and S.本期计划 = ?");
+    return stepOutcome(connection, [&](Step& step) {
+        const QVariantList p{plan};
+        insertOnFirstRun(connection, step, QStringLiteral("S_B收益报表"), QStringLiteral("本期计划"), plan,
+                         QStringLiteral("insert into S_B收益报表 (总表名称, 本期计划, 供水总量, 容量水费, 排污水费, "
+                                        "实收金额, 本期水损, 收费户数) select 总表名称, 本期计划, 供水总量, "
+                                        "容量水费, 排污水费, 实收金额, 本期水损, 收费户数 from %1")
+                             .arg(b));
+        // S is the report row; each figure is stored to its column's places.
+        const auto run = [&](QString sql, const QVariantList& params) {
+            sql.replace(QStringLiteral("S."), QStringLiteral("S_B收益报表."));
+            step.exec(sql, params);
+        };
+        // The quotas of a master meter, averaged over its rows in D_总表信息.
+        const auto quota = [](const char* column) {
+            return QStringLiteral("(select 总表名称 as k, avg(%1) as q from D_总表信息 group by 总表名称) Q")
+                .arg(QString::fromUtf8(column));
+        };
+        const QString mine = QStringLiteral(" where S.总表名称 = Q.k and S.本期计划 = ?");
 
-            run(QStringLiteral("update S_B收益报表 set 平均水价 = round(X.w * 1.0 / X.q, 6) from (select 本期计划 as pk, "
-                               "总表名称 as k, sum(供水总量) as q, sum(水费金额) as w from %1 group by 本期计划, 总表名称) X "
-                               "where X.q > 0 and S.本期计划 = X.pk and S.总表名称 = X.k")
-                    .arg(b),
-                {});
-            run(QStringLiteral("update S_B收益报表 set 应缴水费 = round(S.供水总量 * S.平均水价 * (1 - Q.q / 100.0), 4) from ") +
-                    quota("水损定额") + mine,
-                p);
-            run(QStringLiteral("update S_B收益报表 set 应缴费用 = round(S.应缴水费 + S.容量水费 * (1 - Q.c / 100.0) + "
-                               "S.排污水费 * (1 - Q.p / 100.0), 4) from (select 总表名称 as k, avg(容量定额) as c, "
-                               "avg(排污定额) as p from D_总表信息 group by 总表名称) Q") +
-                    mine,
-                p);
-            run(QStringLiteral("update S_B收益报表 set 考核水损 = round(Q.q, 4) from ") + quota("水损定额") + mine, p);
-            run(QStringLiteral("update S_B收益报表 set 水损奖惩 = round((S.本期水损 - S.考核水损) * Q.q, 4) from ") +
-                    quota("水损奖") + mine + QStringLiteral(" and S.本期水损 > S.考核水损"),
-                p);
-            run(QStringLiteral("update S_B收益报表 set 水损奖惩 = round((S.本期水损 - S.考核水损) * Q.q, 4) from ") +
-                    quota("水损罚") + mine + QStringLiteral(" and S.本期水损 < S.考核水损"),
-                p);
-            // A loss right at the quota earns nothing and costs nothing; left empty it would empty the wage.
-            run(QStringLiteral("update S_B收益报表 set 水损奖惩 = 0 where S.本期计划 = ? and S.本期水损 = S.考核水损"), p);
-            run(QStringLiteral("update S_B收益报表 set 户头金额 = round(S.收费户数 * Q.q, 4) from ") + quota("户头定额") + mine,
-                p);
-            run(QStringLiteral("update S_B收益报表 set 水工应得 = round(S.实收金额 - S.应缴费用 + S.水损奖惩 + S.户头金额, 4) "
-                               "where S.本期计划 = ?"),
-                p);
-            run(QStringLiteral("update S_B收益报表 set 水厂提留 = round(S.水工应得 * Q.q / 100.0, 4) from ") +
-                    quota("水厂提留率") + mine,
-                p);
-            run(QStringLiteral("update S_B收益报表 set 水工实得 = round(S.水工应得 - S.水厂提留, 4) where S.本期计划 = ?"), p);
-        },
-        &error);
-    return ok ? Outcome() : Outcome::failed(error);
+        run(QStringLiteral("update S_B收益报表 set 平均水价 = round(X.w * 1.0 / X.q, 6) from (select 本期计划 as pk, "
+                           "总表名称 as k, sum(供水总量) as q, sum(水费金额) as w from %1 group by 本期计划, 总表名称) X "
+                           "where X.q > 0 and S.本期计划 = X.pk and S.总表名称 = X.k")
+                .arg(b),
+            {});
+        run(QStringLiteral("update S_B收益报表 set 应缴水费 = round(S.供水总量 * S.平均水价 * (1 - Q.q / 100.0), 4) from ") +
+                quota("水损定额") + mine,
+            p);
+        run(QStringLiteral("update S_B收益报表 set 应缴费用 = round(S.应缴水费 + S.容量水费 * (1 - Q.c / 100.0) + "
+                           "S.排污水费 * (1 - Q.p / 100.0), 4) from (select 总表名称 as k, avg(容量定额) as c, "
+                           "avg(排污定额) as p from D_总表信息 group by 总表名称) Q") +
+                mine,
+            p);
+        run(QStringLiteral("update S_B收益报表 set 考核水损 = round(Q.q, 4) from ") + quota("水损定额") + mine, p);
+        run(QStringLiteral("update S_B收益报表 set 水损奖惩 = round((S.本期水损 - S.考核水损) * Q.q, 4) from ") +
+                quota("水损奖") + mine + QStringLiteral(" and S.本期水损 > S.考核水损"),
+            p);
+        run(QStringLiteral("update S_B收益报表 set 水损奖惩 = round((S.本期水损 - S.考核水损) * Q.q, 4) from ") +
+                quota("水损罚") + mine + QStringLiteral(" and S.本期水损 < S.考核水损"),
+            p);
+        // A loss right at the quota earns nothing and costs nothing; left empty it would empty the wage.
+        run(QStringLiteral("update S_B收益报表 set 水损奖惩 = 0 where S.本期计划 = ? and S.本期水损 = S.考核水损"), p);
+        run(QStringLiteral("update S_B收益报表 set 户头金额 = round(S.收费户数 * Q.q, 4) from ") + quota("户头定额") + mine,
+            p);
+        run(QStringLiteral("update S_B收益报表 set 水工应得 = round(S.实收金额 - S.应缴费用 + S.水损奖惩 + S.户头金额, 4) "
+                           "where S.本期计划 = ?"),
+            p);
+        run(QStringLiteral("update S_B收益报表 set 水厂提留 = round(S.水工应得 * Q.q / 100.0, 4) from ") +
+                quota("水厂提留率") + mine,
+            p);
+        run(QStringLiteral("update S_B收益报表 set 水工实得 = round(S.水工应得 - S.水厂提留, 4) where S.本期计划 = ?"), p);
+    });
 }
 
 QString wageRowsSql(bool byEmployee)
@@ -253,22 +264,17 @@ Outcome makeWageReport(Connection& connection, const QString& plan)
 {
     if (plan.isEmpty())
         return Outcome::refused(kTip, QStringLiteral("请选手你要结算的计划"), MsgIcon::Information);
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            const QVariantList p{plan};
-            lockForFirstRun(connection, step, QStringLiteral("S_C水工工资"));
-            if (step.scalar(QStringLiteral("select count(*) from S_C水工工资 where 抄表计划 = ?"), p).toLongLong() == 0)
-                step.exec(QStringLiteral("insert into S_C水工工资 (员工姓名, 抄表计划, 基本工资, 管水所得) "
-                                         "select X.m, X.p, E.基本工资, round(X.w, 2) from (select distinct "
-                                         "S.总表名称 as k, D.管理人员 as m, S.本期计划 as p, S.水工实得 as w "
-                                         "from S_B收益报表 S join D_总表信息 D on D.总表名称 = S.总表名称 "
-                                         "where S.本期计划 = ?) X join A_职工信息 E on E.职工姓名 = X.m"),
-                          p);
-            step.exec(QStringLiteral("update S_C水工工资 set 本期工资 = round(基本工资 + 管水所得, 2) where 抄表计划 = ?"), p);
-        },
-        &error);
-    return ok ? Outcome() : Outcome::failed(error);
+    return stepOutcome(connection, [&](Step& step) {
+        const QVariantList p{plan};
+        insertOnFirstRun(connection, step, QStringLiteral("S_C水工工资"), QStringLiteral("抄表计划"), plan,
+                         QStringLiteral("insert into S_C水工工资 (员工姓名, 抄表计划, 基本工资, 管水所得) "
+                                        "select X.m, X.p, E.基本工资, round(X.w, 2) from (select distinct "
+                                        "S.总表名称 as k, D.管理人员 as m, S.本期计划 as p, S.水工实得 as w "
+                                        "from S_B收益报表 S join D_总表信息 D on D.总表名称 = S.总表名称 "
+                                        "where S.本期计划 = ?) X join A_职工信息 E on E.职工姓名 = X.m"),
+                         p);
+        step.exec(QStringLiteral("update S_C水工工资 set 本期工资 = round(基本工资 + 管水所得, 2) where 抄表计划 = ?"), p);
+    });
 }
 
 }  // namespace quorvel::finance

@@ -130,6 +130,16 @@ Outcome badPlan(const QString& plan)
     return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
 }
 
+// A settlement step needs a plan whose name makes a table and a master meter.
+std::optional<Outcome> choiceRefusal(const QString& plan, const QString& master)
+{
+    if (plan.isEmpty() || master.isEmpty())
+        return Outcome::refused(kTipCaption, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+    if (tableOrEmpty(plan).isEmpty())
+        return badPlan(plan);
+    return std::nullopt;
+}
+
 }  // namespace
 
 QStringList unfinishedPlans(Connection& connection)
@@ -168,11 +178,9 @@ QString unreadRowsSql(const QString& plan)
 
 Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today)
 {
-    if (plan.isEmpty() || master.isEmpty())
-        return Outcome::refused(kTipCaption, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+    if (const std::optional<Outcome> refusal = choiceRefusal(plan, master))
+        return *refusal;
     const QString table = tableOrEmpty(plan);
-    if (table.isEmpty())
-        return badPlan(plan);
     const Outcome locked = Outcome::refused(
         kTipBang, QStringLiteral("本期计划下的总表[") + master + QStringLiteral("]已经结算成功，不可再进行结算!"));
 
@@ -281,11 +289,9 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
 
 Outcome settleLateFees(Connection& connection, const QString& plan, const QString& master, const QDate& today)
 {
-    if (plan.isEmpty() || master.isEmpty())
-        return Outcome::refused(kTipCaption, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
+    if (const std::optional<Outcome> refusal = choiceRefusal(plan, master))
+        return *refusal;
     const QString table = tableOrEmpty(plan);
-    if (table.isEmpty())
-        return badPlan(plan);
 
     return runSettlementStep(connection, [&](Step& step) {
         // The master meter's rows stay as read to the end: a payment at the counter meanwhile waits.

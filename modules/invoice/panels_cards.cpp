@@ -44,36 +44,21 @@ void TFrm_INVM::buildCardPanel()
 {
     sPanFrmG = mainPanel(clientArea(), QStringLiteral("sPanFrmG"));
     auto* layout = new QVBoxLayout(sPanFrmG);
-    auto* tools = new QHBoxLayout;
     sCmbBox_G = combo(sPanFrmG, QStringLiteral("sCmbBox_G"), true, 10, QComboBox::InsertAtBottom);
     sEdit_G2 = edit(sPanFrmG, QStringLiteral("sEdit_G2"));
     sEdit_G1 = edit(sPanFrmG, QStringLiteral("sEdit_G1"));
     sEdit_G1->installEventFilter(this);
     sEdit_G2->installEventFilter(this);
-    tools->addWidget(new QLabel(QStringLiteral("总表名称"), sPanFrmG));
-    tools->addWidget(sCmbBox_G);
-    tools->addWidget(new QLabel(QStringLiteral("本组序号"), sPanFrmG));
-    tools->addWidget(sEdit_G2);
-    tools->addWidget(new QLabel(QStringLiteral("用户编号"), sPanFrmG));
-    tools->addWidget(sEdit_G1);
-    struct Tool {
-        const char* name;
-        const char* caption;
-        void (TFrm_INVM::*handler)();
-    };
-    const Tool buttons[] = {{"bsSkinSpeedButton4", "下一页", &TFrm_INVM::bsSkinSpeedButton4Click},
-                            {"bsSkinSpeedButton3", "上一页", &TFrm_INVM::bsSkinSpeedButton3Click},
-                            {"bsSkinSpeedButton2", "缩小", &TFrm_INVM::bsSkinSpeedButton2Click},
-                            {"bsSkinSpeedButton5", "放大", &TFrm_INVM::bsSkinSpeedButton5Click},
-                            {"bsSkinSpeedButton1", "打印", &TFrm_INVM::bsSkinSpeedButton1Click},
-                            {"bsSkinSpeedButton6", "关闭预览", &TFrm_INVM::bsSkinSpeedButton6Click}};
-    for (const Tool& t : buttons) {
-        auto* b = button(sPanFrmG, QString::fromLatin1(t.name), QString::fromUtf8(t.caption));
-        tools->addWidget(b);
-        connect(b, &QPushButton::clicked, this, t.handler);
-    }
-    tools->addStretch(1);
-    layout->addLayout(tools);
+    toolRow(layout, QList<QWidget*>{new QLabel(QStringLiteral("总表名称"), sPanFrmG), sCmbBox_G,
+                                    new QLabel(QStringLiteral("本组序号"), sPanFrmG), sEdit_G2,
+                                    new QLabel(QStringLiteral("用户编号"), sPanFrmG), sEdit_G1} +
+                        clickButtons(sPanFrmG, this,
+                                     {{"bsSkinSpeedButton4", "下一页", &TFrm_INVM::bsSkinSpeedButton4Click},
+                                      {"bsSkinSpeedButton3", "上一页", &TFrm_INVM::bsSkinSpeedButton3Click},
+                                      {"bsSkinSpeedButton2", "缩小", &TFrm_INVM::bsSkinSpeedButton2Click},
+                                      {"bsSkinSpeedButton5", "放大", &TFrm_INVM::bsSkinSpeedButton5Click},
+                                      {"bsSkinSpeedButton1", "打印", &TFrm_INVM::bsSkinSpeedButton1Click},
+                                      {"bsSkinSpeedButton6", "关闭预览", &TFrm_INVM::bsSkinSpeedButton6Click}}));
     auto* printer = new QPrinter(QPrinter::ScreenResolution);
     printer->setPageLayout(waterCardPageLayout());
     printer->setFullPage(true);

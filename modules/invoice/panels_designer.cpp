@@ -103,20 +103,16 @@ void TFrm_INVM::bsSkinButton4Click()
 {
     if (!functionAllowed())
         return;
-    QStringList names;
-    try {
-        names = layoutNames(*SharedConnection);
-    } catch (const std::exception& e) {
-        Messages::error(QString::fromUtf8(e.what()));
+    const std::optional<QStringList> names = form::namesOrError([this] { return layoutNames(*SharedConnection); });
+    if (!names)
         return;
-    }
     shownLayoutId_ = QVariant();
     shownLayoutItem_ = nullptr;
     {
         // Nothing is shown until the clerk picks an entry.
         const QSignalBlocker blocker(sListBox_D);
         sListBox_D->clear();
-        sListBox_D->addItems(names);
+        sListBox_D->addItems(*names);
         sListBox_D->setCurrentRow(-1);
     }
     sMemo_D->clear();

@@ -54,21 +54,17 @@ void TFrm_INVM::buildPrintPanel()
 {
     sPanFrmE = mainPanel(clientArea(), QStringLiteral("sPanFrmE"));
     auto* layout = new QVBoxLayout(sPanFrmE);
-    auto* tools = new QHBoxLayout;
     sCmbBoxE1 = combo(sPanFrmE, QStringLiteral("sCmbBoxE1"), true, 10, QComboBox::InsertAtBottom);
     sCmbBoxE1->setMinimumContentsLength(16);
-    auto* conditions = button(sPanFrmE, QStringLiteral("sButE1"), QStringLiteral("出票条件"));
-    auto* start = button(sPanFrmE, QStringLiteral("sButE2"), QStringLiteral("开始出票"));
-    auto* settings = button(sPanFrmE, QStringLiteral("sButE5"), QStringLiteral("打印属性"));
-    auto* printed = button(sPanFrmE, QStringLiteral("sButE3"), QStringLiteral("已出票据"));
-    auto* unprinted = button(sPanFrmE, QStringLiteral("sButE4"), QStringLiteral("未出票据"));
-    auto* reset = button(sPanFrmE, QStringLiteral("bsSkinSpeedButton7"), QStringLiteral("修改出票状态"));
-    tools->addWidget(new QLabel(QStringLiteral("本期计划  "), sPanFrmE));
-    tools->addWidget(sCmbBoxE1);
-    for (QPushButton* b : {conditions, start, settings, printed, unprinted, reset})
-        tools->addWidget(b);
-    tools->addStretch(1);
-    layout->addLayout(tools);
+    toolRow(layout,
+            {new QLabel(QStringLiteral("本期计划  "), sPanFrmE), sCmbBoxE1,
+             clickButton(sPanFrmE, QStringLiteral("sButE1"), QStringLiteral("出票条件"), this, &TFrm_INVM::sButE1Click),
+             clickButton(sPanFrmE, QStringLiteral("sButE2"), QStringLiteral("开始出票"), this, &TFrm_INVM::sButE2Click),
+             clickButton(sPanFrmE, QStringLiteral("sButE5"), QStringLiteral("打印属性"), this, &TFrm_INVM::sButE5Click),
+             clickButton(sPanFrmE, QStringLiteral("sButE3"), QStringLiteral("已出票据"), this, &TFrm_INVM::sButE3Click),
+             clickButton(sPanFrmE, QStringLiteral("sButE4"), QStringLiteral("未出票据"), this, &TFrm_INVM::sButE4Click),
+             clickButton(sPanFrmE, QStringLiteral("bsSkinSpeedButton7"), QStringLiteral("修改出票状态"), this,
+                         &TFrm_INVM::bsSkinSpeedButton7Click)});
     auto* body = new QHBoxLayout;
     layout->addLayout(body, 1);
 
@@ -100,33 +96,30 @@ void TFrm_INVM::buildPrintPanel()
     sCmbBoxEA11 = combo(tab1, QStringLiteral("sCmbBoxEA11"), true, 10, QComboBox::InsertAtBottom);
     sCmbBoxEA12 = combo(tab1, QStringLiteral("sCmbBoxEA12"), true, 10, QComboBox::InsertAtBottom);
     setItems(sCmbBoxEA12, books);
-    form::labelledRow(f1, 0, QStringLiteral("所属总表  "), sCmbBoxEA11);
-    form::labelledRow(f1, 1, QStringLiteral("所属账本"), sCmbBoxEA12);
+    labelledRows(f1, {QStringLiteral("所属总表  "), QStringLiteral("所属账本")}, {sCmbBoxEA11, sCmbBoxEA12});
     auto* f2 = new QGridLayout(tab2);
     sCmbBoxEA21 = combo(tab2, QStringLiteral("sCmbBoxEA21"), true, 10, QComboBox::InsertAtBottom);
     sCmbBoxEA22 = combo(tab2, QStringLiteral("sCmbBoxEA22"), true, 10, QComboBox::InsertAtBottom);
     setItems(sCmbBoxEA22, books);
     sEditEA21 = edit(tab2, QStringLiteral("sEditEA21"));
     sEditEA22 = edit(tab2, QStringLiteral("sEditEA22"));
-    form::labelledRow(f2, 0, QStringLiteral("所属总表  "), sCmbBoxEA21);
-    form::labelledRow(f2, 1, QStringLiteral("所属账本"), sCmbBoxEA22);
-    form::labelledRow(f2, 2, QStringLiteral("开始序号 "), sEditEA21);
-    form::labelledRow(f2, 3, QStringLiteral("结束序号 "), sEditEA22);
+    labelledRows(f2,
+                 {QStringLiteral("所属总表  "), QStringLiteral("所属账本"), QStringLiteral("开始序号 "),
+                  QStringLiteral("结束序号 ")},
+                 {sCmbBoxEA21, sCmbBoxEA22, sEditEA21, sEditEA22});
     auto* f3 = new QGridLayout(tab3);
     sCmbBoxEA31 = combo(tab3, QStringLiteral("sCmbBoxEA31"), false);
     form::labelledRow(f3, 0, QStringLiteral("管理人员名单   "), sCmbBoxEA31);
     auto* common = new QGridLayout;
     sEditEA1 = edit(sPanFrmEA, QStringLiteral("sEditEA1"));
     sCmbBoxEA = combo(sPanFrmEA, QStringLiteral("sCmbBoxEA"), true, 10, QComboBox::InsertAtBottom);
-    sRadCheckEA = new QCheckBox(QStringLiteral("打印票据背景"), sPanFrmEA);
-    sRadCheckEA->setObjectName(QStringLiteral("sRadCheckEA"));
-    auto* numberOk = button(sPanFrmEA, QStringLiteral("sButEA2"), QStringLiteral("确定"));
-    auto* numberClose = button(sPanFrmEA, QStringLiteral("sButEA1"), QStringLiteral("关闭"));
-    form::labelledRow(common, 0, QStringLiteral("首张票据号:"), sEditEA1);
-    form::labelledRow(common, 1, QStringLiteral("票据样式"), sCmbBoxEA);
+    sRadCheckEA = named(new QCheckBox(QStringLiteral("打印票据背景"), sPanFrmEA), QStringLiteral("sRadCheckEA"));
+    auto* numberOk = clickButton(sPanFrmEA, QStringLiteral("sButEA2"), QStringLiteral("确定"), this, &TFrm_INVM::sButEA2Click);
+    auto* numberClose =
+        clickButton(sPanFrmEA, QStringLiteral("sButEA1"), QStringLiteral("关闭"), this, &TFrm_INVM::sButDC11Click);
+    labelledRows(common, {QStringLiteral("首张票据号:"), QStringLiteral("票据样式")}, {sEditEA1, sCmbBoxEA});
     common->addWidget(sRadCheckEA, 2, 0, 1, 2);
-    common->addWidget(numberOk, 3, 0);
-    common->addWidget(numberClose, 3, 1);
+    buttonRow(common, 3, numberOk, numberClose);
     ea->addLayout(common);
     sPanel_E = new QWidget(sPanFrmEA);
     sPanel_E->setObjectName(QStringLiteral("sPanel_E"));
@@ -146,44 +139,30 @@ void TFrm_INVM::buildPrintPanel()
     sPanFrmEB->setTitle(QStringLiteral("票据不够，输入联接票据开始票号"));
     auto* eb = new QGridLayout(sPanFrmEB);
     sEditEB1 = edit(sPanFrmEB, QStringLiteral("sEditEB1"));
-    auto* continueOk = button(sPanFrmEB, QStringLiteral("sButEB2"), QStringLiteral("确定"));
-    auto* continueClose = button(sPanFrmEB, QStringLiteral("sButEB1"), QStringLiteral("关闭"));
-    form::labelledRow(eb, 0, QStringLiteral("联接票据编号:"), sEditEB1);
-    eb->addWidget(continueOk, 1, 0);
-    eb->addWidget(continueClose, 1, 1);
+    auto* continueOk = clickButton(sPanFrmEB, QStringLiteral("sButEB2"), QStringLiteral("确定"), this, &TFrm_INVM::sButEB2Click);
+    auto* continueClose =
+        clickButton(sPanFrmEB, QStringLiteral("sButEB1"), QStringLiteral("关闭"), this, &TFrm_INVM::sButEB1Click);
+    labelledRow(eb, 0, QStringLiteral("联接票据编号:"), sEditEB1);
+    buttonRow(eb, 1, continueOk, continueClose);
 
     sPanFrmEC = dialogPanel(sPanFrmE, QStringLiteral("sPanFrmEC"), 320, 170);
     auto* ec = new QGridLayout(sPanFrmEC);
     sCmbBox_EC1 = combo(sPanFrmEC, QStringLiteral("sCmbBox_EC1"), true, 10, QComboBox::InsertAtBottom);
     sEdit_EC1 = edit(sPanFrmEC, QStringLiteral("sEdit_EC1"));
     sEdit_EC2 = edit(sPanFrmEC, QStringLiteral("sEdit_EC2"));
-    form::labelledRow(ec, 0, QStringLiteral("所属总表  "), sCmbBox_EC1);
-    form::labelledRow(ec, 1, QStringLiteral("开始序号 "), sEdit_EC1);
-    form::labelledRow(ec, 2, QStringLiteral("结束序号 "), sEdit_EC2);
-    auto* resetOk = button(sPanFrmEC, QStringLiteral("sBut_EC2"), QStringLiteral("确定"));
-    auto* resetClose = button(sPanFrmEC, QStringLiteral("sBut_EC1"), QStringLiteral("关闭"));
-    ec->addWidget(resetOk, 3, 0);
-    ec->addWidget(resetClose, 3, 1);
+    labelledRows(ec, {QStringLiteral("所属总表  "), QStringLiteral("开始序号 "), QStringLiteral("结束序号 ")},
+                 {sCmbBox_EC1, sEdit_EC1, sEdit_EC2});
+    buttonRow(ec, 3,
+              clickButton(sPanFrmEC, QStringLiteral("sBut_EC2"), QStringLiteral("确定"), this, &TFrm_INVM::sBut_EC2Click),
+              clickButton(sPanFrmEC, QStringLiteral("sBut_EC1"), QStringLiteral("关闭"), this, &TFrm_INVM::sBut_EC1Click));
 
-    connect(conditions, &QPushButton::clicked, this, &TFrm_INVM::sButE1Click);
-    connect(start, &QPushButton::clicked, this, &TFrm_INVM::sButE2Click);
-    connect(settings, &QPushButton::clicked, this, &TFrm_INVM::sButE5Click);
-    connect(printed, &QPushButton::clicked, this, &TFrm_INVM::sButE3Click);
-    connect(unprinted, &QPushButton::clicked, this, &TFrm_INVM::sButE4Click);
-    connect(reset, &QPushButton::clicked, this, &TFrm_INVM::bsSkinSpeedButton7Click);
     connect(sDBGridE, &QTableView::clicked, this, &TFrm_INVM::sDBGridECellClick);
-    connect(numberOk, &QPushButton::clicked, this, &TFrm_INVM::sButEA2Click);
-    connect(numberClose, &QPushButton::clicked, this, &TFrm_INVM::sButDC11Click);
     connect(sPageControlEA, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 0)
             sTabSheetDC1Show();
         else if (index == 1)
             sTabSheetDC2Show();
     });
-    connect(continueOk, &QPushButton::clicked, this, &TFrm_INVM::sButEB2Click);
-    connect(continueClose, &QPushButton::clicked, this, &TFrm_INVM::sButEB1Click);
-    connect(resetOk, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC2Click);
-    connect(resetClose, &QPushButton::clicked, this, &TFrm_INVM::sBut_EC1Click);
 }
 
 

@@ -43,30 +43,20 @@ using namespace quorvel::form;
 void TFrm_INVM::buildStockPanel()
 {
     sPanFrmD = mainPanel(clientArea(), QStringLiteral("sPanFrmD"));
-    auto* layout = new QVBoxLayout(sPanFrmD);
-    auto* tools = new QHBoxLayout;
-    auto* intake = button(sPanFrmD, QStringLiteral("sButD1"), QStringLiteral("票据入库"));
-    auto* change = button(sPanFrmD, QStringLiteral("sButD3"), QStringLiteral("修改状态"));
-    sButD4 = button(sPanFrmD, QStringLiteral("sButD4"), QStringLiteral("票据分配"));
+    auto* intake = clickButton(sPanFrmD, QStringLiteral("sButD1"), QStringLiteral("票据入库"), this, &TFrm_INVM::sButD1Click);
+    auto* change = clickButton(sPanFrmD, QStringLiteral("sButD3"), QStringLiteral("修改状态"), this, &TFrm_INVM::sButD3Click);
+    sButD4 = clickButton(sPanFrmD, QStringLiteral("sButD4"), QStringLiteral("票据分配"), this, &TFrm_INVM::sButD4Click);
     sButD4->setEnabled(false);
-    auto* view = button(sPanFrmD, QStringLiteral("sButD2"), QStringLiteral("票据查看"));
-    for (QPushButton* b : {intake, change, sButD4, view})
-        tools->addWidget(b);
-    tools->addStretch(1);
-    layout->addLayout(tools);
-    sDBGridD = grid(sPanFrmD, QStringLiteral("sDBGridD"), listQuery());
-    layout->addWidget(sDBGridD, 1);
+    auto* view = clickButton(sPanFrmD, QStringLiteral("sButD2"), QStringLiteral("票据查看"), this, &TFrm_INVM::sButD2Click);
+    sDBGridD = listPanel(sPanFrmD, {intake, change, sButD4, view}, QStringLiteral("sDBGridD"), listQuery());
 
     sPanFrmDA = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDA"), 320, 150);
     auto* a = new QGridLayout(sPanFrmDA);
     sEditDA1 = edit(sPanFrmDA, QStringLiteral("sEditDA1"));
     sEditDA2 = edit(sPanFrmDA, QStringLiteral("sEditDA2"));
-    form::labelledRow(a, 0, QStringLiteral("开始票号"), sEditDA1);
-    form::labelledRow(a, 1, QStringLiteral("终止票号"), sEditDA2);
-    auto* intakeOk = button(sPanFrmDA, QStringLiteral("sButDA2"), QStringLiteral("新票入库"));
-    auto* intakeClose = button(sPanFrmDA, QStringLiteral("sButDA1"), QStringLiteral("关闭"));
-    a->addWidget(intakeOk, 2, 0);
-    a->addWidget(intakeClose, 2, 1);
+    labelledRows(a, {QStringLiteral("开始票号"), QStringLiteral("终止票号")}, {sEditDA1, sEditDA2});
+    buttonRow(a, 2, clickButton(sPanFrmDA, QStringLiteral("sButDA2"), QStringLiteral("新票入库"), this, &TFrm_INVM::sButDA2Click),
+              clickButton(sPanFrmDA, QStringLiteral("sButDA1"), QStringLiteral("关闭"), this, &TFrm_INVM::sButDA1Click));
 
     sPanFrmDB = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDB"), 320, 180);
     auto* b = new QGridLayout(sPanFrmDB);
@@ -77,25 +67,19 @@ void TFrm_INVM::buildStockPanel()
         const QSignalBlocker blocker(sCmbBoxDB1);
         sCmbBoxDB1->addItems({QStringLiteral("未用"), QStringLiteral("作废"), QStringLiteral("已打印")});
     }
-    form::labelledRow(b, 0, QStringLiteral("开始票号"), sEditDB1);
-    form::labelledRow(b, 1, QStringLiteral("终止票号"), sEditDB2);
-    form::labelledRow(b, 2, QStringLiteral("票据状态"), sCmbBoxDB1);
-    auto* changeOk = button(sPanFrmDB, QStringLiteral("sButDB2"), QStringLiteral("修改"));
-    auto* changeClose = button(sPanFrmDB, QStringLiteral("sButDB1"), QStringLiteral("关闭"));
-    b->addWidget(changeOk, 3, 0);
-    b->addWidget(changeClose, 3, 1);
+    labelledRows(b, {QStringLiteral("开始票号"), QStringLiteral("终止票号"), QStringLiteral("票据状态")},
+                 {sEditDB1, sEditDB2, sCmbBoxDB1});
+    buttonRow(b, 3, clickButton(sPanFrmDB, QStringLiteral("sButDB2"), QStringLiteral("修改"), this, &TFrm_INVM::sButDB2Click),
+              clickButton(sPanFrmDB, QStringLiteral("sButDB1"), QStringLiteral("关闭"), this, &TFrm_INVM::sButDA1Click));
 
     sPanFrmDD = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmDD"), 320, 160);
     auto* d = new QVBoxLayout(sPanFrmDD);
-    sCheckBoxDD1 = new QRadioButton(QStringLiteral("未分配票据"), sPanFrmDD);
-    sCheckBoxDD1->setObjectName(QStringLiteral("sCheckBoxDD1"));
+    sCheckBoxDD1 = named(new QRadioButton(QStringLiteral("未分配票据"), sPanFrmDD), QStringLiteral("sCheckBoxDD1"));
     sCheckBoxDD1->setChecked(true);
-    sCheckBoxDD2 = new QRadioButton(QStringLiteral("未打印票据"), sPanFrmDD);
-    sCheckBoxDD2->setObjectName(QStringLiteral("sCheckBoxDD2"));
-    sCheckBoxDD3 = new QRadioButton(QStringLiteral("已作废票据"), sPanFrmDD);
-    sCheckBoxDD3->setObjectName(QStringLiteral("sCheckBoxDD3"));
-    auto* viewOk = button(sPanFrmDD, QStringLiteral("sButDD2"), QStringLiteral("查看"));
-    auto* viewClose = button(sPanFrmDD, QStringLiteral("sButDD1"), QStringLiteral("关闭"));
+    sCheckBoxDD2 = named(new QRadioButton(QStringLiteral("未打印票据"), sPanFrmDD), QStringLiteral("sCheckBoxDD2"));
+    sCheckBoxDD3 = named(new QRadioButton(QStringLiteral("已作废票据"), sPanFrmDD), QStringLiteral("sCheckBoxDD3"));
+    auto* viewOk = clickButton(sPanFrmDD, QStringLiteral("sButDD2"), QStringLiteral("查看"), this, &TFrm_INVM::sButDD2Click);
+    auto* viewClose = clickButton(sPanFrmDD, QStringLiteral("sButDD1"), QStringLiteral("关闭"), this, &TFrm_INVM::sButDA1Click);
     for (QWidget* w : std::initializer_list<QWidget*>{sCheckBoxDD1, sCheckBoxDD2, sCheckBoxDD3, viewOk, viewClose})
         d->addWidget(w);
 
@@ -117,40 +101,35 @@ void TFrm_INVM::buildStockPanel()
         forms << new QGridLayout(page);
         sPageControl1->addTab(page, QString::fromUtf8(t.caption));
     }
-    auto row = [](QGridLayout* form, int r, const QString& caption, QWidget* w) {
-        form->addWidget(new QLabel(caption, w->parentWidget()), r, 0);
-        form->addWidget(w, r, 1);
-    };
     QWidget* p1 = sPageControl1->widget(0);
     QWidget* p2 = sPageControl1->widget(1);
     QWidget* p3 = sPageControl1->widget(2);
     QWidget* p4 = sPageControl1->widget(3);
     sCmbBoxDC11 = combo(p1, QStringLiteral("sCmbBoxDC11"), true, 10, QComboBox::InsertAtBottom);
-    row(forms[0], 0, QStringLiteral("需分配打印的计划  "), sCmbBoxDC11);
+    labelledRow(forms[0], 0, QStringLiteral("需分配打印的计划  "), sCmbBoxDC11);
     sCmbBoxDC21 = combo(p2, QStringLiteral("sCmbBoxDC21"), true, 10, QComboBox::InsertAtBottom);
     sCmbBoxDC22 = combo(p2, QStringLiteral("sCmbBoxDC22"), true, 10, QComboBox::InsertAtBottom);
-    row(forms[1], 0, QStringLiteral("打印计划  "), sCmbBoxDC21);
-    row(forms[1], 1, QStringLiteral("打印总表  "), sCmbBoxDC22);
+    labelledRow(forms[1], 0, QStringLiteral("打印计划  "), sCmbBoxDC21);
+    labelledRow(forms[1], 1, QStringLiteral("打印总表  "), sCmbBoxDC22);
     sCmbBoxDC31 = combo(p3, QStringLiteral("sCmbBoxDC31"), true, 10, QComboBox::InsertAtBottom);
     sCmbBoxDC32 = combo(p3, QStringLiteral("sCmbBoxDC32"), true, 10, QComboBox::InsertAtBottom);
     sEditDC31 = edit(p3, QStringLiteral("sEditDC31"));
     sEditDC32 = edit(p3, QStringLiteral("sEditDC32"));
-    row(forms[2], 0, QStringLiteral("打印计划  "), sCmbBoxDC31);
-    row(forms[2], 1, QStringLiteral("打印总表  "), sCmbBoxDC32);
-    row(forms[2], 2, QStringLiteral("开始户号  "), sEditDC31);
-    row(forms[2], 3, QStringLiteral("终止户号  "), sEditDC32);
+    labelledRow(forms[2], 0, QStringLiteral("打印计划  "), sCmbBoxDC31);
+    labelledRow(forms[2], 1, QStringLiteral("打印总表  "), sCmbBoxDC32);
+    labelledRow(forms[2], 2, QStringLiteral("开始户号  "), sEditDC31);
+    labelledRow(forms[2], 3, QStringLiteral("终止户号  "), sEditDC32);
     sCmbBoxDC41 = combo(p4, QStringLiteral("sCmbBoxDC41"), true, 10, QComboBox::InsertAtBottom);
     sCmbBoxDC42 = combo(p4, QStringLiteral("sCmbBoxDC42"), true, 10, QComboBox::InsertAtBottom);
-    row(forms[3], 0, QStringLiteral("打印计划  "), sCmbBoxDC41);
-    row(forms[3], 1, QStringLiteral("管理人员"), sCmbBoxDC42);
+    labelledRow(forms[3], 0, QStringLiteral("打印计划  "), sCmbBoxDC41);
+    labelledRow(forms[3], 1, QStringLiteral("管理人员"), sCmbBoxDC42);
     const std::array<void (TFrm_INVM::*)(), 4> oks{&TFrm_INVM::sButDC12Click, &TFrm_INVM::sButDC22Click,
                                                    &TFrm_INVM::sButDC32Click, &TFrm_INVM::sButDC42Click};
     for (int i = 0; i < 4; ++i) {
         QWidget* page = sPageControl1->widget(i);
         auto* ok = button(page, QStringLiteral("sButDC%12").arg(i + 1), QStringLiteral("确定"));
         auto* closeTab = button(page, QStringLiteral("sButDC%11").arg(i + 1), QStringLiteral("关闭"));
-        forms[i]->addWidget(ok, 4, 0);
-        forms[i]->addWidget(closeTab, 4, 1);
+        buttonRow(forms[i], 4, ok, closeTab);
         connect(ok, &QPushButton::clicked, this, oks[i]);
         connect(closeTab, &QPushButton::clicked, this, &TFrm_INVM::sButDC11Click);
     }
@@ -163,16 +142,6 @@ void TFrm_INVM::buildStockPanel()
     });
     connect(sCmbBoxDC21, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBoxDC21Change);
     connect(sCmbBoxDC31, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBoxDC31Change);
-
-    connect(intake, &QPushButton::clicked, this, &TFrm_INVM::sButD1Click);
-    connect(change, &QPushButton::clicked, this, &TFrm_INVM::sButD3Click);
-    connect(sButD4, &QPushButton::clicked, this, &TFrm_INVM::sButD4Click);
-    connect(view, &QPushButton::clicked, this, &TFrm_INVM::sButD2Click);
-    connect(intakeOk, &QPushButton::clicked, this, &TFrm_INVM::sButDA2Click);
-    connect(changeOk, &QPushButton::clicked, this, &TFrm_INVM::sButDB2Click);
-    connect(viewOk, &QPushButton::clicked, this, &TFrm_INVM::sButDD2Click);
-    for (QPushButton* c : {intakeClose, changeClose, viewClose})
-        connect(c, &QPushButton::clicked, this, &TFrm_INVM::sButDA1Click);
 }
 
 
