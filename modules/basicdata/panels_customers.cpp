@@ -22,7 +22,8 @@ const QString kNoCustomer = QStringLiteral("你还没有把要修改的用户提
 void TFRM_DATB::buildCustomers()
 {
     sDBGridC = listPanel(&sPanFrmC, "sPanFrmC", "用户信息管理", "sDBGridC", false,
-                         {DATB_BUTTON(sButC1, "用户查看"), DATB_BUTTON(sButC2, "信息修改"), DATB_BUTTON(sButC3, "序号修改")});
+                         {DATB_BUTTON(sButC1, "用户查看"), DATB_BUTTON(sButC2, "信息修改"),
+                          DATB_BUTTON(sButC3, "序号修改")});
     connect(sDBGridC, &QTableView::doubleClicked, this, &TFRM_DATB::sDBGridCDblClick);
 
     form::Form search = dialogForm(&sPanFrmCA, sPanFrmC, "sPanFrmCA");
@@ -64,7 +65,8 @@ void TFRM_DATB::buildCustomers()
 
     form::Form order = dialogForm(&sPanFrmCC, sPanFrmC, "sPanFrmCC",
                                   {DATB_BOX(sEditCC1, "用户编号:"), DATB_BOX(sEditCC2, "用户姓名:"),
-                                   DATB_BOX(sEditCC3, "所属总表:"), DATB_BOX(sEditCC4, "原序号"), DATB_BOX(sEditCC5, "新序号")});
+                                   DATB_BOX(sEditCC3, "所属总表:"), DATB_BOX(sEditCC4, "原序号"),
+                                   DATB_BOX(sEditCC5, "新序号")});
     for (QLineEdit* e : {sEditCC1, sEditCC2, sEditCC3, sEditCC4}) e->setReadOnly(true);
     installNumericFilter(sEditCC5);
     dialogButtons(order, sPanFrmCC, DATB_BUTTON(sButCC2, "确定"), &sButCC1, "sButCC1");
@@ -190,7 +192,8 @@ void TFRM_DATB::buildMaterials()
                           DATB_BUTTON(bsSkinSpeedButton4, "删除材料")});
 
     form::Form form = dialogForm(&sPanFrmDA, sPanFrmD, "sPanFrmDA",
-                                 {DATB_BOX(sEditDA1, "名称："), DATB_BOX(sEditDA2, "规格："), DATB_BOX(sEditDA3, "单价：")});
+                                 {DATB_BOX(sEditDA1, "名称："), DATB_BOX(sEditDA2, "规格："),
+                                  DATB_BOX(sEditDA3, "单价：")});
     dialogButtons(form, sPanFrmDA, DATB_BUTTON(sButDA2, "添加"), &sButDA1, "sButDA1");
 
     form::Form removal = dialogForm(&sPanFrmDB, sPanFrmD, "sPanFrmDB",

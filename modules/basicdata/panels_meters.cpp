@@ -20,7 +20,8 @@ using namespace quorvel::datb;
 void TFRM_DATB::buildMeterModels()
 {
     sDBGridJ = listPanel(&sPanFrmJ, "sPanFrmJ", "水表型号管理", "sDBGridJ", false,
-                         {DATB_BUTTON(sButJ1, "添加型号"), DATB_BUTTON(sButJ2, "修改型号"), DATB_BUTTON(sButJ3, "删除型号")});
+                         {DATB_BUTTON(sButJ1, "添加型号"), DATB_BUTTON(sButJ2, "修改型号"),
+                          DATB_BUTTON(sButJ3, "删除型号")});
 
     form::Form form = dialogForm(&sPanFrm_JA, sPanFrmJ, "sPanFrm_JA", {DATB_BOX(sEdit_JA, "水表型号")});
     dialogButtons(form, sPanFrm_JA, DATB_BUTTON(sBut_JA1, "添加"), &sBut_JA2, "sBut_JA2");
@@ -70,13 +71,15 @@ void TFRM_DATB::sButJ3Click()
 void TFRM_DATB::buildMeters()
 {
     sDBGridH = listPanel(&sPanFrmH, "sPanFrmH", "表务管理", "sDBGridH", true,
-                         {DATB_BUTTON(sButH1, "添加水表"), DATB_BUTTON(sButH2, "修改水表"), DATB_BUTTON(sButH3, "删除水表"),
-                          DATB_BUTTON(sButH4, "查找水表")});
+                         {DATB_BUTTON(sButH1, "添加水表"), DATB_BUTTON(sButH2, "修改水表"),
+                          DATB_BUTTON(sButH3, "删除水表"), DATB_BUTTON(sButH4, "查找水表")});
 
     form::Form form = dialogForm(&sPanFrmHA, sPanFrmH, "sPanFrmHA",
-                                 {DATB_BOX(sEditHA1, "水表编号"), DATB_BOX(sCmbBoxHA1, "规格型号"), DATB_BOX(sEditHA2, "初始示数"),
-                                  DATB_BOX(sEditHA3, "示数位数"), DATB_BOX(sCmbBoxHA2, "检修人员"), DATB_BOX(sEditHA4, "初始日期"),
-                                  DATB_BOX(sEditHA5, "最近校验"), DATB_BOX(sEditHA6, "校验周期"), DATB_BOX(sEditHA7, "生产厂家")});
+                                 {DATB_BOX(sEditHA1, "水表编号"), DATB_BOX(sCmbBoxHA1, "规格型号"),
+                                  DATB_BOX(sEditHA2, "初始示数"), DATB_BOX(sEditHA3, "示数位数"),
+                                  DATB_BOX(sCmbBoxHA2, "检修人员"), DATB_BOX(sEditHA4, "初始日期"),
+                                  DATB_BOX(sEditHA5, "最近校验"), DATB_BOX(sEditHA6, "校验周期"),
+                                  DATB_BOX(sEditHA7, "生产厂家")});
     auto* states = new QHBoxLayout;
     auto* group = new QButtonGroup(sPanFrmHA);
     const QStringList stateNames = meterDialogStates();

@@ -40,7 +40,8 @@ bool notZero(const QString& stored)
 void TFRM_DATB::buildMasterMeters()
 {
     sDBGridI = listPanel(&sPanFrmI, "sPanFrmI", "总表管理", "sDBGridI", true,
-                         {DATB_BUTTON(sButI1, "添加总表"), DATB_BUTTON(sButI2, "修改总表"), DATB_BUTTON(sButI3, "删除总表")});
+                         {DATB_BUTTON(sButI1, "添加总表"), DATB_BUTTON(sButI2, "修改总表"),
+                          DATB_BUTTON(sButI3, "删除总表")});
 
     form::Form form = dialogForm(&sPanFrmIA, sPanFrmI, "sPanFrmIA");
     sCmbBoxIA1 = dialogCombo(sPanFrmIA, "sCmbBoxIA1", true);

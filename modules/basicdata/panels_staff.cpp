@@ -19,11 +19,13 @@ using namespace quorvel::datb;
 void TFRM_DATB::buildEmployees()
 {
     sDBGridE = listPanel(&sPanFrmE, "sPanFrmE", "员工信息管理", "sDBGridE", true,
-                         {DATB_BUTTON(sButE1, "添加信息"), DATB_BUTTON(sButE2, "修改信息"), DATB_BUTTON(sButE3, "删除信息")});
+                         {DATB_BUTTON(sButE1, "添加信息"), DATB_BUTTON(sButE2, "修改信息"),
+                          DATB_BUTTON(sButE3, "删除信息")});
 
     form::Form form = dialogForm(&sPanFrmEA, sPanFrmE, "sPanFrmEA",
-                                 {DATB_BOX(sEditEA1, "职员工号："), DATB_BOX(sEditEA2, "职员姓名："), DATB_BOX(sEditEA3, "联系电话："),
-                                  DATB_BOX(sEditEA4, "登录密码："), DATB_BOX(sEditEA5, "家庭住址：")});
+                                 {DATB_BOX(sEditEA1, "职员工号："), DATB_BOX(sEditEA2, "职员姓名："),
+                                  DATB_BOX(sEditEA3, "联系电话："), DATB_BOX(sEditEA4, "登录密码："),
+                                  DATB_BOX(sEditEA5, "家庭住址：")});
     sEditEA4->setEchoMode(QLineEdit::Password);
     const char* captions[9] = {"勘查人员", "施工人员", "检修人员", "抄表人员", "开票人员",
                                "总表维护人员", "报装申请人员", "财务查询", "系统管理"};
@@ -99,12 +101,13 @@ void TFRM_DATB::sButE3Click()
 void TFRM_DATB::buildUseTypes()
 {
     sDBGridG = listPanel(&sPanFrmG, "sPanFrmG", "用水性质管理", "sDBGridG", true,
-                         {DATB_BUTTON(sButG1, "添加用水"), DATB_BUTTON(sButG2, "修改用水"), DATB_BUTTON(sButG3, "删除用水")});
+                         {DATB_BUTTON(sButG1, "添加用水"), DATB_BUTTON(sButG2, "修改用水"),
+                          DATB_BUTTON(sButG3, "删除用水")});
     connect(sDBGridG, &QTableView::doubleClicked, this, &TFRM_DATB::sButG2Click);
 
     form::Form add = dialogForm(&sPanFrmGA, sPanFrmG, "sPanFrmGA",
-                                {DATB_BOX(sEditGA1, "用水性质:"), DATB_BOX(sEditGA2, "用水单价:"), DATB_BOX(sEditGA3, "排污水费:"),
-                                 DATB_BOX(sEditGA4, "水资源费")});
+                                {DATB_BOX(sEditGA1, "用水性质:"), DATB_BOX(sEditGA2, "用水单价:"),
+                                 DATB_BOX(sEditGA3, "排污水费:"), DATB_BOX(sEditGA4, "水资源费")});
     dialogButtons(add, sPanFrmGA, DATB_BUTTON(sButGA2, "添加"), &sButGA1, "sButGA1");
 
     form::Form modify = dialogForm(&sPanFrmGB, sPanFrmG, "sPanFrmGB",
@@ -180,7 +183,8 @@ void TFRM_DATB::sButG3Click()
 void TFRM_DATB::buildCapacityFees()
 {
     sDBGridF = listPanel(&sPanFrmF, "sPanFrmF", " 容量水费管理", "sDBGridF", true,
-                         {DATB_BUTTON(sButF1, "添加容量水费"), DATB_BUTTON(sButF2, "修改容量水费"), DATB_BUTTON(sButF3, "删除容量水费")});
+                         {DATB_BUTTON(sButF1, "添加容量水费"), DATB_BUTTON(sButF2, "修改容量水费"),
+                          DATB_BUTTON(sButF3, "删除容量水费")});
 
     form::Form form = dialogForm(&sPanFrmFA, sPanFrmF, "sPanFrmFA",
                                  {DATB_BOX(sCmbBoxFA1, "用水性质"), DATB_BOX(sCmbBoxFA2, "水表规格"),
