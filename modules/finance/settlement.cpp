@@ -4,7 +4,6 @@
 #include <optional>
 #include <QSqlQuery>
 #include <QVariant>
-#include <stdexcept>
 
 #include "charge_mode.h"
 #include "late_fee.h"
@@ -13,6 +12,7 @@
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 #include "readings.h"
 
@@ -24,33 +24,12 @@ const QString kTipBang = QStringLiteral("提示!");
 const QString kUnallocated = QStringLiteral("未分配");
 const QString kByBaseAndVolume = QStringLiteral("(基数+用水量)*用水单价");
 
-// Thrown inside a step to roll it back with a message for the user rather than the error box.
-struct Refusal : std::runtime_error {
-    explicit Refusal(Outcome o) : std::runtime_error("refused"), outcome(std::move(o)) {}
-    Outcome outcome;
-};
-
-// Runs a step; a refusal rolls it back and becomes the outcome, any other failure the error box.
+// Runs a step whose body gives the outcome it ends with; a refusal or a failure takes its place.
 Outcome runSettlementStep(Connection& connection, const std::function<Outcome(Step&)>& body)
 {
     Outcome result;
-    std::optional<Outcome> refusal;
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            try {
-                result = body(step);
-            } catch (const Refusal& r) {
-                refusal = r.outcome;
-                throw;
-            }
-        },
-        &error);
-    if (refusal)
-        return *refusal;
-    if (!ok)
-        return Outcome::failed(error);
-    return result;
+    const Outcome step = runRefusable(connection, [&](Step& s) { result = body(s); });
+    return step.done() ? result : step;
 }
 
 // The bill's sum; NULL when any item is NULL, which leaves the fee and the amounts NULL too.
