@@ -68,7 +68,9 @@ Connection* serverConn = nullptr;
 double ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 void line(const char* op, double ours, double raw) {
-    std::printf("%s %.0f %.0f %.2f\n", op, ours, raw, raw > 0 ? ours / raw : 0.0);
+    // Steps of a few milliseconds keep their fractions.
+    const int places = ours < 10 ? 2 : 0;
+    std::printf("%s %.*f %.*f %.2f\n", op, places, ours, places, raw, raw > 0 ? ours / raw : 0.0);
     std::fflush(stdout);
 }
 
@@ -458,25 +460,30 @@ struct Bench {
     }
 
     void listOpen() {
-        // The register's own list query, over every customer.
+        // The register's own list query, over every customer. Each side is timed five times, alternating, and
+        // its best taken: the first open finds the register's pages cold, which would charge whichever side
+        // runs first for reading them.
         QString sql = quorvel::datb::emptyCustomerList().sql;
         sql.replace(QStringLiteral("and G_抄表信息.用户编号 is null"), QString());
-        QElapsedTimer t;
-        t.start();
-        double ours = 0;
-        {
-            quorvel::datb::ListModel model;
-            model.open(&conn, {sql, {}, {}});
-            if (model.rowCount() < 100) die(QStringLiteral("register shows too few rows"));
-            (void)model.data(model.index(99, 0));
-            ours = ms(t);
+        double ours = 1e300, raw = 1e300;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer t;
+            t.start();
+            {
+                quorvel::datb::ListModel model;
+                model.open(&conn, {sql, {}, {}});
+                if (model.rowCount() < 100) die(QStringLiteral("register shows too few rows"));
+                (void)model.data(model.index(99, 0));
+                ours = std::min(ours, ms(t));
+            }
+            t.restart();
+            QSqlQuery q = conn.exec(sql + QStringLiteral(" limit 100"));
+            int n = 0;
+            while (q.next()) ++n;
+            if (n != 100) die(QStringLiteral("raw list"));
+            raw = std::min(raw, ms(t));
         }
-        t.restart();
-        QSqlQuery q = conn.exec(sql + QStringLiteral(" limit 100"));
-        int n = 0;
-        while (q.next()) ++n;
-        if (n != 100) die(QStringLiteral("raw list"));
-        line("list_open", ours, ms(t));
+        line("list_open", ours, raw);
     }
 
     void submit() {

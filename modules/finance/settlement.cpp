@@ -39,17 +39,15 @@ const QString kSum = QStringLiteral("(抄表水费 + 贴补水费 + 容量水费
 // have thousands of customers). A sum of 0 or less gets no fee; with a factor the fee is raised to 1
 // and then cut to half the sum, on the rows of `limitedMode` only when it is given. `extraSet` (with
 // `extraParams`) is written in the same pass as the amounts.
-void writeAmounts(Step& step, const QString& table, const Decimal& factor, const QString& where,
+void writeAmounts(Step& step, const Dialect& dialect, const QString& table, const Decimal& factor, const QString& where,
                   const QVariantList& params, const QString& limitedMode = QString(),
                   const QString& extraSet = QString(), const QVariantList& extraParams = QVariantList())
 {
     const QVariant f = factor.toVariant(factor.scale());
-    // S is the sum, R the plain fee; 2.0 because SQLite divides whole numbers as integers.
+    // S is the sum; 2.0 because SQLite divides whole numbers as integers. The engine evaluates every use of
+    // an expression again, so the fee names the sum as few times as it can.
     const QString plain = QStringLiteral("round({S} * ?, 2)");
-    const QString limited =
-        QStringLiteral("case when (case when {R} < 1 then 1 else {R} end) > {S} / 2.0 then round({S} / 2.0, 2) "
-                       "else (case when {R} < 1 then 1 else {R} end) end")
-            .replace(QStringLiteral("{R}"), plain);
+    const QString limited = dialect.least(dialect.greatest(plain, QStringLiteral("1")), QStringLiteral("round({S} / 2.0, 2)"));
     QString fee;
     QVariantList feeParams;
     if (factor.isZero()) {
@@ -57,14 +55,13 @@ void writeAmounts(Step& step, const QString& table, const Decimal& factor, const
         feeParams = {f};
     } else if (limitedMode.isEmpty()) {
         fee = limited;
-        feeParams = {f, f, f, f};
+        feeParams = {f};
     } else {
         fee = QStringLiteral("case when 收费方式 = ? then %1 else %2 end").arg(limited, plain);
-        feeParams = {limitedMode, f, f, f, f, f};
+        feeParams = {limitedMode, f, f};
     }
     // Two passes: the fee and the period amount, then from the stored period amount the invoice and due
-    // amounts rounded to whole yuan and what the rounding leaves carried. The engine evaluates every use
-    // of an expression again, so the long fee expression stands only twice.
+    // amounts rounded to whole yuan and what the rounding leaves carried.
     const QString feeSql = QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
     QString first = QStringLiteral("update {T} set 滞纳金 = %1, 本期金额 = round({S} + %1, 2) where {W}").arg(feeSql);
     first.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{W}"), where);
@@ -178,7 +175,7 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
         const QString open = QStringLiteral("所属总表 = ? and (票据状态 is null or 票据状态 <> ?)");
         const QVariantList openParams{master, kPrinted};
         applyChargeMode(step, table, open, openParams);
-        writeAmounts(step, table, factor, open, openParams, QString(),
+        writeAmounts(step, connection.dialect(), table, factor, open, openParams, QString(),
                      QStringLiteral("制据日期 = ?, 票据状态 = ?, ") + balanceAssignment(table),
                      {dateText(today), kUnallocated});
         // Re-read under the plan row's lock: another desk may have settled it since the test above.
@@ -257,7 +254,7 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
                    items.sewage.toVariant(2), customer});
         applyChargeMode(step, table, mine, mineParams);
         // Only this mode has the limits here; the others keep S * factor as it comes.
-        writeAmounts(step, table, factor, mine, mineParams, kByBaseAndVolume);
+        writeAmounts(step, connection.dialect(), table, factor, mine, mineParams, kByBaseAndVolume);
         step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3 and (票据状态 is null or 票据状态 <> ?)")
                       .arg(table, balanceAssignment(table), mine),
                   {dateText(today), kUnallocated, customer, kPrinted});
@@ -280,7 +277,7 @@ Outcome settleLateFees(Connection& connection, const QString& plan, const QStrin
         // Settled and not printed; unsettled rows wait for settlement.
         const QString settled = QStringLiteral("所属总表 = ? and 票据状态 in (?, ?)");
         const QVariantList settledParams{master, kUnallocated, kUnprinted};
-        writeAmounts(step, table, factor, settled, settledParams, QString(), balanceAssignment(table));
+        writeAmounts(step, connection.dialect(), table, factor, settled, settledParams, QString(), balanceAssignment(table));
         return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的总表[") + master +
                                                QStringLiteral("]下的用户滞纳金成功结算 !"));
     });

@@ -123,7 +123,45 @@ bool ConnectionParams::isPlainDatabaseName(const QString& name) {
     return plain.match(name).hasMatch();
 }
 
-QSqlQuery Step::exec(const QString& sql, const QVariantList& params) { return run(db_, sql, params, &lastRows_); }
+namespace {
+
+// A step over a large plant runs the same few updates once per master meter or per reading: preparing them
+// again each time costs as much as running them (and three round trips on the server). Only statements that
+// return no rows are kept, so no caller can still be reading a kept statement when it runs again.
+constexpr int kKeptStatements = 128;
+
+bool keepsPrepared(const QString& sql) {
+    const QString head = sql.left(7).trimmed().toLower();
+    return (head == QLatin1String("update") || head == QLatin1String("insert") || head == QLatin1String("delete")) &&
+           !sql.contains(QLatin1String("returning"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QSqlQuery Step::exec(const QString& sql, const QVariantList& params) {
+    if (statements_ && !params.isEmpty() && keepsPrepared(sql)) return execPrepared(sql, params);
+    return run(db_, sql, params, &lastRows_);
+}
+
+QSqlQuery Step::execPrepared(const QString& sql, const QVariantList& params) {
+    auto kept = statements_->find(sql);
+    if (kept == statements_->end()) {
+        if (statements_->size() >= kKeptStatements) statements_->clear();
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) throw DbError(errorText(q.lastError()));
+        kept = statements_->emplace(sql, std::move(q));
+    }
+    QSqlQuery& q = *kept;
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, withoutNul(params[i]));
+    const bool ok = q.exec();
+    const QString error = ok ? QString() : errorText(q.lastError());
+    lastRows_ = ok ? q.numRowsAffected() : 0;
+    // Done with: SQLite does not commit while a statement is still open.
+    q.finish();
+    if (!ok) throw DbError(error);
+    return QSqlQuery(db_);
+}
 
 QVariant Step::scalar(const QString& sql, const QVariantList& params) { return firstValue(exec(sql, params)); }
 
@@ -180,6 +218,10 @@ bool Connection::open(const ConnectionParams& params, QString* error) {
         QSqlQuery tune(db);
         if (!tune.exec(QStringLiteral("pragma temp_store=memory")) || !tune.exec(QStringLiteral("pragma cache_size=-65536")))
             return fail(errorText(tune.lastError()));
+    } else {
+        // Kept statements are planned for the values of each run, as statements prepared afresh are.
+        QSqlQuery tune(db);
+        if (!tune.exec(QStringLiteral("set plan_cache_mode = force_custom_plan"))) return fail(errorText(tune.lastError()));
     }
     return true;
 }
@@ -188,6 +230,7 @@ void Connection::close() {
     for (const QPointer<QSqlQueryModel>& model : models_)
         if (model) model->clear();
     models_.clear();
+    statements_.clear();
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) db.close();
@@ -222,7 +265,7 @@ bool Connection::runStep(const std::function<void(Step&)>& body, QString* error)
     }
     if (!begun) return false;
     try {
-        Step step(db);
+        Step step(db, &statements_);
         body(step);
         if (!db.commit()) throw DbError(errorText(db.lastError()));
         return true;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQueryModel>
+#include <functional>
 
 #include "db_fixture.h"
 #include "quorvel/messages.h"
@@ -83,6 +84,55 @@ TEST_P(ConnectionTest, MissingDatabaseIsNotCreated) {
         // A name that is not plain never becomes a path.
         EXPECT_FALSE(other.open(paramsFor("../" + plantDb()), &error));
     }
+}
+
+// A statement run again in a later step reuses its prepared form: counts, failures, a table made anew
+// under the same name and a reopened connection must all behave as for a statement prepared afresh.
+TEST_P(ConnectionTest, StatementsRunAgainBehaveAsNew) {
+    const QString update = "update KEPT set b = ? where a = ?";
+    auto run = [&](const std::function<void(Step&)>& body) {
+        QString error;
+        const bool ok = conn().runStep(body, &error);
+        return ok ? QString() : error;
+    };
+    auto updated = [&](const QVariant& b, const QVariant& a) {
+        int rows = -1;
+        const QString error = run([&](Step& s) {
+            s.exec(update, {b, a});
+            rows = s.rowsAffected();
+        });
+        return error.isEmpty() ? rows : -1;
+    };
+    ASSERT_EQ(run([](Step& s) {
+                  s.exec("create table KEPT (a integer, b varchar(4) not null)");
+                  s.exec("insert into KEPT (a, b) values (?, ?)", {1, "x"});
+                  s.exec("insert into KEPT (a, b) values (?, ?)", {1, "y"});
+                  s.exec("insert into KEPT (a, b) values (?, ?)", {2, "z"});
+              }),
+              QString());
+    EXPECT_EQ(updated("p", 1), 2);
+    EXPECT_EQ(updated("q", 2), 1);
+    EXPECT_EQ(updated("r", 3), 0);
+    EXPECT_EQ(scalar("select b from KEPT where a = 2").toString(), "q");
+
+    // A failed run rolls its step back and leaves the statement usable.
+    EXPECT_EQ(updated(QVariant(), 1), -1);
+    EXPECT_EQ(scalar("select count(*) from KEPT where b = 'p'").toInt(), 2);
+    EXPECT_EQ(updated("s", 1), 2);
+
+    // The table made again with other columns, then the connection opened again.
+    ASSERT_EQ(run([](Step& s) {
+                  s.exec("drop table KEPT");
+                  s.exec("create table KEPT (c integer, a integer, b varchar(4))");
+                  s.exec("insert into KEPT (c, a, b) values (?, ?, ?)", {7, 1, "x"});
+              }),
+              QString());
+    EXPECT_EQ(updated("t", 1), 1);
+    EXPECT_EQ(scalar("select c from KEPT where b = 't'").toInt(), 7);
+    QString error;
+    ASSERT_TRUE(conn().open(paramsFor(plantDb()), &error)) << error.toStdString();
+    EXPECT_EQ(updated("u", 1), 1);
+    EXPECT_EQ(scalar("select b from KEPT where a = 1").toString(), "u");
 }
 
 QUORVEL_DB_TEST(ConnectionTest);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -47,9 +48,12 @@ QUORVEL_API QString centralDatabaseName();
 // The statements of one step, run inside the transaction that Connection::runStep opened.
 class QUORVEL_API Step {
 public:
-    explicit Step(QSqlDatabase db) : db_(std::move(db)) {}
+    // `statements` keeps the connection's prepared data-changing statements from one step to the next.
+    explicit Step(QSqlDatabase db, QHash<QString, QSqlQuery>* statements = nullptr)
+        : db_(std::move(db)), statements_(statements) {}
     // Prepares, binds positionally and runs; throws DbError on failure. A select is positioned before
-    // its first row.
+    // its first row. An update, insert or delete with values hands back an empty query (its count is in
+    // rowsAffected()): its prepared statement stays with the connection for the next run.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the first column of its first row (invalid QVariant when none).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
@@ -58,7 +62,10 @@ public:
     QSqlDatabase database() const { return db_; }
 
 private:
+    QSqlQuery execPrepared(const QString& sql, const QVariantList& params);
+
     QSqlDatabase db_;
+    QHash<QString, QSqlQuery>* statements_ = nullptr;
     int lastRows_ = 0;
 };
 
@@ -109,6 +116,7 @@ private:
     ConnectionParams params_;
     Backend backend_ = Backend::Sqlite;
     QList<QPointer<QSqlQueryModel>> models_;
+    QHash<QString, QSqlQuery> statements_;
 };
 
 }  // namespace quorvel

@@ -31,6 +31,9 @@ public:
     virtual QString dropDatabaseSql(const QString& name) const;
     // Text cast for numbers in expressions: cast(x as varchar) / cast(x as text).
     virtual QString castToText(const QString& expr) const = 0;
+    // The larger and the smaller of two values that are never NULL: max(a, b) / greatest(a, b).
+    virtual QString greatest(const QString& a, const QString& b) const = 0;
+    virtual QString least(const QString& a, const QString& b) const = 0;
 
     static const Dialect& forBackend(Backend backend);
 };
