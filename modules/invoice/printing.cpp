@@ -178,7 +178,8 @@ PrintLoopResult printRows(Connection& connection, const QString& plan, const QLi
                 return false;
         return true;
     };
-    // The tickets after a failure were never handed over: no file of theirs stays (nor a half-written one).
+    // The row that failed and those after it stay unmarked, so no file of theirs may stay; the painters are
+    // stopped first, so that none is still being written.
     auto stop = [&] {
         painters.stop();
         for (const auto& [row, pdf] : inFlight)
