@@ -8,6 +8,8 @@
 #include <QSqlRecord>
 #include <QSqlField>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
 
 #include "amount_capitals.h"
 #include "db_fixture.h"
@@ -223,8 +225,8 @@ TEST_P(LayoutStore, TicketValuesAndPaintingAndPdf)
     EXPECT_TRUE(newPdfPath(QStringLiteral("invoice")).startsWith(home() + QStringLiteral("/prints/invoice-")));
 }
 
-// A ticket's PDF painted off the printer support is the page a printer's PDF job gives: the same page box
-// and the same drawing (the text at the same places, the picture over the same page).
+// A ticket's PDF painted off the printer support, on a worker thread, is the page a printer's PDF job
+// gives: the same page box and the same drawing (the text at the same places, the picture over the page).
 TEST(TicketPdf, SamePageAsThePrintersPdf)
 {
     QTemporaryDir dir;
@@ -243,21 +245,26 @@ TEST(TicketPdf, SamePageAsThePrintersPdf)
     ASSERT_TRUE(job.begin(PrintTarget{QString(), viaPrinter})) << job.error().toStdString();
     paintTicket(job.painter(), ticket, values, background);
     ASSERT_TRUE(job.finish());
+    // Painted on a thread of its own, as a run's tickets are.
     const QString viaWriter = dir.filePath(QStringLiteral("writer.pdf"));
     QString error;
-    ASSERT_TRUE(printTicketTo(PrintTarget{QString(), viaWriter}, ticket, values, background, &error))
-        << error.toStdString();
+    bool written = false;
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&] { written = printTicketTo(PrintTarget{QString(), viaWriter}, ticket, values, background, &error); }));
+    worker->start();
+    worker->wait();
+    ASSERT_TRUE(written) << error.toStdString();
 
     // Byte for byte, but for the time of writing.
     auto document = [](const QString& path) {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        static const QRegularExpression written(QStringLiteral("/CreationDate \\(D:[0-9]+"));
-        return QString::fromLatin1(file.readAll()).replace(written, QString());
+        static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:[0-9]+"));
+        return QString::fromLatin1(file.readAll()).replace(stamp, QString());
     };
     const QString printed = document(viaPrinter);
     EXPECT_TRUE(printed.contains(QStringLiteral("/MediaBox [0 0 291.000000 241.000000]")));  // 102.7 × 84.9 mm
-    EXPECT_EQ(document(viaWriter), printed);
+    EXPECT_TRUE(document(viaWriter) == printed);  // (not printed: a binary file)
 }
 
 QUORVEL_DB_TEST(LayoutStore);
