@@ -51,10 +51,9 @@ bool TFrm_INVM::printInvoice(const QImage& background, QString* pdfPath, QString
     const invoice::PrintTarget target = invoice::choosePrintTarget(QStringLiteral("invoice"));
     if (target.isPdf()) {
         // No printer: the page goes to a PDF file, no dialog.
-        invoice::PrintTarget written;
-        if (!invoice::printTicket(ticket, ticketValues, background, &written, error))
+        if (!invoice::printTicketTo(target, ticket, ticketValues, background, error))
             return false;
-        *pdfPath = written.pdfPath;
+        *pdfPath = target.pdfPath;
         return true;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -40,8 +41,13 @@ void runPreview(const QString& jobName, const QPageLayout& page, const std::func
     }
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) { paint(*p); });
-    if (dialog.exec() == QDialog::Accepted && target.isPdf())
+    const bool printed = dialog.exec() == QDialog::Accepted;
+    if (!target.isPdf())
+        return;
+    if (printed)
         invoice::tellPdfWritten(target.pdfPath);
+    else
+        QFile::remove(target.pdfPath);  // its name was taken by an empty file; nothing went into it
 }
 
 }  // namespace

@@ -120,14 +120,28 @@ QPageSize ticketPageSize(const TicketLayout& ticket)
 bool printTicket(const TicketLayout& ticket, const TicketValues& values, const QImage& background, PrintTarget* target,
                  QString* error)
 {
-    PrintJob job(QStringLiteral("invoice"), ticketPageSize(ticket));
-    bool ok = job.begin();
+    const PrintTarget chosen = choosePrintTarget(QStringLiteral("invoice"));
+    if (target)
+        *target = chosen;
+    return printTicketTo(chosen, ticket, values, background, error);
+}
+
+bool printTicketTo(const PrintTarget& target, const TicketLayout& ticket, const TicketValues& values,
+                   const QImage& background, QString* error)
+{
+    const QString jobName = QStringLiteral("invoice");
+    if (target.isPdf()) {
+        const QPageLayout page(ticketPageSize(ticket), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter);
+        return writePdfPage(
+            target.pdfPath, jobName, page, [&](QPainter& painter) { paintTicket(painter, ticket, values, background); },
+            error);
+    }
+    PrintJob job(jobName, ticketPageSize(ticket));
+    bool ok = job.begin(target);
     if (ok) {
         paintTicket(job.painter(), ticket, values, background);
         ok = job.finish();
     }
-    if (target)
-        *target = job.target();
     if (!ok && error)
         *error = job.error();
     return ok;

@@ -57,5 +57,9 @@ QPageSize ticketPageSize(const TicketLayout& ticket);
 // over. `target` receives where it went, `error` why it failed.
 bool printTicket(const TicketLayout& ticket, const TicketValues& values, const QImage& background,
                  PrintTarget* target = nullptr, QString* error = nullptr);
+// The same on a target chosen already. A ticket for a PDF file does not touch Qt's printer support and may
+// be printed on a worker thread; one for a printer only on the GUI thread.
+bool printTicketTo(const PrintTarget& target, const TicketLayout& ticket, const TicketValues& values,
+                   const QImage& background, QString* error = nullptr);
 
 }  // namespace quorvel::invoice

@@ -22,7 +22,9 @@ struct PrintLoopResult {
 };
 
 // 开始出票: one ticket per row, in order. A row is marked "已打印" with `operatorName` as 收费人员 only
-// after its ticket was handed to the printer; the loop stops at the first failure. No rows, no tickets.
+// after its ticket was handed to the printer (or its file written whole); the loop stops at the first
+// failure, and no file is kept for a row left unmarked. No rows, no tickets. Tickets for PDF files are
+// painted a few at a time on worker threads; printer tickets go out on this thread, in row order.
 PrintLoopResult printRows(Connection& connection, const QString& plan, const QList<QSqlRecord>& rows,
                           const TicketLayout& ticket, const QImage& background, const QString& operatorName,
                           const QDate& today);

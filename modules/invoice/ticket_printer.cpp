@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -38,14 +39,20 @@ void makeFolder(const QString& path)
         QFile::setPermissions(path, kOwnerFolder);
 }
 
-// Creates the file empty and private before the PDF writer fills it (it keeps the mode of a file it finds).
-bool makePrivateFile(const QString& path)
+// Opens the file empty and private before the PDF writer fills it (it keeps the mode of a file it finds).
+bool openPrivateFile(QFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.setPermissions(kOwnerFile);
+    makeFolder(QFileInfo(file.fileName()).absolutePath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.setPermissions(kOwnerFile);
 }
+
+QString unwritableText(const QString& path)
+{
+    return QStringLiteral("无法写入文件：") + path;
+}
+
+// What QPrinter(QPrinter::HighResolution) gives a PDF file.
+constexpr int kPdfResolution = 1200;
 
 }  // namespace
 
@@ -77,10 +84,15 @@ QString newPdfPath(const QString& jobName)
     makeFolder(folder.path());
     const QString stem = jobName + QLatin1Char('-') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    // The name is taken by creating the file, so that two jobs started in the same millisecond (the
+    // tickets of a run are painted side by side) never get the same one.
     QString path = folder.filePath(stem + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    for (int n = 2;; ++n) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile) || !file.exists())
+            return path;  // taken, or the folder refuses files: the job will say so
         path = folder.filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(n));
-    return path;
+    }
 }
 
 PrintTarget defaultPrintTarget(const QString& jobName)
@@ -116,11 +128,16 @@ PrintJob::~PrintJob()
 
 bool PrintJob::begin()
 {
-    target_ = choosePrintTarget(jobName_);
+    return begin(choosePrintTarget(jobName_));
+}
+
+bool PrintJob::begin(const PrintTarget& target)
+{
+    target_ = target;
     if (target_.isPdf()) {
-        makeFolder(QFileInfo(target_.pdfPath).absolutePath());
-        if (!makePrivateFile(target_.pdfPath)) {
-            error_ = QStringLiteral("无法写入文件：") + target_.pdfPath;
+        QFile file(target_.pdfPath);
+        if (!openPrivateFile(file)) {
+            error_ = unwritableText(target_.pdfPath);
             return false;
         }
         printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -131,7 +148,7 @@ bool PrintJob::begin()
     }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(printer_.get())) {
-        error_ = target_.isPdf() ? QStringLiteral("无法写入文件：") + target_.pdfPath
+        error_ = target_.isPdf() ? unwritableText(target_.pdfPath)
                                  : QStringLiteral("无法打开打印机：") + target_.printerName;
         return false;
     }
@@ -156,6 +173,35 @@ bool PrintJob::finish()
         return false;
     }
     return true;
+}
+
+bool writePdfPage(const QString& path, const QString& docName, const QPageLayout& layout,
+                  const std::function<void(QPainter&)>& paint, QString* error)
+{
+    QFile file(path);
+    bool ok = openPrivateFile(file);
+    if (ok) {
+        QPdfWriter writer(&file);
+        writer.setTitle(docName);
+        writer.setResolution(kPdfResolution);
+        QPageLayout full = layout;
+        full.setMode(QPageLayout::FullPageMode);
+        writer.setPageLayout(full);
+        QPainter painter;
+        ok = painter.begin(&writer);
+        if (ok) {
+            paint(painter);
+            ok = painter.end();
+        }
+        // A short write (a full disk) shows only on the file.
+        ok = ok && file.flush() && file.error() == QFileDevice::NoError;
+        file.close();
+        if (!ok)
+            file.remove();  // half a ticket is no ticket
+    }
+    if (!ok && error)
+        *error = unwritableText(path);
+    return ok;
 }
 
 QPainter& PrintJob::painter()

@@ -47,6 +47,8 @@ public:
     PrintJob& operator=(const PrintJob&) = delete;
 
     bool begin();
+    // Starts the job on a target chosen already.
+    bool begin(const PrintTarget& target);
     bool newPage();
     bool finish();
 
@@ -62,6 +64,11 @@ private:
     std::unique_ptr<QPainter> painter_;
     QString error_;
 };
+
+// Writes one page to a PDF file without Qt's printer support, so it may run on a worker thread: the page
+// layout and resolution of a PrintJob's PDF, the file private. True only when the whole file was written.
+bool writePdfPage(const QString& path, const QString& docName, const QPageLayout& layout,
+                  const std::function<void(QPainter&)>& paint, QString* error = nullptr);
 
 // The notice of pages written to a PDF because no printer is there; `where` is a file or a folder.
 QString pdfNotice(const QString& where);

@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QSqlField>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
 
 #include "amount_capitals.h"
 #include "db_fixture.h"
@@ -220,6 +223,48 @@ TEST_P(LayoutStore, TicketValuesAndPaintingAndPdf)
     EXPECT_TRUE(file.read(5) == "%PDF-");
     EXPECT_TRUE(pdfNotice(pdf).endsWith(pdf));
     EXPECT_TRUE(newPdfPath(QStringLiteral("invoice")).startsWith(home() + QStringLiteral("/prints/invoice-")));
+}
+
+// A ticket's PDF painted off the printer support, on a worker thread, is the page a printer's PDF job
+// gives: the same page box and the same drawing (the text at the same places, the picture over the page).
+TEST(TicketPdf, SamePageAsThePrintersPdf)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TicketLayout ticket;
+    for (int i = 0; i < kFieldCount; ++i)
+        ticket.positions[i] = QPoint(12 * i, 9 * i);
+    TicketValues values;
+    for (const Field& f : fields())
+        values.insert(f.code, f.caption + QStringLiteral(" 1234.50"));
+    QImage background(8, 8, QImage::Format_RGB32);
+    background.fill(Qt::blue);
+
+    const QString viaPrinter = dir.filePath(QStringLiteral("printer.pdf"));
+    PrintJob job(QStringLiteral("invoice"), ticketPageSize(ticket));
+    ASSERT_TRUE(job.begin(PrintTarget{QString(), viaPrinter})) << job.error().toStdString();
+    paintTicket(job.painter(), ticket, values, background);
+    ASSERT_TRUE(job.finish());
+    // Painted on a thread of its own, as a run's tickets are.
+    const QString viaWriter = dir.filePath(QStringLiteral("writer.pdf"));
+    QString error;
+    bool written = false;
+    std::unique_ptr<QThread> worker(QThread::create(
+        [&] { written = printTicketTo(PrintTarget{QString(), viaWriter}, ticket, values, background, &error); }));
+    worker->start();
+    worker->wait();
+    ASSERT_TRUE(written) << error.toStdString();
+
+    // Byte for byte, but for the time of writing.
+    auto document = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        static const QRegularExpression stamp(QStringLiteral("/CreationDate \\(D:[0-9]+"));
+        return QString::fromLatin1(file.readAll()).replace(stamp, QString());
+    };
+    const QString printed = document(viaPrinter);
+    EXPECT_TRUE(printed.contains(QStringLiteral("/MediaBox [0 0 291.000000 241.000000]")));  // 102.7 × 84.9 mm
+    EXPECT_TRUE(document(viaWriter) == printed);  // (not printed: a binary file)
 }
 
 QUORVEL_DB_TEST(LayoutStore);

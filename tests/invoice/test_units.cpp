@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPrinterInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -421,6 +423,92 @@ TEST_P(Printing, MarksEachRowAfterItsTicketWasPrinted)
     EXPECT_EQ(failed.outcome.kind, Outcome::Kind::Failed);
     EXPECT_EQ(failed.printed, 0);
     EXPECT_EQ(rowText("p1", "票据状态"), QStringLiteral("未打印"));
+}
+
+// A run longer than the painters' pool that fails at its 7th row, by a ticket that cannot be written or by
+// a mark that is refused: the rows before it are marked and only their tickets stay on disk.
+TEST_P(Printing, StopsAtTheFirstFailureKeepingOnlyTheMarkedRowsTickets)
+{
+    const int kRows = 12;
+    const int kFailing = 6;  // the 7th
+    for (int i = 1; i <= kRows; ++i)
+        addRow(QStringLiteral("q%1").arg(i), "M1", "1", i, QStringLiteral("未打印"));
+    const QList<QSqlRecord> list = rows(unprintedList(kPlan));
+    ASSERT_EQ(list.size(), kRows);
+    const QDir prints(home() + QStringLiteral("/prints"));
+    QFile blocker(home() + QStringLiteral("/none"));  // a file where a folder would have to be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const bool postgres = conn().backend() == Backend::Postgres;
+    if (postgres)
+        sql(QStringLiteral("create function refuse_mark() returns trigger language plpgsql as "
+                           "$$ begin raise exception 'mark refused'; end $$"));
+
+    for (const bool ticketFails : {true, false}) {
+        SCOPED_TRACE(ticketFails ? "ticket not written" : "mark refused");
+        sql(QStringLiteral("update %1 set 票据状态 = '未打印'").arg(kTable));
+        for (const QString& f : prints.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(prints.filePath(f)));
+        const QString failing = list[kFailing].value(QStringLiteral("用户编号")).toString();
+        if (!ticketFails)
+            sql(postgres ? QStringLiteral("create trigger refuse_mark before update on %1 for each row when "
+                                          "(new.用户编号 = '%2') execute function refuse_mark()")
+                               .arg(kTable, failing)
+                         : QStringLiteral("create trigger refuse_mark before update on %1 when new.用户编号 = '%2' "
+                                          "begin select raise(abort, 'mark refused'); end")
+                               .arg(kTable, failing));
+        int chosen = 0;
+        invoice::setPrintTargetChooser([&](const QString&) {
+            const bool unwritable = ticketFails && chosen == kFailing;
+            return PrintTarget{QString(), unwritable ? home() + QStringLiteral("/none/y.pdf")
+                                                     : prints.filePath(QStringLiteral("t%1.pdf").arg(++chosen))};
+        });
+        const PrintLoopResult r =
+            printRows(conn(), kPlan, list, TicketLayout(), QImage(), QStringLiteral("张三"), QDate(2010, 5, 20));
+        EXPECT_EQ(r.outcome.kind, Outcome::Kind::Failed);
+        EXPECT_EQ(r.printed, kFailing);
+        QStringList before;
+        for (int i = 1; i <= kFailing; ++i)
+            before << prints.filePath(QStringLiteral("t%1.pdf").arg(i));
+        EXPECT_EQ(r.pdfFiles, before) << r.pdfFiles.join(QLatin1Char(' ')).toStdString();
+        QStringList onDisk;
+        for (const QString& f : prints.entryList(QDir::Files, QDir::Name))
+            onDisk << prints.filePath(f);
+        EXPECT_EQ(onDisk, before) << onDisk.join(QLatin1Char(' ')).toStdString();
+        for (int i = 0; i < kRows; ++i)
+            EXPECT_EQ(rowText(list[i].value(QStringLiteral("用户编号")).toString(), "票据状态"),
+                      i < kFailing ? QStringLiteral("已打印") : QStringLiteral("未打印"))
+                << i;
+        if (!ticketFails)
+            sql(postgres ? QStringLiteral("drop trigger refuse_mark on %1").arg(kTable)
+                         : QStringLiteral("drop trigger refuse_mark"));
+    }
+}
+
+// Without a printer every ticket of a run gets a file of its own in the prints folder, even when several
+// are named in one millisecond.
+TEST_P(Printing, DefaultTargetGivesEachRowItsOwnFile)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a printer is installed here";
+    const int kRows = 40;
+    for (int i = 1; i <= kRows; ++i)
+        addRow(QStringLiteral("d%1").arg(i), "M1", "1", i, QStringLiteral("未打印"));
+    invoice::setPrintTargetChooser({});
+    const PrintLoopResult r = printRows(conn(), kPlan, rows(unprintedList(kPlan)), TicketLayout(), QImage(),
+                                        QStringLiteral("张三"), QDate(2010, 5, 20));
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    EXPECT_EQ(r.printed, kRows);
+    EXPECT_EQ(QSet<QString>(r.pdfFiles.begin(), r.pdfFiles.end()).size(), kRows);
+    EXPECT_EQ(pdfCount(), kRows);
+    for (const QString& path : r.pdfFiles) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF")) << path.toStdString();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印'").arg(kTable)).toInt(), kRows);
+    expectPrivatePrints();
 }
 
 TEST_P(Printing, ResetSetsTheRangeBack)
