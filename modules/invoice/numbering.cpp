@@ -101,13 +101,17 @@ int requireGroupWaiting(Step& step, const QString& t)
     return rows;
 }
 
-void finish(Step& step, const QString& t)
+// Numbers the group's rows from the work list. Rows a step before left waiting must still be so; when the
+// group is numbered in the step that read it, `group` names its rows instead.
+void finish(Step& step, const QString& t, const GroupCondition* group = nullptr)
 {
     const int rows = step.scalar(QStringLiteral("select count(*) from TEMTABLE")).toInt();
+    const QString which = group ? QStringLiteral("(%1)").arg(group->where)
+                                : QStringLiteral("%1.票据状态='未分配' and %1.票据编号=0").arg(t);
     step.exec(QStringLiteral("update %1 set 票据编号=X.PJBH,票据状态='未打印' from (select YHBH,min(PJBH) as PJBH "
-                             "from TEMTABLE group by YHBH) X where X.YHBH=%1.用户编号 and %1.票据状态='未分配' "
-                             "and %1.票据编号=0")
-                  .arg(t));
+                             "from TEMTABLE group by YHBH) X where X.YHBH=%1.用户编号 and %2")
+                  .arg(t, which),
+              group ? group->params : QVariantList());
     if (step.rowsAffected() != rows)
         groupChanged();
     // The state is kept out of the choice of index: the unused stock is large, the group's numbers few.
@@ -242,17 +246,12 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             const QString t = reading::customerTable(plan);
             const GroupCondition c = conditionOf(group);
             lockStock(step, connection);
-            // Free the stock numbers bound to the group's rows, then take the numbers off its rows. A number
-            // set void or printed by hand, or bound to another customer, stays as it is.
+            // Free the stock numbers bound to the group's rows (their own numbers go when they are numbered
+            // again or set waiting). A number set void or printed by hand, or bound to another customer, stays.
             // Driven from the group's rows: the stock is looked up by number, never read through.
             step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL from (select 票据编号,用户编号 "
                                      "from %1 where %2) X where X.票据编号=M_票据状态.票据编号 and "
                                      "X.用户编号=M_票据状态.打印用户 and M_票据状态.票据状态 in ('已分配','未打印')")
-                          .arg(t, c.where),
-                      c.params);
-            // Rows already waiting are left as they are: a fresh group is not written twice.
-            step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2 and (票据状态 is null or "
-                                     "票据状态<>'未分配' or 票据编号 is null or 票据编号<>0)")
                           .arg(t, c.where),
                       c.params);
             // A numbering left waiting on this connection gives way to the new one.
@@ -273,9 +272,15 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                 step.exec(QStringLiteral("analyze TEMTABLE"));
             gap = firstMissing(step, 1);
             if (gap.id == 0) {
-                finish(step, t);
+                // Every number is free: the rows get theirs at once, written once.
+                finish(step, t, &c);
                 result.finished = true;
             } else {
+                // The rows wait for the clerk's number, without any; those already waiting are left as they are.
+                step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2 and (票据状态 is null or "
+                                         "票据状态<>'未分配' or 票据编号 is null or 票据编号<>0)")
+                              .arg(t, c.where),
+                          c.params);
                 result.waiting = true;
             }
         },
