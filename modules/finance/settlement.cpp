@@ -44,8 +44,8 @@ void writeAmounts(Step& step, const Dialect& dialect, const QString& table, cons
                   const QString& extraSet = QString(), const QVariantList& extraParams = QVariantList())
 {
     const QVariant f = factor.toVariant(factor.scale());
-    // S is the sum; 2.0 because SQLite divides whole numbers as integers. The engine evaluates every use of
-    // an expression again, so the fee names the sum as few times as it can.
+    // {S} is the sum and {M} the charge mode; 2.0 because SQLite divides whole numbers as integers. The
+    // engines evaluate every use of an expression again, so the fee names the sum as few times as it can.
     const QString plain = QStringLiteral("round({S} * ?, 2)");
     const QString limited = dialect.least(dialect.greatest(plain, QStringLiteral("1")), QStringLiteral("round({S} / 2.0, 2)"));
     QString fee;
@@ -57,22 +57,38 @@ void writeAmounts(Step& step, const Dialect& dialect, const QString& table, cons
         fee = limited;
         feeParams = {f};
     } else {
-        fee = QStringLiteral("case when 收费方式 = ? then %1 else %2 end").arg(limited, plain);
+        fee = QStringLiteral("case when {M} = ? then %1 else %2 end").arg(limited, plain);
         feeParams = {limitedMode, f, f};
     }
-    // Two passes: the fee and the period amount, then from the stored period amount the invoice and due
-    // amounts rounded to whole yuan and what the rounding leaves carried.
-    const QString feeSql = QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
-    QString first = QStringLiteral("update {T} set 滞纳金 = %1, 本期金额 = round({S} + %1, 2) where {W}").arg(feeSql);
-    first.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{W}"), where);
-    step.exec(first, feeParams + feeParams + params);
-
-    QString second = QStringLiteral("update %1 set 开票金额 = round(本期金额, 0), 应收金额 = round(本期金额, 0), "
-                                    "累积欠费 = round(本期金额 - round(本期金额, 0), 2)")
-                         .arg(table);
+    fee = QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
+    // The invoice and due amounts are the period amount {P} rounded to whole yuan; what the rounding leaves
+    // is carried.
+    QString amounts = QStringLiteral("开票金额 = round({P}, 0), 应收金额 = round({P}, 0), 累积欠费 = round({P} - round({P}, 0), 2)");
     if (!extraSet.isEmpty())
-        second += QStringLiteral(", ") + extraSet;
-    step.exec(second + QStringLiteral(" where ") + where, extraParams + params);
+        amounts += QStringLiteral(", ") + extraSet;
+
+    if (dialect.backend() == Backend::Sqlite) {
+        // One pass: the sum, the fee and the period amount are worked out once a row into a list of the
+        // rows' ids, which the update then joins.
+        QString sql = QStringLiteral(
+            "with y as materialized (select rowid as rid, {SUM} as s, 收费方式 as m from {T} where {W}), "
+            "z as materialized (select rid, fee, round(s + fee, 2) as p from (select rid, s, %1 as fee from y)) "
+            "update {T} set 滞纳金 = z.fee, 本期金额 = z.p, %2 from z where {T}.rowid = z.rid")
+                          .arg(fee, amounts);
+        sql.replace(QStringLiteral("{S}"), QStringLiteral("s")).replace(QStringLiteral("{M}"), QStringLiteral("m"));
+        sql.replace(QStringLiteral("{P}"), QStringLiteral("z.p")).replace(QStringLiteral("{SUM}"), kSum);
+        sql.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
+        step.exec(sql, params + feeParams + extraParams);
+        return;
+    }
+    // Two passes: the fee and the period amount, then the amounts from the stored period amount.
+    QString first = QStringLiteral("update {T} set 滞纳金 = %1, 本期金额 = round({S} + %1, 2) where {W}").arg(fee);
+    first.replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{M}"), QStringLiteral("收费方式"));
+    first.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
+    step.exec(first, feeParams + feeParams + params);
+    QString second = QStringLiteral("update %1 set %2 where %3").arg(table, amounts, where);
+    second.replace(QStringLiteral("{P}"), QStringLiteral("本期金额"));
+    step.exec(second, extraParams + params);
 }
 
 // The customer's prepaid balance beside the invoiced amount (0 when there is none).
