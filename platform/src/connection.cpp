@@ -213,11 +213,10 @@ bool Connection::open(const ConnectionParams& params, QString* error) {
     }
     if (!db.open()) return fail(errorText(db.lastError()));
     if (wanted == Backend::Sqlite) {
-        // Work lists and sorts stay in memory, and a step over a whole plan (hundreds of thousands of rows)
-        // finds its pages in the cache rather than reading them again.
+        // Work lists and sorts stay in memory. The page cache keeps the engine's own size: a commit looks
+        // through the whole cache, and a step per master meter or per payment commits often.
         QSqlQuery tune(db);
-        if (!tune.exec(QStringLiteral("pragma temp_store=memory")) || !tune.exec(QStringLiteral("pragma cache_size=-65536")))
-            return fail(errorText(tune.lastError()));
+        if (!tune.exec(QStringLiteral("pragma temp_store=memory"))) return fail(errorText(tune.lastError()));
     } else {
         // Kept statements are planned for the values of each run, as statements prepared afresh are.
         QSqlQuery tune(db);
