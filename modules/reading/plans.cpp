@@ -97,8 +97,8 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         // Customers whose meter is in use, with everything the plan knows of them by now: the zeroed
         // amounts, this plan's name, the master meter's manager (matched with the employee by name) and
         // the price of the water-use type. Every statement reads the whole register once, so the master
-        // meters go in as few statements as the engines take values (SQLite 32,766); a master meter named twice
-        // brings its customers twice.
+        // meters go in as few statements as the engines take values (SQLite 32,766); a master meter named
+        // twice brings its customers twice.
         const auto insertCustomers = [&](const QStringList& some) {
             QVariantList params{span, name};
             for (const QString& m : some) params << m;
