@@ -61,27 +61,25 @@ void writeAmounts(Step& step, const Dialect& dialect, const QString& table, cons
         feeParams = {limitedMode, f, f};
     }
     fee = QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
-    // The invoice and due amounts are the period amount {P} rounded to whole yuan; what the rounding leaves
-    // is carried.
-    QString amounts = QStringLiteral("开票金额 = round({P}, 0), 应收金额 = round({P}, 0), 累积欠费 = round({P} - round({P}, 0), 2)");
-    if (!extraSet.isEmpty())
-        amounts += QStringLiteral(", ") + extraSet;
-
+    // The invoice and due amounts are the period amount rounded to whole yuan; what the rounding leaves is
+    // carried.
     if (dialect.backend() == Backend::Sqlite) {
-        // One pass: the sum, the fee and the period amount are worked out once a row into a list of the
-        // rows' ids, which the update then joins.
+        // One pass: each row works out its sum, fee and period amount once, in layers the offsets keep the
+        // engine from merging (merged, it would work the sum out again for every use).
         QString sql = QStringLiteral(
-            "with y as materialized (select rowid as rid, {SUM} as s, 收费方式 as m from {T} where {W}), "
-            "z as materialized (select rid, fee, round(s + fee, 2) as p from (select rid, s, %1 as fee from y)) "
-            "update {T} set 滞纳金 = z.fee, 本期金额 = z.p, %2 from z where {T}.rowid = z.rid")
-                          .arg(fee, amounts);
-        sql.replace(QStringLiteral("{S}"), QStringLiteral("s")).replace(QStringLiteral("{M}"), QStringLiteral("m"));
-        sql.replace(QStringLiteral("{P}"), QStringLiteral("z.p")).replace(QStringLiteral("{SUM}"), kSum);
-        sql.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
-        step.exec(sql, params + feeParams + extraParams);
+            "update {T} set (滞纳金, 本期金额, 开票金额, 应收金额, 累积欠费) = (select fee, p, r, r, round(p - r, 2) from "
+            "(select fee, p, round(p, 0) as r from (select fee, round(s + fee, 2) as p from (select s, %1 as fee from "
+            "(select {SUM} as s limit 1 offset 0) limit 1 offset 0) limit 1 offset 0)))%2 where {W}")
+                          .arg(fee, extraSet.isEmpty() ? QString() : QStringLiteral(", ") + extraSet);
+        sql.replace(QStringLiteral("{S}"), QStringLiteral("s")).replace(QStringLiteral("{M}"), QStringLiteral("收费方式"));
+        sql.replace(QStringLiteral("{SUM}"), kSum).replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
+        step.exec(sql, feeParams + extraParams + params);
         return;
     }
     // Two passes: the fee and the period amount, then the amounts from the stored period amount.
+    QString amounts = QStringLiteral("开票金额 = round({P}, 0), 应收金额 = round({P}, 0), 累积欠费 = round({P} - round({P}, 0), 2)");
+    if (!extraSet.isEmpty())
+        amounts += QStringLiteral(", ") + extraSet;
     QString first = QStringLiteral("update {T} set 滞纳金 = %1, 本期金额 = round({S} + %1, 2) where {W}").arg(fee);
     first.replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{M}"), QStringLiteral("收费方式"));
     first.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);

@@ -41,17 +41,21 @@ GroupCondition conditionOf(const NumberingGroup& g)
 }
 
 // Rows from `fromId` on whose number is not free in the stock ("未用"; the group's own numbers were freed
-// when the numbering started), or repeats a number given to an earlier row.
+// when the numbering started).
+QString notFreeIds()
+{
+    return QStringLiteral("select x.ID from TEMTABLE x where not exists (select 1 from M_票据状态 m where "
+                          "m.票据编号=x.PJBH and m.票据状态='未用')");
+}
+
+// The same rows, and rows that repeat a number given to an earlier row.
 QString missingFrom()
 {
     // The two tests stay apart so that each one is a plain anti-join or semi-join: inside an "or" the
     // server looks the whole stock over again for every group.
-    return QStringLiteral(
-        "select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and t.ID in ("
-        "select x.ID from TEMTABLE x where not exists (select 1 from M_票据状态 m where m.票据编号=x.PJBH and "
-        "m.票据状态='未用') "
-        "union all select x.ID from TEMTABLE x where exists (select 1 from TEMTABLE d where d.PJBH=x.PJBH and "
-        "d.ID<x.ID)) order by t.ID");
+    return QStringLiteral("select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and t.ID in (") + notFreeIds() +
+           QStringLiteral(" union all select x.ID from TEMTABLE x where exists (select 1 from TEMTABLE d where "
+                          "d.PJBH=x.PJBH and d.ID<x.ID)) order by t.ID");
 }
 
 struct Gap {
@@ -60,9 +64,14 @@ struct Gap {
     bool taken = false; // the number is in the stock but given to someone else or void
 };
 
-Gap firstMissing(Step& step, int fromId)
+// `distinct`: the list's numbers are known not to repeat, so only the stock is looked at.
+Gap firstMissing(Step& step, int fromId, bool distinct = false)
 {
-    QSqlQuery q = step.exec(missingFrom(), {fromId});
+    QSqlQuery q = distinct ? step.exec(QStringLiteral("select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and "
+                                                      "t.ID in (%1) order by t.ID")
+                                           .arg(notFreeIds()),
+                                       {fromId})
+                           : step.exec(missingFrom(), {fromId});
     Gap gap;
     if (!q.next())
         return gap;
@@ -101,23 +110,31 @@ int requireGroupWaiting(Step& step, const QString& t)
     return rows;
 }
 
-// Numbers the group's rows from the work list. Rows a step before left waiting must still be so; when the
-// group is numbered in the step that read it, `group` names its rows instead.
-void finish(Step& step, const QString& t, const GroupCondition* group = nullptr)
+// Numbers the group's rows from the work list, whose numbers do not repeat. Rows a step before left waiting
+// must still be so; when the group is numbered in the step that read it, `group` names its rows instead.
+void finish(Step& step, const Connection& connection, const QString& t, const GroupCondition* group = nullptr)
 {
     const int rows = step.scalar(QStringLiteral("select count(*) from TEMTABLE")).toInt();
     const QString which = group ? QStringLiteral("(%1)").arg(group->where)
                                 : QStringLiteral("%1.票据状态='未分配' and %1.票据编号=0").arg(t);
-    step.exec(QStringLiteral("update %1 set 票据编号=X.PJBH,票据状态='未打印' from (select YHBH,min(PJBH) as PJBH "
-                             "from TEMTABLE group by YHBH) X where X.YHBH=%1.用户编号 and %2")
-                  .arg(t, which),
+    const bool embedded = connection.backend() == Backend::Sqlite;
+    // The embedded list keeps each row's rowid, so a bill is found without a search; the customer must match
+    // as well.
+    const QString bills = embedded ? QStringLiteral("TEMTABLE X where X.RID=%1.rowid and X.YHBH=%1.用户编号").arg(t)
+                                   : QStringLiteral("(select YHBH,min(PJBH) as PJBH from TEMTABLE group by YHBH) X "
+                                                    "where X.YHBH=%1.用户编号")
+                                         .arg(t);
+    step.exec(QStringLiteral("update %1 set 票据编号=X.PJBH,票据状态='未打印' from %2 and %3").arg(t, bills, which),
               group ? group->params : QVariantList());
     if (step.rowsAffected() != rows)
         groupChanged();
-    // The state is kept out of the choice of index: the unused stock is large, the group's numbers few.
-    step.exec(QStringLiteral("update M_票据状态 set 打印用户=X.YHBH,票据状态='已分配' from (select PJBH,min(YHBH) as YHBH "
-                             "from TEMTABLE group by PJBH) X where X.PJBH=M_票据状态.票据编号 and "
-                             "coalesce(M_票据状态.票据状态,'')='未用'"));
+    // The state is kept out of the choice of index: the unused stock is large, the group's numbers few. The
+    // offset keeps SQLite from reading the whole stock through the list's index.
+    const QString numbers = embedded ? QStringLiteral("select PJBH,YHBH from TEMTABLE limit -1 offset 0")
+                                     : QStringLiteral("select PJBH,min(YHBH) as YHBH from TEMTABLE group by PJBH");
+    step.exec(QStringLiteral("update M_票据状态 set 打印用户=X.YHBH,票据状态='已分配' from (%1) X where "
+                             "X.PJBH=M_票据状态.票据编号 and coalesce(M_票据状态.票据状态,'')='未用'")
+                  .arg(numbers));
     if (step.rowsAffected() != rows)
         throw Refusal(Outcome::refused(kTip, QStringLiteral("库存票据已经在其他地方变动,请重新出票!")), kTagChanged);
     step.exec(QStringLiteral("drop table TEMTABLE"));
@@ -256,24 +273,28 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                       c.params);
             // A numbering left waiting on this connection gives way to the new one.
             step.exec(QStringLiteral("drop table if exists TEMTABLE"));
+            const bool embedded = connection.backend() == Backend::Sqlite;
+            const QString rid = embedded ? QStringLiteral(",RID") : QString();
             step.exec(connection.dialect().createTempTable(
-                kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null")));
+                kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null") +
+                               (embedded ? QStringLiteral(", RID integer") : QString())));
             step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
             // The numbers go in with the rows: the list is written once.
             QVariantList fill{*f};
             fill += c.params;
-            step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID,PJBH) select YHBH,ID,ID-1+cast(? as bigint) from "
-                                     "(select 用户编号 as YHBH,row_number() over (order by %1) as ID from %2 where %3) R")
-                          .arg(c.fillOrder, t, c.where),
+            step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID,PJBH%1) select YHBH,ID,ID-1+cast(? as bigint)%1 from "
+                                     "(select 用户编号 as YHBH%2,row_number() over (order by %3) as ID from %4 where %5) R")
+                          .arg(rid, embedded ? QStringLiteral(",rowid as RID") : QString(), c.fillOrder, t, c.where),
                       fill);
             // A fresh temporary table has no statistics on the server, which then plans the lookups below
             // as if it were tiny.
             if (connection.backend() == Backend::Postgres)
                 step.exec(QStringLiteral("analyze TEMTABLE"));
-            gap = firstMissing(step, 1);
+            // The numbers run on from the first one, so none repeats.
+            gap = firstMissing(step, 1, true);
             if (gap.id == 0) {
                 // Every number is free: the rows get theirs at once, written once.
-                finish(step, t, &c);
+                finish(step, connection, t, &c);
                 result.finished = true;
             } else {
                 // The rows wait for the clerk's number, without any; those already waiting are left as they are.
@@ -338,7 +359,7 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
             // Every number is looked at again: another desk may have taken one since the last step.
             gap = firstMissing(step, 1);
             if (gap.id == 0)
-                finish(step, t);
+                finish(step, connection, t);
         },
         &tag);
     if (!result.outcome.done()) {

@@ -2,7 +2,7 @@
 // Numbering a group of a plan's customers with consecutive invoice numbers from a typed first number.
 //
 // The work list lives in the temporary table TEMTABLE of the connection (YHBH customer, PJBH number, ID
-// place in the numbering order), so desks cannot collide. The numbering step frees the stock numbers bound
+// place in the numbering order; on the embedded backend RID the bill's row), so desks cannot collide. The numbering step frees the stock numbers bound
 // to the group's rows, resets its rows ("未分配", number 0), fills and numbers the work list and looks for
 // numbers that are not free: not in the stock, given to another customer, void, or repeated. With none it
 // finishes in the same transaction. Otherwise it stops with the missing-number list and waits for
