@@ -110,24 +110,15 @@ int requireGroupWaiting(Step& step, const QString& t)
     return rows;
 }
 
-// Numbers the group's rows from the work list, whose numbers do not repeat. Rows a step before left waiting
-// must still be so; when the group is numbered in the step that read it, `group` names its rows instead.
-void finish(Step& step, const Connection& connection, const QString& t, const GroupCondition* group = nullptr)
+[[noreturn]] void stockChanged()
 {
-    const int rows = step.scalar(QStringLiteral("select count(*) from TEMTABLE")).toInt();
-    const QString which = group ? QStringLiteral("(%1)").arg(group->where)
-                                : QStringLiteral("%1.票据状态='未分配' and %1.票据编号=0").arg(t);
-    const bool embedded = connection.backend() == Backend::Sqlite;
-    // The embedded list keeps each row's rowid, so a bill is found without a search; the customer must match
-    // as well.
-    const QString bills = embedded ? QStringLiteral("TEMTABLE X where X.RID=%1.rowid and X.YHBH=%1.用户编号").arg(t)
-                                   : QStringLiteral("(select YHBH,min(PJBH) as PJBH from TEMTABLE group by YHBH) X "
-                                                    "where X.YHBH=%1.用户编号")
-                                         .arg(t);
-    step.exec(QStringLiteral("update %1 set 票据编号=X.PJBH,票据状态='未打印' from %2 and %3").arg(t, bills, which),
-              group ? group->params : QVariantList());
-    if (step.rowsAffected() != rows)
-        groupChanged();
+    throw Refusal(Outcome::refused(kTip, QStringLiteral("库存票据已经在其他地方变动,请重新出票!")), kTagChanged);
+}
+
+// Gives the stock numbers of the work list, whose numbers do not repeat, to its customers; returns how many
+// the stock gave, which is fewer when one is not free.
+int takeStock(Step& step, bool embedded)
+{
     // The state is kept out of the choice of index: the unused stock is large, the group's numbers few. The
     // offset keeps SQLite from reading the whole stock through the list's index.
     const QString numbers = embedded ? QStringLiteral("select PJBH,YHBH from TEMTABLE limit -1 offset 0")
@@ -135,8 +126,38 @@ void finish(Step& step, const Connection& connection, const QString& t, const Gr
     step.exec(QStringLiteral("update M_票据状态 set 打印用户=X.YHBH,票据状态='已分配' from (%1) X where "
                              "X.PJBH=M_票据状态.票据编号 and coalesce(M_票据状态.票据状态,'')='未用'")
                   .arg(numbers));
+    return step.rowsAffected();
+}
+
+// Numbers the bills of the work list that `which` (with `params`) still finds; every one must be.
+void numberBills(Step& step, bool embedded, const QString& t, const QString& which, const QVariantList& params,
+                 int rows)
+{
+    // The embedded list keeps each row's rowid, so a bill is found without a search; the customer must match
+    // as well.
+    const QString bills = embedded ? QStringLiteral("TEMTABLE X where X.RID=%1.rowid and X.YHBH=%1.用户编号").arg(t)
+                                   : QStringLiteral("(select YHBH,min(PJBH) as PJBH from TEMTABLE group by YHBH) X "
+                                                    "where X.YHBH=%1.用户编号")
+                                         .arg(t);
+    step.exec(QStringLiteral("update %1 set 票据编号=X.PJBH,票据状态='未打印' from %2 and %3").arg(t, bills, which),
+              params);
     if (step.rowsAffected() != rows)
-        throw Refusal(Outcome::refused(kTip, QStringLiteral("库存票据已经在其他地方变动,请重新出票!")), kTagChanged);
+        groupChanged();
+}
+
+int workListRows(Step& step)
+{
+    return step.scalar(QStringLiteral("select count(*) from TEMTABLE")).toInt();
+}
+
+// Numbers the rows a step before left waiting, which must still be so, from the work list.
+void finish(Step& step, const Connection& connection, const QString& t)
+{
+    const bool embedded = connection.backend() == Backend::Sqlite;
+    const int rows = workListRows(step);
+    numberBills(step, embedded, t, QStringLiteral("%1.票据状态='未分配' and %1.票据编号=0").arg(t), {}, rows);
+    if (takeStock(step, embedded) != rows)
+        stockChanged();
     step.exec(QStringLiteral("drop table TEMTABLE"));
 }
 
@@ -290,13 +311,22 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             // as if it were tiny.
             if (connection.backend() == Backend::Postgres)
                 step.exec(QStringLiteral("analyze TEMTABLE"));
-            // The numbers run on from the first one, so none repeats.
-            gap = firstMissing(step, 1, true);
-            if (gap.id == 0) {
-                // Every number is free: the rows get theirs at once, written once.
-                finish(step, connection, t, &c);
+            // The numbers run on from the first one, so none repeats. They are mostly all free: the stock
+            // gives them first, and when it gives every one the rows get theirs in the same step; otherwise
+            // that is undone and the first missing number sought.
+            const int rows = workListRows(step);
+            step.exec(QStringLiteral("savepoint numbering"));
+            if (takeStock(step, embedded) == rows) {
+                step.exec(QStringLiteral("release savepoint numbering"));
+                numberBills(step, embedded, t, QStringLiteral("(%1)").arg(c.where), c.params, rows);
+                step.exec(QStringLiteral("drop table TEMTABLE"));
                 result.finished = true;
             } else {
+                step.exec(QStringLiteral("rollback to savepoint numbering"));
+                step.exec(QStringLiteral("release savepoint numbering"));
+                gap = firstMissing(step, 1, true);
+                if (gap.id == 0)
+                    stockChanged();
                 // The rows wait for the clerk's number, without any; those already waiting are left as they are.
                 step.exec(QStringLiteral("update %1 set 票据状态='未分配',票据编号=0 where %2 and (票据状态 is null or "
                                          "票据状态<>'未分配' or 票据编号 is null or 票据编号<>0)")

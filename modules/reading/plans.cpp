@@ -191,10 +191,15 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
                               "and B.本期示数 is not null")
                    .arg(b),
                {name});
-        s.exec(QStringLiteral("insert into S_E未交用户 (用户编号) select 用户编号 from %1 where not(票据状态 = '已打印')")
-                   .arg(a));
+        // The unpaid rows go in named and dated, so that the two updates after them, which keep the whole
+        // list so (earlier submissions' rows included), rewrite only rows left otherwise.
+        s.exec(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) select 用户编号, ?, "
+                              "(select 收取日期 from T_滞纳设置 limit 1) from %1 where not(票据状态 = '已打印')")
+                   .arg(a),
+               {name});
         s.exec(QStringLiteral("update S_E未交用户 set 未交计划 = ? where 未交计划 is null"), {name});
-        s.exec(QStringLiteral("update S_E未交用户 set 滞纳时间 = T.收取日期 from T_滞纳设置 T"));
+        s.exec(QStringLiteral("update S_E未交用户 set 滞纳时间 = T.收取日期 from T_滞纳设置 T "
+                              "where S_E未交用户.滞纳时间 is distinct from T.收取日期"));
         s.exec(QStringLiteral("update J_抄表计划 set 计划状态 = '完成' where 计划名称 = ?"), {name});
         out.written = true;
         out.message = tr8("计划[") + name + tr8("]提交成功,该计划完全终结!");

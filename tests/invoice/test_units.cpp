@@ -191,8 +191,11 @@ TEST_P(Numbering, AGapWaitsForContinuationNumbers)
     EXPECT_EQ(missing.value(2).toInt(), 2);
     EXPECT_FALSE(missing.next());
     missing.finish();
-    // Waiting: the group's rows have lost their numbers.
+    // Waiting: the group's rows have lost their numbers, and the stock has given none of its free ones.
     EXPECT_EQ(rowText("c1", "票据状态"), QStringLiteral("未分配"));
+    EXPECT_EQ(ticketState(5001), QStringLiteral("未用"));
+    EXPECT_EQ(ticketState(5003), QStringLiteral("未用"));
+    EXPECT_TRUE(ticketCustomer(5001).isNull());
 
     // 6001 is not in the stock either: asked again.
     r = continueNumbering(conn(), QStringLiteral("6001"), state);

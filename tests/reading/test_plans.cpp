@@ -284,6 +284,16 @@ TEST_P(PlanSubmission, CarriesReadCustomersListsUnpaidAndClosesThePlan) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
 }
 
+// A row left unnamed and undated by an earlier submission is named and dated by this one, as the new rows are.
+TEST_P(PlanSubmission, NamesAndDatesEarlierRowsLeftEmpty) {
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号,未交计划,滞纳时间) values ('100010',NULL,NULL)"));
+    ASSERT_TRUE(submitPlan(conn(), kPlan).written);
+    QSqlQuery row = sql(QStringLiteral("select 未交计划,滞纳时间 from S_E未交用户 where 用户编号 = '100010'"));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(s(row.value(0).toString()), "2009N12_2010N1");
+    EXPECT_EQ(s(row.value(1).toString()), "2010-03-01");
+}
+
 TEST_P(PlanSubmission, TwoDesksSubmittingOnePlanSubmitItOnce) {
     sql(QStringLiteral("update %1 set 票据状态 = '未打印'").arg(kTableA));
     for (int round = 0; round < test::raceRounds(); ++round) {
