@@ -123,6 +123,24 @@ TEST_P(PlanGeneration, CustomerWithoutCarriedRowAndMasterWithoutCredit) {
     EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from %1").arg(kTableB)).toInt(), 0);
 }
 
+// A customer with two carried rows (two meters) is joined by customer number alone: one plan row still, carrying
+// one of them whole.
+TEST_P(PlanGeneration, TwoCarriedRowsOfOneCustomerBringOneRow) {
+    sql(QStringLiteral("insert into K_水表示数 (用户编号,水表编号,水表示数,累积欠费,贴补水量,贴补核减,抄表时间,抄表计划) values "
+                       "('100001','S009',300,1.10,4,1,'11','2009N8_2009N9')"));
+    generate();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 用户编号='100001'").arg(kTableA)).toInt(), 1);
+    QSqlQuery q = sql(QStringLiteral("select 上期示数,上期欠费,贴补水量,上期计划 from %1 where 用户编号='100001'").arg(kTableA));
+    ASSERT_TRUE(q.next());
+    const QString carried = QStringLiteral("%1 %2 %3 %4")
+                                .arg(q.value(0).toInt())
+                                .arg(Decimal::fromVariant(q.value(1)).toString(2))
+                                .arg(q.value(2).toInt())
+                                .arg(q.value(3).toString().trimmed());
+    EXPECT_TRUE(carried == QStringLiteral("120 0.30 10 2009N10_2009N11") || carried == QStringLiteral("300 1.10 4 2009N8_2009N9"))
+        << s(carried);
+}
+
 TEST_P(PlanGeneration, SamePlanAgainChangesNothing) {
     generate();
     sql(QStringLiteral("update %1 set 本期示数 = 130 where 用户编号 = '100001'").arg(kTableA));
