@@ -44,8 +44,8 @@ void writeAmounts(Step& step, const Dialect& dialect, const QString& table, cons
                   const QString& extraSet = QString(), const QVariantList& extraParams = QVariantList())
 {
     const QVariant f = factor.toVariant(factor.scale());
-    // {S} is the sum and {M} the charge mode; 2.0 because SQLite divides whole numbers as integers. The
-    // engines evaluate every use of an expression again, so the fee names the sum as few times as it can.
+    // {S} is the sum; 2.0 because SQLite divides whole numbers as integers. The engines evaluate every use
+    // of an expression again, so the fee names the sum as few times as it can.
     const QString plain = QStringLiteral("round({S} * ?, 2)");
     const QString limited = dialect.least(dialect.greatest(plain, QStringLiteral("1")), QStringLiteral("round({S} / 2.0, 2)"));
     QString fee;
@@ -57,7 +57,7 @@ void writeAmounts(Step& step, const Dialect& dialect, const QString& table, cons
         fee = limited;
         feeParams = {f};
     } else {
-        fee = QStringLiteral("case when {M} = ? then %1 else %2 end").arg(limited, plain);
+        fee = QStringLiteral("case when 收费方式 = ? then %1 else %2 end").arg(limited, plain);
         feeParams = {limitedMode, f, f};
     }
     fee = QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
@@ -71,22 +71,20 @@ void writeAmounts(Step& step, const Dialect& dialect, const QString& table, cons
             "(select fee, p, round(p, 0) as r from (select fee, round(s + fee, 2) as p from (select s, %1 as fee from "
             "(select {SUM} as s limit 1 offset 0) limit 1 offset 0) limit 1 offset 0)))%2 where {W}")
                           .arg(fee, extraSet.isEmpty() ? QString() : QStringLiteral(", ") + extraSet);
-        sql.replace(QStringLiteral("{S}"), QStringLiteral("s")).replace(QStringLiteral("{M}"), QStringLiteral("收费方式"));
-        sql.replace(QStringLiteral("{SUM}"), kSum).replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
+        sql.replace(QStringLiteral("{S}"), QStringLiteral("s")).replace(QStringLiteral("{SUM}"), kSum);
+        sql.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
         step.exec(sql, feeParams + extraParams + params);
         return;
     }
     // Two passes: the fee and the period amount, then the amounts from the stored period amount.
-    QString amounts = QStringLiteral("开票金额 = round({P}, 0), 应收金额 = round({P}, 0), 累积欠费 = round({P} - round({P}, 0), 2)");
+    QString amounts =
+        QStringLiteral("开票金额 = round(本期金额, 0), 应收金额 = round(本期金额, 0), 累积欠费 = round(本期金额 - round(本期金额, 0), 2)");
     if (!extraSet.isEmpty())
         amounts += QStringLiteral(", ") + extraSet;
     QString first = QStringLiteral("update {T} set 滞纳金 = %1, 本期金额 = round({S} + %1, 2) where {W}").arg(fee);
-    first.replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{M}"), QStringLiteral("收费方式"));
-    first.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
+    first.replace(QStringLiteral("{S}"), kSum).replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
     step.exec(first, feeParams + feeParams + params);
-    QString second = QStringLiteral("update %1 set %2 where %3").arg(table, amounts, where);
-    second.replace(QStringLiteral("{P}"), QStringLiteral("本期金额"));
-    step.exec(second, extraParams + params);
+    step.exec(QStringLiteral("update %1 set %2 where %3").arg(table, amounts, where), extraParams + params);
 }
 
 // The customer's prepaid balance beside the invoiced amount (0 when there is none).

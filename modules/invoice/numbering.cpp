@@ -41,21 +41,18 @@ GroupCondition conditionOf(const NumberingGroup& g)
 }
 
 // Rows from `fromId` on whose number is not free in the stock ("未用"; the group's own numbers were freed
-// when the numbering started).
-QString notFreeIds()
-{
-    return QStringLiteral("select x.ID from TEMTABLE x where not exists (select 1 from M_票据状态 m where "
-                          "m.票据编号=x.PJBH and m.票据状态='未用')");
-}
-
-// The same rows, and rows that repeat a number given to an earlier row.
-QString missingFrom()
+// when the numbering started), or, with `repeats`, repeats a number given to an earlier row.
+QString missingFrom(bool repeats = true)
 {
     // The two tests stay apart so that each one is a plain anti-join or semi-join: inside an "or" the
     // server looks the whole stock over again for every group.
-    return QStringLiteral("select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and t.ID in (") + notFreeIds() +
-           QStringLiteral(" union all select x.ID from TEMTABLE x where exists (select 1 from TEMTABLE d where "
-                          "d.PJBH=x.PJBH and d.ID<x.ID)) order by t.ID");
+    QString ids = QStringLiteral("select x.ID from TEMTABLE x where not exists (select 1 from M_票据状态 m where "
+                                 "m.票据编号=x.PJBH and m.票据状态='未用')");
+    if (repeats)
+        ids += QStringLiteral(" union all select x.ID from TEMTABLE x where exists (select 1 from TEMTABLE d where "
+                              "d.PJBH=x.PJBH and d.ID<x.ID)");
+    return QStringLiteral("select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and t.ID in (%1) order by t.ID")
+        .arg(ids);
 }
 
 struct Gap {
@@ -67,11 +64,7 @@ struct Gap {
 // `distinct`: the list's numbers are known not to repeat, so only the stock is looked at.
 Gap firstMissing(Step& step, int fromId, bool distinct = false)
 {
-    QSqlQuery q = distinct ? step.exec(QStringLiteral("select t.YHBH,t.PJBH,t.ID from TEMTABLE t where t.ID>=? and "
-                                                      "t.ID in (%1) order by t.ID")
-                                           .arg(notFreeIds()),
-                                       {fromId})
-                           : step.exec(missingFrom(), {fromId});
+    QSqlQuery q = step.exec(missingFrom(!distinct), {fromId});
     Gap gap;
     if (!q.next())
         return gap;
