@@ -13,6 +13,7 @@
 #include "invoice_picture.h"
 #include "invoice_ticket.h"
 #include "layout_designer.h"
+#include "layout_manager.h"
 #include "login.h"
 #include "module_window.h"
 #include "quorvel/connection.h"
@@ -95,7 +96,7 @@ public:
     QLineEdit* sEdit_BA = nullptr;
     QLineEdit* sEdit_BB = nullptr;
     invoice::LayoutDesigner* sPanFrmC = nullptr;  // 票样入库: the designer shared with the invoice window
-    QGroupBox* sPanFrmD = nullptr;
+    invoice::LayoutManager* sPanFrmD = nullptr;  // 票样管理: the manager shared with the invoice window
     QListWidget* sListBox_D = nullptr;
     QPlainTextEdit* sMemo_D = nullptr;
     QLabel* Img_D = nullptr;
@@ -144,7 +145,6 @@ private:
     std::optional<Cashier> cashier_;
     bool loggedIn_ = false;        // "登录" succeeded since the last connect or disconnect
     bool pressMovedRow_ = false;   // a mouse press moved a grid's row and loaded its bill already
-    std::optional<invoice::InvoiceLayout> shownLayout_;
 };
 
 }  // namespace quorvel::counter

@@ -23,7 +23,8 @@ void TFrm_INVM::buildLoginExtras()
     sCmbBoxA1 = new QComboBox(loginPanel);
     sCmbBoxA1->setObjectName(QStringLiteral("sCmbBoxA1"));
     sCmbBoxA1->setEditable(true);
-    // The plant list goes above the employee boxes.
+    // The plant list goes above the employee boxes, which the desk labels in its own words.
+    const QString labels[] = {QStringLiteral("工      号"), QStringLiteral("用户名"), QStringLiteral("密     码")};
     auto* grid = static_cast<QGridLayout*>(loginPanel->layout());
     struct Item { QLayoutItem* item; int row, col, rows, cols; };
     std::vector<Item> items;
@@ -33,8 +34,11 @@ void TFrm_INVM::buildLoginExtras()
         items.push_back({grid->takeAt(0), r, c, rs, cs});
     }
     form::labelledRow(grid, 0, QStringLiteral("登录水厂"), sCmbBoxA1);
-    for (const Item& i : items)
+    for (const Item& i : items) {
+        if (auto* label = qobject_cast<QLabel*>(i.item->widget()); label && i.col == 0 && i.row < 3)
+            label->setText(labels[i.row]);
         grid->addItem(i.item, i.row + 1, i.col, i.rows, i.cols);
+    }
     sEditA1->installEventFilter(this);
     sEditA3->installEventFilter(this);
     connect(sCmbBoxA1, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBoxA1Change);

@@ -162,6 +162,20 @@ QStringList column(Connection& connection, const QString& sql, const QVariantLis
     return out;
 }
 
+namespace {
+
+QHBoxLayout* closingLine(QPushButton* confirm, QPushButton* close)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(12);  // inside a grid the style gives push buttons no gap: the two would touch
+    line->addStretch(1);
+    line->addWidget(confirm);
+    line->addWidget(close);
+    return line;
+}
+
+}  // namespace
+
 Form::Form(QGroupBox* dialog) : grid_(new QGridLayout(dialog)) { grid_->setContentsMargins(16, 24, 16, 12); }
 
 void Form::row(const QString& label, QWidget* control, const QString& unit) {
@@ -175,11 +189,7 @@ void Form::wide(QWidget* control) { grid_->addWidget(control, rows_++, 0, 1, 3);
 void Form::wide(QLayout* layout) { grid_->addLayout(layout, rows_++, 0, 1, 3); }
 
 void Form::buttons(QPushButton* confirm, QPushButton* close) {
-    auto* line = new QHBoxLayout;
-    line->addStretch(1);
-    line->addWidget(confirm);
-    line->addWidget(close);
-    grid_->addLayout(line, rows_++, 0, 1, 3);
+    grid_->addLayout(closingLine(confirm, close), rows_++, 0, 1, 3);
     auto* dialog = static_cast<QWidget*>(grid_->parent());
     dialog->resize(dialog->sizeHint().expandedTo(QSize(360, 120)));
 }
@@ -266,19 +276,6 @@ void labelledRows(QGridLayout* grid, const QStringList& labels, const QList<QWid
     for (int i = 0; i < controls.size(); ++i)
         labelledRow(grid, first + i, labels[i], controls[i]);
 }
-
-namespace {
-
-QHBoxLayout* closingLine(QPushButton* confirm, QPushButton* close)
-{
-    auto* line = new QHBoxLayout;
-    line->addStretch(1);
-    line->addWidget(confirm);
-    line->addWidget(close);
-    return line;
-}
-
-}  // namespace
 
 void closingRow(QGridLayout* grid, int row, QPushButton* confirm, QPushButton* close)
 {

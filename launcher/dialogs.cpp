@@ -203,25 +203,26 @@ TFrm_GLDL::TFrm_GLDL(Connection& connection, LoginState& state, QLabel* userLabe
         l->setStyleSheet(QStringLiteral("color: white;"));
         l->setGeometry(90, y, 90, 24);
     };
-    label(QStringLiteral("登录水厂"), 80);
-    label(QStringLiteral("工          号"), 112);
-    label(QStringLiteral("用户姓名"), 144);
-    label(QStringLiteral("密          码"), 176);
+    // The rows start below the picture's caption "用户登录".
+    label(QStringLiteral("登录水厂"), 96);
+    label(QStringLiteral("工          号"), 126);
+    label(QStringLiteral("用户姓名"), 156);
+    label(QStringLiteral("密          码"), 186);
     sCmbBoxA = new QComboBox(this);
     sCmbBoxA->setObjectName(QStringLiteral("sCmbBoxA"));
     sCmbBoxA->setEditable(false);
-    sCmbBoxA->setGeometry(185, 80, 170, 24);
+    sCmbBoxA->setGeometry(185, 96, 170, 24);
     sEditA = makeEdit(this, QStringLiteral("sEditA"));
-    sEditA->setGeometry(185, 112, 170, 24);
+    sEditA->setGeometry(185, 126, 170, 24);
     sEditB = makeEdit(this, QStringLiteral("sEditB"));
     sEditB->setReadOnly(true);
-    sEditB->setGeometry(185, 144, 170, 24);
+    sEditB->setGeometry(185, 156, 170, 24);
     sEditC = makeEdit(this, QStringLiteral("sEditC"), true);
-    sEditC->setGeometry(185, 176, 170, 24);
+    sEditC->setGeometry(185, 186, 170, 24);
     bsSkinSpeedButton1 = form::button(this, QStringLiteral("bsSkinSpeedButton1"), QStringLiteral("确定"));
-    bsSkinSpeedButton1->setGeometry(185, 222, 80, 28);
+    bsSkinSpeedButton1->setGeometry(185, 226, 80, 28);
     bsSkinSpeedButton2 = form::button(this, QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("取消"));
-    bsSkinSpeedButton2->setGeometry(275, 222, 80, 28);
+    bsSkinSpeedButton2->setGeometry(275, 226, 80, 28);
     // Speed buttons take no focus: pressing one does not leave the number box.
     bsSkinSpeedButton1->setFocusPolicy(Qt::NoFocus);
     bsSkinSpeedButton2->setFocusPolicy(Qt::NoFocus);

@@ -188,11 +188,6 @@ void TFrm_INVM::wireTakenBoxes()
     };
     take(sCmbBoxE1, &TFrm_INVM::sCmbBoxE1Change, true);
     take(sCmbBoxEA, &TFrm_INVM::sCmbBoxEAChange, false);
-    // The shown layout follows the current entry, however the selection moved.
-    connect(sListBox_D, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            sListBox_DListBoxClick();
-    });
 }
 
 bool TFrm_INVM::takePlan()

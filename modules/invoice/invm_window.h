@@ -8,12 +8,12 @@
 #include "invoice_picture.h"
 #include "invoice_ticket.h"
 #include "layout_designer.h"
+#include "layout_manager.h"
 #include "module_window.h"
 #include "numbering.h"
 #include "stock.h"
 #include "water_card.h"
 
-class QListWidgetItem;
 class QMouseEvent;
 class QPrintPreviewWidget;
 class QPrinter;
@@ -104,8 +104,8 @@ public:
     QLineEdit* sEdit_CB = nullptr;
     QLabel* Img_CA = nullptr;
     std::array<QLabel*, quorvel::invoice::kFieldCount> designerLabels{};
-    // 票样管理.
-    QGroupBox* sPanFrmF = nullptr;
+    // 票样管理: the manager and its controls.
+    quorvel::invoice::LayoutManager* sPanFrmF = nullptr;
     QListWidget* sListBox_D = nullptr;
     QPlainTextEdit* sMemo_D = nullptr;
     QWidget* sPanel_D4 = nullptr;
@@ -193,7 +193,6 @@ private:
     void refreshCardStatus(int pages);
     void doAllocation(quorvel::invoice::AllocationMode mode);
 
-    QVariant shownLayoutId_;
     int cardYear_ = 0;
     QString cardMaster_;
 
@@ -209,5 +208,4 @@ private:
     QString takenPlan_;            // the plan the last plan choice ran for
     QString printListPlan_;        // the plan whose rows the print grid holds; empty for any other list
     QString appliedLayout_;        // the name of the layout applied to the ticket; empty until one is
-    QListWidgetItem* shownLayoutItem_ = nullptr;  // the manager's entry whose layout is shown
 };

@@ -148,13 +148,14 @@ Outcome storeLayout(Connection& connection, const InvoiceLayout& layout, const Q
         });
 }
 
-Outcome deleteLayout(Connection& connection, const QVariant& id)
+Outcome deleteLayout(Connection& connection, const QVariant& id, const QString& name)
 {
     if (!id.isValid() || id.isNull())
         return Outcome::ok();
     QString error;
-    if (!connection.runStep([&](Step& step) { step.exec(QStringLiteral("delete from T_票据图片 where id=?"), {id}); },
-                            &error))
+    if (!connection.runStep(
+            [&](Step& step) { step.exec(QStringLiteral("delete from T_票据图片 where id=? and 票据名称=?"), {id, name}); },
+            &error))
         return Outcome::failed(error);
     return Outcome::ok();
 }

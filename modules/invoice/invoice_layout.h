@@ -61,7 +61,8 @@ std::optional<InvoiceLayout> loadLayout(Connection& connection, const QString& n
 Outcome storeLayout(Connection& connection, const InvoiceLayout& layout, const QString& lengthText,
                     const QString& widthText);
 
-// 删除票样: deletes the stored row `id`.
-Outcome deleteLayout(Connection& connection, const QVariant& id);
+// 删除票样: deletes the stored row `id` while it still holds the layout `name`; a row another desk has
+// deleted already leaves nothing to do.
+Outcome deleteLayout(Connection& connection, const QVariant& id, const QString& name);
 
 }  // namespace quorvel::invoice

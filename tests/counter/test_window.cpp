@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QFileInfo>
 #include <QImage>
@@ -172,6 +173,32 @@ TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
     EXPECT_EQ(w().statusText(0), "连接信息：NULL");
     EXPECT_EQ(w().statusText(3), "工作区域:NULL");
     EXPECT_TRUE(w().OperatorName.isEmpty());
+}
+
+TEST_P(CounterWindow, LoginPanelLabelsAndButtonsAsTheDeskShowsThem)
+{
+    w().show();
+    w().bsSkinButton1Click();
+    auto* grid = qobject_cast<QGridLayout*>(w().loginPanel->layout());
+    ASSERT_NE(grid, nullptr);
+    grid->activate();
+    const auto labelOf = [&](QWidget* box) {
+        int row, column, rows, columns;
+        grid->getItemPosition(grid->indexOf(box), &row, &column, &rows, &columns);
+        auto* label = qobject_cast<QLabel*>(grid->itemAtPosition(row, 0)->widget());
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(labelOf(w().sCmbBoxA1), "登录水厂");
+    EXPECT_EQ(labelOf(w().sEditA1), "工      号");
+    EXPECT_EQ(labelOf(w().sEditA2), "用户名");
+    EXPECT_EQ(labelOf(w().sEditA3), "密     码");
+
+    auto* login = w().loginPanel->findChild<QPushButton*>("sButA1");
+    auto* cancel = w().loginPanel->findChild<QPushButton*>("sBuA2");
+    ASSERT_TRUE(login && cancel);
+    EXPECT_TRUE(login->isVisibleTo(&w()) && cancel->isVisibleTo(&w()));
+    EXPECT_FALSE(login->geometry().adjusted(-1, -1, 1, 1).intersects(cancel->geometry()))
+        << login->geometry().right() << " " << cancel->geometry().left();
 }
 
 TEST_P(CounterWindow, ChargingNeedsANewLoginAfterEveryConnect)

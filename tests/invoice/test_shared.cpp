@@ -137,7 +137,10 @@ TEST_P(LayoutStore, StoresLoadsAndRefuses)
     EXPECT_EQ(loaded->position(QStringLiteral("bzxh")), QPoint(-10, 20));
     EXPECT_EQ(loaded->position(QStringLiteral("zprq")), QPoint(280, 49));
 
-    ASSERT_TRUE(deleteLayout(conn(), loaded->id).done());
+    // Only the row that still holds the layout shown goes.
+    ASSERT_TRUE(deleteLayout(conn(), loaded->id, QStringLiteral("票样")).done());
+    EXPECT_EQ(layoutNames(conn()), QStringList{QStringLiteral("票样 ")});
+    ASSERT_TRUE(deleteLayout(conn(), loaded->id, loaded->name).done());
     EXPECT_TRUE(layoutNames(conn()).isEmpty());
 }
 
