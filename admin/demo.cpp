@@ -244,7 +244,8 @@ void fill(Step& step, const DemoOptions& opt) {
         rows.flush();
     }
 
-    // Customers in contiguous blocks per master meter, books of 40 to 100 positions.
+    // Customers in contiguous blocks per master meter, in the books "1" to "5" that reading entry offers: 40 to
+    // 100 positions each, the fifth taking the rest.
     {
         BulkInsert orders(db, QStringLiteral("F_报装申请"),
                           {"传票号", "申请日期", "用户编号", "申请户主", "联系人", "联系电话", "家庭住址", "用水性质",
@@ -263,7 +264,7 @@ void fill(Step& step, const DemoOptions& opt) {
             const int end = int(qint64(customers) * (m + 1) / masters);
             int book = 0, position = 0, bookSize = 0;
             for (; c < end; ++c) {
-                if (position == bookSize) {
+                if (position == bookSize && book < 5) {
                     ++book;
                     position = 0;
                     bookSize = rng.between(40, 100);
@@ -274,7 +275,7 @@ void fill(Step& step, const DemoOptions& opt) {
                 const QString name = personName(rng);
                 const QString tel = phone(rng);
                 const QString address = masterNames[m] + u("%1组%2号").arg(book).arg(position);
-                const QString bookName = u("第%1册").arg(book, 2, 10, QLatin1Char('0'));
+                const QString bookName = QString::number(book);
                 const int type = pickUseType(rng);
                 const bool household = type == 0;
                 const int model = pickCustomerModel(rng, household);

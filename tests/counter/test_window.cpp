@@ -593,6 +593,78 @@ TEST_P(CounterWindow, DesignerMakesALayoutTheInvoiceWindowLists)
     EXPECT_EQ(invoices.sListBox_D->item(0)->text(), "柜台票");
 }
 
+TEST_P(CounterWindow, LayoutManagerShowsTheCurrentEntryAndDeletesThatOne)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    const struct {
+        const char* name;
+        const char* length;
+        const char* width;
+    } samples[] = {{"甲票", "100", "200"}, {"乙票", "50", "80"}, {"丙票", "60", "90"}};
+    for (const auto& sample : samples) {
+        invoice::InvoiceLayout layout;
+        layout.name = sample.name;
+        layout.picture = bytes;
+        ASSERT_TRUE(invoice::storeLayout(conn(), layout, sample.length, sample.width).done());
+    }
+    const auto listed = [&] {
+        QStringList names;
+        for (int i = 0; i < w().sListBox_D->count(); ++i)
+            names << w().sListBox_D->item(i)->text();
+        return names;
+    };
+    const auto key = [&](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(w().sListBox_D, &press);
+    };
+    login("007", "pw");
+    w().bsSkinButton5Click();
+    ASSERT_TRUE(w().sPanFrmD->isVisibleTo(&w()));
+    ASSERT_EQ(listed(), (QStringList{"甲票", "乙票", "丙票"}));
+
+    // Nothing shown yet: "删除票样" asks nothing and deletes nothing.
+    messages().clear();
+    w().sPanFrmD->findChild<QPushButton*>("bsSkinSpeedButton1")->click();
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(invoice::layoutNames(conn()).size(), 3);
+
+    // The keys move the highlight, and the layout shown follows it.
+    w().sListBox_D->setFocus();
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_EQ(w().sListBox_D->currentRow(), 1);
+    EXPECT_EQ(w().sMemo_D->toPlainText(), "票据名：乙票\n票据宽：80\n票据长：50");
+    EXPECT_EQ(w().Img_D->size(), QSize(264, 165));
+    // So does a highlight moved by the program.
+    w().sListBox_D->setCurrentRow(2);
+    EXPECT_EQ(w().sMemo_D->toPlainText(), "票据名：丙票\n票据宽：90\n票据长：60");
+    EXPECT_FALSE(w().Img_D->pixmap().isNull());
+
+    // "删除票样" deletes the layout shown, entry and row, and shows no other in its place.
+    messages().answerNext(true);
+    w().bsSkinSpeedButton1Click();
+    EXPECT_EQ(messages().last().text, "删除票据将不可能回复，你确实要删除吗？");
+    EXPECT_EQ(invoice::layoutNames(conn()), (QStringList{"甲票", "乙票"}));
+    EXPECT_EQ(listed(), (QStringList{"甲票", "乙票"}));
+    EXPECT_TRUE(w().Img_D->pixmap().isNull());
+    messages().clear();
+    w().bsSkinSpeedButton1Click();
+    EXPECT_TRUE(messages().empty());
+
+    // Up to 甲票 by key: that is the one that goes next.
+    key(Qt::Key_Up);
+    EXPECT_TRUE(w().sMemo_D->toPlainText().startsWith("票据名：甲票"));
+    messages().answerNext(true);
+    w().bsSkinSpeedButton1Click();
+    EXPECT_EQ(invoice::layoutNames(conn()), QStringList{"乙票"});
+    EXPECT_EQ(listed(), QStringList{"乙票"});
+}
+
 TEST_P(CounterWindow, PrintStateResetTakesTheMasterAsTyped)
 {
     for (int p = 1; p <= 3; ++p)

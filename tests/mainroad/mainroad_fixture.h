@@ -1,8 +1,8 @@
 #pragma once
-// A small demo plant for the main road: 50 customers under three first-level master meters, the late fee
-// switched on through basic data, and an employee with every right. The first master meter's customers
-// get the cases the road must carry: a meter about to run over, carried arrears of both signs and the
-// two charge modes with a minimum.
+// A small demo plant for the main road: 50 customers under three first-level master meters unless a suite
+// asks for another register, the late fee switched on through basic data, and an employee with every right.
+// The first master meter's customers get the cases the road must carry: a meter about to run over, carried
+// arrears of both signs and the two charge modes with a minimum.
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -20,15 +20,11 @@ protected:
         DbTest::SetUp();
         if (HasFatalFailure())
             return;
-        demo::DemoOptions options;
-        options.customers = 50;
-        options.masterMeters = 3;
-        options.seed = 7;
         QString error;
-        ASSERT_TRUE(demo::fillDemoPlant(conn(), options, &error)) << error.toStdString();
+        ASSERT_TRUE(demo::fillDemoPlant(conn(), demoOptions, &error)) << error.toStdString();
 
         masters = column(QStringLiteral("select 总表名称 from D_总表信息 order by 水表编号"));
-        ASSERT_EQ(masters.size(), 3);
+        ASSERT_EQ(masters.size(), demoOptions.masterMeters);
         master = masters.first();
         customers = column(QStringLiteral("select 用户编号 from G_抄表信息 where 总表名称 = ? order by 所属账本, 本组序号"),
                            {master});
@@ -79,6 +75,9 @@ protected:
     {
         return Decimal::fromVariant(scalar(statement, params), scale).rounded(scale);
     }
+
+    // The demo register; a suite may ask for another in its constructor.
+    demo::DemoOptions demoOptions{50, 3, 7};
 
     static inline const QString kEmployeeNo = QStringLiteral("0001");
     static inline const QString kEmployee = QStringLiteral("张三");
