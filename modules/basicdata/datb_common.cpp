@@ -61,8 +61,8 @@ bool exists(Connection& connection, const QString& sql, const QVariantList& para
 
 QVariant numberValue(Step& step, const QString& table, const QString& column, const QString& text, const QString& label,
                      bool allowNegative) {
-    const Decimal value = fields::requireAmount(step, table, column, text, label, allowNegative);
-    return value.toString(fields::columnNumeric(step, table, column).scale);
+    // Refused beyond the column's places, so the exact text is what the column stores.
+    return fields::requireAmount(step, table, column, text, label, allowNegative).toString();
 }
 
 QVariant optionalNumberValue(Step& step, const QString& table, const QString& column, const QString& text,

@@ -185,7 +185,10 @@ qsizetype characterCount(const QString& text) {
 }
 
 void limitToColumn(QLineEdit* box, Connection& connection, const QString& table, const QString& column) {
-    const int size = columnLength(connection, table, column);
+    limitLength(box, columnLength(connection, table, column));
+}
+
+void limitLength(QLineEdit* box, int size) {
     if (!box || size <= 0) return;
     const bool watched = box->property(kLimitProperty).isValid();
     box->setProperty(kLimitProperty, size);

@@ -40,9 +40,12 @@ QUORVEL_API NumericSize columnNumeric(Step& step, const QString& table, const QS
 
 // Characters as the database counts them: code points, so a character outside the basic plane is one.
 QUORVEL_API qsizetype characterCount(const QString& text);
-// Limits the box to the column's size in characters (a box over a column without size is left alone).
-// Typing or pasting past it is refused; QLineEdit's own maxLength would count UTF-16 units instead.
+// Limits the box to the column's size in characters (a box over a column without size is left alone):
+// what is typed, pasted or set past it is cut where it went in. QLineEdit's own maxLength would count
+// UTF-16 units instead.
 QUORVEL_API void limitToColumn(QLineEdit* box, Connection& connection, const QString& table, const QString& column);
+// The same with a size known beforehand.
+QUORVEL_API void limitLength(QLineEdit* box, int size);
 // The characters a box limited to its column takes (0 when it has no such limit).
 QUORVEL_API int boxLimit(const QLineEdit* box);
 
