@@ -4,6 +4,7 @@
 
 #include "form_kit.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/settings.h"
 #include "quorvel/texts.h"
 
@@ -46,18 +47,21 @@ bool connectPlant(Connection& connection, const QString& caption, QString* error
     return connection.connectStep(database, error);
 }
 
-bool addPlant(Connection& connection, const QString& centralCatalogue, const QString& caption,
-              const QString& databaseName, QString* error)
+Outcome addPlant(Connection& connection, const QString& centralCatalogue, const QString& caption,
+                 const QString& databaseName)
 {
-    bool ok = connection.connectStep(centralCatalogue, error) && connection.runStep(
-                                                                    [&](Step& step) {
-                                                                        step.exec(QStringLiteral(
-                                                                                      "insert into sysfilename(sjk_Caption, sjk_Name) values(?, ?)"),
-                                                                                  {caption, databaseName});
-                                                                    },
-                                                                    error);
+    QString error;
+    if (!connection.connectStep(centralCatalogue, &error)) {
+        connection.close();
+        return Outcome::failed(error);
+    }
+    const Outcome outcome = runRefusable(connection, [&](Step& step) {
+        fields::requireFits(step, QStringLiteral("sysfilename"), QStringLiteral("sjk_Caption"), caption, QStringLiteral("水厂名称"));
+        fields::requireFits(step, QStringLiteral("sysfilename"), QStringLiteral("sjk_Name"), databaseName, QStringLiteral("水厂数据库"));
+        step.exec(QStringLiteral("insert into sysfilename(sjk_Caption, sjk_Name) values(?, ?)"), {caption, databaseName});
+    });
     connection.close();
-    return ok;
+    return outcome;
 }
 
 std::optional<EmployeeRow> findEmployee(Connection& connection, const QString& number)

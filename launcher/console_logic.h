@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "quorvel/outcome.h"
 #include "quorvel/passwords.h"
 
 namespace quorvel {
@@ -35,9 +36,15 @@ QStringList plantCaptions(Connection& connection);
 // False on any failure (lookup, name, settings or open).
 bool connectPlant(Connection& connection, const QString& caption, QString* error = nullptr);
 
-// Connects to the central database, inserts the plant and closes the connection again.
-bool addPlant(Connection& connection, const QString& centralCatalogue, const QString& caption,
-              const QString& databaseName, QString* error = nullptr);
+// The sizes of sysfilename's two columns as the central database is created, for the dialog's boxes
+// (the step itself checks against the catalogue).
+inline constexpr int kPlantCaptionSize = 50;
+inline constexpr int kPlantNameSize = 64;
+
+// Connects to the central database, inserts the plant and closes the connection again. Refused, naming
+// the field, when a text is longer than its column; failed when the connection or the insert fails.
+Outcome addPlant(Connection& connection, const QString& centralCatalogue, const QString& caption,
+                 const QString& databaseName);
 
 struct EmployeeRow {
     QVariant id;

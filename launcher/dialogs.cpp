@@ -21,6 +21,7 @@
 #include "form_kit.h"
 #include "pictures.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/settings.h"
 #include "quorvel/texts.h"
@@ -163,6 +164,8 @@ TFrm_SjkInfo::TFrm_SjkInfo(Connection& connection, QString centralCatalogue, QWi
     makeFixedDialog(this, 281, 99);
     bsSkinEdit1 = makeEdit(this, QStringLiteral("bsSkinEdit1"));
     bsSkinEdit2 = makeEdit(this, QStringLiteral("bsSkinEdit2"));
+    fields::limitLength(bsSkinEdit1, kPlantCaptionSize);
+    fields::limitLength(bsSkinEdit2, kPlantNameSize);
     bsSkinSpeedButton1 = settingsForm(
         this, {{QStringLiteral("水 厂 名 称"), bsSkinEdit1}, {QStringLiteral("水厂数据库"), bsSkinEdit2}}, &bsSkinSpeedButton2);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_SjkInfo::saveClick);
@@ -175,7 +178,10 @@ void TFrm_SjkInfo::saveClick()
     if (!form::allGiven({{caption, QStringLiteral("你还没有输入登陆水厂的名称,请输入登陆水厂名称!")},
                          {database, QStringLiteral("你还没有输入登陆水厂的数据库名称，请输入数据库名称")}}))
         return;
-    if (addPlant(connection_, central_, caption, database))
+    const Outcome added = addPlant(connection_, central_, caption, database);
+    if (added.kind == Outcome::Kind::Refused)
+        return Messages::info(added.caption, added.text);  // the dialog stays open
+    if (added.done())
         Messages::info(kHint, QStringLiteral("你已经对水厂名称和数据库设置成功!"));
     else
         Messages::info(kLoginCaption, kConnectFailure);

@@ -4,8 +4,9 @@ namespace quorvel::datb {
 
 namespace {
 
-QVariant feeValue(const QString& fee) {
-    return numberValue(fee.isEmpty() ? QStringLiteral("0") : fee, QStringLiteral("容量水费"), kMoneyScale);
+QVariant feeValue(Step& step, const QString& fee) {
+    return numberValue(step, QStringLiteral("I_容量水费"), QStringLiteral("容量水费"), fee.isEmpty() ? QStringLiteral("0") : fee,
+                       QStringLiteral("容量水费"));
 }
 
 }  // namespace
@@ -18,7 +19,7 @@ Result addCapacityFee(Connection& connection, const QString& useType, const QStr
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFits(step, QStringLiteral("I_容量水费"), QStringLiteral("用水性质"), useType, QStringLiteral("用水性质"));
         requireFits(step, QStringLiteral("I_容量水费"), QStringLiteral("水表型号"), model, QStringLiteral("水表规格"));
-        const QVariant value = feeValue(fee);
+        const QVariant value = feeValue(step, fee);
         lockForInsert(step, QStringLiteral("I_容量水费"));
         if (step.exec(QStringLiteral("select id from I_容量水费 where 用水性质 = ? and 水表型号 = ?"), {useType, model})
                 .next()) {
@@ -35,7 +36,7 @@ Result addCapacityFee(Connection& connection, const QString& useType, const QStr
 Result modifyCapacityFee(Connection& connection, const QString& useType, const QString& model, const QString& fee) {
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update I_容量水费 set 容量水费 = ? where 用水性质 = ? and 水表型号 = ?"),
-                  {feeValue(fee), useType, model});
+                  {feeValue(step, fee), useType, model});
         result.rows = step.rowsAffected();
     });
 }

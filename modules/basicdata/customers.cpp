@@ -15,7 +15,6 @@ const char* const kCustomerColumns =
     "G_抄表信息.水表编号, G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.最小需量, G_抄表信息.总表名称, "
     "G_抄表信息.所属账本, G_抄表信息.本组序号 from H_用户信息, G_抄表信息 where H_用户信息.用户编号 = G_抄表信息.用户编号 ";
 constexpr int kPositionScale = 1;  // 本组序号 holds n.5 while renumbering
-constexpr qlonglong kLargestWhole = 999999999999999999LL;  // numeric(18,0)
 
 const char* const kCustomerOrder = " order by G_抄表信息.总表名称, G_抄表信息.所属账本, G_抄表信息.本组序号";
 
@@ -74,7 +73,7 @@ Result saveCustomer(Connection& connection, const CustomerInput& in) {
         requireFits(step, g, QStringLiteral("用户性质"), in.kind, QStringLiteral("用户性质"));
         requireFits(step, g, QStringLiteral("所属账本"), in.book, QStringLiteral("所属账本"));
         const QVariant minimum =
-            in.minimum.isEmpty() ? QVariant() : wholeValue(in.minimum, QStringLiteral("最小需量"), 0, kLargestWhole);
+            in.minimum.isEmpty() ? QVariant() : countValue(step, g, QStringLiteral("最小需量"), in.minimum, QStringLiteral("最小需量"));
         step.exec(QStringLiteral("update H_用户信息 set 户主姓名 = ?, 联系人 = ?, 联系电话 = ?, 家庭住址 = ? where 用户编号 = ?"),
                   {in.name, in.contact, in.phone, in.address, in.number});
         result.rows = step.rowsAffected();

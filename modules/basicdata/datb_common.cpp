@@ -59,17 +59,24 @@ bool exists(Connection& connection, const QString& sql, const QVariantList& para
     return q.next();
 }
 
-QVariant numberValue(const QString& text, const QString& label, int scale, bool allowNegative) {
-    return fields::requireAmount(text, label, scale, allowNegative).toString(scale);
+QVariant numberValue(Step& step, const QString& table, const QString& column, const QString& text, const QString& label,
+                     bool allowNegative) {
+    // Refused beyond the column's places, so the exact text is what the column stores.
+    return fields::requireAmount(step, table, column, text, label, allowNegative).toString();
 }
 
-QVariant optionalNumberValue(const QString& text, const QString& label, int scale, bool allowNegative) {
+QVariant optionalNumberValue(Step& step, const QString& table, const QString& column, const QString& text,
+                             const QString& label, bool allowNegative) {
     if (text.isEmpty()) return QVariant();
-    return numberValue(text, label, scale, allowNegative);
+    return numberValue(step, table, column, text, label, allowNegative);
 }
 
 QVariant wholeValue(const QString& text, const QString& label, qlonglong low, qlonglong high) {
     return fields::requireWhole(text, label, low, high);
+}
+
+QVariant countValue(Step& step, const QString& table, const QString& column, const QString& text, const QString& label) {
+    return fields::requireCount(step, table, column, text, label);
 }
 
 void requireFits(Step& step, const QString& table, const QString& column, const QString& value, const QString& label) {

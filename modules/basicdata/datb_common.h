@@ -56,24 +56,23 @@ Result runStatement(Connection& connection, const QString& sql, const QVariantLi
 // Whether a select returns a row (outside any step).
 bool exists(Connection& connection, const QString& sql, const QVariantList& params);
 
-// A typed amount for a numeric column of `scale` places, as exact text. Inside a step only: text that is
-// no plain number, has more places than the column or is negative refuses the step with a message
-// naming `label`, so nothing is written and both backends answer alike.
-QVariant numberValue(const QString& text, const QString& label, int scale, bool allowNegative = false);
+// A typed amount for the numeric column `table`.`column`, as exact text. Inside a step only: text that is
+// no plain number, has more places or whole digits than the column or is negative refuses the step with
+// a message naming `label`, so nothing is written and both backends answer alike.
+QVariant numberValue(Step& step, const QString& table, const QString& column, const QString& text, const QString& label,
+                     bool allowNegative = false);
 // The same, but empty text stores nothing (NULL).
-QVariant optionalNumberValue(const QString& text, const QString& label, int scale, bool allowNegative = false);
+QVariant optionalNumberValue(Step& step, const QString& table, const QString& column, const QString& text,
+                             const QString& label, bool allowNegative = false);
 // A typed whole number in [low, high], refused like numberValue.
 QVariant wholeValue(const QString& text, const QString& label, qlonglong low, qlonglong high);
+// A typed count for the numeric column `table`.`column`: whole, not negative, no more digits than it holds.
+QVariant countValue(Step& step, const QString& table, const QString& column, const QString& text, const QString& label);
 // Refuses text longer than its column holds (inside a step).
 void requireFits(Step& step, const QString& table, const QString& column, const QString& value, const QString& label);
 // A check-then-insert on `table`: on the server, other desks wait until this step ends (the embedded
 // backend already holds its write lock from the step's start).
 void lockForInsert(Step& step, const QString& table);
-
-// Places of the numeric columns that basic data writes.
-inline constexpr int kMoneyScale = 2;   // prices, fees, amounts
-inline constexpr int kRateScale = 4;    // rates, shares and quotas
-inline constexpr int kWholeScale = 0;   // readings and quantities
 
 // The employee names whose right column holds 1, trimmed, in table order (staff pick lists).
 QStringList staffWithRight(Connection& connection, const QString& rightColumn);

@@ -10,8 +10,6 @@ namespace quorvel::datb {
 
 namespace {
 
-constexpr qlonglong kLargestWhole = 999999999999999999LL;  // numeric(18,0)
-
 // A number read back as the text the user typed it in: exact, without trailing zeros.
 QString numberText(const QVariant& value) {
     if (value.isNull()) return {};
@@ -34,7 +32,7 @@ LateFeeSetting readLateFee(Connection& connection) {
 Result saveLateFee(Connection& connection, const LateFeeSetting& s) {
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update T_滞纳设置 set 收取标准 = ?, 收取日期 = ?, 收取与否 = ?"),
-                  {numberValue(s.rate, QStringLiteral("滞纳金标准"), 6),
+                  {numberValue(step, QStringLiteral("T_滞纳设置"), QStringLiteral("收取标准"), s.rate, QStringLiteral("滞纳金标准")),
                    dateText(fields::requireDate(s.startDate, QStringLiteral("开始收取时间"))), s.charged ? 1 : 0});
         result.rows = step.rowsAffected();
     });
@@ -47,7 +45,7 @@ QString readOpeningFee(Connection& connection) {
 
 Result saveOpeningFee(Connection& connection, const QString& fee) {
     return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("update T_开户费用 set 开户费用 = ?"), {numberValue(fee, QStringLiteral("开户费用"), kMoneyScale)});
+        step.exec(QStringLiteral("update T_开户费用 set 开户费用 = ?"), {numberValue(step, QStringLiteral("T_开户费用"), QStringLiteral("开户费用"), fee, QStringLiteral("开户费用"))});
         result.rows = step.rowsAffected();
     });
 }
@@ -57,8 +55,8 @@ Result changeMinimumQuantity(Connection& connection, const QString& oldValue, co
         return refusal(info(QStringLiteral("提示"), QStringLiteral("输入原最小需量或者新最小需量！")));
     return runUnit(connection, [&](Step& step, Result& result) {
         step.exec(QStringLiteral("update G_抄表信息 set 最小需量 = ? where 最小需量 = ?"),
-                  {wholeValue(newValue, QStringLiteral("新最小需量"), 0, kLargestWhole),
-                   wholeValue(oldValue, QStringLiteral("原最小需量"), 0, kLargestWhole)});
+                  {countValue(step, QStringLiteral("G_抄表信息"), QStringLiteral("最小需量"), newValue, QStringLiteral("新最小需量")),
+                   countValue(step, QStringLiteral("G_抄表信息"), QStringLiteral("最小需量"), oldValue, QStringLiteral("原最小需量"))});
         result.rows = step.rowsAffected();
     });
 }

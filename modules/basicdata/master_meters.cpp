@@ -15,20 +15,21 @@ bool incomplete(const MasterMeterInput& in) {
 }
 
 // The seventeen values after the alias, in the order of the columns below.
-QVariantList figures(const MasterMeterInput& in) {
-    return {numberValue(in.perCustomer, QStringLiteral("户头定额"), kRateScale),
-            numberValue(in.capacity, QStringLiteral("容量定额"), kRateScale),
-            optionalNumberValue(in.sewage, QStringLiteral("排污定额"), kRateScale),
-            numberValue(in.loss, QStringLiteral("水损定额"), kRateScale),
-            numberValue(in.lossReward, QStringLiteral("水损奖"), kRateScale),
-            numberValue(in.lossPenalty, QStringLiteral("水损罚"), kRateScale),
-            numberValue(in.chargeShare, QStringLiteral("收费分配率"), kRateScale),
-            numberValue(in.plantShare, QStringLiteral("水厂提留率"), kRateScale),
+QVariantList figures(Step& step, const MasterMeterInput& in) {
+    const QString t = QStringLiteral("D_总表信息");
+    return {numberValue(step, t, QStringLiteral("户头定额"), in.perCustomer, QStringLiteral("户头定额")),
+            numberValue(step, t, QStringLiteral("容量定额"), in.capacity, QStringLiteral("容量定额")),
+            optionalNumberValue(step, t, QStringLiteral("排污定额"), in.sewage, QStringLiteral("排污定额")),
+            numberValue(step, t, QStringLiteral("水损定额"), in.loss, QStringLiteral("水损定额")),
+            numberValue(step, t, QStringLiteral("水损奖"), in.lossReward, QStringLiteral("水损奖")),
+            numberValue(step, t, QStringLiteral("水损罚"), in.lossPenalty, QStringLiteral("水损罚")),
+            numberValue(step, t, QStringLiteral("收费分配率"), in.chargeShare, QStringLiteral("收费分配率")),
+            numberValue(step, t, QStringLiteral("水厂提留率"), in.plantShare, QStringLiteral("水厂提留率")),
             in.kind,
-            optionalNumberValue(in.collectiveLoss, QStringLiteral("集体用户损耗率"), kRateScale),
-            optionalNumberValue(in.collectiveReader, QStringLiteral("水工集体用户"), kRateScale),
+            optionalNumberValue(step, t, QStringLiteral("集体用户损耗率"), in.collectiveLoss, QStringLiteral("集体用户损耗率")),
+            optionalNumberValue(step, t, QStringLiteral("水工集体用户"), in.collectiveReader, QStringLiteral("水工集体用户")),
             in.averagePrice ? 1 : 0,
-            optionalNumberValue(in.resourceShare, QStringLiteral("水资源费分配"), kRateScale)};
+            optionalNumberValue(step, t, QStringLiteral("水资源费分配"), in.resourceShare, QStringLiteral("水资源费分配"))};
 }
 
 void requireFitsMaster(Step& step, const MasterMeterInput& in) {
@@ -51,7 +52,7 @@ Result runChecked(Connection& connection, const MasterMeterInput& in,
         return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFitsMaster(step, in);
-        write(step, result, figures(in));
+        write(step, result, figures(step, in));
     });
 }
 

@@ -18,7 +18,7 @@ ListQuery materialList() {
 Result addMaterial(Connection& connection, const QString& name, const QString& spec, const QString& price) {
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFitsMaterial(step, name, spec);
-        const QVariant value = optionalNumberValue(price, QStringLiteral("单价"), kMoneyScale);
+        const QVariant value = optionalNumberValue(step, QStringLiteral("C_材料设置"), QStringLiteral("单价"), price, QStringLiteral("单价"));
         lockForInsert(step, QStringLiteral("C_材料设置"));
         if (step.exec(QStringLiteral("select id from C_材料设置 where 材料 = ? and 规格 = ?"), {name, spec}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("你输入的材料已经存在,请重新输入!")));
@@ -35,7 +35,7 @@ Result modifyMaterial(Connection& connection, const QString& name, const QString
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFitsMaterial(step, name, spec);
         step.exec(QStringLiteral("update C_材料设置 set 单价 = ?, 规格 = ? where 材料 = ? and 规格 = ?"),
-                  {optionalNumberValue(price, QStringLiteral("单价"), kMoneyScale), spec, name, loadedSpec});
+                  {optionalNumberValue(step, QStringLiteral("C_材料设置"), QStringLiteral("单价"), price, QStringLiteral("单价")), spec, name, loadedSpec});
         result.rows = step.rowsAffected();
     });
 }

@@ -48,7 +48,7 @@ QVariantList checkedValues(Step& step, const MeterInput& in) {
             wholeValue(in.digits, QStringLiteral("示数位数"), 0, 18),
             dateText(fields::requireDate(in.initialDate, QStringLiteral("初始日期"))),
             dateText(fields::requireDate(in.lastCalibration, QStringLiteral("最近校验"))),
-            numberValue(in.period, QStringLiteral("校验周期"), 2)};
+            numberValue(step, QStringLiteral("E_水表信息"), QStringLiteral("校验周期"), in.period, QStringLiteral("校验周期"))};
 }
 
 Notice incompleteNotice() { return info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")); }

@@ -231,7 +231,8 @@ void TFRM_DATB::sButDA2Click()
     const QString price = trimBlanks(sEditDA3->text());
     if (sButDA2->text() == kAdd) {
         const Result r = addMaterial(*SharedConnection, name, spec, price);
-        if (!r.error.isEmpty()) return report(r);
+        // A refused value keeps what was typed, as the other dialogs do; only a duplicate empties the boxes.
+        if (!r.error.isEmpty() || (r.refused && !r.duplicate)) return report(r);
         report(r);
         showList(sDBGridD, materialList(), 15);
         for (QLineEdit* e : {sEditDA1, sEditDA2, sEditDA3}) e->clear();

@@ -7,10 +7,11 @@ namespace {
 const char* const kAddCaption = "添加提示";
 
 // Price, sewage rate and resource fee, each checked against its column (inside the step).
-QVariantList typePrices(const UseTypeInput& in) {
-    return {numberValue(in.price, QStringLiteral("用水单价"), kMoneyScale),
-            numberValue(in.sewage, QStringLiteral("排污水费"), kRateScale),
-            numberValue(in.resourceFee, QStringLiteral("水资源费"), kRateScale)};
+QVariantList typePrices(Step& step, const UseTypeInput& in) {
+    const QString t = QStringLiteral("B_用水性质");
+    return {numberValue(step, t, QStringLiteral("水费单价"), in.price, QStringLiteral("用水单价")),
+            numberValue(step, t, QStringLiteral("排污水费"), in.sewage, QStringLiteral("排污水费")),
+            numberValue(step, t, QStringLiteral("水资源费"), in.resourceFee, QStringLiteral("水资源费"))};
 }
 
 // The first box the dialog left empty, as its refusal (empty when none is): the name (said by
@@ -36,7 +37,7 @@ Result addUseType(Connection& connection, const UseTypeInput& in) {
     if (!missing.empty()) return refusal(missing);
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFits(step, QStringLiteral("B_用水性质"), QStringLiteral("用水性质"), in.name, QStringLiteral("用水性质"));
-        const QVariantList prices = typePrices(in);
+        const QVariantList prices = typePrices(step, in);
         lockForInsert(step, QStringLiteral("B_用水性质"));
         if (step.exec(QStringLiteral("select id from B_用水性质 where 用水性质 = ?"), {in.name}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("该用水性质已经设置,请重新设置!")));
@@ -53,7 +54,7 @@ Result modifyUseType(Connection& connection, const QString& oldName, const UseTy
     if (!missing.empty()) return refusal(missing);
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFits(step, QStringLiteral("B_用水性质"), QStringLiteral("用水性质"), in.name, QStringLiteral("现用水性质"));
-        const QVariantList prices = typePrices(in);
+        const QVariantList prices = typePrices(step, in);
         if (in.name != oldName) {
             step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ? where 用水性质 = ?"), {in.name, oldName});
             result.rows += step.rowsAffected();

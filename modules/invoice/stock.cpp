@@ -6,6 +6,7 @@
 
 #include "plan_tables.h"
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::invoice {
@@ -61,6 +62,12 @@ IntakeResult intakeTickets(Connection& connection, const QString& startText, con
         return {Outcome::failed(quorvel::notIntegerText(startTrim))};
     if (!end)
         return {Outcome::failed(quorvel::notIntegerText(endTrim))};
+    // The column's own precision: a longer number would overflow on the server and be kept on the embedded backend.
+    for (const auto& [value, label] : {std::pair{*start, QStringLiteral("开始票号")}, std::pair{*end, QStringLiteral("终止票号")}}) {
+        const QString tooLong = fields::digitsProblem(connection, QStringLiteral("M_票据状态"), QStringLiteral("票据编号"), value, label);
+        if (!tooLong.isEmpty())
+            return {Outcome::refused(kTipCaption, tooLong)};
+    }
     if (*end < *start)
         return {Outcome::refused(kTipCaption, QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新输入!"))};
 

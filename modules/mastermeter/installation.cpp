@@ -37,7 +37,7 @@ Outcome applyInstallation(Connection& conn, const InstallationApplication& in, Q
         fields::requireFits(s, kTable, QStringLiteral("总表别名"), in.alias, QStringLiteral("总表别名"));
         fields::requireFits(s, kTable, QStringLiteral("安装地址"), in.address, QStringLiteral("安装地址"));
         fields::requireFits(s, kTable, QStringLiteral("总表性质"), in.kind, QStringLiteral("总表性质"));
-        fields::requireFits(s, kTable, QStringLiteral("申请时间"), in.date, QStringLiteral("申请日期"));
+        const QString applied = dateText(fields::requireDate(in.date, QStringLiteral("申请日期")));
         // The count gives the number and the alias test reads the pending vouchers: no other application
         // may slip in between.
         if (postgres)
@@ -52,7 +52,7 @@ Outcome applyInstallation(Connection& conn, const InstallationApplication& in, Q
         given = installationNumber(in.prefix, s.scalar(QStringLiteral("select count(*) from Q_总表申请")).toInt());
         s.exec(QStringLiteral("insert into Q_总表申请(申请时间,传票编号,总表名称,总表别名,总表性质,安装地址,传票状态) "
                               "values(?,?,?,?,?,?,'2')"),
-               {in.date, given, in.name, in.alias, in.kind, in.address});
+               {applied, given, in.name, in.alias, in.kind, in.address});
     });
     if (o.done() && number)
         *number = given;

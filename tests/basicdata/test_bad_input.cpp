@@ -109,39 +109,40 @@ TEST_P(DatbBadInput, PricesAndFeesRefuseWhatIsNoAmountOfTheirColumn) {
     struct Field {
         QString label;
         int places;
+        int whole;  // whole digits the column holds
         Call call;
     };
     const QList<Field> fieldsUnderTest{
-        {QStringLiteral("用水单价"), 2,
+        {QStringLiteral("用水单价"), 2, 17,
          [](Connection& c, const QString& v) {
              return datb::addUseType(c, {QStringLiteral("商业"), v, QStringLiteral("1"), QStringLiteral("0.1")});
          }},
-        {QStringLiteral("排污水费"), 4,
+        {QStringLiteral("排污水费"), 4, 15,
          [](Connection& c, const QString& v) {
              return datb::modifyUseType(c, QStringLiteral("居民"),
                                         {QStringLiteral("居民"), QStringLiteral("2"), v, QStringLiteral("0.1")});
          }},
-        {QStringLiteral("容量水费"), 2,
+        {QStringLiteral("容量水费"), 2, 17,
          [](Connection& c, const QString& v) { return datb::addCapacityFee(c, QStringLiteral("居民"), QStringLiteral("LXS-20"), v); }},
-        {QStringLiteral("单价"), 2,
+        {QStringLiteral("单价"), 2, 17,
          [](Connection& c, const QString& v) { return datb::addMaterial(c, QStringLiteral("水管"), QStringLiteral("DN20"), v); }},
-        {QStringLiteral("开户费用"), 2, [](Connection& c, const QString& v) { return datb::saveOpeningFee(c, v); }},
-        {QStringLiteral("滞纳金标准"), 6,
+        {QStringLiteral("开户费用"), 2, 17, [](Connection& c, const QString& v) { return datb::saveOpeningFee(c, v); }},
+        {QStringLiteral("滞纳金标准"), 6, 13,
          [](Connection& c, const QString& v) { return datb::saveLateFee(c, {v, QStringLiteral("2026-01-01"), true}); }},
-        {QStringLiteral("户头定额"), 4,
+        {QStringLiteral("户头定额"), 4, 15,
          [](Connection& c, const QString& v) {
              datb::MasterMeterInput in = masterMeter();
              in.perCustomer = v;
              return datb::addMasterMeter(c, in);
          }},
-        {QStringLiteral("校验周期"), 2,
+        {QStringLiteral("校验周期"), 2, 16,
          [](Connection& c, const QString& v) {
              datb::MeterInput in = meter();
              in.period = v;
              return datb::addMeter(c, in);
          }},
     };
-    const QStringList notNumbers{QStringLiteral("abc"), QStringLiteral("1e308"), kNines38, QStringLiteral("１２"),
+    const QStringList notNumbers{QStringLiteral("abc"), QStringLiteral("1e308"), QStringLiteral("１２"),
                                  QStringLiteral("1,000"), QStringLiteral("+7"), QStringLiteral("'"), kDrop,
                                  QStringLiteral("%"), QStringLiteral("_"), kLong, QStringLiteral("   "),
                                  QStringLiteral("1 2"), QStringLiteral("2026-02-30")};
@@ -150,6 +151,15 @@ TEST_P(DatbBadInput, PricesAndFeesRefuseWhatIsNoAmountOfTheirColumn) {
         expectRefused(f.label, f.call, QStringLiteral("-5"), fields::negativeText(f.label));
         expectRefused(f.label, f.call, QStringLiteral("1.") + QString(f.places + 1, QLatin1Char('5')),
                       fields::placesText(f.label, f.places));
+        // Whole digits are bound by the column's own precision, not by the widest amount.
+        for (const QString& big : {QString(f.whole + 1, QLatin1Char('9')), QStringLiteral("1") + QString(f.whole, QLatin1Char('0')),
+                                   kNines38})
+            expectRefused(f.label, f.call, big, fields::wholeDigitsText(f.label, f.whole));
+        // The widest value the column holds is taken on both backends.
+        const QString widest = QStringLiteral("000") + QString(f.whole, QLatin1Char('9')) + QLatin1Char('.') +
+                               QString(f.places, QLatin1Char('9'));
+        const Result r = f.call(conn(), widest);
+        EXPECT_TRUE(r.done) << f.label.toStdString() << " " << r.error.toStdString() << r.notice.text.toStdString();
     }
 }
 
@@ -159,19 +169,22 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
         QString wrong;  // the refusal for text that is no whole number / date
         QString outOfRange;
         Call call;
+        QString tooLong;  // the refusal for a number of more digits than the column holds; `wrong` when empty
     };
     const QString most = QStringLiteral("999999999999999999");
     const QList<Field> fieldsUnderTest{
         {QStringLiteral("最小需量"), fields::notWholeText(QStringLiteral("最小需量")),
-         fields::rangeText(QStringLiteral("最小需量"), 0, most.toLongLong()),
+         fields::negativeText(QStringLiteral("最小需量")),
          [](Connection& c, const QString& v) {
              datb::CustomerInput in = customer();
              in.minimum = v;
              return datb::saveCustomer(c, in);
-         }},
+         },
+         fields::wholeDigitsText(QStringLiteral("最小需量"), 18)},
         {QStringLiteral("原最小需量"), fields::notWholeText(QStringLiteral("原最小需量")),
-         fields::rangeText(QStringLiteral("原最小需量"), 0, most.toLongLong()),
-         [](Connection& c, const QString& v) { return datb::changeMinimumQuantity(c, v, QStringLiteral("6")); }},
+         fields::negativeText(QStringLiteral("原最小需量")),
+         [](Connection& c, const QString& v) { return datb::changeMinimumQuantity(c, v, QStringLiteral("6")); },
+         fields::wholeDigitsText(QStringLiteral("原最小需量"), 18)},
         {QStringLiteral("示数位数"), fields::notWholeText(QStringLiteral("示数位数")),
          fields::rangeText(QStringLiteral("示数位数"), 0, 18),
          [](Connection& c, const QString& v) {
@@ -206,7 +219,8 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
                             QStringLiteral("'"), kDrop, QStringLiteral("%"), QStringLiteral("_"), kLong,
                             QStringLiteral("   "), QStringLiteral("2026-02-30"), QStringLiteral("2026/01/05")};
     for (const Field& f : fieldsUnderTest) {
-        for (const QString& typed : wrong) expectRefused(f.label, f.call, typed, f.wrong);
+        for (const QString& typed : wrong)
+            expectRefused(f.label, f.call, typed, typed == kNines38 && !f.tooLong.isEmpty() ? f.tooLong : f.wrong);
         if (!f.outOfRange.isEmpty()) {
             expectRefused(f.label, f.call, QStringLiteral("-5"), f.outOfRange);
         } else {
@@ -290,7 +304,7 @@ TEST_P(DatbBadInput, BoxesTakeNoMoreThanTheirColumnHolds) {
         {w->sEditCB7, 100}, {w->sEditIA1, 16}, {w->sEditIA4, 100}, {w->sEditDA1, 50}, {w->sEdit_JA, 32},
         {w->sEditHA1, 16}, {w->sCmbBoxFA2->lineEdit(), 32}};
     for (const auto& [box, size] : boxes) {
-        EXPECT_EQ(box->maxLength(), size) << box->objectName().toStdString();
+        EXPECT_EQ(fields::boxLimit(box), size) << box->objectName().toStdString();
         box->setText(kLong);
         EXPECT_EQ(box->text().size(), size) << box->objectName().toStdString();
     }

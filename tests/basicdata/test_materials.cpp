@@ -34,6 +34,30 @@ TEST_P(DatbMaterials, AddingKeepsPairsUniqueAndWidensTheList) {
     EXPECT_EQ(pairs(QStringLiteral("1=1")), 2);
 }
 
+TEST_P(DatbMaterials, ARefusedPriceKeepsWhatWasTyped) {
+    auto w = openWindow();
+    w->bsSkinButton6->click();
+    w->bsSkinSpeedButton2->click();
+    for (const char* price : {"-1", "12.345", "abc", "100000000000000000"}) {
+        w->sEditDA1->setText(QStringLiteral("钢管"));
+        w->sEditDA2->setText(QStringLiteral("DN15"));
+        w->sEditDA3->setText(QString::fromUtf8(price));
+        w->sButDA2->click();
+        ASSERT_FALSE(messages().empty());
+        EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+        EXPECT_TRUE(messages().last().text.startsWith(QStringLiteral("单价"))) << price;
+        EXPECT_EQ(w->sEditDA1->text(), QStringLiteral("钢管")) << price;
+        EXPECT_EQ(w->sEditDA2->text(), QStringLiteral("DN15")) << price;
+        EXPECT_EQ(w->sEditDA3->text(), QString::fromUtf8(price)) << price;
+    }
+    EXPECT_EQ(pairs(QStringLiteral("1=1")), 0);
+    // Put right, the same boxes add the material.
+    w->sEditDA3->setText(QStringLiteral("12.34"));
+    w->sButDA2->click();
+    EXPECT_EQ(pairs(QStringLiteral("材料 = '钢管' and 规格 = 'DN15' and 单价 = 12.34")), 1);
+    EXPECT_TRUE(w->sEditDA1->text().isEmpty());
+}
+
 TEST_P(DatbMaterials, ModifyingChangesOnlyTheRowThatWasLoaded) {
     sql(QStringLiteral("insert into C_材料设置(材料,规格,单价) values('钢管','DN15',10),('钢管','DN20',12)"));
     auto w = openWindow();

@@ -9,6 +9,7 @@
 
 #include "data_change.h"
 #include "owner_change.h"
+#include "quorvel/fields.h"
 #include "window_fixture.h"
 
 using namespace quorvel;
@@ -108,7 +109,7 @@ TEST_P(DataChangeTest, WindowApplicationTakesTheFoundCustomer)
     ASSERT_EQ(w->listQuery()->rowCount(), 1);
     w->control<QPushButton>("sBut_M2")->click();
     ASSERT_TRUE(w->control<QGroupBox>("sPanFrm_M2")->isVisible());
-    EXPECT_EQ(w->control<QLineEdit>("sEdit_M211")->maxLength(), 100);
+    EXPECT_EQ(quorvel::fields::boxLimit(w->control<QLineEdit>("sEdit_M211")), 100);
     EXPECT_EQ(w->control<QLineEdit>("sEdit_M21")->text(), QStringLiteral("KE-100001-2"));
     EXPECT_EQ(w->control<QLineEdit>("sEdit_M24")->text(), QStringLiteral("张三"));
     EXPECT_EQ(w->control<QComboBox>("sCmbBox_M24")->currentText(), QStringLiteral("用水量*用水单价"));

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
 #include "window_fixture.h"
 #include "work_order_print.h"
 
@@ -117,7 +118,7 @@ TEST_P(ConnectionWindow, ApplicationProposesNumbersAndOffersThePrintout)
     // Another desk stores an application while this one is open: the clerk is told the stored number.
     w->bsSkinSpeedButton1Click();
     EXPECT_EQ(w->sEditC12->text(), QStringLiteral("KE-100003-1"));
-    EXPECT_EQ(w->sEditC14->maxLength(), 16);  // the column's size
+    EXPECT_EQ(quorvel::fields::boxLimit(w->sEditC14), 16);  // the column's size
     addOrder("KE-100003-1", "100003", "2");
     w->sEditC14->setText(QStringLiteral("赵六"));
     w->sEditC15->setText(QStringLiteral("三路"));

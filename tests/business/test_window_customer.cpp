@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSqlQueryModel>
 
+#include "quorvel/fields.h"
 #include "window_fixture.h"
 
 using namespace quorvel;
@@ -178,7 +179,7 @@ TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
     EXPECT_EQ(w->listQuery()->rowCount(), 1);
     click(*w, "sButJ3");
     ASSERT_TRUE(w->control<QGroupBox>("sPanFrmJ3")->isVisible());
-    EXPECT_EQ(w->control<QLineEdit>("sEditJ33")->maxLength(), 16);
+    EXPECT_EQ(quorvel::fields::boxLimit(w->control<QLineEdit>("sEditJ33")), 16);
     click(*w, "sButJ32");
     EXPECT_EQ(messages().last().text, QStringLiteral("请选择要用的材料!"));
     w->control<QComboBox>("sCmbBoxJ34")->setCurrentIndex(0);
@@ -246,7 +247,7 @@ TEST_P(OwnerWindow, OwnerChangeShowsTheStoredNumberAndTakesTheNewOwner)
     EXPECT_EQ(w->control<QLineEdit>("sEditH28")->text(), QStringLiteral("张三"));
     // The boxes take no more than their columns hold.
     for (const auto& [box, length] : {std::pair{"sEditH24", 16}, {"sEditH26", 32}, {"sEditH27", 100}})
-        EXPECT_EQ(w->control<QLineEdit>(QString::fromUtf8(box))->maxLength(), length) << box;
+        EXPECT_EQ(quorvel::fields::boxLimit(w->control<QLineEdit>(QString::fromUtf8(box))), length) << box;
     for (const char* e : {"sEditH24", "sEditH25", "sEditH26", "sEditH27"})
         setText(*w, e, QStringLiteral("李四"));
     w->control<QComboBox>("sCmbBoxH21")->setCurrentIndex(1);

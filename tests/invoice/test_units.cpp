@@ -45,6 +45,10 @@ TEST_P(Stock, IntakeAddsTheRangeAndRefusesOverlaps)
         {"", "5", "你还没有输入票据的起始号码或者终止号码!"},
         {"5", " ", "你还没有输入票据的起始号码或者终止号码!"},
         {"9", "5", "你还没有输入票据的起始号码应该比终止号码小,请重新输入!"},
+        // More digits than the number column holds, whichever box holds them.
+        {"1000000000000000000", "1000000000000000001", "开始票号最多只能有18位整数！"},
+        {"999999999999999999", "9223372036854775807", "终止票号最多只能有18位整数！"},
+        {"-1000000000000000000", "5", "开始票号最多只能有18位整数！"},
     };
     for (const Case& c : refusals) {
         const IntakeResult r = intakeTickets(conn(), QString::fromUtf8(c.start), QString::fromUtf8(c.end));
@@ -53,6 +57,11 @@ TEST_P(Stock, IntakeAddsTheRangeAndRefusesOverlaps)
         EXPECT_EQ(r.outcome.caption, QStringLiteral("提示"));
     }
     EXPECT_EQ(intakeTickets(conn(), QStringLiteral("x"), QStringLiteral("5")).outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态")).toInt(), 301);
+    // The widest numbers the column holds go in on both backends.
+    const IntakeResult widest = intakeTickets(conn(), QStringLiteral("999999999999999998"), QStringLiteral("999999999999999999"));
+    ASSERT_TRUE(widest.outcome.done()) << widest.outcome.text.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据编号 >= 999999999999999998")).toInt(), 2);
 }
 
 TEST_P(Stock, StateChangeFreesOnlyForUnused)

@@ -223,6 +223,39 @@ TEST_P(ConsoleTest, PlantDialogStoresTheNameIntactAndLeavesTheConnectionClosed)
     central.close();
 }
 
+TEST_P(ConsoleTest, PlantTextsLongerThanTheirColumnsAreRefusedNamingTheField)
+{
+    TFrm_SjkInfo dialog(console->connection(), centralDb());
+    dialog.bsSkinEdit1->setText(QString(51, QChar(u'水')));
+    dialog.bsSkinEdit2->setText(QString(65, QLatin1Char('p')));
+    EXPECT_EQ(dialog.bsSkinEdit1->text().size(), 50);
+    EXPECT_EQ(dialog.bsSkinEdit2->text().size(), 64);
+
+    auto stored = [&] {
+        quorvel::Connection central;
+        EXPECT_TRUE(central.open(paramsFor(centralDb())));
+        return central.scalar(QStringLiteral("select count(*) from sysfilename")).toInt();
+    };
+    const int before = stored();
+    struct Case {
+        QString caption, database, refusal;  // refusal empty: stored
+    };
+    const Case cases[] = {
+        {QString(51, QChar(u'水')), QStringLiteral("plant_x"), QStringLiteral("水厂名称最多只能输入50个字符！")},
+        {QStringLiteral("长名水厂"), QString(65, QLatin1Char('p')), QStringLiteral("水厂数据库最多只能输入64个字符！")},
+        {QString(50, QChar(u'水')), QString(64, QLatin1Char('p')), QString()},
+    };
+    int added = 0;
+    for (const Case& c : cases) {
+        const quorvel::Outcome o = quorvel::launcher::addPlant(console->connection(), centralDb(), c.caption, c.database);
+        EXPECT_EQ(o.text, c.refusal);
+        EXPECT_EQ(o.kind, c.refusal.isEmpty() ? quorvel::Outcome::Kind::Done : quorvel::Outcome::Kind::Refused);
+        EXPECT_FALSE(console->connection().isOpen());
+        added += c.refusal.isEmpty() ? 1 : 0;
+        EXPECT_EQ(stored(), before + added);
+    }
+}
+
 TEST_P(ConsoleTest, PlantSettingsEndsTheLogin)
 {
     logInDirectly();

@@ -484,6 +484,33 @@ TEST_P(MstmUnits, ConstructionDateMustBeARealDate)
     EXPECT_EQ(text(QStringLiteral("select 施工时间 from Q_总表申请")), QStringLiteral("2024-02-29"));
 }
 
+TEST_P(MstmUnits, ApplicationDateMustBeARealDate)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;  // nullptr: refused, nothing written
+    };
+    const Case cases[] = {{"0000-00-00", nullptr}, {"1e3", nullptr},        {"２０２６-１２-１３", nullptr},
+                          {"2026-02-30", nullptr}, {"2026/12/13", nullptr}, {"", nullptr},
+                          {"2026-1-5", "2026-01-05"}, {" 2024-02-29 ", "2024-02-29"}};
+    int alias = 0;
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        const int before = count(QStringLiteral("select count(*) from Q_总表申请"));
+        const Outcome o = applyInstallation(conn(), {typed, QStringLiteral("KE"), QStringLiteral("新"),
+                                                     QStringLiteral("A%1").arg(++alias), QStringLiteral("一级总表"),
+                                                     QStringLiteral("路")});
+        if (!c.stored) {
+            EXPECT_EQ(o.text, QStringLiteral("申请日期不是正确的日期！")) << c.typed;
+            EXPECT_EQ(count(QStringLiteral("select count(*) from Q_总表申请")), before) << c.typed;
+        } else {
+            EXPECT_TRUE(o.done()) << c.typed << " " << o.text.toStdString();
+            EXPECT_EQ(text(QStringLiteral("select 申请时间 from Q_总表申请 where 总表别名=?"), {QStringLiteral("A%1").arg(alias)}),
+                      QString::fromUtf8(c.stored));
+        }
+    }
+}
+
 TEST_P(MstmUnits, StockMeterGivenAwayOnlyOnce)
 {
     // Two vouchers of each business built with one stock meter: the second archive is refused, nothing moves.

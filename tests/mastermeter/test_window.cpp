@@ -14,6 +14,7 @@
 #include "inrb_list_model.h"
 #include "inrb_window.h"
 #include "mstm_fixture.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 using namespace quorvel;
@@ -468,7 +469,7 @@ TEST_P(MstmWindow, BoxesTakeNoMoreThanTheirColumns)
     };
     for (const Case& c : {Case{"sEditCA3", 16}, Case{"sEditCA4", 16}, Case{"sEditCA5", 100}, Case{"sEditCB1", 16}, Case{"sEditDA1", 16},
                          Case{"sEditCA1", 20}, Case{"sEditDB2", 20}, Case{"sEditGB1", 32}, Case{"sEditEB4", 16}})
-        EXPECT_EQ(w->control<QLineEdit>(QString::fromLatin1(c.box))->maxLength(), c.max) << c.box;
+        EXPECT_EQ(quorvel::fields::boxLimit(w->control<QLineEdit>(QString::fromLatin1(c.box))), c.max) << c.box;
 
     // The construction date: a masked box whose calendar writes the chosen day.
     auto* date = w->control<QLineEdit>(QStringLiteral("sDateEditCC1"));

@@ -17,6 +17,7 @@
 
 #include "db_fixture.h"
 #include "mtrm_window.h"
+#include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
 using namespace quorvel;
@@ -116,10 +117,10 @@ TEST_P(MeterWindow, IntakeThroughTheDialog)
     EXPECT_EQ(w->sCmbBox_CC1->count(), 1);
     EXPECT_EQ(w->sCmbBox_CA1->itemText(0), QString());
     // Text boxes take no more than their columns hold.
-    EXPECT_EQ(w->sEdit_CA1->maxLength(), 16);
-    EXPECT_EQ(w->sCmbBox_CA1->lineEdit()->maxLength(), 32);
-    EXPECT_EQ(w->sEdit_CA6->maxLength(), 50);
-    EXPECT_EQ(w->sEdit_CC6->maxLength(), 50);
+    EXPECT_EQ(quorvel::fields::boxLimit(w->sEdit_CA1), 16);
+    EXPECT_EQ(quorvel::fields::boxLimit(w->sCmbBox_CA1->lineEdit()), 32);
+    EXPECT_EQ(quorvel::fields::boxLimit(w->sEdit_CA6), 50);
+    EXPECT_EQ(quorvel::fields::boxLimit(w->sEdit_CC6), 50);
     EXPECT_TRUE(gridNumbers(*w).isEmpty());
     EXPECT_TRUE(w->sDBGrid_C->isColumnHidden(0));
 

@@ -71,7 +71,20 @@ TEST_P(FieldsTest, ColumnSizesComeFromTheDatabase) {
 
     QLineEdit box;
     fields::limitToColumn(&box, conn(), "H_用户信息", "户主姓名");
-    EXPECT_EQ(box.maxLength(), 16);
+    EXPECT_EQ(fields::boxLimit(&box), 16);
+
+    struct Numeric {
+        const char* table;
+        const char* column;
+        int precision, scale;
+    };
+    for (const Numeric& n : {Numeric{"B_用水性质", "排污水费", 19, 4}, Numeric{"t_滞纳设置", "收取标准", 19, 6},
+                             Numeric{"E_水表信息", "校验周期", 18, 2}, Numeric{"M_票据状态", "票据编号", 18, 0},
+                             Numeric{"B_用水性质", "用水性质", 0, 0}, Numeric{"no_such", "x", 0, 0}}) {
+        const fields::NumericSize size = fields::columnNumeric(conn(), n.table, n.column);
+        EXPECT_EQ(size.precision, n.precision) << n.table << "." << n.column;
+        EXPECT_EQ(size.scale, n.scale) << n.table << "." << n.column;
+    }
 
     const Outcome o = runRefusable(conn(), [](Step& step) {
         step.exec("insert into B_用水性质(用水性质, 水费单价) values('甲', 1)");
@@ -99,6 +112,102 @@ TEST_P(FieldsTest, ConcurrentDesksEachWriteOnce) {
         }));
     });
     EXPECT_EQ(scalar("select count(*) from B_用水性质").toInt(), 3);
+}
+
+TEST_P(FieldsTest, CharactersOutsideTheBasicPlaneCountOnceInBoxAndStep) {
+    const QString rare = QString::fromUcs4(U"\U00020BB7");  // one character, two UTF-16 units
+    const QString sixteen = rare.repeated(16);
+    ASSERT_EQ(fields::characterCount(sixteen), 16);
+
+    QLineEdit box;
+    fields::limitToColumn(&box, conn(), "H_用户信息", "户主姓名");
+    struct Case {
+        const char* what;
+        QString before;
+        int cursor;  // where the typing goes in
+        QString typed;
+        QString after;
+    };
+    const Case cases[] = {
+        {"sixteen rare characters fill the box", {}, 0, sixteen, sixteen},
+        {"a seventeenth is not taken", sixteen, 16 * 2, rare, sixteen},
+        {"a plain one neither", sixteen, 16 * 2, QStringLiteral("张"), sixteen},
+        {"typed in the middle, the typed one is cut, not the end", QStringLiteral("张") + rare.repeated(15), 1,
+         QStringLiteral("王"), QStringLiteral("张") + rare.repeated(15)},
+        {"a paste is cut where it ends", rare.repeated(14), 0, QStringLiteral("一二三四"), QStringLiteral("一二") + rare.repeated(14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.setText(c.before);
+        box.setCursorPosition(c.cursor);
+        box.insert(c.typed);
+        EXPECT_EQ(box.text(), c.after);
+    }
+    box.setText(rare.repeated(20));
+    EXPECT_EQ(box.text(), sixteen);
+
+    auto write = [&](const QString& name) {
+        return runRefusable(conn(), [&](Step& step) {
+            fields::requireFits(step, "H_用户信息", "户主姓名", name, "用户姓名");
+            step.exec("insert into H_用户信息(用户编号, 户主姓名) values('100001', ?)", {name});
+        });
+    };
+    const Outcome refused = write(sixteen + rare);
+    EXPECT_EQ(refused.text, "用户姓名最多只能输入16个字符！");
+    EXPECT_EQ(write(sixteen).kind, Outcome::Kind::Done) << write(sixteen).text.toStdString();
+    EXPECT_EQ(scalar("select 户主姓名 from H_用户信息").toString(), sixteen);
+}
+
+TEST_P(FieldsTest, NumbersAreBoundByTheirOwnColumn) {
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* typed;
+        const char* refusal;  // nullptr: taken, and stored as `stored`
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"B_用水性质", "排污水费", "999999999999999.9999", nullptr, "999999999999999.9999"},
+        {"B_用水性质", "排污水费", "1000000000000000", "排污水费最多只能有15位整数！", nullptr},
+        {"B_用水性质", "排污水费", "0.00001", "排污水费最多只能有4位小数！", nullptr},
+        {"B_用水性质", "排污水费", "-1", "排污水费不能小于0！", nullptr},
+        {"B_用水性质", "排污水费", "1e3", "排污水费必须是数字！", nullptr},
+        {"T_滞纳设置", "收取标准", "12345678901234", "收取标准最多只能有13位整数！", nullptr},
+        {"T_滞纳设置", "收取标准", "0000000000000000001.000001", nullptr, "1.000001"},
+        {"B_用水性质", "水费单价", "99999999999999999.99", nullptr, "99999999999999999.99"},
+        {"B_用水性质", "水费单价", "100000000000000000", "水费单价最多只能有17位整数！", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Decimal value;
+        const Outcome o = runRefusable(conn(), [&](Step& step) {
+            value = fields::requireAmount(step, c.table, c.column, c.typed, c.column);
+        });
+        if (c.refusal) {
+            EXPECT_EQ(o.text, QString::fromUtf8(c.refusal));
+        } else {
+            EXPECT_EQ(o.kind, Outcome::Kind::Done) << o.text.toStdString();
+            EXPECT_EQ(value.toString(), c.stored);
+        }
+    }
+    // Counts: whole, not negative, no more digits than the column.
+    const std::pair<const char*, const char*> counts[] = {
+        {"-5", "最小需量不能小于0！"},
+        {"1.5", "最小需量必须是整数！"},
+        {"１２", "最小需量必须是整数！"},
+        {"1000000000000000000", "最小需量最多只能有18位整数！"},
+        {"999999999999999999", nullptr},
+    };
+    for (const auto& [typed, refusal] : counts) {
+        SCOPED_TRACE(typed);
+        const Outcome o = runRefusable(conn(), [&](Step& step) {
+            fields::requireCount(step, "G_抄表信息", "最小需量", typed, "最小需量");
+        });
+        EXPECT_EQ(o.text, refusal ? QString::fromUtf8(refusal) : QString());
+    }
+    EXPECT_EQ(fields::digitsProblem(conn(), "M_票据状态", "票据编号", 999999999999999999LL, "开始票号"), QString());
+    EXPECT_EQ(fields::digitsProblem(conn(), "M_票据状态", "票据编号", 1000000000000000000LL, "开始票号"),
+              "开始票号最多只能有18位整数！");
 }
 
 QUORVEL_DB_TEST(FieldsTest);

@@ -20,13 +20,34 @@ namespace fields {
 
 inline const QString kCaption = QStringLiteral("提示");
 
-// The declared size of a varchar column (0 when it has none, or the column is unknown). Read from the
-// database's catalogue once per database and cached.
+// The declared size of a varchar column, in characters (0 when it has none, or the column is unknown).
+// Read from the database's catalogue once per database and cached.
 QUORVEL_API int columnLength(const QSqlDatabase& db, const QString& table, const QString& column);
 QUORVEL_API int columnLength(Connection& connection, const QString& table, const QString& column);
 QUORVEL_API int columnLength(Step& step, const QString& table, const QString& column);
-// Sets the box's maxLength to the column's size (a box over a column without size is left alone).
+
+// The declared precision and scale of a numeric column (both 0 when it has none, or the column is
+// unknown), from the same catalogue.
+struct NumericSize {
+    int precision = 0;
+    int scale = 0;
+    bool known() const { return precision > 0; }
+    int wholeDigits() const { return precision - scale; }
+};
+QUORVEL_API NumericSize columnNumeric(const QSqlDatabase& db, const QString& table, const QString& column);
+QUORVEL_API NumericSize columnNumeric(Connection& connection, const QString& table, const QString& column);
+QUORVEL_API NumericSize columnNumeric(Step& step, const QString& table, const QString& column);
+
+// Characters as the database counts them: code points, so a character outside the basic plane is one.
+QUORVEL_API qsizetype characterCount(const QString& text);
+// Limits the box to the column's size in characters (a box over a column without size is left alone):
+// what is typed, pasted or set past it is cut where it went in. QLineEdit's own maxLength would count
+// UTF-16 units instead.
 QUORVEL_API void limitToColumn(QLineEdit* box, Connection& connection, const QString& table, const QString& column);
+// The same with a size known beforehand.
+QUORVEL_API void limitLength(QLineEdit* box, int size);
+// The characters a box limited to its column takes (0 when it has no such limit).
+QUORVEL_API int boxLimit(const QLineEdit* box);
 
 // Refusal texts.
 QUORVEL_API QString tooLongText(const QString& label, int max);
@@ -34,6 +55,7 @@ QUORVEL_API QString notWholeText(const QString& label);
 QUORVEL_API QString notNumberText(const QString& label);
 QUORVEL_API QString negativeText(const QString& label);
 QUORVEL_API QString placesText(const QString& label, int places);
+QUORVEL_API QString wholeDigitsText(const QString& label, int digits);
 QUORVEL_API QString rangeText(const QString& label, qlonglong low, qlonglong high);
 QUORVEL_API QString notDateText(const QString& label);
 
@@ -58,6 +80,16 @@ QUORVEL_API void requireFits(Step& step, const QString& table, const QString& co
 QUORVEL_API qlonglong requireWhole(const QString& text, const QString& label, qlonglong low, qlonglong high);
 // An amount with at most `places` decimals, not negative unless `allowNegative`.
 QUORVEL_API Decimal requireAmount(const QString& text, const QString& label, int places, bool allowNegative = false);
+// An amount for the numeric column `table`.`column`: at most its scale of decimals and its precision less
+// its scale of whole digits, so that neither backend rounds or overflows it.
+QUORVEL_API Decimal requireAmount(Step& step, const QString& table, const QString& column, const QString& text,
+                                  const QString& label, bool allowNegative = false);
+// A whole number, not negative, with no more digits than the numeric column `table`.`column` holds.
+QUORVEL_API qlonglong requireCount(Step& step, const QString& table, const QString& column, const QString& text,
+                                   const QString& label);
+// The empty text when `value` has no more whole digits than the column holds, else the refusal naming `label`.
+QUORVEL_API QString digitsProblem(Connection& connection, const QString& table, const QString& column, qlonglong value,
+                                  const QString& label);
 QUORVEL_API QDate requireDate(const QString& text, const QString& label);
 
 }  // namespace fields
