@@ -97,7 +97,7 @@ QString balanceAssignment(const QString& table)
 Decimal factorOrRefuse(Step& step, const QDate& today)
 {
     QString error;
-    const auto factor = LateFeeFactor(step, today, &error);
+    const auto factor = readLateFeeFactor(step, today, &error);
     if (!factor)
         throw DbError(error);
     return *factor;

@@ -38,15 +38,15 @@ protected:
 
 TEST_P(Settlement, FactorComesFromTheSettingRow)
 {
-    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal::parse(QStringLiteral("0.057")));
+    EXPECT_EQ(readLateFeeFactor(conn(), kToday), Decimal::parse(QStringLiteral("0.057")));
     setLateFee(false, QStringLiteral("0.003"), QStringLiteral("2010-05-01"));
-    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal());
+    EXPECT_EQ(readLateFeeFactor(conn(), kToday), Decimal());
     setLateFee(true, QStringLiteral("0.003"), QStringLiteral("not a date"));
     QString error;
-    EXPECT_FALSE(LateFeeFactor(conn(), kToday, &error).has_value());
+    EXPECT_FALSE(readLateFeeFactor(conn(), kToday, &error).has_value());
     EXPECT_FALSE(error.isEmpty());
     sql(QStringLiteral("delete from T_滞纳设置"));
-    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal());
+    EXPECT_EQ(readLateFeeFactor(conn(), kToday), Decimal());
 }
 
 TEST_P(Settlement, SettlesTheMasterMeterAndLocksIt)
