@@ -18,16 +18,13 @@ namespace {
 
 const char* const kItems[] = {"抄表水费", "贴补水费", "容量水费", "水资源费", "最小需量", "排污水费", "上期欠费"};
 
-// One bill row: the customer's row of a meter (an empty meter number stands for none).
-const QString kRow = QStringLiteral("用户编号 = ? and coalesce(水表编号, '') = ?");
-
 Bill readBill(Step& step, const QString& table, const QString& plan, const QString& customer, const QString& meter)
 {
     Bill bill;
     bill.plan = plan;
     bill.customer = customer;
     bill.meter = meter;
-    QSqlQuery row = step.exec(QStringLiteral("select * from %1 where %2").arg(table, kRow), {customer, meter});
+    QSqlQuery row = step.exec(QStringLiteral("select * from %1 where %2").arg(table, billRowWhere()), {customer, meter});
     bill.record = row.record();
     if (!row.next())
         return bill;
@@ -59,7 +56,7 @@ QString meterOfBill(Step& step, const QString& table, const QString& customer, c
 void recompute(Step& step, const QString& plan, const QString& table, const QString& customer, const QString& meter,
                const Decimal& factor, const QString& dated)
 {
-    const QString open = kRow + QStringLiteral(" and (票据状态 is null or 票据状态 <> ?)");
+    const QString open = billRowWhere() + QStringLiteral(" and (票据状态 is null or 票据状态 <> ?)");
     const QVariantList openParams{customer, meter, kPrinted};
     {
         QSqlQuery master = step.exec(QStringLiteral("select 所属总表 from %1 where %2").arg(table, open), openParams);
@@ -74,7 +71,7 @@ void recompute(Step& step, const QString& plan, const QString& table, const QStr
     for (const char* item : kItems)
         items << QString::fromUtf8(item);
     QSqlQuery row = step.exec(
-        QStringLiteral("select %1 from %2 where %3").arg(items.join(QStringLiteral(", ")), table, kRow), {customer, meter});
+        QStringLiteral("select %1 from %2 where %3").arg(items.join(QStringLiteral(", ")), table, billRowWhere()), {customer, meter});
     if (!row.next())
         return;
     std::optional<Decimal> sum = Decimal();
@@ -128,6 +125,11 @@ Bill loadBill(Connection& connection, const QString& plan, const QString& custom
 }
 
 }  // namespace
+
+QString billRowWhere()
+{
+    return QStringLiteral("用户编号 = ? and coalesce(水表编号, '') = coalesce(?, '')");
+}
 
 QList<ShownAmount> Bill::amounts() const
 {

@@ -93,7 +93,7 @@ Outcome bookPayment(Connection& connection, const Booking& booking, bool* change
         [&](Step& step) {
             const Outcome paid = Outcome::refused(kTip, QStringLiteral("该票据已经收费，不能重复收费！"));
             // The row stays as read to the end: a settlement meanwhile waits for this step, or this one for it.
-            const QString row = QStringLiteral("用户编号 = ? and coalesce(水表编号, '') = ?");
+            const QString row = billRowWhere();
             const QString lock = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
             QSqlQuery stored = step.exec(QStringLiteral("select 票据状态, %1 from %2 where %3%4")
                                              .arg(columns.join(QStringLiteral(", ")), table, row, lock),

@@ -559,6 +559,24 @@ TEST_P(Printing, StopsAtTheFirstFailureKeepingOnlyTheMarkedRowsTickets)
 
 // Without a printer every ticket of a run gets a file of its own in the prints folder, even when several
 // are named in one millisecond.
+TEST_P(Printing, MarksOnlyTheBillWhoseTicketWasPrinted)
+{
+    // Customer t has two meters, so two bills; only the first one's ticket is printed.
+    addRow("t", "M1", "1", 1, QStringLiteral("未打印"));
+    addRow("t", "M1", "1", 2, QStringLiteral("未打印"));
+    sql(QStringLiteral("update %1 set 水表编号 = case when 本组序号 = 1 then 'W1' else 'W2' end").arg(kTable));
+    const QList<QSqlRecord> list = rows(unprintedList(kPlan));
+    ASSERT_EQ(list.size(), 2);
+    const PrintLoopResult r =
+        printRows(conn(), kPlan, list.mid(0, 1), TicketLayout(), QImage(), QStringLiteral("张三"), QDate(2010, 5, 20));
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    const auto stateOf = [&](const char* meter) {
+        return scalar(QStringLiteral("select 票据状态 from %1 where 水表编号 = ?").arg(kTable), {meter}).toString();
+    };
+    EXPECT_EQ(stateOf(list[0].value(QStringLiteral("水表编号")).toString() == "W1" ? "W1" : "W2"), QStringLiteral("已打印"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '未打印'").arg(kTable)).toInt(), 1);
+}
+
 TEST_P(Printing, DefaultTargetGivesEachRowItsOwnFile)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
