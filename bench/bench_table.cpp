@@ -96,13 +96,13 @@ int runDesk(const QStringList& a) {
     QFile list(a[8]);
     if (!list.open(QIODevice::ReadOnly)) die(QStringLiteral("no list"));
     struct Bill {
-        QString customer, invoice, due;
+        QString customer, invoice, due, meter;
     };
     std::vector<Bill> bills;
     QTextStream in(&list);
     for (int i = 0; !in.atEnd(); ++i) {
         const QStringList f = in.readLine().split(QLatin1Char('\t'));
-        if (i / perDesk == desk && f.size() == 3) bills.push_back({f[0], f[1], f[2]});
+        if (i / perDesk == desk && f.size() == 4) bills.push_back({f[0], f[1], f[2], f[3]});
     }
     Connection conn;
     QString error;
@@ -113,8 +113,8 @@ int runDesk(const QStringList& a) {
     QTextStream out(stdout);
     for (const Bill& b : bills) {
         quorvel::counter::Booking booking;
-        booking.plan = plan;
-        booking.customer = b.customer;
+        // The bill as the cashier was shown it, read before the clock starts.
+        booking.bill = quorvel::counter::readStoredBill(conn, plan, b.customer, b.meter);
         booking.invoiceText = b.invoice;
         booking.due = *Decimal::parse(b.due);
         booking.received = booking.due + Decimal(1);
@@ -404,14 +404,14 @@ struct Bench {
         if (!list.open(QIODevice::WriteOnly)) die(QStringLiteral("bill list"));
         QTextStream out(&list);
         // Settled bills not yet paid, from the end of the register; each desk writes its own invoice numbers.
-        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 开票金额 from %1 where 票据状态 <> '已打印' "
+        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 开票金额, coalesce(水表编号, '') from %1 where 票据状态 <> '已打印' "
                                                "order by 用户编号 desc limit %2")
                                     .arg(a)
                                     .arg(kDesks * kPerDesk));
         QStringList customers;
         while (q.next()) {
             out << q.value(0).toString() << '\t' << (3000001 + customers.size()) << '\t'
-                << Decimal::fromVariant(q.value(1)).toString() << '\n';
+                << Decimal::fromVariant(q.value(1)).toString() << '\t' << q.value(2).toString() << '\n';
             customers << q.value(0).toString();
         }
         q.finish();

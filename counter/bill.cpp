@@ -18,12 +18,13 @@ namespace {
 
 const char* const kItems[] = {"抄表水费", "贴补水费", "容量水费", "水资源费", "最小需量", "排污水费", "上期欠费"};
 
-Bill readBill(Step& step, const QString& table, const QString& plan, const QString& customer)
+Bill readBill(Step& step, const QString& table, const QString& plan, const QString& customer, const QString& meter)
 {
     Bill bill;
     bill.plan = plan;
     bill.customer = customer;
-    QSqlQuery row = step.exec(QStringLiteral("select * from %1 where 用户编号 = ?").arg(table), {customer});
+    bill.meter = meter;
+    QSqlQuery row = step.exec(QStringLiteral("select * from %1 where %2").arg(table, billRowWhere()), {customer, meter});
     bill.record = row.record();
     if (!row.next())
         return bill;
@@ -36,14 +37,27 @@ Bill readBill(Step& step, const QString& table, const QString& plan, const QStri
     return bill;
 }
 
-// Recomputes the late fee and the amounts of the customer's row unless it is printed, as settlement
-// would: while the row's master meter is not settled yet, the charge-mode rule comes first. A row with an
-// empty item gets empty amounts.
-void recompute(Step& step, const QString& plan, const QString& table, const QString& customer, const Decimal& factor,
-               const QString& dated)
+// The meter of the bill row: `meter` when given, else the customer's first unpaid row by meter number
+// (a paid one when none is unpaid). Empty when the customer has no row.
+QString meterOfBill(Step& step, const QString& table, const QString& customer, const std::optional<QString>& meter)
 {
-    const QString open = QStringLiteral("用户编号 = ? and (票据状态 is null or 票据状态 <> ?)");
-    const QVariantList openParams{customer, kPrinted};
+    if (meter)
+        return *meter;
+    QSqlQuery rows = step.exec(QStringLiteral("select coalesce(水表编号, '') as m, case when 票据状态 = ? then 1 else 0 end "
+                                              "as paid from %1 where 用户编号 = ? order by paid, m")
+                                   .arg(table),
+                               {kPrinted, customer});
+    return rows.next() ? rows.value(0).toString() : QString();
+}
+
+// Recomputes the late fee and the amounts of the bill row unless it is printed, as settlement would:
+// while the row's master meter is not settled yet, the charge-mode rule comes first. A row with an empty
+// item gets empty amounts.
+void recompute(Step& step, const QString& plan, const QString& table, const QString& customer, const QString& meter,
+               const Decimal& factor, const QString& dated)
+{
+    const QString open = billRowWhere() + QStringLiteral(" and (票据状态 is null or 票据状态 <> ?)");
+    const QVariantList openParams{customer, meter, kPrinted};
     {
         QSqlQuery master = step.exec(QStringLiteral("select 所属总表 from %1 where %2").arg(table, open), openParams);
         if (!master.next())
@@ -56,9 +70,8 @@ void recompute(Step& step, const QString& plan, const QString& table, const QStr
     QStringList items;
     for (const char* item : kItems)
         items << QString::fromUtf8(item);
-    QSqlQuery row = step.exec(QStringLiteral("select %1 from %2 where 用户编号 = ?")
-                                  .arg(items.join(QStringLiteral(", ")), table),
-                              {customer});
+    QSqlQuery row = step.exec(
+        QStringLiteral("select %1 from %2 where %3").arg(items.join(QStringLiteral(", ")), table, billRowWhere()), {customer, meter});
     if (!row.next())
         return;
     std::optional<Decimal> sum = Decimal();
@@ -88,21 +101,22 @@ void recompute(Step& step, const QString& plan, const QString& table, const QStr
         sql += QStringLiteral(", 制据日期 = ?");
         params << dated;
     }
-    sql += QStringLiteral(" where 用户编号 = ? and (票据状态 is null or 票据状态 <> ?)");
-    params << customer << kPrinted;
+    sql += QStringLiteral(" where ") + open;
+    params += openParams;
     step.exec(sql.arg(table), params);
 }
 
 Bill loadBill(Connection& connection, const QString& plan, const QString& customer,
-              const std::function<Decimal(Step&)>& factorOf, const QDate& dated)
+              const std::optional<QString>& meter, const std::function<Decimal(Step&)>& factorOf, const QDate& dated)
 {
     const QString table = reading::customerTable(plan);
     Bill bill;
     QString error;
     const bool ok = connection.runStep(
         [&](Step& step) {
-            recompute(step, plan, table, customer, factorOf(step), dated.isValid() ? dateText(dated) : QString());
-            bill = readBill(step, table, plan, customer);
+            const QString row = meterOfBill(step, table, customer, meter);
+            recompute(step, plan, table, customer, row, factorOf(step), dated.isValid() ? dateText(dated) : QString());
+            bill = readBill(step, table, plan, customer, row);
         },
         &error);
     if (!ok)
@@ -112,21 +126,42 @@ Bill loadBill(Connection& connection, const QString& plan, const QString& custom
 
 }  // namespace
 
+QString billRowWhere()
+{
+    return QStringLiteral("用户编号 = ? and coalesce(水表编号, '') = coalesce(?, '')");
+}
+
+QList<ShownAmount> Bill::amounts() const
+{
+    QList<ShownAmount> out;
+    const auto add = [&](const QString& column, int scale) {
+        const QVariant v = record.value(column);
+        out.append({column, scale, v.isNull() ? std::nullopt : std::optional(Decimal::fromVariant(v, scale).rounded(scale))});
+    };
+    for (const char* item : kItems)
+        add(QString::fromUtf8(item), 2);
+    add(QStringLiteral("滞纳金"), 2);
+    add(QStringLiteral("本期金额"), 2);
+    add(QStringLiteral("开票金额"), 0);
+    add(QStringLiteral("累积欠费"), 2);
+    return out;
+}
+
 Bill loadCurrentBill(Connection& connection, const QString& plan, const QString& customer, const Decimal& factor,
-                     const QDate& today)
+                     const QDate& today, const std::optional<QString>& meter)
 {
     return loadBill(
-        connection, plan, customer, [&](Step&) { return factor.isNegative() ? Decimal() : factor; }, today);
+        connection, plan, customer, meter, [&](Step&) { return factor.isNegative() ? Decimal() : factor; }, today);
 }
 
 Bill loadEarlierBill(Connection& connection, const QString& plan, const QString& customer, const QString& lateSince,
-                     const QDate& today)
+                     const QDate& today, const std::optional<QString>& meter)
 {
     const QDate since = parseDateText(trimBlanks(lateSince));
     if (!since.isValid())
         throw DbError(QStringLiteral("'%1' is not a valid date").arg(lateSince));
     return loadBill(
-        connection, plan, customer,
+        connection, plan, customer, meter,
         [&](Step& step) {
             // The rate only: the switch is not consulted for an earlier bill.
             const Decimal rate =
@@ -134,6 +169,16 @@ Bill loadEarlierBill(Connection& connection, const QString& plan, const QString&
             return finance::lateFeeFactor(since, today, rate);
         },
         QDate());
+}
+
+Bill readStoredBill(Connection& connection, const QString& plan, const QString& customer, const QString& meter)
+{
+    Bill bill;
+    QString error;
+    if (!connection.runStep(
+            [&](Step& step) { bill = readBill(step, reading::customerTable(plan), plan, customer, meter); }, &error))
+        throw DbError(error);
+    return bill;
 }
 
 GridData unpaidBills(Connection& connection, const QString& customer)

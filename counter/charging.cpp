@@ -51,7 +51,7 @@ QStringList layoutNames(Connection& connection)
 
 std::optional<Decimal> chargingFactor(Connection& connection, const QDate& today, QString* error)
 {
-    return finance::LateFeeFactor(connection, today, error);
+    return finance::readLateFeeFactor(connection, today, error);
 }
 
 const QStringList& searchKeys()

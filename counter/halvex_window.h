@@ -145,6 +145,7 @@ private:
     std::optional<Cashier> cashier_;
     bool loggedIn_ = false;        // "登录" succeeded since the last connect or disconnect
     bool pressMovedRow_ = false;   // a mouse press moved a grid's row and loaded its bill already
+    std::function<Bill()> reloadBill_;  // loads the bill on display again, as its click did
 };
 
 }  // namespace quorvel::counter

@@ -296,13 +296,19 @@ void TFrm_INVM::gridRowClicked(QTableWidget* grid, int row)
 void TFrm_INVM::sGrid_EBClick(int row)
 {
     const QString customer = cellText(sGrid_EB, row, 1);
+    // A customer with two meters has a row, and a bill, for each.
+    const QString meter = cellText(sGrid_EB, row, 3);
     CurrentCustomerNo = customer;
     const QString plan = trimBlanks(sCmbBox_EA->currentText());
     try {
         FillStringGridFromQuery(unpaidBills(MyAdoConnect, customer), sGrid_E);
         if (!reading::isValidPlanName(plan))
             throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
-        showBill(loadCurrentBill(MyAdoConnect, plan, customer, LateFeeFactor, today()));
+        const Decimal factor = LateFeeFactor;
+        reloadBill_ = [this, plan, customer, factor, meter] {
+            return loadCurrentBill(MyAdoConnect, plan, customer, factor, today(), meter);
+        };
+        showBill(reloadBill_());
     } catch (const DbError& e) {
         Messages::error(e.message());
     }
@@ -317,7 +323,13 @@ void TFrm_INVM::sGrid_EClick(int row)
     try {
         if (!reading::isValidPlanName(plan))
             throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
-        showBill(loadEarlierBill(MyAdoConnect, plan, customer, cellText(sGrid_E, row, 3), today()));
+        const QString since = cellText(sGrid_E, row, 3);
+        const Bill loaded = loadEarlierBill(MyAdoConnect, plan, customer, since, today());
+        const QString meter = loaded.meter;
+        reloadBill_ = [this, plan, customer, since, meter] {
+            return loadEarlierBill(MyAdoConnect, plan, customer, since, today(), meter);
+        };
+        showBill(loaded);
     } catch (const DbError& e) {
         Messages::error(e.message());
     }

@@ -111,10 +111,19 @@ void TFrm_INVM::sButEB2Click()
     if (!pdfPath.isEmpty())
         invoice::tellPdfWritten(pdfPath);
     // Booked only now that the page has been handed to the printer.
-    Booking booking{bill.plan, bill.customer, sEdit_EE->text(), check.due, check.received, OperatorName, today()};
-    const Outcome booked = bookPayment(MyAdoConnect, booking);
+    Booking booking{bill, sEdit_EE->text(), check.due, check.received, OperatorName, today()};
+    bool changed = false;
+    const Outcome booked = bookPayment(MyAdoConnect, booking, &changed);
     if (!booked.done()) {
         booked.show();
+        // Settled again since it was shown: the bill shows again with what it now holds.
+        if (changed && reloadBill_) {
+            try {
+                showBill(reloadBill_());
+            } catch (const DbError& e) {
+                Messages::error(e.message());
+            }
+        }
         return;
     }
     // The bill is paid: a second print of it is refused.

@@ -1,6 +1,7 @@
 #include "payment.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include "plan_tables.h"
@@ -71,28 +72,59 @@ PrintCheck checkPrint(const PrintRequest& request)
     return check;
 }
 
-Outcome bookPayment(Connection& connection, const Booking& booking)
+Outcome bookPayment(Connection& connection, const Booking& booking, bool* changed)
 {
-    if (!reading::isValidPlanName(booking.plan))
-        return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(booking.plan));
-    const QString table = reading::customerTable(booking.plan);
+    if (changed)
+        *changed = false;
+    const Bill& bill = booking.bill;
+    if (!reading::isValidPlanName(bill.plan))
+        return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(bill.plan));
+    const QString table = reading::customerTable(bill.plan);
     const QString today = dateText(booking.today);
     const QString invoice = trimBlanks(booking.invoiceText);
-    return runRefusable(connection, [&](Step& step) {
-        // Only a bill still unpaid is marked; another desk that booked it first (or a row that has gone)
-        // leaves nothing to mark, and then nothing at all is written.
-        step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? "
-                                 "where 用户编号 = ? and (票据状态 is null or 票据状态 <> ?)")
-                      .arg(table),
-                  {kPrinted, invoice.isEmpty() ? QVariant() : QVariant(invoice), today, booking.cashier,
-                   booking.customer, kPrinted});
-        if (step.rowsAffected() != 1)
-            throw Refusal(Outcome::refused(kTip, QStringLiteral("该票据已经收费，不能重复收费！")));
-        const Decimal change = booking.received - booking.due;
-        finance::addToPrepaidBalance(step, booking.customer, change, today, booking.cashier);
-        step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
-                  {booking.customer, change.toVariant(2), today, booking.cashier});
-    });
+    const QList<ShownAmount> shown = bill.amounts();
+    QStringList columns;
+    for (const ShownAmount& a : shown)
+        columns << a.column;
+    constexpr int kChanged = 1;
+    int tag = 0;
+    const Outcome out = runRefusable(
+        connection,
+        [&](Step& step) {
+            const Outcome paid = Outcome::refused(kTip, QStringLiteral("该票据已经收费，不能重复收费！"));
+            // The row stays as read to the end: a settlement meanwhile waits for this step, or this one for it.
+            const QString row = billRowWhere();
+            const QString lock = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
+            QSqlQuery stored = step.exec(QStringLiteral("select 票据状态, %1 from %2 where %3%4")
+                                             .arg(columns.join(QStringLiteral(", ")), table, row, lock),
+                                         {bill.customer, bill.meter});
+            // Another desk that booked it first, or a row that has gone: nothing to mark.
+            if (!stored.next() || stored.value(0).toString() == kPrinted)
+                throw Refusal(paid);
+            for (int i = 0; i < shown.size(); ++i) {
+                const QVariant v = stored.value(i + 1);
+                const std::optional<Decimal> now =
+                    v.isNull() ? std::nullopt : std::optional(Decimal::fromVariant(v, shown[i].scale).rounded(shown[i].scale));
+                if (now != shown[i].value)
+                    throw Refusal(Outcome::refused(kTip, QStringLiteral("该用户的水费已经变动，请重新查询！")), kChanged);
+            }
+            stored.finish();
+            step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? "
+                                     "where %2 and (票据状态 is null or 票据状态 <> ?)")
+                          .arg(table, row),
+                      {kPrinted, invoice.isEmpty() ? QVariant() : QVariant(invoice), today, booking.cashier,
+                       bill.customer, bill.meter, kPrinted});
+            if (step.rowsAffected() != 1)
+                throw Refusal(paid);
+            const Decimal change = booking.received - booking.due;
+            finance::addToPrepaidBalance(step, bill.customer, change, today, booking.cashier);
+            step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
+                      {bill.customer, change.toVariant(2), today, booking.cashier});
+        },
+        &tag);
+    if (changed)
+        *changed = !out.done() && tag == kChanged;
+    return out;
 }
 
 Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,

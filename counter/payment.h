@@ -32,8 +32,7 @@ struct PrintCheck {
 PrintCheck checkPrint(const PrintRequest& request);
 
 struct Booking {
-    QString plan;         // the plan of the bill that was printed
-    QString customer;     // its customer
+    Bill bill;            // the bill that was printed, as it was shown
     QString invoiceText;  // "票据编号" as typed
     Decimal due;
     Decimal received;
@@ -41,11 +40,12 @@ struct Booking {
     QDate today;
 };
 
-// After the invoice went to the printer: the bill is marked "已打印" with the invoice number, today and
-// the cashier, the change (received − due) is added to the customer's prepaid balance and logged — all
-// or nothing. A bill already paid (another desk booked it first) or gone is refused with
-// "该票据已经收费，不能重复收费！" and nothing is written.
-Outcome bookPayment(Connection& connection, const Booking& booking);
+// After the invoice went to the printer: the bill's row (its customer and meter) is marked "已打印" with the
+// invoice number, today and the cashier, the change (received − due) is added to the customer's prepaid
+// balance and logged — all or nothing. A bill already paid (another desk booked it first) or gone is refused
+// with "该票据已经收费，不能重复收费！"; a bill whose stored amounts are no longer those shown (settled again
+// meanwhile) with "该用户的水费已经变动，请重新查询！", and `changed` is set. Either way nothing is written.
+Outcome bookPayment(Connection& connection, const Booking& booking, bool* changed = nullptr);
 
 // 修改打印状态 → 确定: the rows of the master meter from position `first` to `last` become "未打印" again.
 // Positions that are not whole numbers fail with the conversion error; nothing is written.

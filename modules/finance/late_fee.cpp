@@ -61,7 +61,7 @@ std::optional<LateFeeSetting> readLateFeeSetting(Connection& connection, QString
     return settingFromRow(row, error);
 }
 
-std::optional<Decimal> LateFeeFactor(Step& step, const QDate& today, QString* error)
+std::optional<Decimal> readLateFeeFactor(Step& step, const QDate& today, QString* error)
 {
     const auto setting = readLateFeeSetting(step, error);
     if (!setting)
@@ -69,7 +69,7 @@ std::optional<Decimal> LateFeeFactor(Step& step, const QDate& today, QString* er
     return lateFeeFactor(*setting, today);
 }
 
-std::optional<Decimal> LateFeeFactor(Connection& connection, const QDate& today, QString* error)
+std::optional<Decimal> readLateFeeFactor(Connection& connection, const QDate& today, QString* error)
 {
     const auto setting = readLateFeeSetting(connection, error);
     if (!setting)

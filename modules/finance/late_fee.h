@@ -35,10 +35,10 @@ Decimal lateFeeFactor(const LateFeeSetting& setting, const QDate& today);
 std::optional<LateFeeSetting> readLateFeeSetting(Step& step, QString* error);
 std::optional<LateFeeSetting> readLateFeeSetting(Connection& connection, QString* error);
 
-// LateFeeFactor: reads the setting and returns the factor for `today` (nothing when the setting does not
+// Reads the setting and returns the factor for `today` (nothing when the setting does not
 // read; `error` says why).
-std::optional<Decimal> LateFeeFactor(Step& step, const QDate& today, QString* error = nullptr);
-std::optional<Decimal> LateFeeFactor(Connection& connection, const QDate& today, QString* error = nullptr);
+std::optional<Decimal> readLateFeeFactor(Step& step, const QDate& today, QString* error = nullptr);
+std::optional<Decimal> readLateFeeFactor(Connection& connection, const QDate& today, QString* error = nullptr);
 
 // The late fee of a bill whose charge items and arrears add up to `sum`, stored to two places.
 // A sum of 0 or less and a factor of 0 give 0. With `limits` the fee is raised to 1 and then cut to

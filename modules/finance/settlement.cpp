@@ -43,11 +43,33 @@ void writeAmounts(Step& step, const Dialect& dialect, const QString& table, cons
                   const QVariantList& params, const QString& limitedMode = QString(),
                   const QString& extraSet = QString(), const QVariantList& extraParams = QVariantList())
 {
-    const QVariant f = factor.toVariant(factor.scale());
+    const bool embedded = dialect.backend() == Backend::Sqlite;
+    // SQLite sums and multiplies in binary floating point, where a half cent can come out a hair below the
+    // half (0.93 / 2 gives 0.46499…). There the fee is worked out in whole cents, c being the sum in cents:
+    // the factor is bound as a whole number of units of its last place and the halves are rounded up by
+    // integer division (only a sum above 0 gets a fee, so all of it is positive).
+    QVariant f = factor.toVariant(factor.scale());
+    QString plain = QStringLiteral("round({S} * ?, 2)");
+    QString half = QStringLiteral("round({S} / 2.0, 2)");
+    QString positive = QStringLiteral("{S} > 0"), notPositive = QStringLiteral("{S} <= 0");
+    if (embedded) {
+        __int128 units = factor.mantissa();
+        int places = factor.scale();
+        for (; places > 0 && units % 10 == 0; --places)
+            units /= 10;
+        f = qlonglong(units);
+        long long unit = 1;
+        for (int i = 0; i < places; ++i)
+            unit *= 10;
+        plain = unit == 1 ? QStringLiteral("(c * ?) / 100.0")
+                          : QStringLiteral("((c * ? + %1) / %2) / 100.0").arg(unit / 2).arg(unit);
+        half = QStringLiteral("((c + 1) / 2) / 100.0");
+        positive = QStringLiteral("c > 0");
+        notPositive = QStringLiteral("c <= 0");
+    }
     // {S} is the sum; 2.0 because SQLite divides whole numbers as integers. The engines evaluate every use
     // of an expression again, so the fee names the sum as few times as it can.
-    const QString plain = QStringLiteral("round({S} * ?, 2)");
-    const QString limited = dialect.least(dialect.greatest(plain, QStringLiteral("1")), QStringLiteral("round({S} / 2.0, 2)"));
+    const QString limited = dialect.least(dialect.greatest(plain, QStringLiteral("1")), half);
     QString fee;
     QVariantList feeParams;
     if (factor.isZero()) {
@@ -60,16 +82,17 @@ void writeAmounts(Step& step, const Dialect& dialect, const QString& table, cons
         fee = QStringLiteral("case when 收费方式 = ? then %1 else %2 end").arg(limited, plain);
         feeParams = {limitedMode, f, f};
     }
-    fee = QStringLiteral("(case when {S} > 0 then %1 when {S} <= 0 then 0 end)").arg(fee);
+    fee = QStringLiteral("(case when %1 then %2 when %3 then 0 end)").arg(positive, fee, notPositive);
     // The invoice and due amounts are the period amount rounded to whole yuan; what the rounding leaves is
     // carried.
-    if (dialect.backend() == Backend::Sqlite) {
+    if (embedded) {
         // One pass: each row works out its sum, fee and period amount once, in layers the offsets keep the
         // engine from merging (merged, it would work the sum out again for every use).
         QString sql = QStringLiteral(
             "update {T} set (滞纳金, 本期金额, 开票金额, 应收金额, 累积欠费) = (select fee, p, r, r, round(p - r, 2) from "
             "(select fee, p, round(p, 0) as r from (select fee, round(s + fee, 2) as p from (select s, %1 as fee from "
-            "(select {SUM} as s limit 1 offset 0) limit 1 offset 0) limit 1 offset 0)))%2 where {W}")
+            "(select s, cast(round(s * 100) as integer) as c from (select {SUM} as s limit 1 offset 0) limit 1 offset 0) "
+            "limit 1 offset 0) limit 1 offset 0)))%2 where {W}")
                           .arg(fee, extraSet.isEmpty() ? QString() : QStringLiteral(", ") + extraSet);
         sql.replace(QStringLiteral("{S}"), QStringLiteral("s")).replace(QStringLiteral("{SUM}"), kSum);
         sql.replace(QStringLiteral("{T}"), table).replace(QStringLiteral("{W}"), where);
@@ -97,7 +120,7 @@ QString balanceAssignment(const QString& table)
 Decimal factorOrRefuse(Step& step, const QDate& today)
 {
     QString error;
-    const auto factor = LateFeeFactor(step, today, &error);
+    const auto factor = readLateFeeFactor(step, today, &error);
     if (!factor)
         throw DbError(error);
     return *factor;

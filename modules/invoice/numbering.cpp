@@ -1,5 +1,6 @@
 #include "numbering.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <optional>
 
@@ -89,14 +90,22 @@ const int kTagChanged = 2;
                   kTagChanged);
 }
 
+// The bill row of a work-list row X in plan table `t`: on the embedded backend the row it was filled from,
+// on the server the customer's row of that meter (a customer with two meters has two bills).
+QString billOfListRow(bool embedded, const QString& t)
+{
+    return embedded ? QStringLiteral("X.RID=%1.rowid and X.YHBH=%1.用户编号").arg(t)
+                    : QStringLiteral("X.YHBH=%1.用户编号 and X.SBBH is not distinct from %1.水表编号").arg(t);
+}
+
 // The group's rows must still be as the numbering left them ("未分配", number 0): another desk may have
 // numbered the group since. Returns the number of rows.
-int requireGroupWaiting(Step& step, const QString& t)
+int requireGroupWaiting(Step& step, bool embedded, const QString& t)
 {
     const int rows = step.scalar(QStringLiteral("select count(*) from TEMTABLE")).toInt();
-    const int waiting = step.scalar(QStringLiteral("select count(*) from %1 where 用户编号 in (select YHBH from TEMTABLE) "
-                                                   "and 票据状态='未分配' and 票据编号=0")
-                                        .arg(t))
+    const int waiting = step.scalar(QStringLiteral("select count(*) from TEMTABLE X where exists (select 1 from %1 where %2 "
+                                                   "and %1.票据状态='未分配' and %1.票据编号=0)")
+                                        .arg(t, billOfListRow(embedded, t)))
                             .toInt();
     if (waiting != rows)
         groupChanged();
@@ -109,30 +118,33 @@ int requireGroupWaiting(Step& step, const QString& t)
 }
 
 // Gives the stock numbers of the work list, whose numbers do not repeat, to its customers; returns how many
-// the stock gave, which is fewer when one is not free.
+// of the list's numbers the stock gave, which is fewer when one is not free. A number the stock holds twice
+// changes two rows but counts once.
 int takeStock(Step& step, bool embedded)
 {
     // The state is kept out of the choice of index: the unused stock is large, the group's numbers few. The
     // offset keeps SQLite from reading the whole stock through the list's index.
     const QString numbers = embedded ? QStringLiteral("select PJBH,YHBH from TEMTABLE limit -1 offset 0")
                                      : QStringLiteral("select PJBH,min(YHBH) as YHBH from TEMTABLE group by PJBH");
-    step.exec(QStringLiteral("update M_票据状态 set 打印用户=X.YHBH,票据状态='已分配' from (%1) X where "
-                             "X.PJBH=M_票据状态.票据编号 and coalesce(M_票据状态.票据状态,'')='未用'")
-                  .arg(numbers));
-    return step.rowsAffected();
+    const QString take = QStringLiteral("update M_票据状态 set 打印用户=X.YHBH,票据状态='已分配' from (%1) X where "
+                                        "X.PJBH=M_票据状态.票据编号 and M_票据状态.票据状态='未用' returning 票据编号")
+                             .arg(numbers);
+    if (!embedded)
+        return step.scalar(QStringLiteral("with given as (%1) select count(distinct 票据编号) from given").arg(take)).toInt();
+    QSqlQuery given = step.exec(take);
+    QSet<qlonglong> distinct;
+    while (given.next())
+        distinct.insert(given.value(0).toLongLong());
+    return int(distinct.size());
 }
 
-// Numbers the bills of the work list that `which` (with `params`) still finds; every one must be.
+// Numbers the bills of the work list that `which` (with `params`) still finds, each row its own; every one
+// must be.
 void numberBills(Step& step, bool embedded, const QString& t, const QString& which, const QVariantList& params,
                  int rows)
 {
-    // The embedded list keeps each row's rowid, so a bill is found without a search; the customer must match
-    // as well.
-    const QString bills = embedded ? QStringLiteral("TEMTABLE X where X.RID=%1.rowid and X.YHBH=%1.用户编号").arg(t)
-                                   : QStringLiteral("(select YHBH,min(PJBH) as PJBH from TEMTABLE group by YHBH) X "
-                                                    "where X.YHBH=%1.用户编号")
-                                         .arg(t);
-    step.exec(QStringLiteral("update %1 set 票据编号=X.PJBH,票据状态='未打印' from %2 and %3").arg(t, bills, which),
+    step.exec(QStringLiteral("update %1 set 票据编号=X.PJBH,票据状态='未打印' from TEMTABLE X where %2 and %3")
+                  .arg(t, billOfListRow(embedded, t), which),
               params);
     if (step.rowsAffected() != rows)
         groupChanged();
@@ -288,17 +300,18 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             // A numbering left waiting on this connection gives way to the new one.
             step.exec(QStringLiteral("drop table if exists TEMTABLE"));
             const bool embedded = connection.backend() == Backend::Sqlite;
-            const QString rid = embedded ? QStringLiteral(",RID") : QString();
+            const QString rid = embedded ? QStringLiteral(",RID") : QStringLiteral(",SBBH");
             step.exec(connection.dialect().createTempTable(
                 kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null") +
-                               (embedded ? QStringLiteral(", RID integer") : QString())));
+                               (embedded ? QStringLiteral(", RID integer") : QStringLiteral(", SBBH varchar(16)"))));
             step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
             // The numbers go in with the rows: the list is written once.
             QVariantList fill{*f};
             fill += c.params;
             step.exec(QStringLiteral("insert into TEMTABLE(YHBH,ID,PJBH%1) select YHBH,ID,ID-1+cast(? as bigint)%1 from "
                                      "(select 用户编号 as YHBH%2,row_number() over (order by %3) as ID from %4 where %5) R")
-                          .arg(rid, embedded ? QStringLiteral(",rowid as RID") : QString(), c.fillOrder, t, c.where),
+                          .arg(rid, embedded ? QStringLiteral(",rowid as RID") : QStringLiteral(",水表编号 as SBBH"), c.fillOrder, t,
+                               c.where),
                       fill);
             // A fresh temporary table has no statistics on the server, which then plans the lookups below
             // as if it were tiny.
@@ -369,7 +382,7 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
         [&](Step& step) {
             lockStock(step, connection);
             const QString t = reading::customerTable(plan);
-            requireGroupWaiting(step, t);
+            requireGroupWaiting(step, connection.backend() == Backend::Sqlite, t);
             // The gap row and every row after it are numbered again from the typed number.
             step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-?+cast(? as bigint) where ID>=?"), {k, *n, k});
             if (step.exec(QStringLiteral("select 1 from TEMTABLE t where t.ID>=? and exists (select 1 from TEMTABLE d "

@@ -2,14 +2,14 @@
 // Numbering a group of a plan's customers with consecutive invoice numbers from a typed first number.
 //
 // The work list lives in the temporary table TEMTABLE of the connection (YHBH customer, PJBH number, ID
-// place in the numbering order; on the embedded backend RID the bill's row), so desks cannot collide. The
-// numbering step frees the stock numbers bound to the group's rows, fills and numbers the work list and has
-// the stock give those numbers; when it gives every one, the rows get theirs in the same transaction.
-// Otherwise that is undone, the group's rows are reset ("未分配", number 0) and the step stops with the
-// missing-number list: numbers not in the stock, given to another customer, or void. It then waits for
-// continuation numbers; each continuation renumbers from the first missing row on, every number is looked
-// at again (another desk may have taken one meanwhile, or a continuation repeat one), and the numbering
-// finishes once all are free. Every step holds the stock until it ends.
+// place in the numbering order; RID the bill's row on the embedded backend, SBBH its meter on the server),
+// so desks cannot collide. The numbering step frees the stock numbers bound to the group's rows, fills and
+// numbers the work list and has the stock give those numbers; when it gives every one, the rows get theirs
+// in the same transaction. Otherwise that is undone, the group's rows are reset ("未分配", number 0) and the
+// step stops with the missing-number list: numbers not in the stock, given to another customer, or void.
+// It then waits for continuation numbers; each continuation renumbers from the first missing row on, every
+// number is looked at again (another desk may have taken one meanwhile, or a continuation repeat one), and
+// the numbering finishes once all are free. Every step holds the stock until it ends.
 #include <QString>
 #include <QVariantList>
 

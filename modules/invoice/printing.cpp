@@ -139,8 +139,12 @@ PrintLoopResult printRows(Connection& connection, const QString& plan, const QLi
         QString dbError;
         if (!connection.runStep(
                 [&](Step& step) {
-                    step.exec(QStringLiteral("update %1 set 票据状态='已打印',收费人员=? where 用户编号=?").arg(t),
-                              {operatorName, row.value(QStringLiteral("用户编号"))});
+                    // The row of that ticket: a customer with two meters has a bill, and a ticket, for each.
+                    step.exec(QStringLiteral("update %1 set 票据状态='已打印',收费人员=? where 用户编号=? and "
+                                             "coalesce(水表编号,'')=coalesce(?,'')")
+                                  .arg(t),
+                              {operatorName, row.value(QStringLiteral("用户编号")),
+                               row.value(QStringLiteral("水表编号")).toString()});
                 },
                 &dbError)) {
             result.outcome = Outcome::failed(dbError);

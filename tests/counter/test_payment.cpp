@@ -3,6 +3,7 @@
 #include "counter_fixture.h"
 #include "desks.h"
 #include "payment.h"
+#include "settlement.h"
 
 using namespace quorvel;
 using namespace quorvel::counter;
@@ -48,10 +49,23 @@ TEST(CounterPrintCheck, RefusalsInTheirOrder)
 
 class CounterPayment : public CounterTest {
 protected:
-    Booking booking(const char* customer, const char* due, const char* received, const char* invoice = "5001")
+    // The booking of the customer's bill as a click shows it (switch off), or of `shown`.
+    Booking booking(const QString& customer, const char* due, const char* received, const char* invoice = "5001")
     {
-        return {kPlan,    QString::fromLatin1(customer), QString::fromLatin1(invoice), *Decimal::parse(due),
-                *Decimal::parse(received), QStringLiteral("王五"), kToday};
+        return booking(loadCurrentBill(conn(), kPlan, customer, Decimal(), kToday), due, received, invoice);
+    }
+    static Booking booking(const Bill& shown, const char* due, const char* received, const char* invoice = "5001")
+    {
+        return {shown, QString::fromLatin1(invoice), *Decimal::parse(due), *Decimal::parse(received),
+                QStringLiteral("王五"), kToday};
+    }
+    // A bill's amounts as text, to compare what is stored with what was shown.
+    static QStringList amountTexts(const Bill& bill)
+    {
+        QStringList out;
+        for (const ShownAmount& a : bill.amounts())
+            out << a.column + QLatin1Char('=') + (a.value ? a.value->toString(a.scale) : QStringLiteral("NULL"));
+        return out;
     }
     int logRows(const char* customer)
     {
@@ -92,9 +106,10 @@ TEST_P(CounterPayment, AFailedStepLeavesNothingWritten)
 {
     addRow(kTable, "100003", 1, metered("88"));
     sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100003', 1)"));
+    const Booking shown = booking("100003", "88", "100");
     // The plan table is gone: the balance and the log must not stay written.
     sql(QStringLiteral("drop table ") + kTable);
-    const Outcome out = bookPayment(conn(), booking("100003", "88", "100"));
+    const Outcome out = bookPayment(conn(), shown);
     EXPECT_EQ(out.kind, Outcome::Kind::Failed);
     EXPECT_EQ(balance("100003"), "1.00");
     EXPECT_EQ(logRows("100003"), 0);
@@ -125,10 +140,10 @@ TEST_P(CounterPayment, CashiersBookingOneBillAtOnceBookItOnce)
         for (const int desks : {2, 3}) {
             const QString customer = QStringLiteral("2%1").arg(round * 10 + desks, 5, 10, QLatin1Char('0'));
             addRow(kTable, customer, 1, metered("88"));
+            const Bill shown = loadCurrentBill(conn(), kPlan, customer, Decimal(), kToday);
             std::vector<Outcome> outcomes(desks);
             runDesks(paramsFor(plantDb()), desks, [&](int desk, Connection& c) {
-                Booking b = booking("", "88", "100", "5001");
-                b.customer = customer;
+                Booking b = booking(shown, "88", "100", "5001");
                 b.invoiceText = QString::number(7000 + desk);
                 outcomes[desk] = bookPayment(c, b);
             });
@@ -146,6 +161,132 @@ TEST_P(CounterPayment, CashiersBookingOneBillAtOnceBookItOnce)
             EXPECT_EQ(balance(customer), "12.00");
             EXPECT_EQ(scalar("select count(*) from E_预存日志 where 用户编号 = ?", {customer}).toInt(), 1);
             EXPECT_EQ(scalar("select count(*) from E_预存水费 where 用户编号 = ?", {customer}).toInt(), 1);
+        }
+    }
+}
+
+TEST_P(CounterPayment, ABillChangedSinceItWasShownIsNotBooked)
+{
+    // Each change a settlement can make to a bill after the click: an item, the late fee with the amounts
+    // it moves, the invoiced amount alone, an amount emptied.
+    const struct {
+        const char* change;
+    } cases[] = {
+        {"抄表水费 = 108, 本期金额 = 108, 开票金额 = 108"},
+        {"滞纳金 = 1.50, 本期金额 = 89.50, 开票金额 = 90, 累积欠费 = -0.50"},
+        {"滞纳金 = 0.40, 本期金额 = 88.40, 累积欠费 = 0.40"},
+        {"开票金额 = 89"},
+        {"累积欠费 = null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        sql(QStringLiteral("delete from ") + kTable);
+        addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
+        const Booking shown = booking("100001", "88", "100");
+        sql(QStringLiteral("update %1 set %2").arg(kTable, QString::fromUtf8(c.change)));
+        bool changed = false;
+        const Outcome out = bookPayment(conn(), shown, &changed);
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(out.caption, "提示");
+        EXPECT_EQ(out.text, "该用户的水费已经变动，请重新查询！");
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "未分配");
+        EXPECT_TRUE(cell(kTable, "100001", "票据编号").isNull());
+        EXPECT_EQ(logRows("100001"), 0);
+        EXPECT_EQ(balance("100001"), "NULL");
+    }
+    // Queried again, the bill is booked as it now stands.
+    sql(QStringLiteral("update %1 set 抄表水费 = 90").arg(kTable));
+    const Booking again = booking("100001", "90", "100");
+    bool changed = true;
+    ASSERT_TRUE(bookPayment(conn(), again, &changed).done());
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(balance("100001"), "10.00");
+}
+
+TEST_P(CounterPayment, ACustomerWithTwoMetersPaysEachBillOnce)
+{
+    // Two meters, two rows of the plan: each click shows that meter's own bill, and each booking marks it.
+    addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
+    addRow(kTable, "100001", 2, metered("40"), QStringLiteral("未分配"));
+    sql(QStringLiteral("update %1 set 水表编号 = 'S2' where 本组序号 = 2").arg(kTable));
+    const auto stateOf = [&](const char* meter) {
+        return scalar(QStringLiteral("select 票据状态 from %1 where 水表编号 = ?").arg(kTable), {meter}).toString();
+    };
+
+    const Bill first = loadCurrentBill(conn(), kPlan, "100001", Decimal(), kToday, QStringLiteral("S100001"));
+    const Bill second = loadCurrentBill(conn(), kPlan, "100001", Decimal(), kToday, QStringLiteral("S2"));
+    ASSERT_TRUE(first.invoiceAmount && second.invoiceAmount);
+    EXPECT_EQ(first.invoiceAmount->toString(0), "88");
+    EXPECT_EQ(second.invoiceAmount->toString(0), "40");
+
+    ASSERT_TRUE(bookPayment(conn(), booking(second, "40", "50", "5001")).done());
+    EXPECT_EQ(stateOf("S2"), "已打印");
+    EXPECT_EQ(stateOf("S100001"), "未分配");
+    const Outcome twice = bookPayment(conn(), booking(second, "40", "50", "5002"));
+    EXPECT_EQ(twice.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(twice.text, "该票据已经收费，不能重复收费！");
+    EXPECT_EQ(stateOf("S100001"), "未分配");
+
+    // A click that names no meter (the history list) shows the bill still open.
+    const Bill open = loadCurrentBill(conn(), kPlan, "100001", Decimal(), kToday);
+    EXPECT_EQ(open.meter, "S100001");
+    ASSERT_TRUE(bookPayment(conn(), booking(open, "88", "100", "5003")).done());
+    EXPECT_EQ(stateOf("S100001"), "已打印");
+    EXPECT_EQ(money(kTable, "100001", "票据编号", 0), "5003");
+    EXPECT_EQ(balance("100001"), "22.00");
+    EXPECT_EQ(logRows("100001"), 2);
+}
+
+TEST_P(CounterPayment, ASettlementAndABookingOfOneBillAtOnce)
+{
+    // Desk one books the bill it showed; desk two settles it again (a corrected reading, or the late fees
+    // of a later day). Whoever comes second sees what the first did: the bill is paid at the amounts the
+    // cashier was shown, or it is not paid and the cashier is told it changed.
+    const Decimal factor = *Decimal::parse("0.057");
+    const QDate later = kToday.addDays(30);
+    const struct {
+        const char* name;
+        std::function<Outcome(Connection&, const QString&)> settle;
+    } races[] = {
+        {"re-settlement",
+         [](Connection& c, const QString& customer) {
+             return finance::resettleCustomer(c, kPlan, customer, QStringLiteral("200"), kToday);
+         }},
+        {"late fees",
+         [&](Connection& c, const QString&) { return finance::settleLateFees(c, kPlan, QStringLiteral("M1"), later); }},
+    };
+    int n = 0;
+    for (const auto& race : races) {
+        for (int round = 0; round < raceRounds(); ++round) {
+            SCOPED_TRACE(std::string(race.name) + " " + std::to_string(round));
+            const QString customer = QStringLiteral("3%1").arg(++n, 5, 10, QLatin1Char('0'));
+            addRow(kTable, customer, n, metered("88"), QStringLiteral("未分配"));
+            const Bill shown = loadCurrentBill(conn(), kPlan, customer, factor, kToday);
+            ASSERT_EQ(shown.invoiceAmount->toString(0), "93");
+            Outcome booked, settled;
+            bool changed = false;
+            runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+                if (desk == 0)
+                    booked = bookPayment(c, booking(shown, "93", "100"), &changed);
+                else
+                    settled = race.settle(c, customer);
+            });
+            const Bill stored = readStoredBill(conn(), kPlan, customer, shown.meter);
+            if (booked.done()) {
+                EXPECT_EQ(stored.state, "已打印");
+                EXPECT_EQ(amountTexts(stored), amountTexts(shown));
+                EXPECT_EQ(balance(customer), "7.00");
+            } else {
+                EXPECT_TRUE(changed);
+                EXPECT_EQ(booked.text, "该用户的水费已经变动，请重新查询！");
+                EXPECT_TRUE(settled.done()) << settled.text.toStdString();
+                EXPECT_NE(stored.state, "已打印");
+                EXPECT_NE(amountTexts(stored), amountTexts(shown));
+                EXPECT_EQ(balance(customer), "NULL");
+            }
+            EXPECT_EQ(scalar("select count(*) from E_预存日志 where 用户编号 = ?", {customer}).toInt(),
+                      booked.done() ? 1 : 0);
         }
     }
 }

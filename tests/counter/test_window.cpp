@@ -376,6 +376,46 @@ TEST_P(CounterWindow, EarlierBillIsBookedOnItsOwnRow)
     EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:\n今日收费户数:0");
 }
 
+TEST_P(CounterWindow, ABillSettledAgainAfterTheClickShowsAgain)
+{
+    // Customer 100001 has two meters; the grid's second row is the second meter's bill.
+    addRow(kTable, "100001", 1, metered("10"));
+    addRow(kTable, "100001", 2, metered("40"));
+    sql(QStringLiteral("update %1 set 水表编号 = 'S2' where 本组序号 = 2").arg(kTable));
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sEdit_ED->setText("100001");
+    w().sButEA2Click();
+    ASSERT_EQ(w().sGrid_EB->rowCount(), 2);
+    ASSERT_EQ(w().sGrid_EB->item(1, 3)->text(), "S2");
+    // 40 × 0.057 = 2.28: 42.28 invoiced as 42.
+    w().sGrid_EBClick(1);
+    EXPECT_EQ(label("je"), "42.00");
+    EXPECT_EQ(label("sbh"), "S2");
+
+    // Settled again meanwhile (a corrected reading): nothing is booked and the bill shows what it now holds.
+    sql(QStringLiteral("update %1 set 抄表水费 = 60, 滞纳金 = 3.42, 本期金额 = 63.42, 开票金额 = 63, 累积欠费 = 0.42 "
+                       "where 水表编号 = 'S2'")
+            .arg(kTable));
+    w().sEdit_EE->setText("5001");
+    w().sEdit_EF->setText("50");
+    messages().clear();
+    w().sButEB2Click();
+    ASSERT_FALSE(messages().messages.empty());
+    EXPECT_EQ(messages().messages.back().caption, "提示");
+    EXPECT_EQ(messages().messages.back().text, "该用户的水费已经变动，请重新查询！");
+    EXPECT_EQ(label("je"), "63.00");
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
+    EXPECT_EQ(balance("100001"), "NULL");
+
+    // The bill as shown now is booked, on its own row.
+    w().sEdit_EF->setText("70");
+    w().sButEB2Click();
+    EXPECT_EQ(scalar(QStringLiteral("select 票据状态 from %1 where 水表编号 = 'S2'").arg(kTable)).toString(), "已打印");
+    EXPECT_TRUE(scalar(QStringLiteral("select 票据状态 from %1 where 水表编号 = 'S100001'").arg(kTable)).isNull());
+    EXPECT_EQ(balance("100001"), "7.00");
+}
+
 TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)
 {
     QImage picture(100, 60, QImage::Format_RGB32);

@@ -38,15 +38,15 @@ protected:
 
 TEST_P(Settlement, FactorComesFromTheSettingRow)
 {
-    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal::parse(QStringLiteral("0.057")));
+    EXPECT_EQ(readLateFeeFactor(conn(), kToday), Decimal::parse(QStringLiteral("0.057")));
     setLateFee(false, QStringLiteral("0.003"), QStringLiteral("2010-05-01"));
-    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal());
+    EXPECT_EQ(readLateFeeFactor(conn(), kToday), Decimal());
     setLateFee(true, QStringLiteral("0.003"), QStringLiteral("not a date"));
     QString error;
-    EXPECT_FALSE(LateFeeFactor(conn(), kToday, &error).has_value());
+    EXPECT_FALSE(readLateFeeFactor(conn(), kToday, &error).has_value());
     EXPECT_FALSE(error.isEmpty());
     sql(QStringLiteral("delete from T_滞纳设置"));
-    EXPECT_EQ(LateFeeFactor(conn(), kToday), Decimal());
+    EXPECT_EQ(readLateFeeFactor(conn(), kToday), Decimal());
 }
 
 TEST_P(Settlement, SettlesTheMasterMeterAndLocksIt)
@@ -143,6 +143,47 @@ TEST_P(Settlement, LimitsRoundingAndChargeModesInTheDatabase)
     EXPECT_TRUE(cell("p", "制据日期").isNull());
     EXPECT_EQ(money("x", "滞纳金"), "NULL");
     EXPECT_TRUE(cell("x", "票据状态").isNull());
+}
+
+TEST_P(Settlement, HalvesRoundExactlyOnEveryBackend)
+{
+    // Sums whose fee lands on half a cent, summed as the items are; factor 0.057.
+    struct Case {
+        const char* metered;
+        const char* arrears;
+        const char* fee;
+        const char* invoiced;
+    };
+    const Case cases[] = {
+        {"36.40", "-35.47", "0.47", "1"},  // S = 0.93: cut to half, 0.465
+        {"0.01", "0.02", "0.02", "0"},     // S = 0.03: 0.015
+        {"1.15", "0", "0.58", "2"},        // 0.575
+        {"1.99", "0", "1.00", "3"},        // 0.995
+        {"0.57", "0.20", "0.39", "1"},     // S = 0.77: 0.385
+        {"45.00", "0", "2.57", "48"},      // 45 × 0.057 = 2.565, within the limits
+    };
+    int position = 0;
+    for (const Case& c : cases)
+        addRow(QString::number(++position), "M1", position, kByVolume, sum(c.metered, c.arrears));
+    ASSERT_TRUE(settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday).done());
+    position = 0;
+    for (const Case& c : cases) {
+        const QString customer = QString::number(++position);
+        SCOPED_TRACE(c.metered);
+        EXPECT_EQ(money(customer, "滞纳金"), c.fee);
+        EXPECT_EQ(money(customer, "开票金额", 0), c.invoiced);
+    }
+
+    // Late fees settled again, and the counter's shared helper, give the same.
+    sql(QStringLiteral("update %1 set 滞纳金 = 0").arg(kTable));
+    ASSERT_TRUE(settleLateFees(conn(), kPlan, QStringLiteral("M1"), kToday).done());
+    position = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metered);
+        EXPECT_EQ(money(QString::number(++position), "滞纳金"), c.fee);
+        const Decimal s = *Decimal::parse(QString::fromLatin1(c.metered)) + *Decimal::parse(QString::fromLatin1(c.arrears));
+        EXPECT_EQ(lateFee(s, *Decimal::parse(QStringLiteral("0.057")), true).toString(2), c.fee);
+    }
 }
 
 TEST_P(Settlement, NoFeeWithoutAFactor)

@@ -355,6 +355,75 @@ TEST_P(Numbering, RefusalsWriteNothing)
               QStringLiteral("本期计划下的总表[M1]还没有进行水费预存结算不可出票!"));
 }
 
+TEST_P(Numbering, ACustomerWithTwoMetersGetsANumberOnEachBill)
+{
+    // Customer t has two meters, so two bills in the group; a third bill of t's in another book is not the
+    // group's. A gap makes the numbering wait, so the continuation step counts and numbers the rows as well.
+    settle(QStringLiteral("M1"));
+    const auto addBill = [&](const QString& meter, const QString& book, int position) {
+        addRow("t", "M1", book, position);
+        sql(QStringLiteral("update %1 set 水表编号 = ? where 所属账本 = ? and 本组序号 = ?").arg(kTable), {meter, book, position});
+    };
+    addBill(QStringLiteral("W1"), QStringLiteral("2"), 1);
+    addBill(QStringLiteral("W2"), QStringLiteral("2"), 2);
+    addRow("c3", "M1", "2", 3);
+    addBill(QStringLiteral("W3"), QStringLiteral("1"), 1);
+    const auto numberOf = [&](const char* meter) {
+        return scalar(QStringLiteral("select 票据编号 from %1 where 水表编号 = ?").arg(kTable), {QString::fromLatin1(meter)})
+            .toLongLong();
+    };
+    addStock(5001, 5001);
+    addStock(6002, 6003);
+    NumberingResult r = startNumbering(conn(), ledger(), QStringLiteral("5001"), state);
+    ASSERT_TRUE(r.waiting) << r.outcome.text.toStdString();
+    r = continueNumbering(conn(), QStringLiteral("6002"), state);
+    ASSERT_TRUE(r.finished) << r.outcome.text.toStdString();
+    EXPECT_EQ(numberOf("W1"), 5001);
+    EXPECT_EQ(numberOf("W2"), 6002);
+    EXPECT_EQ(rowNumber("c3"), 6003);
+    EXPECT_TRUE(scalar(QStringLiteral("select 票据编号 from %1 where 水表编号 = 'W3'").arg(kTable)).isNull());
+    EXPECT_EQ(ticketCustomer(6002).toString(), QStringLiteral("t"));
+
+    // Numbered again in one step: still a number of its own on each bill, each given once.
+    addStock(7001, 7003);
+    ASSERT_TRUE(startNumbering(conn(), ledger(), QStringLiteral("7001"), state).finished);
+    EXPECT_EQ(numberOf("W1"), 7001);
+    EXPECT_EQ(numberOf("W2"), 7002);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '已分配'")).toInt(), 3);
+    EXPECT_EQ(ticketState(5001), QStringLiteral("未用"));
+    expectStockMatchesRows();
+}
+
+TEST_P(Numbering, ANumberHeldTwiceInTheStockCountsOnce)
+{
+    // 5001 is in the stock twice and 5002 not at all: the missing number is noticed.
+    settle(QStringLiteral("M1"));
+    addRow("c1", "M1", "2", 1);
+    addRow("c2", "M1", "2", 2);
+    addRow("c3", "M1", "2", 3);
+    addStock(5001, 5001);
+    addStock(5001, 5001);
+    addStock(5003, 5003);
+    NumberingResult r = startNumbering(conn(), ledger(), QStringLiteral("5001"), state);
+    ASSERT_TRUE(r.waiting) << r.outcome.text.toStdString();
+    EXPECT_EQ(state.gapId, 2);
+    EXPECT_EQ(rowNumber("c2"), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 <> '未用'")).toInt(), 0);
+
+    addStock(6001, 6002);
+    r = continueNumbering(conn(), QStringLiteral("6001"), state);
+    ASSERT_TRUE(r.finished) << r.outcome.text.toStdString();
+    EXPECT_EQ(rowNumber("c1"), 5001);
+    EXPECT_EQ(rowNumber("c2"), 6001);
+    EXPECT_EQ(rowNumber("c3"), 6002);
+    // Both stock rows of 5001 go to the one bill that carries it, so neither can be given again.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据编号 = 5001 and 打印用户 = 'c1' and "
+                                    "票据状态 = '已分配'"))
+                  .toInt(),
+              2);
+    expectStockMatchesRows();
+}
+
 TEST_P(Numbering, ManagerAndPositionRangeGroups)
 {
     addRow("m1", "M2", "1", 5, QStringLiteral("未分配"), QStringLiteral("小李"));
@@ -499,6 +568,24 @@ TEST_P(Printing, StopsAtTheFirstFailureKeepingOnlyTheMarkedRowsTickets)
 
 // Without a printer every ticket of a run gets a file of its own in the prints folder, even when several
 // are named in one millisecond.
+TEST_P(Printing, MarksOnlyTheBillWhoseTicketWasPrinted)
+{
+    // Customer t has two meters, so two bills; only the first one's ticket is printed.
+    addRow("t", "M1", "1", 1, QStringLiteral("未打印"));
+    addRow("t", "M1", "1", 2, QStringLiteral("未打印"));
+    sql(QStringLiteral("update %1 set 水表编号 = case when 本组序号 = 1 then 'W1' else 'W2' end").arg(kTable));
+    const QList<QSqlRecord> list = rows(unprintedList(kPlan));
+    ASSERT_EQ(list.size(), 2);
+    const PrintLoopResult r =
+        printRows(conn(), kPlan, list.mid(0, 1), TicketLayout(), QImage(), QStringLiteral("张三"), QDate(2010, 5, 20));
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    const auto stateOf = [&](const char* meter) {
+        return scalar(QStringLiteral("select 票据状态 from %1 where 水表编号 = ?").arg(kTable), {meter}).toString();
+    };
+    EXPECT_EQ(stateOf(list[0].value(QStringLiteral("水表编号")).toString() == "W1" ? "W1" : "W2"), QStringLiteral("已打印"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '未打印'").arg(kTable)).toInt(), 1);
+}
+
 TEST_P(Printing, DefaultTargetGivesEachRowItsOwnFile)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
