@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "form_kit.h"
@@ -257,6 +258,7 @@ void ModuleWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (shownOnce_ || event->spontaneous())
         return;
+    opened_.start();
     shownOnce_ = true;
     bool ok = false;
     try {
@@ -268,6 +270,23 @@ void ModuleWindow::showEvent(QShowEvent* event)
     // Closing from inside show would leave the modal loop running: close once it runs.
     if (!ok)
         QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+}
+
+void ModuleWindow::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // The window opens maximised. Some window managers drop the state the window was mapped with while
+    // the console hides (the window then shows at its smallest size); ask again while the window is
+    // opening, never after, so a window the user restores stays restored.
+    constexpr qint64 kOpening = 3000;
+    if (event->type() != QEvent::WindowStateChange || !opened_.isValid() || opened_.elapsed() > kOpening)
+        return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+            setWindowState(windowState() | Qt::WindowMaximized);
+    });
 }
 
 void ModuleWindow::keyPressEvent(QKeyEvent* event)

@@ -18,6 +18,7 @@
 // employee row; a module that must do something first (work-order prefix, grid binding) overrides
 // beforeEmployeeRead(). A module's own creation work goes in its constructor.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -156,6 +157,7 @@ protected:
     virtual void beforeEmployeeRead() {}
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -171,6 +173,7 @@ private:
     QString storedPassword_;  // never shown, never in a hint
     QVariant employeeRowId_;
     bool shownOnce_ = false;
+    QElapsedTimer opened_;  // since the window first showed
 };
 
 // Loads the window look from skin/skin.ini (section "Skin", key "StyleSheet" naming a Qt style sheet

@@ -277,13 +277,16 @@ void TFRM_SOFTKZT::showEvent(QShowEvent* event)
 
 void TFRM_SOFTKZT::closeEvent(QCloseEvent* event)
 {
-    if (exiting_) {
-        event->accept();
+    // A close from the window manager acts as "关闭": into the notification area, or, without one, the
+    // end of the program (nothing else could end it then).
+    if (!exiting_ && trayUsable()) {
+        event->ignore();
+        hide();
         return;
     }
-    // A close from the window manager acts as "关闭".
-    event->ignore();
-    closeClick();
+    exiting_ = true;
+    event->accept();
+    QApplication::quit();
 }
 
 void TFRM_SOFTKZT::changeEvent(QEvent* event)
@@ -406,7 +409,7 @@ void TFRM_SOFTKZT::closeClick()
     if (trayUsable())
         hide();
     else
-        showMinimized();
+        exitClick();  // without a notification area "退出系统" could not be reached
 }
 
 void TFRM_SOFTKZT::exitClick()

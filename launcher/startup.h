@@ -3,7 +3,10 @@
 // created and stays at least three whole seconds; then the window shows and the message loop runs.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 #include <exception>
 #include <memory>
 
@@ -12,9 +15,24 @@
 
 namespace quorvel::launcher {
 
+// Qt's own texts (print and file dialogs, previews, their buttons) in the language of `locale`, from
+// the distribution's translations of Qt. Returns the installed translator, or null when there is none.
+inline QTranslator* loadToolkitTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system())
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
+
 template <class Window>
 int runWithSplash(QApplication& app)
 {
+    loadToolkitTranslations(app);
     try {
         auto splash = std::make_unique<TFrm_QdLog>();
         splash->show();

@@ -40,6 +40,7 @@ void runPreview(const QString& jobName, const QPageLayout& page, const std::func
         printer.setPrinterName(target.printerName);
     }
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) { paint(*p); });
     const bool printed = dialog.exec() == QDialog::Accepted;
     if (!target.isPdf())

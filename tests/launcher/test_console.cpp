@@ -576,14 +576,26 @@ TEST_P(ConsoleTest, EveryModuleButtonOpensItsWindowLoggedIn)
     EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_P(ConsoleTest, CloseWithoutATrayMinimises)
+TEST_P(ConsoleTest, CloseWithoutATrayEndsTheProgram)
 {
-    console->show();
-    console->closeClick();
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        EXPECT_FALSE(console->isVisible());
-    else
-        EXPECT_TRUE(console->isMinimized());
+        GTEST_SKIP() << "this desktop has a notification area";
+    // "关闭" and the window manager's close: without a tray nothing else could end the program.
+    const std::pair<const char*, std::function<void()>> closes[] = {
+        {"关闭", [&] { console->closeClick(); }},
+        {"window manager", [&] { console->close(); }},
+    };
+    for (const auto& [name, close] : closes) {
+        console->show();
+        QTimer::singleShot(0, console.get(), close);
+        QTimer guard;  // the program did not end
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(5000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << name;
+        EXPECT_FALSE(console->isVisible()) << name;
+        console = std::make_unique<TFRM_SOFTKZT>();
+    }
 }
 
 QUORVEL_DB_TEST(ConsoleTest);

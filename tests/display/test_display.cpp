@@ -1,0 +1,335 @@
+// On a real X server with a window manager: every dialog shows its own pixels on the screen, and a module
+// window opens over the whole available screen. Run by ./test.sh under a virtual X server.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QSet>
+#include <QStatusBar>
+#include <QThread>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "console_window.h"
+#include "counter_fixture.h"
+#include "dialogs.h"
+#include "halvex_window.h"
+#include "provision.h"
+#include "quorvel/messages.h"
+#include "ticket_printer.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kPlant = QStringLiteral("一水厂");
+
+// Processes events until `done` holds; false when `ms` passed first.
+bool waitFor(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// The window's area as the screen shows it.
+QImage onScreen(const QWidget* window)
+{
+    const QRect area = window->geometry();
+    return window->screen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool flat(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+// Share of the window's own pixels (its grab()) that the screen shows alike; a caret or a focus frame
+// may differ.
+double shownShare(QWidget* window)
+{
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = onScreen(window);
+    if (own.size() != shown.size() || own.isNull())
+        return 0;
+    qint64 alike = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            const QRgb a = own.pixel(x, y), b = shown.pixel(x, y);
+            if (qAbs(qRed(a) - qRed(b)) <= 24 && qAbs(qGreen(a) - qGreen(b)) <= 24 && qAbs(qBlue(a) - qBlue(b)) <= 24)
+                ++alike;
+        }
+    return double(alike) / (double(own.width()) * own.height());
+}
+
+// Waits until the window is painted on the screen and checks it: its own pixels, not one flat colour.
+void expectPainted(QWidget* window, const char* what)
+{
+    const bool painted = waitFor([&] { return window->isVisible() && shownShare(window) > 0.97; });
+    const QImage shown = onScreen(window);
+    EXPECT_TRUE(painted) << what << ": " << shownShare(window) << " of its pixels on the screen";
+    EXPECT_FALSE(flat(shown)) << what << " shows one flat colour";
+}
+
+// Runs `body` on the first visible top-level widget that `match` accepts, once one shows; `trigger`
+// opens it (usually a modal loop). Returns whether `body` ran; a window that never shows ends the modal
+// loop after a while, so that the test fails instead of hanging.
+bool whenShown(const std::function<bool(QWidget*)>& match, const std::function<void(QWidget*)>& body,
+               const std::function<void()>& trigger)
+{
+    bool ran = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clock.elapsed() > 15000) {
+            poll.stop();
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !match(w))
+                continue;
+            poll.stop();
+            ran = true;
+            body(w);
+            return;
+        }
+    });
+    poll.start();
+    trigger();
+    poll.stop();
+    return ran;
+}
+
+bool isMessageBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
+// Each module library carries its own copy of the frame: its windows are known by class name.
+bool isModuleWindow(QWidget* w) { return w->inherits("quorvel::ModuleWindow"); }
+
+// The program's own message boxes instead of the test's recorder.
+struct RealMessageBoxes {
+    RealMessageBoxes() : previous(Messages::setSink(nullptr)) {}
+    ~RealMessageBoxes() { Messages::setSink(previous); }
+    MessageSink* previous;
+};
+
+// A shown window, given time to be mapped and painted under the window manager.
+void showAndSettle(QWidget* window)
+{
+    window->show();
+    ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+}
+
+class ConsoleDisplay : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QString error;
+        ASSERT_TRUE(admin::addPlantToCatalogue(paramsFor(centralDb()), kPlant, plantDb(), &error)) << error.toStdString();
+        sql(QStringLiteral("insert into A_职工信息(职工工号, 职工姓名, 操作密码, 申请人员, 勘察人员, 开票人员, 施工人员, "
+                           "总表维护, 检修人员, 抄表人员, 财务查询, 系统管理) values('0001','张三','abc',1,1,1,1,1,1,1,1,1)"));
+        console = std::make_unique<launcher::TFRM_SOFTKZT>();
+        console->setModuleFolder(QStringLiteral(QUORVEL_MODULE_DIR));
+    }
+    void TearDown() override
+    {
+        console.reset();
+        DbTest::TearDown();
+    }
+    void logIn()
+    {
+        ASSERT_TRUE(console->connection().connectStep(plantDb()));
+        console->loginState().OperatorName = QStringLiteral("张三");
+        console->loginState().EmployeeNo = QStringLiteral("0001");
+        console->loginState().WorkArea = kPlant;
+    }
+
+    std::unique_ptr<launcher::TFRM_SOFTKZT> console;
+};
+
+TEST_P(ConsoleDisplay, LoginDialogAndMessageBoxPaintOverTheConsole)
+{
+    showAndSettle(console.get());
+    const bool dialogShown = whenShown(
+        [](QWidget* w) { return qobject_cast<launcher::TFrm_GLDL*>(w) != nullptr; },
+        [](QWidget* w) {
+            expectPainted(w, "login dialog");
+            static_cast<QDialog*>(w)->reject();
+        },
+        [&] { console->userLoginClick(); });
+    EXPECT_TRUE(dialogShown);
+
+    RealMessageBoxes boxes;
+    const bool boxShown = whenShown(
+        isMessageBox,
+        [](QWidget* w) {
+            expectPainted(w, "message box over the console");
+            static_cast<QDialog*>(w)->accept();
+        },
+        [&] { console->moduleClick(0); });  // logged out: "没有成功连接服务器,请先登录后再试!"
+    EXPECT_TRUE(boxShown);
+}
+
+TEST_P(ConsoleDisplay, ModuleWindowsOpenMaximisedAndTheirMessageBoxesPaint)
+{
+    logIn();
+    showAndSettle(console.get());
+    RealMessageBoxes boxes;
+    for (int button = 0; button < static_cast<int>(launcher::kModuleButtons.size()); ++button) {
+        const QString code = QString::fromLatin1(launcher::kModuleButtons[button].code);
+        bool boxShown = false;
+        const bool windowShown = whenShown(
+            isModuleWindow,
+            [&](QWidget* w) {
+                auto* window = static_cast<ModuleWindow*>(w);
+                const QRect available = window->screen()->availableGeometry();
+                const bool maximised = waitFor([&] {
+                    return window->isMaximized() && window->frameGeometry().contains(available);
+                });
+                EXPECT_TRUE(maximised) << code.toStdString() << ": frame " << window->frameGeometry().width() << "x"
+                                       << window->frameGeometry().height() << " at " << window->frameGeometry().x()
+                                       << "," << window->frameGeometry().y();
+                expectPainted(window, "module window");
+                // Connected: "重新登录" answers with a message box over the window.
+                boxShown = whenShown(
+                    isMessageBox,
+                    [&](QWidget* box) {
+                        expectPainted(box, "message box over a module window");
+                        static_cast<QDialog*>(box)->accept();
+                    },
+                    [&] { window->reloginClick(); });
+                window->close();
+            },
+            [&] { console->moduleClick(button); });
+        EXPECT_TRUE(windowShown) << code.toStdString();
+        EXPECT_TRUE(boxShown) << code.toStdString();
+    }
+}
+
+TEST_P(ConsoleDisplay, RestoredModuleWindowKeepsItsPanelsAndStatusTexts)
+{
+    logIn();
+    showAndSettle(console.get());
+    const bool windowShown = whenShown(
+        isModuleWindow,
+        [&](QWidget* w) {
+            auto* window = static_cast<ModuleWindow*>(w);
+            waitFor([&] { return window->isMaximized(); });
+            window->showNormal();
+            window->resize(400, 300);  // smaller than anything it holds
+            waitFor([&] { return !window->isMaximized() && window->width() < 1000; }, 3000);
+            window->aboutClick();
+            QCoreApplication::processEvents();
+            const QRect client(window->clientArea()->mapTo(window, QPoint()), window->clientArea()->size());
+            const QRect panel(window->aboutPanel->mapTo(window, QPoint()), window->aboutPanel->size());
+            EXPECT_TRUE(window->rect().contains(panel)) << "about panel outside the window";
+            EXPECT_TRUE(client.contains(panel)) << "about panel outside the client area";
+            for (QLabel* status : window->StatusBar1->findChildren<QLabel*>()) {
+                if (!status->isVisible())
+                    continue;
+                EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()) +
+                                               2 * status->margin())
+                    << status->text().toStdString();
+            }
+            window->close();
+        },
+        [&] { console->moduleClick(5); });
+    EXPECT_TRUE(windowShown);
+}
+
+QUORVEL_DB_TEST(ConsoleDisplay);
+
+class CashDeskDisplay : public CounterTest {
+protected:
+    void SetUp() override
+    {
+        CounterTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Connection central;
+        QString error;
+        ASSERT_TRUE(central.open(paramsFor(centralDb()), &error)) << error.toStdString();
+        central.exec(QStringLiteral("insert into sysfilename (sjk_Caption, sjk_Name) values (?, ?)"), {kPlant, plantDb()});
+        central.close();
+        addCashier(QStringLiteral("007"), QStringLiteral("王五"), QStringLiteral("pw"), 1, 0);
+        previousChooser_ = invoice::setPrintTargetChooser(
+            [](const QString& job) { return invoice::PrintTarget{QString(), invoice::newPdfPath(job)}; });
+        window = std::make_unique<counter::TFrm_INVM>();
+        window->today = [] { return kToday; };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        invoice::setPrintTargetChooser(previousChooser_);
+        CounterTest::TearDown();
+    }
+
+    std::unique_ptr<counter::TFrm_INVM> window;
+    invoice::PrintTargetChooser previousChooser_;
+};
+
+TEST_P(CashDeskDisplay, PrintPreviewPaintsOverTheDesk)
+{
+    addRow(kTable, QStringLiteral("100001"), 1, metered("87.50"));
+    showAndSettle(window.get());
+    counter::TFrm_INVM& w = *window;
+    w.bsSkinButton1Click();
+    w.sCmbBoxA1->setCurrentText(kPlant);
+    w.sEditA1->setText(QStringLiteral("007"));
+    w.sEditA1Exit();
+    w.sEditA3->setText(QStringLiteral("pw"));
+    w.sButA1Click();
+    w.bsSkinButton6Click();
+    w.sCmbBox_EA->setCurrentIndex(w.sCmbBox_EA->findText(kPlan));
+    w.sButEA2Click();
+    ASSERT_GE(w.sGrid_EB->rowCount(), 1);
+    w.sGrid_EBClick(0);
+    w.sEdit_EE->setText(QStringLiteral("5001"));
+    w.sEdit_EF->setText(QStringLiteral("100"));
+    QString title;
+    const bool previewShown = whenShown(
+        [](QWidget* w) { return qobject_cast<QDialog*>(w) && !qobject_cast<QMessageBox*>(w); },
+        [&](QWidget* preview) {
+            title = preview->windowTitle();
+            expectPainted(preview, "print preview");
+            static_cast<QDialog*>(preview)->reject();  // nothing printed, nothing booked
+        },
+        [&] { w.sButEB2Click(); });
+    EXPECT_TRUE(previewShown);
+    EXPECT_EQ(title, QStringLiteral("打印预览"));
+}
+
+QUORVEL_DB_TEST(CashDeskDisplay);
+
+}  // namespace
