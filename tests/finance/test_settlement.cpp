@@ -163,8 +163,10 @@ TEST_P(Settlement, HalvesRoundExactlyOnEveryBackend)
         {"45.00", "0", "2.57", "48"},      // 45 × 0.057 = 2.565, within the limits
     };
     int position = 0;
-    for (const Case& c : cases)
-        addRow(QString::number(++position), "M1", position, kByVolume, sum(c.metered, c.arrears));
+    for (const Case& c : cases) {
+        ++position;
+        addRow(QString::number(position), "M1", position, kByVolume, sum(c.metered, c.arrears));
+    }
     ASSERT_TRUE(settleMasterMeter(conn(), kPlan, QStringLiteral("M1"), kToday).done());
     position = 0;
     for (const Case& c : cases) {
