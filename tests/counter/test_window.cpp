@@ -39,6 +39,18 @@ using quorvel::counter::TFrm_INVM;
 
 const QString kPlant = QStringLiteral("一水厂");
 
+// A JPEG file of one colour, as a layout stores it.
+QByteArray jpeg(const QSize& size, Qt::GlobalColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    return bytes;
+}
+
 class CounterWindow : public CounterTest {
 protected:
     void SetUp() override
@@ -378,15 +390,9 @@ TEST_P(CounterWindow, EarlierBillIsBookedOnItsOwnRow)
 
 TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)
 {
-    QImage picture(100, 60, QImage::Format_RGB32);
-    picture.fill(Qt::yellow);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
     invoice::InvoiceLayout layout;
     layout.name = "标准票";
-    layout.picture = bytes;
+    layout.picture = jpeg(QSize(100, 60), Qt::yellow);
     layout.positions[invoice::fieldIndex("je")] = QPoint(40, 30);
     ASSERT_TRUE(invoice::storeLayout(conn(), layout, "80", "120").done());
     addRow(kTable, "100001", 1, metered("10"));
@@ -595,12 +601,7 @@ TEST_P(CounterWindow, DesignerMakesALayoutTheInvoiceWindowLists)
 
 TEST_P(CounterWindow, LayoutManagerShowsTheCurrentEntryAndDeletesThatOne)
 {
-    QImage picture(40, 20, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
+    const QByteArray bytes = jpeg(QSize(40, 20), Qt::green);
     const struct {
         const char* name;
         const char* length;
