@@ -23,6 +23,7 @@
 #include "halvex_window.h"
 #include "invm_window.h"
 #include "invoice_layout.h"
+#include "jpeg.h"
 #include "quorvel/passwords.h"
 #include "quorvel/settings.h"
 #include "settlement.h"
@@ -38,18 +39,6 @@ namespace {
 using quorvel::counter::TFrm_INVM;
 
 const QString kPlant = QStringLiteral("一水厂");
-
-// A JPEG file of one colour, as a layout stores it.
-QByteArray jpeg(const QSize& size, Qt::GlobalColor colour)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
-    return bytes;
-}
 
 class CounterWindow : public CounterTest {
 protected:
@@ -392,7 +381,7 @@ TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)
 {
     invoice::InvoiceLayout layout;
     layout.name = "标准票";
-    layout.picture = jpeg(QSize(100, 60), Qt::yellow);
+    layout.picture = jpeg(100, 60, Qt::yellow);
     layout.positions[invoice::fieldIndex("je")] = QPoint(40, 30);
     ASSERT_TRUE(invoice::storeLayout(conn(), layout, "80", "120").done());
     addRow(kTable, "100001", 1, metered("10"));
@@ -601,7 +590,7 @@ TEST_P(CounterWindow, DesignerMakesALayoutTheInvoiceWindowLists)
 
 TEST_P(CounterWindow, LayoutManagerShowsTheCurrentEntryAndDeletesThatOne)
 {
-    const QByteArray bytes = jpeg(QSize(40, 20), Qt::green);
+    const QByteArray bytes = jpeg(40, 20, Qt::green);
     const struct {
         const char* name;
         const char* length;
