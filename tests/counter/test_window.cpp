@@ -23,6 +23,7 @@
 #include "halvex_window.h"
 #include "invm_window.h"
 #include "invoice_layout.h"
+#include "jpeg.h"
 #include "quorvel/passwords.h"
 #include "quorvel/settings.h"
 #include "settlement.h"
@@ -418,15 +419,9 @@ TEST_P(CounterWindow, ABillSettledAgainAfterTheClickShowsAgain)
 
 TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)
 {
-    QImage picture(100, 60, QImage::Format_RGB32);
-    picture.fill(Qt::yellow);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
     invoice::InvoiceLayout layout;
     layout.name = "标准票";
-    layout.picture = bytes;
+    layout.picture = jpeg(100, 60, Qt::yellow);
     layout.positions[invoice::fieldIndex("je")] = QPoint(40, 30);
     ASSERT_TRUE(invoice::storeLayout(conn(), layout, "80", "120").done());
     addRow(kTable, "100001", 1, metered("10"));
@@ -635,12 +630,7 @@ TEST_P(CounterWindow, DesignerMakesALayoutTheInvoiceWindowLists)
 
 TEST_P(CounterWindow, LayoutManagerShowsTheCurrentEntryAndDeletesThatOne)
 {
-    QImage picture(40, 20, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
+    const QByteArray bytes = jpeg(40, 20, Qt::green);
     const struct {
         const char* name;
         const char* length;

@@ -15,6 +15,7 @@
 #include "db_fixture.h"
 #include "invoice_layout.h"
 #include "invoice_ticket.h"
+#include "jpeg.h"
 #include "ticket_printer.h"
 
 using namespace quorvel;
@@ -22,17 +23,6 @@ using namespace quorvel::invoice;
 using namespace quorvel::test;
 
 namespace {
-
-QByteArray jpeg(int width = 40, int height = 20, QColor color = Qt::red)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
 
 InvoiceLayout sampleLayout(const QString& name)
 {
