@@ -141,11 +141,13 @@ struct RealMessageBoxes {
     MessageSink* previous;
 };
 
-// A shown window, given time to be mapped and painted under the window manager.
+// A shown window, mapped and active as after a clerk's click on it.
 void showAndSettle(QWidget* window)
 {
     window->show();
     ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    window->activateWindow();
+    waitFor([&] { return window->isActiveWindow(); }, 3000);
 }
 
 class ConsoleDisplay : public DbTest {
