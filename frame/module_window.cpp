@@ -304,6 +304,7 @@ bool ModuleWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == clientArea_ && event->type() == QEvent::Resize) {
         Image5->setGeometry(clientArea_->rect());
         Image5->lower();
+        followClientArea();
     } else if (watched == sEditA3 && event->type() == QEvent::KeyPress && layout_.enterInPasswordLogsIn) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -321,27 +322,64 @@ QString ModuleWindow::statusText(int panel) const
 
 void ModuleWindow::setStatusText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 4)
-        statusPanels_[panel]->setText(text);
+    if (panel < 0 || panel >= 4)
+        return;
+    QLabel* label = statusPanels_[panel];
+    label->setText(text);
+    // A panel is as wide as the frame says, wider when its text needs it, so a restored window shows it whole.
+    const int widths[4] = {250, 250, 250, 50};
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + label->frameWidth() * 2 + 4;
+    if (panel < 3)
+        label->setFixedWidth(qMax(widths[panel], needed));
+    else
+        label->setMinimumWidth(qMax(widths[panel], needed));
 }
 
-void ModuleWindow::fillClientArea(QWidget* panel) const
+void ModuleWindow::fillClientArea(QWidget* panel)
 {
     panel->setGeometry(clientArea_->rect());
+    if (!filled_.contains(panel))
+        filled_.append(panel);
 }
 
-void ModuleWindow::placeOnImage(QWidget* panel) const
+void ModuleWindow::placeOnImage(QWidget* panel)
 {
     const QRect picture = Image5->geometry();
     panel->move(picture.left() + picture.width() / 2 - panel->width() / 2,
                 picture.height() / 2 - panel->height() / 2);
+    keepInside(panel, nullptr);
 }
 
 void ModuleWindow::showCentred(QWidget* panel, const QWidget* host)
 {
     panel->move(host->width() / 2 - panel->width() / 2, host->height() / 2 - panel->height() / 2);
+    keepInside(panel, host);
     panel->show();
     panel->raise();
+}
+
+void ModuleWindow::keepInside(QWidget* panel, const QWidget* host)
+{
+    // A restored window never gets smaller than a dialog panel it shows.
+    clientArea_->setMinimumSize(clientArea_->minimumSize().expandedTo(panel->size()));
+    for (const Placed& p : placed_)
+        if (p.panel == panel && p.host == host)
+            return;
+    placed_.append({panel, host});
+}
+
+void ModuleWindow::followClientArea()
+{
+    // Main panels keep filling the client area and dialog panels stay centred when the window's size changes.
+    for (const QPointer<QWidget>& panel : filled_)
+        if (panel && panel->isVisibleTo(this))
+            panel->setGeometry(clientArea_->rect());
+    for (const Placed& p : placed_) {
+        if (!p.panel || !p.panel->isVisibleTo(this) || (p.host && !p.host->isVisibleTo(this)))
+            continue;
+        const QSize around = p.host ? p.host->size() : clientArea_->size();
+        p.panel->move(around.width() / 2 - p.panel->width() / 2, around.height() / 2 - p.panel->height() / 2);
+    }
 }
 
 void ModuleWindow::switchPanel(QWidget* panel)

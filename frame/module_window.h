@@ -19,6 +19,8 @@
 // beforeEmployeeRead(). A module's own creation work goes in its constructor.
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -113,12 +115,12 @@ public:
 
     QWidget* clientArea() const { return clientArea_; }
     QLabel* image() const { return Image5; }
-    // Stretches a main panel over the client area.
-    void fillClientArea(QWidget* panel) const;
+    // Stretches a main panel over the client area (and keeps it so when the window's size changes).
+    void fillClientArea(QWidget* panel);
     // Centres a panel on Image5 (the picture's top is not added).
-    void placeOnImage(QWidget* panel) const;
+    void placeOnImage(QWidget* panel);
     // Centres a dialog panel on `host` and shows it on top.
-    static void showCentred(QWidget* panel, const QWidget* host);
+    void showCentred(QWidget* panel, const QWidget* host);
     // Hides the current panel and makes `panel` current.
     void switchPanel(QWidget* panel);
     // A function button between the frame's top and bottom groups.
@@ -162,6 +164,8 @@ protected:
 
 private:
     void buildFrame();
+    void keepInside(QWidget* panel, const QWidget* host);
+    void followClientArea();
     void upgradeStoredPassword(const QString& typed);
 
     FrameLayout layout_;
@@ -174,6 +178,12 @@ private:
     QVariant employeeRowId_;
     bool shownOnce_ = false;
     QElapsedTimer opened_;  // since the window first showed
+    struct Placed {
+        QPointer<QWidget> panel;
+        QPointer<const QWidget> host;  // null: centred on Image5
+    };
+    QList<QPointer<QWidget>> filled_;
+    QList<Placed> placed_;
 };
 
 // Loads the window look from skin/skin.ini (section "Skin", key "StyleSheet" naming a Qt style sheet

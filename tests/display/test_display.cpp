@@ -104,17 +104,9 @@ bool whenShown(const std::function<bool(QWidget*)>& match, const std::function<v
                const std::function<void()>& trigger)
 {
     bool ran = false;
-    QElapsedTimer clock;
-    clock.start();
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (clock.elapsed() > 15000) {
-            poll.stop();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-            return;
-        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || !match(w))
                 continue;
@@ -124,9 +116,15 @@ bool whenShown(const std::function<bool(QWidget*)>& match, const std::function<v
             return;
         }
     });
+    QTimer guard;
+    guard.setInterval(20000);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
     poll.start();
+    guard.start();
     trigger();
-    poll.stop();
     return ran;
 }
 
@@ -141,11 +139,13 @@ struct RealMessageBoxes {
     MessageSink* previous;
 };
 
-// A shown window, given time to be mapped and painted under the window manager.
+// A shown window, mapped and active as after a clerk's click on it.
 void showAndSettle(QWidget* window)
 {
     window->show();
     ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    window->activateWindow();
+    waitFor([&] { return window->isActiveWindow(); }, 3000);
 }
 
 class ConsoleDisplay : public DbTest {
@@ -277,12 +277,10 @@ protected:
         CounterTest::SetUp();
         if (HasFatalFailure())
             return;
-        Connection central;
         QString error;
-        ASSERT_TRUE(central.open(paramsFor(centralDb()), &error)) << error.toStdString();
-        central.exec(QStringLiteral("insert into sysfilename (sjk_Caption, sjk_Name) values (?, ?)"), {kPlant, plantDb()});
-        central.close();
+        ASSERT_TRUE(admin::addPlantToCatalogue(paramsFor(centralDb()), kPlant, plantDb(), &error)) << error.toStdString();
         addCashier(QStringLiteral("007"), QStringLiteral("王五"), QStringLiteral("pw"), 1, 0);
+        // No printer: the page would go to a PDF file; the test stops at the preview.
         previousChooser_ = invoice::setPrintTargetChooser(
             [](const QString& job) { return invoice::PrintTarget{QString(), invoice::newPdfPath(job)}; });
         window = std::make_unique<counter::TFrm_INVM>();
@@ -319,7 +317,9 @@ TEST_P(CashDeskDisplay, PrintPreviewPaintsOverTheDesk)
     w.sEdit_EF->setText(QStringLiteral("100"));
     QString title;
     const bool previewShown = whenShown(
-        [](QWidget* w) { return qobject_cast<QDialog*>(w) && !qobject_cast<QMessageBox*>(w); },
+        [&](QWidget* candidate) {
+            return candidate->parentWidget() == &w && qobject_cast<QDialog*>(candidate) && !isMessageBox(candidate);
+        },
         [&](QWidget* preview) {
             title = preview->windowTitle();
             expectPainted(preview, "print preview");

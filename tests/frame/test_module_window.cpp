@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "db_fixture.h"
@@ -199,6 +201,39 @@ TEST_P(FrameTest, AboutSetsItsStatusAndOkClosesThePanel)
     w->cancelClick();
     EXPECT_FALSE(w->aboutPanel->isVisible());
     EXPECT_EQ(w->statusText(2), QStringLiteral("工作模块:关于程序"));
+}
+
+TEST_P(FrameTest, PanelsFollowTheWindowsSizeAndLongStatusTextsShowWhole)
+{
+    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), QStringLiteral("pw"));
+    auto w = openWindow();
+    auto* main = new QGroupBox(w->clientArea());
+    auto* dialog = new QGroupBox(main);
+    dialog->resize(300, 200);
+    w->fillClientArea(main);
+    main->show();
+    w->showCentred(dialog, main);
+    w->aboutClick();
+
+    w->showNormal();
+    for (const QSize size : {QSize(1200, 900), QSize(200, 150)}) {
+        w->resize(size);
+        QCoreApplication::processEvents();
+        const QWidget* client = w->clientArea();
+        EXPECT_EQ(main->geometry(), client->rect()) << size.width();
+        EXPECT_LE((dialog->geometry().center() - main->rect().center()).manhattanLength(), 2) << size.width();
+        EXPECT_TRUE(client->rect().contains(w->aboutPanel->geometry())) << size.width();
+        EXPECT_TRUE(main->rect().contains(dialog->geometry())) << size.width();
+    }
+
+    const QString area = QStringLiteral("工作区域:一个名字很长很长很长的水厂");
+    w->setStatusText(3, area);
+    const QString user = QStringLiteral("用户信息：当前用户[") + QString(40, QChar(0x5F20)) + QStringLiteral("]");
+    w->setStatusText(1, user);
+    w->resize(200, 150);
+    QCoreApplication::processEvents();
+    for (QLabel* panel : w->StatusBar1->findChildren<QLabel*>())
+        EXPECT_GE(panel->width(), panel->fontMetrics().horizontalAdvance(panel->text())) << panel->text().toStdString();
 }
 
 TEST_P(FrameTest, AMissingEmployeeRowClosesTheWindowAtOnce)
