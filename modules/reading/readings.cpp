@@ -270,13 +270,21 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
             }
             if (!types.isEmpty()) {
                 s.exec(QStringLiteral("update %1 set %2").arg(b, zeros.join(QStringLiteral(", "))));
-                // Every type's volume in one pass over the customers read above 0, grouped by master meter
-                // and type first, so the pivot reads a few groups rather than every customer.
-                s.exec(QStringLiteral("update %1 set %2 from (select Y.m as 所属总表, %4 from (select %3.所属总表 as m, "
-                                      "G.用水性质 as t, sum(%3.抄表水量) as vol from %3 "
-                                      "join G_抄表信息 G on %3.用户编号 = G.用户编号 where %3.抄表水量 > 0 "
-                                      "group by %3.所属总表, G.用水性质) Y group by Y.m) X where %1.总表名称 = X.所属总表")
-                           .arg(b, fromPivot.join(QStringLiteral(", ")), a, pivot.join(QStringLiteral(", "))),
+                // Every type's volume in one pass over the customers read above 0. The server sums them by
+                // master meter and type first and pivots those few groups; SQLite pivots the rows as it reads
+                // them in master-meter order, where a grouping by type too would add a sort.
+                const bool grouped = connection.backend() == Backend::Postgres;
+                const QString source =
+                    grouped ? QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, sum(%1.抄表水量) as vol from %1 "
+                                             "join G_抄表信息 G on %1.用户编号 = G.用户编号 where %1.抄表水量 > 0 "
+                                             "group by %1.所属总表, G.用水性质) Y")
+                                  .arg(a)
+                            : QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, %1.抄表水量 as vol from %1 "
+                                             "join G_抄表信息 G on %1.用户编号 = G.用户编号 where %1.抄表水量 > 0) Y")
+                                  .arg(a);
+                s.exec(QStringLiteral("update %1 set %2 from (select Y.m as 所属总表, %3 from %4 group by Y.m) X "
+                                      "where %1.总表名称 = X.所属总表")
+                           .arg(b, fromPivot.join(QStringLiteral(", ")), pivot.join(QStringLiteral(", ")), source),
                        pivotTypes);
                 for (int i = 0; i < types.size(); ++i)
                     s.exec(QStringLiteral("update %1 set %3 = round(%2 * T.水费单价, 2) from B_用水性质 T "
