@@ -403,7 +403,8 @@ bool fillDemoPlant(Connection& connection, const DemoOptions& options, QString* 
                 for (const char* name : {"F_报装申请", "H_用户信息", "G_抄表信息", "K_水表示数", "E_水表信息", "M_票据状态"}) {
                     const schema::TableDef* t = plantTable(QString::fromUtf8(name));
                     if (!t) continue;
-                    for (const schema::IndexDef& ix : t->indexes) step.exec(QStringLiteral("drop index if exists %1").arg(ix.name));
+                    for (const schema::IndexDef& ix : t->indexes)
+                        step.exec(QStringLiteral("drop index if exists %1").arg(ix.name));
                     indexesAfter << schema::createIndexSql(*t);
                 }
             }
