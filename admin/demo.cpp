@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "provision.h"
+#include "schema.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/passwords.h"
@@ -36,14 +37,54 @@ private:
     quint64 state_;
 };
 
-// Inserts many rows through one prepared multi-row statement; the remainder goes row by row.
+const schema::TableDef* plantTable(const QString& name) {
+    for (const schema::TableDef& t : schema::plantTables())
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+// A column's type without its length or precision: the column itself applies those as the row goes in.
+QString baseType(const QString& table, const QString& column) {
+    if (const schema::TableDef* t = plantTable(table))
+        for (const schema::ColumnDef& c : t->columns)
+            if (c.name == column) return c.type.section(QLatin1Char('('), 0, 0).section(QLatin1Char(' '), 0, 0);
+    throw DbError(QStringLiteral("演示数据: 没有列 %1.%2").arg(table, column));
+}
+
+// An element of a PostgreSQL array literal.
+void appendElement(QString& out, const QVariant& value) {
+    // As the driver binds them: a null string is NULL too.
+    if (!value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isNull())) {
+        out += QStringLiteral("NULL");
+        return;
+    }
+    out += QLatin1Char('"');
+    for (const QChar ch : value.toString()) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) out += QLatin1Char('\\');
+        out += ch;
+    }
+    out += QLatin1Char('"');
+}
+
+// Inserts many rows through one prepared multi-row statement; the remainder goes row by row. On the server
+// each column travels as one array, unnested into rows there: the statement stays short whatever the
+// number of rows, where a value list makes the server parse every value as a literal of its own.
 class BulkInsert {
 public:
     BulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
-        : columns_(int(columns.size())), perStatement_(std::max(1, maxParams(db) / columns_)), many_(db), db_(db) {
-        row_ = QLatin1Char('(') + QStringList(columns_, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-        head_ = QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QStringLiteral(", ")));
-        if (perStatement_ > 1) prepare(many_, statementFor(perStatement_));
+        : columns_(int(columns.size())), arrays_(db.driverName() == QLatin1String("QPSQL")),
+          perStatement_(arrays_ ? kRowsPerArray : std::max(1, maxParams(db) / columns_)), many_(db), db_(db) {
+        if (arrays_) {
+            QStringList unnested;
+            for (const QString& c : columns) unnested << QStringLiteral("cast(? as %1[])").arg(baseType(table, c));
+            head_ = QStringLiteral("insert into %1 (%2) select * from unnest(%3)")
+                        .arg(table, columns.join(QStringLiteral(", ")), unnested.join(QStringLiteral(", ")));
+            prepare(many_, head_);
+        } else {
+            row_ = QLatin1Char('(') + QStringList(columns_, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+            head_ = QStringLiteral("insert into %1 (%2) values ").arg(table, columns.join(QStringLiteral(", ")));
+            if (perStatement_ > 1) prepare(many_, statementFor(perStatement_));
+        }
         pending_.reserve(perStatement_ * columns_);
     }
     ~BulkInsert() = default;
@@ -57,6 +98,10 @@ public:
     void flush() {
         const int rows = int(pending_.size() / columns_);
         if (rows == 0) return;
+        if (arrays_) {
+            run(many_, rows);
+            return;
+        }
         QSqlQuery rest(db_);
         prepare(rest, statementFor(rows));
         run(rest, rows);
@@ -74,6 +119,20 @@ private:
         if (!q.exec()) throw DbError(q.lastError().text());
     }
     void run(QSqlQuery& q, int rows) {
+        if (arrays_) {
+            for (int c = 0; c < columns_; ++c) {
+                QString array = QStringLiteral("{");
+                for (int r = 0; r < rows; ++r) {
+                    if (r > 0) array += QLatin1Char(',');
+                    appendElement(array, pending_[qsizetype(r) * columns_ + c]);
+                }
+                array += QLatin1Char('}');
+                q.bindValue(c, array);
+            }
+            exec(q);
+            pending_.clear();
+            return;
+        }
         const int n = rows * columns_;
         for (int i = 0; i < n; ++i) q.bindValue(i, pending_[i]);
         exec(q);
@@ -82,7 +141,10 @@ private:
 
     QString statementFor(int rows) const { return head_ + QStringList(rows, row_).join(QLatin1Char(',')); }
 
+    static constexpr int kRowsPerArray = 20000;
+
     int columns_;
+    bool arrays_;
     int perStatement_;
     QString row_, head_;
     QSqlQuery many_;
@@ -335,7 +397,20 @@ bool fillDemoPlant(Connection& connection, const DemoOptions& options, QString* 
             if (step.scalar(QStringLiteral("select count(*) from H_用户信息")).toLongLong() > 0 ||
                 step.scalar(QStringLiteral("select count(*) from B_用水性质")).toLongLong() > 0)
                 throw DbError(QStringLiteral("该水厂数据库已有数据，不能再生成演示数据"));
+            // On the server the large registers are loaded before their indexes, which are then built
+            // once over the whole register rather than row by row; the step keeps it all or nothing.
+            QStringList indexesAfter;
+            if (connection.backend() == Backend::Postgres) {
+                for (const char* name : {"F_报装申请", "H_用户信息", "G_抄表信息", "K_水表示数", "E_水表信息", "M_票据状态"}) {
+                    const schema::TableDef* t = plantTable(QString::fromUtf8(name));
+                    if (!t) continue;
+                    for (const schema::IndexDef& ix : t->indexes)
+                        step.exec(QStringLiteral("drop index if exists %1").arg(ix.name));
+                    indexesAfter << schema::createIndexSql(*t);
+                }
+            }
             fill(step, options);
+            for (const QString& sql : indexesAfter) step.exec(sql);
         },
         error);
 }

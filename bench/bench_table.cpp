@@ -24,6 +24,7 @@
 #include "bill.h"
 #include "customers.h"
 #include "demo.h"
+#include "late_fee.h"
 #include "list_model.h"
 #include "numbering.h"
 #include "payment.h"
@@ -166,7 +167,26 @@ struct Bench {
     double fillMs = 0;
     int customers = 0;
 
+    // Reads every page of the tables a timed side is about to use, so that each side of a line starts on
+    // equally warm pages.
+    void warm(const QStringList& tables) {
+        for (const QString& table : tables) {
+            if (server) {
+                conn.scalar(QStringLiteral("select sum(pg_column_size(W.*)) from %1 W").arg(table));
+                continue;
+            }
+            // Every column, so that no index can stand in for the table.
+            QSqlQuery q = conn.exec(QStringLiteral("select * from %1 where 1 = 0").arg(table));
+            QStringList columns;
+            for (int i = 0; i < q.record().count(); ++i) columns << conn.dialect().quote(q.record().fieldName(i));
+            q.finish();
+            conn.scalar(QStringLiteral("select sum(length(%2)) from %1").arg(table, columns.join(QStringLiteral(" || "))));
+        }
+    }
+
     void generate() {
+        warm({QStringLiteral("G_抄表信息"), QStringLiteral("H_用户信息"), QStringLiteral("E_水表信息"),
+              QStringLiteral("K_水表示数"), QStringLiteral("D_总表信息")});
         QElapsedTimer t;
         t.start();
         quorvel::reading::GenerationInput in;
@@ -179,22 +199,28 @@ struct Bench {
         if (!out.written) die(out.error + out.message);
         const double ours = ms(t);
 
-        // By hand: the same tables, one insert … select of every customer and the update from the carried rows.
+        // By hand: the same tables and one insert … select of every customer with its carried row in one pass
+        // (one carried row a customer, as each engine picks it most simply).
         const QStringList types = column(conn, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
         const QString ra = quorvel::reading::customerTable(kRawPlan);
+        const QString carried =
+            server ? QStringLiteral("left join (select distinct on (用户编号) * from K_水表示数 order by 用户编号) K "
+                                    "on K.用户编号 = G.用户编号")
+                   : QStringLiteral("left join K_水表示数 K on K.rowid = (select max(c.rowid) from K_水表示数 c "
+                                    "where c.用户编号 = G.用户编号)");
+        warm({QStringLiteral("G_抄表信息"), QStringLiteral("H_用户信息"), QStringLiteral("E_水表信息"),
+              QStringLiteral("K_水表示数")});
         t.restart();
         step(conn, [&](Step& s) {
             quorvel::reading::createPlanTables(s, conn.dialect(), kRawPlan, types);
             s.exec(QStringLiteral("insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,"
-                                  "收费方式,贴补水量,上期欠费,滞纳金,累积欠费,本期计划) "
+                                  "收费方式,贴补水量,上期欠费,滞纳金,累积欠费,本期计划,上期示数,始抄表时,终抄表时,上期计划) "
                                   "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,"
-                                  "'x',G.收费方式,0,0,0,0,'x' from G_抄表信息 G "
+                                  "'x',G.收费方式,coalesce(K.贴补水量,0),coalesce(K.累积欠费,0),0,0,'x',K.水表示数,3,4,"
+                                  "K.抄表计划 from G_抄表信息 G "
                                   "join H_用户信息 H on H.用户编号 = G.用户编号 "
-                                  "join E_水表信息 E on E.水表编号 = G.水表编号 where E.水表状态 = '在用'")
-                       .arg(ra));
-            s.exec(QStringLiteral("update %1 set 上期示数 = K.水表示数, 上期欠费 = K.累积欠费, 贴补水量 = K.贴补水量, "
-                                  "上期计划 = K.抄表计划 from K_水表示数 K where %1.用户编号 = K.用户编号")
-                       .arg(ra));
+                                  "join E_水表信息 E on E.水表编号 = G.水表编号 %2 where E.水表状态 = '在用'")
+                       .arg(ra, carried));
         });
         const double raw = ms(t);
         step(conn, [&](Step& s) { quorvel::reading::dropPlanTables(s, kRawPlan); });
@@ -217,6 +243,7 @@ struct Bench {
         q.finish();
         // By hand first (other values, so that every row really changes): one prepared update per reading,
         // one transaction each.
+        warm({a, QStringLiteral("G_抄表信息"), QStringLiteral("E_水表信息")});
         QElapsedTimer t;
         {
             QSqlQuery u(conn.database());
@@ -263,6 +290,7 @@ struct Bench {
     }
 
     void statistics() {
+        warm({a, b, QStringLiteral("G_抄表信息")});
         QElapsedTimer t;
         t.start();
         const auto out = quorvel::reading::computeMasterStatistics(conn, kPlan);
@@ -286,6 +314,7 @@ struct Bench {
     }
 
     void settleAll() {
+        warm({a, QStringLiteral("E_预存水费"), QStringLiteral("J_抄表计划")});
         QElapsedTimer t;
         t.start();
         for (const QString& m : masters) {
@@ -294,24 +323,14 @@ struct Bench {
         }
         const double ours = ms(t);
 
-        // By hand, over the whole table at once: the same amounts (the factor is 19 days × 0.003).
-        const QString sum = QStringLiteral("(抄表水费 + 贴补水费 + 容量水费 + 水资源费 + 最小需量 + 排污水费 + 上期欠费)");
+        // By hand: the unit's own statements over the whole table at once, in one transaction.
+        warm({a, QStringLiteral("E_预存水费")});
         t.restart();
         step(conn, [&](Step& s) {
-            s.exec(QStringLiteral("update %1 set 最小需量 = case when 收费方式 = '用水量*用水单价' then 0 "
-                                  "when 收费方式 = '基数*用水单价' and 抄表水费 >= 最小需量 then 0 else 最小需量 end, "
-                                  "抄表水费 = case when 收费方式 = '基数*用水单价' and 抄表水费 < 最小需量 then 0 "
-                                  "else 抄表水费 end where 票据状态 <> '已打印'")
-                       .arg(a));
-            s.exec(QStringLiteral("update %1 set 滞纳金 = case when %2 > 0 then round(%2 * 0.057, 2) else 0 end "
-                                  "where 票据状态 <> '已打印'")
-                       .arg(a, sum));
-            s.exec(QStringLiteral("update %1 set 本期金额 = round(%2 + 滞纳金, 2) where 票据状态 <> '已打印'").arg(a, sum));
-            s.exec(QStringLiteral("update %1 set 开票金额 = round(本期金额, 0), 应收金额 = round(本期金额, 0), "
-                                  "累积欠费 = round(本期金额 - round(本期金额, 0), 2), 制据日期 = '2010-05-20', "
-                                  "票据状态 = '未分配', 预存余额 = coalesce((select max(e.预存金额) from E_预存水费 e "
-                                  "where e.用户编号 = %1.用户编号), 0) where 票据状态 <> '已打印'")
-                       .arg(a));
+            const QDate today(2010, 5, 20);
+            const auto factor = quorvel::finance::LateFeeFactor(s, today);
+            if (!factor) die(QStringLiteral("late-fee factor"));
+            quorvel::finance::settleOpenRows(s, conn.dialect(), a, QStringLiteral("1 = 1"), {}, *factor, today);
         });
         line("settle_all", ours, ms(t));
     }
@@ -331,6 +350,7 @@ struct Bench {
             counted += sizes.back();
         }
         long long first = 1000001;
+        warm({a, QStringLiteral("M_票据状态")});
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < taken.size(); ++i) {
@@ -488,6 +508,7 @@ struct Bench {
 
     void submit() {
         // By hand first (the carried values are the same ones the unit then writes), then its unpaid rows go.
+        warm({a, b, QStringLiteral("K_水表示数"), QStringLiteral("D_总表信息"), QStringLiteral("S_E未交用户")});
         QElapsedTimer t;
         t.start();
         step(conn, [&](Step& s) {

@@ -187,6 +187,17 @@ QString unreadRowsSql(const QString& plan)
     return QStringLiteral("select * from %1 where 本期示数 is null and 所属总表 = ?").arg(reading::customerTable(plan));
 }
 
+void settleOpenRows(Step& step, const Dialect& dialect, const QString& table, const QString& where,
+                    const QVariantList& params, const Decimal& factor, const QDate& today)
+{
+    // Rows already printed were paid at the counter: settlement passes over them.
+    const QString open = where + QStringLiteral(" and (票据状态 is null or 票据状态 <> ?)");
+    const QVariantList openParams = params + QVariantList{kPrinted};
+    applyChargeMode(step, table, open, openParams);
+    writeAmounts(step, dialect, table, factor, open, openParams, QString(),
+                 QStringLiteral("制据日期 = ?, 票据状态 = ?, ") + balanceAssignment(table), {dateText(today), kUnallocated});
+}
+
 Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today)
 {
     if (const std::optional<Outcome> refusal = choiceRefusal(plan, master))
@@ -206,13 +217,7 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
                 QStringLiteral("本期计划的总表[") + master + QStringLiteral("]下还有一些用户还没有输入水表示数!")));
         const Decimal factor = factorOrRefuse(step, today);
 
-        // Rows already printed were paid at the counter: settlement passes over them.
-        const QString open = QStringLiteral("所属总表 = ? and (票据状态 is null or 票据状态 <> ?)");
-        const QVariantList openParams{master, kPrinted};
-        applyChargeMode(step, table, open, openParams);
-        writeAmounts(step, connection.dialect(), table, factor, open, openParams, QString(),
-                     QStringLiteral("制据日期 = ?, 票据状态 = ?, ") + balanceAssignment(table),
-                     {dateText(today), kUnallocated});
+        settleOpenRows(step, connection.dialect(), table, QStringLiteral("所属总表 = ?"), {master}, factor, today);
         // Re-read under the plan row's lock: another desk may have settled it since the test above.
         if (!reading::appendLock(step, plan, reading::LockList::Settled, master))
             throw Refusal(locked);

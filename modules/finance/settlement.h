@@ -8,11 +8,15 @@
 
 #include "plan_tables.h"
 #include <QStringList>
+#include <QVariantList>
 
 #include "quorvel/outcome.h"
 
 namespace quorvel {
 class Connection;
+class Dialect;
+class Decimal;
+class Step;
 }
 
 namespace quorvel::finance {
@@ -35,6 +39,11 @@ QString unreadRowsSql(const QString& plan);
 // 结算出票: the minimum rule, the late fee, the amounts, today's date and "未分配" on the master meter's
 // rows not yet "已打印", and the master meter appended to 结算加锁 — one transaction.
 Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today);
+
+// The minimum rule, the late fee of `factor`, the amounts, today's date, "未分配" and the prepaid balance on
+// the rows of `table` that `where` (with `params`) matches and that are not "已打印"; a part of a step.
+void settleOpenRows(Step& step, const Dialect& dialect, const QString& table, const QString& where,
+                    const QVariantList& params, const Decimal& factor, const QDate& today);
 
 // 修改本期示数 → 确定: stores the corrected reading with the volume and charge items that follow from it
 // (the registers' rates, as at reading entry), and settles that customer again (the late-fee limits only

@@ -27,9 +27,9 @@ QString appendLock(const QString& list, const QString& masterName) {
 }
 
 bool isLocked(Step& step, const QString& plan, LockList list, const QString& masterName) {
-    const QVariant value =
-        step.scalar(QStringLiteral("select %1 from J_抄表计划 where 计划名称 = ?").arg(lockColumn(list)), {plan});
-    return isLocked(value.toString(), masterName);
+    const QSqlRecord row =
+        step.lookup(QStringLiteral("select %1 from J_抄表计划 where 计划名称 = ?").arg(lockColumn(list)), {plan});
+    return !row.isEmpty() && isLocked(row.value(0).toString(), masterName);
 }
 
 bool appendLock(Step& step, const QString& plan, LockList list, const QString& masterName) {

@@ -98,39 +98,38 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         // amounts, this plan's name, the master meter's manager (matched with the employee by name) and
         // the price of the water-use type. Every statement reads the whole register once, so the master
         // meters go in as few statements as the engines take values (SQLite 32,766); a master meter named
-        // twice brings its customers twice. On the embedded backend the carried state comes in with the
-        // rows, so the table is written once: one carried row a customer, found by customer number alone
-        // (of several, the last, which is the one an update from them kept).
+        // twice brings its customers twice. The carried state comes in with the rows, so the table is
+        // written once: one carried row a customer, found by customer number alone (of several, on the
+        // embedded backend the last, which is the one an update from them kept; on the server any one, as
+        // its update from them took).
         const bool embedded = connection.backend() == Backend::Sqlite;
-        const QString carriedColumns = embedded ? QStringLiteral(",上期示数,始抄表时,终抄表时,上期计划") : QString();
-        const QString carriedValues =
-            embedded ? QStringLiteral(",K.水表示数,case when K.rowid is not null then ? end,"
-                                      "case when K.rowid is not null then ? end,K.抄表计划")
-                     : QString();
-        const QString subsidy = embedded ? QStringLiteral("case when K.rowid is null or K.贴补核减 = 0 then 0 else K.贴补水量 end")
-                                         : QStringLiteral("0");
-        const QString arrears = embedded ? QStringLiteral("case when K.rowid is null then 0 else K.累积欠费 end")
-                                         : QStringLiteral("0");
-        const QString carriedJoin = embedded ? QStringLiteral("left join K_水表示数 K on K.rowid = (select c.rowid from "
-                                                              "K_水表示数 c where c.用户编号 = G.用户编号 order by c.rowid desc limit 1) ")
-                                             : QString();
+        const QString carried = embedded ? QStringLiteral("K.rowid is not null") : QStringLiteral("K.用户编号 is not null");
+        const QString carriedValues = QStringLiteral(",K.水表示数,case when %1 then cast(? as integer) end,"
+                                                     "case when %1 then cast(? as integer) end,K.抄表计划")
+                                          .arg(carried);
+        const QString subsidy = QStringLiteral("case when not(%1) or K.贴补核减 = 0 then 0 else K.贴补水量 end").arg(carried);
+        const QString arrears = QStringLiteral("case when %1 then K.累积欠费 else 0 end").arg(carried);
+        const QString carriedJoin =
+            embedded ? QStringLiteral("left join K_水表示数 K on K.rowid = (select c.rowid from "
+                                      "K_水表示数 c where c.用户编号 = G.用户编号 order by c.rowid desc limit 1) ")
+                     : QStringLiteral("left join (select distinct on (用户编号) 用户编号,水表示数,累积欠费,贴补水量,贴补核减,"
+                                      "抄表计划 from K_水表示数 order by 用户编号) K on K.用户编号 = G.用户编号 ");
         const auto insertCustomers = [&](const QStringList& some) {
-            QVariantList params{span, name};
-            if (embedded) params << m1 << m2;
+            QVariantList params{span, name, m1, m2};
             for (const QString& m : some) params << m;
             s.exec(QStringLiteral(
                        "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
-                       "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价%3) "
+                       "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价,上期示数,始抄表时,终抄表时,上期计划) "
                        "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,"
-                       "G.收费方式,%5,%6,0,0,?,M.管理人员,M.联系电话,T.水费单价%4 "
+                       "G.收费方式,%4,%5,0,0,?,M.管理人员,M.联系电话,T.水费单价%3 "
                        "from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
                        "join E_水表信息 E on E.水表编号 = G.水表编号 "
                        "left join (select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
                        "row_number() over (partition by D.总表名称) as n from D_总表信息 D "
                        "join A_职工信息 Z on D.管理人员 = Z.职工姓名) W where n = 1) M on M.总表名称 = G.总表名称 "
-                       "left join B_用水性质 T on T.用水性质 = G.用水性质 %7"
+                       "left join B_用水性质 T on T.用水性质 = G.用水性质 %6"
                        "where G.总表名称 in (%2) and E.水表状态 = '在用'")
-                       .arg(a, QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(',')), carriedColumns,
+                       .arg(a, QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(',')),
                             carriedValues, subsidy, arrears, carriedJoin),
                    params);
         };
@@ -164,13 +163,6 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
             "收费水量=0");
         s.exec(QStringLiteral("update %1 set %2").arg(b, zeros.join(QLatin1Char(','))));
 
-        // Carried state, joined by customer number alone; a subsidy that is not deducted starts again at 0.
-        if (!embedded)
-            s.exec(QStringLiteral("update %1 set 上期示数 = K.水表示数, 上期欠费 = K.累积欠费, 始抄表时 = ?, 终抄表时 = ?, "
-                                  "本期示数 = NULL, 贴补水量 = case when K.贴补核减 = 0 then 0 else K.贴补水量 end, "
-                                  "上期计划 = K.抄表计划 from K_水表示数 K where %1.用户编号 = K.用户编号")
-                       .arg(a),
-                   {m1, m2});
         s.exec(QStringLiteral("update %1 set 贴补水量 = 0 from D_总表信息 D "
                               "where %1.总表名称 = D.总表名称 and D.是否核减 = 0")
                    .arg(b));

@@ -27,7 +27,8 @@ const QString kReadingLabel = QStringLiteral("本期示数");
 
 // The meter's largest reading; nothing when the meter or its value is unknown.
 std::optional<long long> largestReading(Step& step, const QString& sql, const QVariantList& params) {
-    const QVariant value = step.scalar(sql, params);
+    const QSqlRecord row = step.lookup(sql, params);
+    const QVariant value = row.isEmpty() ? QVariant() : row.value(0);
     if (!value.isValid() || value.isNull()) return std::nullopt;
     return whole(value);
 }
@@ -53,7 +54,7 @@ QString readingProblem(const QString& text, std::optional<long long> largest, lo
 }  // namespace
 
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer) {
-    QSqlQuery q = step.exec(
+    const QSqlRecord q = step.lookup(
         QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
                        "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
                        "join B_用水性质 D on A.用水性质 = D.用水性质 "
@@ -62,7 +63,7 @@ ChargeRates readChargeRates(Step& step, const QString& table, const QString& cus
             .arg(table),
         {customer});
     ChargeRates rates;  // all 0 without a row
-    if (q.next()) {
+    if (!q.isEmpty()) {
         rates.price = Decimal::fromVariant(q.value(0));
         rates.minimum = whole(q.value(1));
         rates.capacityFee = Decimal::fromVariant(q.value(2));
@@ -114,7 +115,7 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             // The list is re-read here, and held until the reading is stored: a release from another
             // desk counts at once, and waits for a reading already under way.
             if (connection.backend() == Backend::Postgres)
-                s.exec(QStringLiteral("select 计划名称 from J_抄表计划 where 计划名称 = ? for share"), {in.plan});
+                s.lookup(QStringLiteral("select 计划名称 from J_抄表计划 where 计划名称 = ? for share"), {in.plan});
             if (isLocked(s, in.plan, LockList::Released, in.master)) {
                 result.outcome = Outcome::refused(lockedMasterText());
                 return;
@@ -135,9 +136,9 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             }
             result.items = computeCharges(in.previous, current, in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;
-            s.exec(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
-                                  "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
-                       .arg(table),
+            s.execByKey(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
+                                       "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
+                            .arg(table),
                    {qlonglong(current), qlonglong(it.volume), it.water.toVariant(2), it.subsidy.toVariant(2),
                     it.capacity.toVariant(2), it.resource.toVariant(2), it.minimum.toVariant(2),
                     it.sewage.toVariant(2), in.customer});
@@ -263,17 +264,27 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                 volumes << u;
                 charges << uf;
                 zeros << u + QStringLiteral(" = 0, ") + uf + QStringLiteral(" = 0");
-                pivot << QStringLiteral("sum(case when G.用水性质 = ? then %1.抄表水量 end) as v%2").arg(a).arg(i);
+                pivot << QStringLiteral("sum(case when Y.t = ? then Y.vol end) as v%1").arg(i);
                 fromPivot << QStringLiteral("%1 = coalesce(X.v%2, 0)").arg(u).arg(i);
                 pivotTypes << raw;
             }
             if (!types.isEmpty()) {
                 s.exec(QStringLiteral("update %1 set %2").arg(b, zeros.join(QStringLiteral(", "))));
-                // Every type's volume in one pass over the customers read above 0.
-                s.exec(QStringLiteral("update %1 set %2 from (select %3.所属总表, %4 from %3 "
-                                      "join G_抄表信息 G on %3.用户编号 = G.用户编号 "
-                                      "where %3.抄表水量 > 0 group by %3.所属总表) X where %1.总表名称 = X.所属总表")
-                           .arg(b, fromPivot.join(QStringLiteral(", ")), a, pivot.join(QStringLiteral(", "))),
+                // Every type's volume in one pass over the customers read above 0. The server sums them by
+                // master meter and type first and pivots those few groups; SQLite pivots the rows as it reads
+                // them in master-meter order, where a grouping by type too would add a sort.
+                const bool grouped = connection.backend() == Backend::Postgres;
+                const QString source =
+                    grouped ? QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, sum(%1.抄表水量) as vol from %1 "
+                                             "join G_抄表信息 G on %1.用户编号 = G.用户编号 where %1.抄表水量 > 0 "
+                                             "group by %1.所属总表, G.用水性质) Y")
+                                  .arg(a)
+                            : QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, %1.抄表水量 as vol from %1 "
+                                             "join G_抄表信息 G on %1.用户编号 = G.用户编号 where %1.抄表水量 > 0) Y")
+                                  .arg(a);
+                s.exec(QStringLiteral("update %1 set %2 from (select Y.m as 所属总表, %3 from %4 group by Y.m) X "
+                                      "where %1.总表名称 = X.所属总表")
+                           .arg(b, fromPivot.join(QStringLiteral(", ")), pivot.join(QStringLiteral(", ")), source),
                        pivotTypes);
                 for (int i = 0; i < types.size(); ++i)
                     s.exec(QStringLiteral("update %1 set %3 = round(%2 * T.水费单价, 2) from B_用水性质 T "

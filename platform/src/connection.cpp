@@ -139,20 +139,35 @@ bool keepsPrepared(const QString& sql) {
 }  // namespace
 
 QSqlQuery Step::exec(const QString& sql, const QVariantList& params) {
-    if (statements_ && !params.isEmpty() && keepsPrepared(sql)) return execPrepared(sql, params);
+    if (kept_ && !params.isEmpty() && keepsPrepared(sql)) return execPrepared(sql, params, KeptStatements::Plans::Fresh);
     return run(db_, sql, params, &lastRows_);
 }
 
-QSqlQuery Step::execPrepared(const QString& sql, const QVariantList& params) {
-    auto kept = statements_->find(sql);
-    if (kept == statements_->end()) {
-        if (statements_->size() >= kKeptStatements) statements_->clear();
+QSqlQuery& Step::keptStatement(const QString& sql, KeptStatements::Plans plans) {
+    // The server plans each run of a kept statement afresh unless it finds its rows by a key: a plan made
+    // for one master meter or one state would misjudge another's rows. The setting is the session's, so
+    // it changes only when the kind of statement does.
+    if (kept_->plans != plans && db_.driverName() == QLatin1String("QPSQL")) {
+        QSqlQuery set(db_);
+        if (!set.exec(plans == KeptStatements::Plans::Reused ? QStringLiteral("set plan_cache_mode = auto")
+                                                             : QStringLiteral("set plan_cache_mode = force_custom_plan")))
+            throw DbError(errorText(set.lastError()));
+        kept_->plans = plans;
+    }
+    auto& statements = kept_->statements;
+    auto kept = statements.find(sql);
+    if (kept == statements.end()) {
+        if (statements.size() >= kKeptStatements) statements.clear();
         QSqlQuery q(db_);
         q.setForwardOnly(true);
         if (!q.prepare(sql)) throw DbError(errorText(q.lastError()));
-        kept = statements_->emplace(sql, std::move(q));
+        kept = statements.emplace(sql, std::move(q));
     }
-    QSqlQuery& q = *kept;
+    return *kept;
+}
+
+QSqlQuery Step::execPrepared(const QString& sql, const QVariantList& params, KeptStatements::Plans plans) {
+    QSqlQuery& q = keptStatement(sql, plans);
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, withoutNul(params[i]));
     const bool ok = q.exec();
     const QString error = ok ? QString() : errorText(q.lastError());
@@ -161,6 +176,32 @@ QSqlQuery Step::execPrepared(const QString& sql, const QVariantList& params) {
     q.finish();
     if (!ok) throw DbError(error);
     return QSqlQuery(db_);
+}
+
+void Step::execByKey(const QString& sql, const QVariantList& params) {
+    if (!kept_) {
+        run(db_, sql, params, &lastRows_);
+        return;
+    }
+    execPrepared(sql, params, KeptStatements::Plans::Reused);
+}
+
+QSqlRecord Step::lookup(const QString& sql, const QVariantList& params) {
+    if (!kept_) {
+        QSqlQuery q = run(db_, sql, params, &lastRows_);
+        return q.next() ? q.record() : QSqlRecord();
+    }
+    QSqlQuery& q = keptStatement(sql, KeptStatements::Plans::Reused);
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, withoutNul(params[i]));
+    if (!q.exec()) {
+        const QString error = errorText(q.lastError());
+        q.finish();
+        throw DbError(error);
+    }
+    // The row is copied out and the statement finished at once, so the next run finds it free.
+    QSqlRecord row = q.next() ? q.record() : QSqlRecord();
+    q.finish();
+    return row;
 }
 
 QVariant Step::scalar(const QString& sql, const QVariantList& params) { return firstValue(exec(sql, params)); }
@@ -218,9 +259,11 @@ bool Connection::open(const ConnectionParams& params, QString* error) {
         QSqlQuery tune(db);
         if (!tune.exec(QStringLiteral("pragma temp_store=memory"))) return fail(errorText(tune.lastError()));
     } else {
-        // Kept statements are planned for the values of each run, as statements prepared afresh are.
+        // Kept statements are planned for the values of each run, as statements prepared afresh are, unless
+        // they find their rows by a key (see Step::lookup).
         QSqlQuery tune(db);
         if (!tune.exec(QStringLiteral("set plan_cache_mode = force_custom_plan"))) return fail(errorText(tune.lastError()));
+        kept_.plans = KeptStatements::Plans::Fresh;
     }
     return true;
 }
@@ -229,7 +272,8 @@ void Connection::close() {
     for (const QPointer<QSqlQueryModel>& model : models_)
         if (model) model->clear();
     models_.clear();
-    statements_.clear();
+    kept_.statements.clear();
+    kept_.plans = KeptStatements::Plans::Unknown;
     if (QSqlDatabase::contains(name_)) {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) db.close();
@@ -264,12 +308,14 @@ bool Connection::runStep(const std::function<void(Step&)>& body, QString* error)
     }
     if (!begun) return false;
     try {
-        Step step(db, &statements_);
+        Step step(db, &kept_);
         body(step);
         if (!db.commit()) throw DbError(errorText(db.lastError()));
         return true;
     } catch (const std::exception& e) {
         db.rollback();
+        // A setting changed in the step goes back with it.
+        kept_.plans = KeptStatements::Plans::Unknown;
         if (error) *error = QString::fromUtf8(e.what());
         return false;
     }

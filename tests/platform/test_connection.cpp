@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <functional>
 
 #include "db_fixture.h"
@@ -133,6 +134,58 @@ TEST_P(ConnectionTest, StatementsRunAgainBehaveAsNew) {
     ASSERT_TRUE(conn().open(paramsFor(plantDb()), &error)) << error.toStdString();
     EXPECT_EQ(updated("u", 1), 1);
     EXPECT_EQ(scalar("select b from KEPT where a = 1").toString(), "u");
+}
+
+// A lookup kept from step to step (its plan reused on the server) reads the rows as they are at each run,
+// beside kept updates whose plans are made afresh, after a failed step and on a table made anew.
+TEST_P(ConnectionTest, KeptLookupsReadTheRowsOfEachRun) {
+    const QString lookup = "select b, a from LOOKED where a = ?";
+    auto run = [&](const std::function<void(Step&)>& body) {
+        QString error;
+        return conn().runStep(body, &error) ? QString() : error;
+    };
+    auto found = [&](const QVariant& a) {
+        QString b = "-";
+        EXPECT_EQ(run([&](Step& s) {
+                      const QSqlRecord row = s.lookup(lookup, {a});
+                      if (!row.isEmpty()) b = row.value(0).toString();
+                  }),
+                  QString());
+        return b;
+    };
+    ASSERT_EQ(run([](Step& s) {
+                  s.exec("create table LOOKED (a integer, b varchar(4) not null)");
+                  for (int a = 1; a <= 8; ++a) s.exec("insert into LOOKED (a, b) values (?, ?)", {a, QString::number(a)});
+              }),
+              QString());
+    // More runs than the server makes before it settles on a reused plan.
+    for (int a = 1; a <= 8; ++a) EXPECT_EQ(found(a), QString::number(a));
+    EXPECT_EQ(found(9), "-");
+    // A lookup and a kept update by key, then a plain kept update in one step, then a failed step.
+    EXPECT_EQ(run([](Step& s) {
+                  EXPECT_EQ(s.lookup("select b from LOOKED where a = ?", {2}).value(0).toString(), "2");
+                  s.execByKey("update LOOKED set b = ? where a = ?", {"x", 2});
+                  EXPECT_EQ(s.rowsAffected(), 1);
+                  s.exec("update LOOKED set b = ? where a > ?", {"y", 6});
+                  EXPECT_EQ(s.rowsAffected(), 2);
+                  EXPECT_EQ(s.lookup("select b from LOOKED where a = ?", {2}).value(0).toString(), "x");
+              }),
+              QString());
+    EXPECT_NE(run([](Step& s) {
+                  s.lookup("select b from LOOKED where a = ?", {3});
+                  s.exec("insert into LOOKED (a, b) values (?, ?)", {10, QVariant()});
+              }),
+              QString());
+    EXPECT_EQ(found(7), "y");
+    EXPECT_EQ(found(10), "-");
+    ASSERT_EQ(run([](Step& s) {
+                  s.exec("drop table LOOKED");
+                  s.exec("create table LOOKED (c integer, a integer, b varchar(4))");
+                  s.exec("insert into LOOKED (c, a, b) values (?, ?, ?)", {0, 1, "new"});
+              }),
+              QString());
+    EXPECT_EQ(found(1), "new");
+    EXPECT_EQ(found(2), "-");
 }
 
 QUORVEL_DB_TEST(ConnectionTest);

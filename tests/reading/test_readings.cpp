@@ -325,6 +325,31 @@ TEST_P(MasterStatistics, SumsPerMasterAndUseType) {
     EXPECT_EQ(money(Decimal::fromVariant(masterRow().value(QStringLiteral("实收金额")))), "103.50");
 }
 
+TEST_P(MasterStatistics, EachMasterMeterGetsTheVolumesOfItsOwnTypes) {
+    // A second master meter whose customers of both types are read; its sums must not mix with M1's.
+    sql(QStringLiteral("insert into %1 (水表编号, 总表名称, 总表别名) values ('Z003', 'M2', 'M2A')").arg(kTableB));
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号,水表编号,用水性质,总表名称) values ('200001','T001','A居民','M2'), "
+                       "('200002','T002','B商业','M2'), ('200003','T003','A居民','M2'), ('200004','T004','B商业','M2')"));
+    sql(QStringLiteral("insert into %1 (用户编号, 水表编号, 所属总表, 抄表水量, 本期示数) values "
+                       "('200001','T001','M2',7,7), ('200002','T002','M2',9,9), ('200003','T003','M2',5,5), "
+                       "('200004','T004','M2',0,0)")
+            .arg(kTableA));
+    ASSERT_TRUE(computeMasterStatistics(conn(), kPlan).written);
+    const struct {
+        const char* master;
+        int households, business, total;
+        const char* charge;
+    } expected[] = {{"M1", 15, 8, 23, "69.50"}, {"M2", 12, 9, 21, "66.00"}};
+    for (const auto& e : expected) {
+        QSqlQuery b = sql(QStringLiteral("select * from %1 where 总表名称 = ?").arg(kTableB), {QString::fromUtf8(e.master)});
+        ASSERT_TRUE(b.next()) << e.master;
+        EXPECT_EQ(b.value(QStringLiteral("A居民")).toInt(), e.households) << e.master;
+        EXPECT_EQ(b.value(QStringLiteral("B商业")).toInt(), e.business) << e.master;
+        EXPECT_EQ(b.value(QStringLiteral("实收水量")).toInt(), e.total) << e.master;
+        EXPECT_EQ(money(Decimal::fromVariant(b.value(QStringLiteral("水费金额")))), e.charge) << e.master;
+    }
+}
+
 TEST_P(MasterStatistics, ATypeWithoutColumnsInThePlanIsLeftOut) {
     sql(QStringLiteral("update B_用水性质 set 用水性质 = 'C商业' where 用水性质 = 'B商业'"));
     sql(QStringLiteral("update G_抄表信息 set 用水性质 = 'C商业' where 用水性质 = 'B商业'"));

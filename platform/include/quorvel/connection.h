@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -45,27 +46,39 @@ inline constexpr const char* kBusyText = "另一台电脑正在处理数据，�
 // systems (the tests use it to give every test a fresh catalogue).
 QUORVEL_API QString centralDatabaseName();
 
+// A connection's prepared statements, kept from one step to the next, and how the server plans their runs.
+struct KeptStatements {
+    enum class Plans { Unknown, Fresh, Reused };
+    QHash<QString, QSqlQuery> statements;
+    Plans plans = Plans::Unknown;
+};
+
 // The statements of one step, run inside the transaction that Connection::runStep opened.
 class QUORVEL_API Step {
 public:
-    // `statements` keeps the connection's prepared data-changing statements from one step to the next.
-    explicit Step(QSqlDatabase db, QHash<QString, QSqlQuery>* statements = nullptr)
-        : db_(std::move(db)), statements_(statements) {}
+    // `kept` keeps the connection's prepared statements from one step to the next.
+    explicit Step(QSqlDatabase db, KeptStatements* kept = nullptr) : db_(std::move(db)), kept_(kept) {}
     // Prepares, binds positionally and runs; throws DbError on failure. A select is positioned before
     // its first row. An update, insert or delete with values hands back an empty query (its count is in
     // rowsAffected()): its prepared statement stays with the connection for the next run.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // Runs a statement and returns the first column of its first row (invalid QVariant when none).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // A select of rows found by a key: its first row (an empty record when none). Its prepared statement
+    // stays with the connection, and the server may reuse its plan, which does not depend on the key.
+    QSqlRecord lookup(const QString& sql, const QVariantList& params);
+    // As exec for an update or delete of the rows of one key: kept, and its plan reused, as a lookup's.
+    void execByKey(const QString& sql, const QVariantList& params);
     // Rows changed by the last exec.
     int rowsAffected() const { return lastRows_; }
     QSqlDatabase database() const { return db_; }
 
 private:
-    QSqlQuery execPrepared(const QString& sql, const QVariantList& params);
+    QSqlQuery& keptStatement(const QString& sql, KeptStatements::Plans plans);
+    QSqlQuery execPrepared(const QString& sql, const QVariantList& params, KeptStatements::Plans plans);
 
     QSqlDatabase db_;
-    QHash<QString, QSqlQuery>* statements_ = nullptr;
+    KeptStatements* kept_ = nullptr;
     int lastRows_ = 0;
 };
 
@@ -116,7 +129,7 @@ private:
     ConnectionParams params_;
     Backend backend_ = Backend::Sqlite;
     QList<QPointer<QSqlQueryModel>> models_;
-    QHash<QString, QSqlQuery> statements_;
+    KeptStatements kept_;
 };
 
 }  // namespace quorvel
