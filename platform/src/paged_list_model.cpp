@@ -64,15 +64,23 @@ QList<Segment> segmentsAfter(const QList<PageKey>& order, const QVariantList& af
 
 }  // namespace
 
-QString PagedSelect::plainSql() const {
-    QString sql = QStringLiteral("select %1 from %2").arg(columns, from);
-    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
-    return sql + QStringLiteral(" order by ") + orderBy(order);
+QString PagedSelect::plainSql(Backend backend) const {
+    const PagedSelect s = forBackend(backend);
+    QString sql = QStringLiteral("select %1 from %2").arg(s.columns, s.from);
+    if (!s.where.isEmpty()) sql += QStringLiteral(" where ") + s.where;
+    return sql + QStringLiteral(" order by ") + orderBy(s.order);
 }
 
-PageKey PagedSelect::rowId(Backend backend, const QString& table) {
-    return {table + (backend == Backend::Sqlite ? QStringLiteral(".rowid") : QStringLiteral(".ctid")), {}, false,
-            false};
+PageKey PagedSelect::rowId(const QString& table) { return {table, {}, false, false, true}; }
+
+PagedSelect PagedSelect::forBackend(Backend backend) const {
+    PagedSelect out = *this;
+    for (PageKey& k : out.order) {
+        if (!k.rowId) continue;
+        k.expr += backend == Backend::Sqlite ? QStringLiteral(".rowid") : QStringLiteral(".ctid");
+        k.rowId = false;
+    }
+    return out;
 }
 
 PagedListModel::PagedListModel(QObject* parent) : QSqlQueryModel(parent) {}
@@ -91,11 +99,12 @@ void PagedListModel::resetPaging() {
 
 void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& select) {
     if (!connection || !connection->isOpen()) throw DbError(QStringLiteral("连接没有打开"));
-    if (connection_ != connection || select_.columns != select.columns || select_.from != select.from ||
-        select_.where != select.where || orderBy(select_.order) != orderBy(select.order))
+    const PagedSelect spelled = select.forBackend(connection->backend());
+    if (connection_ != connection || select_.columns != spelled.columns || select_.from != spelled.from ||
+        select_.where != spelled.where || orderBy(select_.order) != orderBy(spelled.order))
         statements_.clear();
     connection_ = connection;
-    select_ = select;
+    select_ = spelled;
 
     // The first page decides the columns; the keys not among them are read through hidden columns.
     QSqlRecord all;

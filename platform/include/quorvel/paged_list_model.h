@@ -31,6 +31,7 @@ struct PageKey {
     QString column;
     bool descending = false;
     bool nullable = true;
+    bool rowId = false;  // `expr` names a table whose engine row id is the key (see PagedSelect::rowId)
 };
 
 // A select in parts, so that the model can add its keyset condition, order and limit. The keys together
@@ -44,9 +45,11 @@ struct QUORVEL_API PagedSelect {
 
     bool isEmpty() const { return from.isEmpty(); }
     // The same rows as one ordinary select (the list's order with its tie-breakers).
-    QString plainSql() const;
+    QString plainSql(Backend backend) const;
     // A unique, never-null tie-breaker of a table without one: SQLite's rowid, PostgreSQL's ctid.
-    static PageKey rowId(Backend backend, const QString& table);
+    static PageKey rowId(const QString& table);
+    // The keys with each row id spelled for `backend`.
+    PagedSelect forBackend(Backend backend) const;
 };
 
 class QUORVEL_API PagedListModel : public QSqlQueryModel {
