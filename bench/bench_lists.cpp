@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "list_model.h"
 #include "meters.h"
 #include "numbering.h"
 #include "quorvel/paged_list_model.h"
