@@ -132,12 +132,20 @@ void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& se
         pages_.insert(0, rows);
     }
     pagesRead_ = 1;
-    // The base model keeps the visible columns (its record() and headers) from a select of no rows.
-    QSqlQuery columnsOnly(connection_->database());
-    columnsOnly.exec(QStringLiteral("select %1 from %2 where 1 = 0").arg(select_.columns, select_.from));
-    settingColumns_ = true;  // the base model asks for more rows of its own select there
-    QSqlQueryModel::setQuery(std::move(columnsOnly));
-    settingColumns_ = false;
+    // The base model keeps the visible columns (its record() and headers) from a select of no rows; the
+    // same list opened again keeps them without asking the database.
+    const QString columnsOf = select_.columns + QLatin1Char('\n') + select_.from;
+    if (baseColumns_ == columnsOf && QSqlQueryModel::record().count() > 0) {
+        beginResetModel();
+        endResetModel();
+    } else {
+        QSqlQuery columnsOnly(connection_->database());
+        columnsOnly.exec(QStringLiteral("select %1 from %2 where 1 = 0").arg(select_.columns, select_.from));
+        settingColumns_ = true;  // the base model asks for more rows of its own select there
+        QSqlQueryModel::setQuery(std::move(columnsOnly));
+        settingColumns_ = false;
+        baseColumns_ = columnsOf;
+    }
     if (connection_) connection_->registerModel(this);
 }
 
@@ -298,6 +306,7 @@ void PagedListModel::fetchUpTo(int rows) {
 
 void PagedListModel::setPlainQuery(QSqlQuery&& query) {
     statements_.clear();
+    baseColumns_.clear();
     resetPaging();
     QSqlQueryModel::setQuery(std::move(query));
 }
@@ -305,6 +314,7 @@ void PagedListModel::setPlainQuery(QSqlQuery&& query) {
 void PagedListModel::clear() {
     // Prepared statements go before the connection closes.
     statements_.clear();
+    baseColumns_.clear();
     if (paged_) {
         beginResetModel();
         resetPaging();

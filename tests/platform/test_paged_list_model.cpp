@@ -190,6 +190,15 @@ TEST_P(PagedListModelTest, EmptyListAndPlainSelectAfterPaging) {
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.columnCount(), 1);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("名2"));
+
+    // And pages again, twice: the columns are the list's each time, for the base model too.
+    for (int i = 0; i < 2; ++i) {
+        model.setPagedQuery(&conn(), {QStringLiteral("id, 名称"), QStringLiteral("T_分页"), {}, {}, {id()}});
+        EXPECT_EQ(model.columnCount(), 2);
+        EXPECT_EQ(static_cast<QSqlQueryModel&>(model).record().count(), 2);
+        EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+        EXPECT_EQ(model.rowCount(), kRows);
+    }
 }
 
 TEST_P(PagedListModelTest, ClearedBeforeTheConnectionCloses) {

@@ -111,6 +111,7 @@ private:
     mutable QHash<QString, QSqlQuery> statements_;
     mutable int pagesRead_ = 0;
     bool settingColumns_ = false;
+    QString baseColumns_;  // the select whose columns the base model holds
 };
 
 }  // namespace quorvel
