@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_lists.h"
 #include "bill.h"
 #include "customers.h"
 #include "demo.h"
@@ -479,32 +480,7 @@ struct Bench {
         std::fflush(stdout);
     }
 
-    void listOpen() {
-        // The register's own list query, over every customer. Each side is timed five times, alternating, and
-        // its best taken: the first open finds the register's pages cold, which would charge whichever side
-        // runs first for reading them.
-        QString sql = quorvel::datb::emptyCustomerList().sql;
-        sql.replace(QStringLiteral("and G_抄表信息.用户编号 is null"), QString());
-        double ours = 1e300, raw = 1e300;
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer t;
-            t.start();
-            {
-                quorvel::datb::ListModel model;
-                model.open(&conn, {sql, {}, {}});
-                if (model.rowCount() < 100) die(QStringLiteral("register shows too few rows"));
-                (void)model.data(model.index(99, 0));
-                ours = std::min(ours, ms(t));
-            }
-            t.restart();
-            QSqlQuery q = conn.exec(sql + QStringLiteral(" limit 100"));
-            int n = 0;
-            while (q.next()) ++n;
-            if (n != 100) die(QStringLiteral("raw list"));
-            raw = std::min(raw, ms(t));
-        }
-        line("list_open", ours, raw);
-    }
+    void listOpen() { benchLists(QCoreApplication::applicationFilePath(), params, kPlan); }
 
     void submit() {
         // By hand first (the carried values are the same ones the unit then writes), then its unpaid rows go.
@@ -540,6 +516,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 11 && args[1] == QStringLiteral("--desk")) return runDesk(args);
+    if (args.size() > 1 && args[1] == QStringLiteral("--lists")) return runListChild(args);
 
     const int customers = args.size() > 1 ? args[1].toInt() : 100000;
     const bool pg = args.size() > 2 && args[2] == QStringLiteral("pg");

@@ -190,10 +190,10 @@ void ModuleWindow::buildFrame()
     }
     outer->addWidget(StatusBar1);
 
-    listQuery_ = new QSqlQueryModel(this);
+    listQuery_ = new PagedListModel(this);
     listQuery_->setObjectName(layout_.listQuery);
     if (!layout_.workQuery.isEmpty()) {
-        workQuery_ = new QSqlQueryModel(this);
+        workQuery_ = new PagedListModel(this);
         workQuery_->setObjectName(layout_.workQuery);
     }
 }

@@ -25,6 +25,8 @@
 #include <QVariant>
 #include <array>
 
+#include "quorvel/paged_list_model.h"
+
 // The controls module windows hold.
 class QCheckBox;
 class QComboBox;
@@ -37,7 +39,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
-class QSqlQueryModel;
 class QStatusBar;
 class QVBoxLayout;
 class QWidget;
@@ -109,9 +110,10 @@ public:
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
-    QSqlQueryModel* listQuery() const { return listQuery_; }
+    // Both read a long list in pages when given a PagedSelect; a plain select they show as QSqlQueryModel.
+    PagedListModel* listQuery() const { return listQuery_; }
     // The work query, or the list query in a window without one.
-    QSqlQueryModel* workQuery() const { return workQuery_ ? workQuery_ : listQuery_; }
+    PagedListModel* workQuery() const { return workQuery_ ? workQuery_ : listQuery_; }
 
     QWidget* clientArea() const { return clientArea_; }
     QLabel* image() const { return Image5; }
@@ -172,8 +174,8 @@ private:
     QWidget* clientArea_ = nullptr;
     QVBoxLayout* functionColumn_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
-    QSqlQueryModel* listQuery_ = nullptr;
-    QSqlQueryModel* workQuery_ = nullptr;
+    PagedListModel* listQuery_ = nullptr;
+    PagedListModel* workQuery_ = nullptr;
     QString storedPassword_;  // never shown, never in a hint
     QVariant employeeRowId_;
     bool shownOnce_ = false;

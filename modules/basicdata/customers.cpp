@@ -11,17 +11,32 @@ namespace quorvel::datb {
 namespace {
 
 const char* const kCustomerColumns =
-    "select H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, H_用户信息.家庭住址, "
+    "H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, H_用户信息.家庭住址, "
     "G_抄表信息.水表编号, G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.最小需量, G_抄表信息.总表名称, "
-    "G_抄表信息.所属账本, G_抄表信息.本组序号 from H_用户信息, G_抄表信息 where H_用户信息.用户编号 = G_抄表信息.用户编号 ";
+    "G_抄表信息.所属账本, G_抄表信息.本组序号";
+const char* const kCustomerTables = "H_用户信息, G_抄表信息";
+const char* const kCustomerJoin = "H_用户信息.用户编号 = G_抄表信息.用户编号 ";
 constexpr int kPositionScale = 1;  // 本组序号 holds n.5 while renumbering
 
 const char* const kCustomerOrder = " order by G_抄表信息.总表名称, G_抄表信息.所属账本, G_抄表信息.本组序号";
 
 ListQuery customerList(const QString& condition, const QVariantList& params, bool ordered = true) {
-    return {QString::fromUtf8(kCustomerColumns) + condition + (ordered ? QString::fromUtf8(kCustomerOrder) : QString()),
-            params,
-            {}};
+    const QString columns = QString::fromUtf8(kCustomerColumns), tables = QString::fromUtf8(kCustomerTables);
+    const QString where = QString::fromUtf8(kCustomerJoin) + condition;
+    ListQuery list{QStringLiteral("select %1 from %2 where %3").arg(columns, tables, where) +
+                       (ordered ? QString::fromUtf8(kCustomerOrder) : QString()),
+                   params,
+                   {}};
+    // A whole master meter can be long: its rows come in pages, the rows of one position told apart by
+    // the engine's row ids.
+    if (ordered)
+        list.paged = {columns, tables, where, params,
+                      {{QStringLiteral("G_抄表信息.总表名称"), QStringLiteral("总表名称")},
+                       {QStringLiteral("G_抄表信息.所属账本"), QStringLiteral("所属账本")},
+                       {QStringLiteral("G_抄表信息.本组序号"), QStringLiteral("本组序号")},
+                       PagedSelect::rowId(QStringLiteral("G_抄表信息")),
+                       PagedSelect::rowId(QStringLiteral("H_用户信息"))}};
+    return list;
 }
 
 }  // namespace

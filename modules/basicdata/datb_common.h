@@ -8,6 +8,7 @@
 
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel::datb {
 
@@ -22,11 +23,13 @@ Notice info(const QString& caption, const QString& text);
 Notice plain(const QString& caption, const QString& text);
 
 // A select for the list grid. `table` names the table that an edited cell is written to (by the row's
-// hidden `id`); empty leaves the grid read-only.
+// hidden `id`); empty leaves the grid read-only. A list that can hold a whole register also comes as
+// `paged`, the same rows read page by page.
 struct ListQuery {
     QString sql;
     QVariantList params;
     QString table;
+    PagedSelect paged;
 };
 
 struct Result {

@@ -382,6 +382,8 @@ bool TFRM_DATB::showAdded(const Result& result, QTableView* grid, const ListQuer
 void TFRM_DATB::restoreRow(QTableView* grid, int row)
 {
     auto* model = grid->model();
+    // A row past the pages read so far is read first.
+    if (auto* paged = qobject_cast<PagedListModel*>(model)) paged->fetchUpTo(row + 1);
     if (!model || model->rowCount() == 0) return;
     row = std::min(row, model->rowCount() - 1);
     for (int c = 0; c < model->columnCount(); ++c)

@@ -12,10 +12,17 @@ void ListModel::open(Connection* connection, const ListQuery& list) {
     list_ = list;
     if (!connection_) throw DbError(QStringLiteral("连接没有打开"));
     // Rows arrive as the grid scrolls: the meter register of a large plant is long.
-    connection_->setModelQuery(this, list.sql, list.params);
+    if (!list.paged.isEmpty())
+        setPagedQuery(connection_, list.paged);
+    else
+        connection_->setModelQuery(this, list.sql, list.params);
 }
 
-void ListModel::reopen() { open(connection_, list_); }
+void ListModel::reopen() {
+    const int rows = rowCount();
+    open(connection_, list_);
+    fetchUpTo(rows);
+}
 
 int ListModel::idColumn() const { return columnOf(QStringLiteral("id")); }
 
@@ -28,7 +35,7 @@ QString ListModel::text(int row, const QString& column) const {
 }
 
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags f = QSqlQueryModel::flags(index);
+    Qt::ItemFlags f = PagedListModel::flags(index);
     if (index.isValid() && editable() && index.column() != idColumn()) f |= Qt::ItemIsEditable;
     return f;
 }

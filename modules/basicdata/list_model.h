@@ -1,20 +1,19 @@
 #pragma once
 // The window's list query behind every grid (the original's MainQuery behind DataSource1). Grids that are
 // left editable write an edited cell straight to the listed table, by the row's hidden `id`.
-#include <QSqlQueryModel>
 
 #include "datb_common.h"
 
 namespace quorvel::datb {
 
-class ListModel : public QSqlQueryModel {
+class ListModel : public PagedListModel {
     Q_OBJECT
 public:
-    explicit ListModel(QObject* parent = nullptr) : QSqlQueryModel(parent) {}
+    explicit ListModel(QObject* parent = nullptr) : PagedListModel(parent) {}
 
-    // Runs the select and fetches every row. Throws DbError.
+    // Runs the select (in pages when the list has a paged form). Throws DbError.
     void open(Connection* connection, const ListQuery& list);
-    // Runs the last select again. Throws DbError.
+    // Runs the last select again; the rows the grid had come back. Throws DbError.
     void reopen();
     const ListQuery& list() const { return list_; }
     bool editable() const { return !list_.table.isEmpty() && idColumn() >= 0; }

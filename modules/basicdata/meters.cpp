@@ -14,9 +14,19 @@ QStringList meterDialogStates() {
             QStringLiteral("作废")};
 }
 
-ListQuery meterList() {
-    return {QStringLiteral("select * from E_水表信息 order by 水表编号"), {}, QStringLiteral("E_水表信息")};
+namespace {
+
+// The register in the order of its meter numbers (the id tells equal numbers apart), read in pages.
+ListQuery meterListWhere(const QString& condition, const QVariantList& params) {
+    PagedSelect paged{QStringLiteral("*"), QStringLiteral("E_水表信息"), condition, params,
+                      {{QStringLiteral("水表编号"), QStringLiteral("水表编号")},
+                       {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
+    return {paged.plainSql(Backend::Sqlite), params, QStringLiteral("E_水表信息"), paged};
 }
+
+}  // namespace
+
+ListQuery meterList() { return meterListWhere({}, {}); }
 
 QStringList meterSearchKeys() {
     return {QStringLiteral("水表编号"), QStringLiteral("规格型号"), QStringLiteral("初始示数"), QStringLiteral("示数位数"),
@@ -109,22 +119,18 @@ bool meterSearchList(const Dialect& dialect, const MeterSearch& search, ListQuer
         *refusal = info(QStringLiteral("查找提示"), QStringLiteral("请选择你要查找的范围."));
         return false;
     }
-    ListQuery q = meterList();
     if (search.fuzzy) {
         // Numbers are matched by their text, as the original's like did.
-        q.sql = QStringLiteral("select * from E_水表信息 where %1 like ? order by 水表编号").arg(dialect.castToText(search.key));
-        q.params = {QLatin1Char('%') + search.value + QLatin1Char('%')};
+        *list = meterListWhere(QStringLiteral("%1 like ?").arg(dialect.castToText(search.key)),
+                               {QLatin1Char('%') + search.value + QLatin1Char('%')});
     } else if (numericMeterColumns().contains(search.key)) {
         // A number column matches only a number: other text finds no meter (the server would refuse it).
         const std::optional<Decimal> value = fields::strictDecimal(search.value, 2);
-        q.sql = QStringLiteral("select * from E_水表信息 where %1 order by 水表编号")
-                    .arg(value ? search.key + QStringLiteral(" = ?") : QStringLiteral("1 = 0"));
-        if (value) q.params = {value->toString()};
+        *list = value ? meterListWhere(search.key + QStringLiteral(" = ?"), {value->toString()})
+                      : meterListWhere(QStringLiteral("1 = 0"), {});
     } else {
-        q.sql = QStringLiteral("select * from E_水表信息 where %1 = ? order by 水表编号").arg(search.key);
-        q.params = {search.value};
+        *list = meterListWhere(search.key + QStringLiteral(" = ?"), {search.value});
     }
-    *list = q;
     return true;
 }
 

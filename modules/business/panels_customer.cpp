@@ -149,7 +149,7 @@ void TFrm_BUSM::runCustomerSearch(CustomerPanel& panel)
 
 QString TFrm_BUSM::currentListText(QTableView* grid, const QString& column) const
 {
-    QSqlQueryModel* model = listQuery();
+    PagedListModel* model = listQuery();
     if (model->rowCount() == 0)
         return QString();
     const QModelIndex current = grid ? grid->currentIndex() : QModelIndex();
@@ -380,7 +380,7 @@ bool TFrm_BUSM::fillStepList(CustomerPanel& panel, QComboBox* orders, const QStr
         return false;
     const QSignalBlocker blocker(orders);
     orders->clear();
-    QSqlQueryModel* model = listQuery();
+    PagedListModel* model = listQuery();
     const int col = model->record().indexOf(orderColumn);
     const int idCol = model->record().indexOf(QLatin1String(kOrderRowColumn));
     if (model->rowCount() == 0)

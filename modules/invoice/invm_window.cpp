@@ -138,8 +138,13 @@ bool TFrm_INVM::fillPrintList(const QString& planName, const ListQuery& list)
         Messages::error(QStringLiteral("计划名称[%1]不能用作表名").arg(planName));
         return false;
     }
-    if (!fillList(sDBGridE, list.sql, list.params))
+    try {
+        listQuery()->setPagedQuery(SharedConnection, list.paged);
+    } catch (const std::exception& e) {
+        Messages::error(QString::fromUtf8(e.what()));
         return false;
+    }
+    setDisplayWidths(sDBGridE);
     printListPlan_ = planName;
     return true;
 }

@@ -170,8 +170,13 @@ ListQuery printList(const QString& plan, const QString& where, const QVariantLis
 {
     if (!reading::isValidPlanName(plan))
         return {};
-    return {printColumns() + QStringLiteral(" from %1 where %2 order by %3").arg(reading::customerTable(plan), where, order),
-            params};
+    const QString table = reading::customerTable(plan);
+    QList<PageKey> keys;
+    for (const QString& column : order.split(QLatin1Char(','))) keys.append({column, column});
+    // One position may hold two rows: the engine's row id tells them apart.
+    keys.append(PagedSelect::rowId(table));
+    return {printColumns() + QStringLiteral(" from %1 where %2 order by %3").arg(table, where, order), params,
+            PagedSelect{printColumns().mid(int(qstrlen("select "))), table, where, params, keys}};
 }
 
 }  // namespace

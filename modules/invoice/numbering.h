@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include "quorvel/outcome.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel {
 class Connection;
@@ -69,6 +70,7 @@ QString printColumns();
 struct ListQuery {
     QString sql;
     QVariantList params;
+    PagedSelect paged;  // the same rows page by page: a plan's list can hold the whole plan
 };
 // The rows of a plan not yet printed whose state is set, by master meter, book and position.
 ListQuery planPrintList(const QString& plan);

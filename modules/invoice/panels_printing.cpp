@@ -420,7 +420,7 @@ void TFrm_INVM::sButE2Click()
         return;
     }
     const QString planName = printListPlan_;
-    QSqlQueryModel* model = listQuery();
+    PagedListModel* model = listQuery();
     while (model->canFetchMore())
         model->fetchMore();
     const QModelIndex current = sDBGridE->currentIndex();
@@ -462,7 +462,7 @@ void TFrm_INVM::sButE5Click()
 
 void TFrm_INVM::sDBGridECellClick()
 {
-    QSqlQueryModel* model = listQuery();
+    PagedListModel* model = listQuery();
     const QModelIndex current = sDBGridE->currentIndex();
     if (!current.isValid() || printListPlan_.isEmpty())
         return;

@@ -84,7 +84,7 @@ void TFrm_MRDG::buildPlanPanel() {
 }
 
 bool TFrm_MRDG::currentPlan(QString* name, QString* state) const {
-    QSqlQueryModel* model = listQuery();
+    PagedListModel* model = listQuery();
     if (model->rowCount() == 0) return false;
     const QModelIndex current = sDBGridC->currentIndex();
     const int row = current.isValid() ? current.row() : 0;

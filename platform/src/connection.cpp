@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 
 #include "quorvel/messages.h"
+#include "quorvel/paged_list_model.h"
 #include "quorvel/settings.h"
 
 namespace quorvel {
@@ -338,7 +339,10 @@ void Connection::setModelQuery(QSqlQueryModel* model, const QString& sql, const 
         ok = q.exec();
     }
     if (!ok) throw DbError(errorText(q.lastError()));
-    model->setQuery(std::move(q));
+    if (auto* paged = qobject_cast<PagedListModel*>(model))
+        paged->setPlainQuery(std::move(q));
+    else
+        model->setQuery(std::move(q));
     registerModel(model);
 }
 

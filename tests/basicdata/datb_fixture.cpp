@@ -1,5 +1,7 @@
 #include "datb_fixture.h"
 
+#include <climits>
+
 #include "employees.h"
 #include "quorvel/passwords.h"
 
@@ -34,6 +36,7 @@ std::unique_ptr<TFRM_DATB> DatbTest::openWindow(const QString& employeeNo) {
 bool DatbTest::selectRow(QTableView* grid, const QString& column, const QString& value) {
     auto* model = qobject_cast<datb::ListModel*>(grid->model());
     if (!model) return false;
+    model->fetchUpTo(INT_MAX);  // as the user scrolls to it
     const int c = model->columnOf(column);
     for (int r = 0; r < model->rowCount(); ++r)
         if (model->text(r, column).trimmed() == value) {

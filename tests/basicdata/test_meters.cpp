@@ -1,5 +1,8 @@
 // Meter models and the meter register.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <climits>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,6 +176,47 @@ TEST_P(DatbMeters, SearchIsExactOrFuzzyOnAnOfferedColumn) {
     int rows = 0;
     for (QSqlQuery q = conn().exec(list.sql, list.params); q.next();) ++rows;
     EXPECT_EQ(rows, 3);
+}
+
+TEST_P(DatbMeters, LongRegisterComesInPagesAndAnEditDeepInItWritesOneCell) {
+    // Past one page, with repeated and missing meter numbers that only the id tells apart.
+    ASSERT_TRUE(conn().runStep([](Step& step) {
+        for (int i = 0; i < 260; ++i)
+            step.exec(QStringLiteral("insert into E_水表信息(水表编号,规格型号,水表状态,生产厂家) values(?,?,?,?)"),
+                      {i % 13 == 0 ? QVariant() : QVariant(QStringLiteral("P%1").arg(i % 97, 3, 10, QLatin1Char('0'))),
+                       QStringLiteral("C20"), QStringLiteral("正品"), QStringLiteral("厂%1").arg(i)});
+    }));
+    auto w = openWindow();
+    w->bsSkinButton11->click();
+    datb::ListModel* list = w->DataSource1;
+    ASSERT_EQ(w->sDBGridH->model(), list);
+    EXPECT_EQ(list->rowCount(), 100);
+    EXPECT_TRUE(list->canFetchMore());
+    list->fetchUpTo(INT_MAX);
+    ASSERT_EQ(list->rowCount(), meters());
+
+    // The rows and values of the register's select, in its order.
+    QSqlQuery all = sql(QStringLiteral("select * from E_水表信息 order by 水表编号, id"));
+    for (int r = 0; all.next(); ++r)
+        for (int c = 0; c < list->columnCount(); ++c)
+            ASSERT_EQ(list->data(list->index(r, c)), all.value(c)) << "row " << r << " column " << c;
+
+    const int row = 230;
+    const QVariant id = list->data(list->index(row, list->idColumn()));
+    const QString maker = list->text(row, QStringLiteral("生产厂家"));
+    const QString state = list->text(row, QStringLiteral("水表状态"));
+    const QModelIndex cell = list->index(row, list->columnOf(QStringLiteral("生产厂家")));
+    ASSERT_TRUE(list->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_TRUE(list->setData(cell, QStringLiteral("新厂")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表信息 where 生产厂家 = '新厂'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select 生产厂家 from E_水表信息 where id = ?"), {id}).toString(), QStringLiteral("新厂"));
+    EXPECT_EQ(scalar(QStringLiteral("select 水表状态 from E_水表信息 where id = ?"), {id}).toString(), state);
+    EXPECT_NE(maker, QStringLiteral("新厂"));
+    // Read again after the edit: the rows scrolled to are back and the cell shows what was written.
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->rowCount(), row);
+    EXPECT_EQ(list->data(list->index(row, list->idColumn())), id);
+    EXPECT_EQ(list->text(row, QStringLiteral("生产厂家")), QStringLiteral("新厂"));
 }
 
 QUORVEL_DB_TEST(DatbMeters);

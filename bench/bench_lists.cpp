@@ -1,0 +1,136 @@
+// The lists the windows open unfiltered, each timed in a fresh process of its own (cold) and then again
+// in that process (warm, best of five), beside the same select with `limit 100`; and the memory of a
+// fresh process after scrolling to the end of the meter register. Lines as the rest of the table:
+//   list_open_<list>_<cold|warm> <ours_ms> <raw_ms> <ratio>
+//   list_end_rss_mb <rows> <MB>
+#include "bench_lists.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+
+#include "meters.h"
+#include "numbering.h"
+#include "quorvel/paged_list_model.h"
+
+namespace {
+
+using quorvel::Connection;
+using quorvel::ConnectionParams;
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+[[noreturn]] void fail(const QString& what) {
+    std::fprintf(stderr, "bench_lists: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+// The list a window opens: the meter register as basic data opens it, a plan's rows as invoicing does.
+quorvel::PagedSelect listOf(const QString& which, const QString& plan) {
+    if (which == QLatin1String("register")) return quorvel::datb::meterList().paged;
+    return quorvel::invoice::planPrintList(plan).paged;
+}
+
+QString plainOf(const QString& which, const QString& plan) {
+    if (which == QLatin1String("register")) return quorvel::datb::meterList().sql;
+    return quorvel::invoice::planPrintList(plan).sql;
+}
+
+// The first screen: the list open and its hundredth row shown. The model is the window's, kept between opens.
+double openOurs(Connection& conn, quorvel::PagedListModel& model, const quorvel::PagedSelect& select) {
+    QElapsedTimer t;
+    t.start();
+    model.setPagedQuery(&conn, select);
+    if (model.rowCount() < 100) fail(QStringLiteral("the list shows too few rows"));
+    for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(99, c));
+    return ms(t);
+}
+
+double openRaw(Connection& conn, const QString& sql) {
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q = conn.exec(sql + QStringLiteral(" limit 100"));
+    int n = 0;
+    while (q.next()) ++n;
+    if (n != 100) fail(QStringLiteral("raw list"));
+    return ms(t);
+}
+
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : status.readAll().split('\n'))
+        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+QStringList childRun(const QString& program, const ConnectionParams& params, const QString& plan, const QString& what,
+                     const QString& side) {
+    QProcess child;
+    child.start(program, {QStringLiteral("--lists"), what, side, params.server, params.user, params.password,
+                          params.catalogue, plan});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        fail(QString::fromUtf8(child.readAllStandardError()));
+    return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void printLine(const QString& op, double ours, double raw) {
+    const int places = ours < 10 ? 2 : 0;
+    std::printf("%s %.*f %.*f %.2f\n", qPrintable(op), places, ours, places, raw, raw > 0 ? ours / raw : 0.0);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void benchLists(const QString& program, const ConnectionParams& params, const QString& plan) {
+    for (const QString which : {QStringLiteral("register"), QStringLiteral("plan")}) {
+        const QStringList ours = childRun(program, params, plan, which, QStringLiteral("ours"));
+        const QStringList raw = childRun(program, params, plan, which, QStringLiteral("raw"));
+        if (ours.size() != 2 || raw.size() != 2) fail(QStringLiteral("child output"));
+        printLine(QStringLiteral("list_open_%1_cold").arg(which), ours[0].toDouble(), raw[0].toDouble());
+        printLine(QStringLiteral("list_open_%1_warm").arg(which), ours[1].toDouble(), raw[1].toDouble());
+    }
+    const QStringList end = childRun(program, params, plan, QStringLiteral("register"), QStringLiteral("end"));
+    if (end.size() != 2) fail(QStringLiteral("child output"));
+    std::printf("list_end_rss_mb %s %s\n", qPrintable(end[0]), qPrintable(end[1].trimmed()));
+    std::fflush(stdout);
+}
+
+int runListChild(const QStringList& args) {
+    // --lists <register|plan> <ours|raw|end> <server> <user> <password> <database> <plan>
+    if (args.size() < 9) fail(QStringLiteral("--lists wants 7 values"));
+    const QString which = args[2], side = args[3], plan = args[8];
+    Connection conn;
+    QString error;
+    if (!conn.open({args[4], args[5], args[6], args[7]}, &error)) fail(error);
+    if (side == QLatin1String("end")) {
+        // Scrolled to the end as a view does: page by page, each row shown once.
+        quorvel::PagedListModel model;
+        model.setPagedQuery(&conn, listOf(which, plan));
+        for (int r = 0;; ++r) {
+            if (r >= model.rowCount()) {
+                if (!model.canFetchMore()) break;
+                model.fetchMore();
+                if (r >= model.rowCount()) break;
+            }
+            for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c));
+        }
+        std::printf("%d %.0f\n", model.rowCount(), residentMb());
+        return 0;
+    }
+    const bool ours = side == QLatin1String("ours");
+    quorvel::PagedListModel model;
+    const auto once = [&] {
+        return ours ? openOurs(conn, model, listOf(which, plan)) : openRaw(conn, plainOf(which, plan));
+    };
+    const double cold = once();
+    double warm = 1e300;
+    for (int i = 0; i < 5; ++i) warm = std::min(warm, once());
+    std::printf("%.3f %.3f\n", cold, warm);
+    conn.close();
+    return 0;
+}

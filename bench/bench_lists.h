@@ -1,0 +1,11 @@
+#pragma once
+// The list lines of the benchmark table (bench_lists.cpp).
+#include <QString>
+#include <QStringList>
+
+#include "quorvel/connection.h"
+
+// Prints the list_open lines and the memory line; each list is opened by `program --lists ...`.
+void benchLists(const QString& program, const quorvel::ConnectionParams& params, const QString& plan);
+// The child's side of it: `args` from "--lists" on.
+int runListChild(const QStringList& args);

@@ -1,0 +1,117 @@
+#pragma once
+// A list model that reads a long select in pages by keyset instead of holding one scrollable result:
+// Qt's PostgreSQL driver reads a whole scrollable result before its first row, and a cached SQLite result
+// keeps every row scrolled past. Each page is one forward-only select "after the last key of the page
+// before", in the list's own order; only a window of pages stays in memory and an evicted page is read
+// again from its bookmark. Rows appear as the view scrolls (canFetchMore / fetchMore), as they do with
+// QSqlQueryModel.
+//
+// Given a plain select (QSqlQueryModel::setQuery or Connection::setModelQuery) it is a QSqlQueryModel.
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include "quorvel/dialect.h"
+#include "quorvel/export.h"
+
+namespace quorvel {
+
+class Connection;
+
+// One key of a list's order. `expr` is the SQL expression sorted on; `column` names the select's column
+// that holds its value (empty: the value is read through a hidden column the model adds).
+struct PageKey {
+    QString expr;
+    QString column;
+    bool descending = false;
+    bool nullable = true;
+    bool rowId = false;  // `expr` names a table whose engine row id is the key (see PagedSelect::rowId)
+};
+
+// A select in parts, so that the model can add its keyset condition, order and limit. The keys together
+// must be unique (end them with a unique tie-breaker such as the table's id or PageKeys::rowId).
+struct QUORVEL_API PagedSelect {
+    QString columns;  // "*" or "a, b, c"
+    QString from;     // tables (and joins)
+    QString where;    // condition without "where"; empty: every row
+    QVariantList params;
+    QList<PageKey> order;
+
+    bool isEmpty() const { return from.isEmpty(); }
+    // The same rows as one ordinary select (the list's order with its tie-breakers).
+    QString plainSql(Backend backend) const;
+    // A unique, never-null tie-breaker of a table without one: SQLite's rowid, PostgreSQL's ctid.
+    static PageKey rowId(const QString& table);
+    // The keys with each row id spelled for `backend`.
+    PagedSelect forBackend(Backend backend) const;
+};
+
+class QUORVEL_API PagedListModel : public QSqlQueryModel {
+    Q_OBJECT
+public:
+    explicit PagedListModel(QObject* parent = nullptr);
+    ~PagedListModel() override;
+
+    // Opens the list on its first page. Throws DbError when the select fails.
+    void setPagedQuery(Connection* connection, const PagedSelect& select);
+    // An ordinary select, as QSqlQueryModel::setQuery (Connection::setModelQuery comes here).
+    void setPlainQuery(QSqlQuery&& query);
+    // Reads the list again from its start; the rows the view had come back (up to `keepRows`).
+    void refresh(int keepRows = 0);
+    bool isPaged() const { return paged_; }
+    const PagedSelect& pagedSelect() const { return select_; }
+
+    // Fetches pages until `rows` rows are there or the list ends.
+    void fetchUpTo(int rows);
+
+    // Tuning and what the tests look at.
+    void setPageSize(int rows) { pageSize_ = rows; }
+    void setWindowPages(int pages) { windowPages_ = pages; }
+    int pageSize() const { return pageSize_; }
+    int pagesHeld() const { return int(pages_.size()); }
+    int pagesRead() const { return pagesRead_; }
+
+    // The visible columns (without the hidden keys), and one row of them.
+    QSqlRecord record() const;
+    QSqlRecord record(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& item, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex& parent = QModelIndex()) override;
+    void clear() override;
+
+private:
+    using Row = QVector<QVariant>;
+    // Reads up to pageSize_ rows after `after` (empty: from the start) and the key of the last one.
+    QList<Row> readPage(const QVariantList& after, QVariantList* lastKey, QSqlRecord* columns = nullptr) const;
+    const Row* rowAt(int row) const;
+    void evictAround(int page) const;
+    QSqlQuery& statement(const QString& sql) const;
+    void resetPaging();
+
+    Connection* connection_ = nullptr;
+    PagedSelect select_;
+    bool paged_ = false;
+    int pageSize_ = 100;
+    int windowPages_ = 10;
+    QSqlRecord record_;         // visible columns
+    QVector<int> keyColumns_;   // where each key's value is in a row
+    int rows_ = 0;
+    bool atEnd_ = true;
+    QVector<QVariantList> bookmarks_;  // last key of each page read so far
+    mutable QMap<int, QList<Row>> pages_;
+    mutable QHash<QString, QSqlQuery> statements_;
+    mutable int pagesRead_ = 0;
+    bool settingColumns_ = false;
+    QString baseColumns_;  // the select whose columns the base model holds
+};
+
+}  // namespace quorvel

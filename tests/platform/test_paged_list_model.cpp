@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <random>
+#include <set>
+
+#include "db_fixture.h"
+#include "quorvel/paged_list_model.h"
+
+using namespace quorvel;
+using quorvel::test::DbTest;
+
+namespace {
+
+constexpr int kRows = 47;
+
+class PagedListModelTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_TRUE(conn().runStep([&](Step& step) {
+            step.exec(QStringLiteral("create table T_分页 (%1, 名称 varchar(10), 数量 integer, 金额 numeric(19,2))")
+                          .arg(conn().dialect().autoIdColumn()));
+            // Repeated names, NULL names and NULL numbers, so that every key needs its tie-breaker.
+            for (int i = 0; i < kRows; ++i) {
+                const QVariant name = i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("名%1").arg(i % 4));
+                const QVariant number = i % 3 == 0 ? QVariant() : QVariant(i % 6);
+                step.exec(QStringLiteral("insert into T_分页 (名称, 数量, 金额) values (?, ?, ?)"),
+                          {name, number, QStringLiteral("%1.05").arg(i)});
+            }
+        }));
+    }
+
+    // Every row of the model, read from the last to the first: pages evicted on the way are read again.
+    static std::vector<std::vector<QVariant>> rowsBackwards(PagedListModel& model) {
+        model.fetchUpTo(1 << 30);
+        std::vector<std::vector<QVariant>> rows(model.rowCount());
+        for (int r = model.rowCount() - 1; r >= 0; --r)
+            for (int c = 0; c < model.columnCount(); ++c) rows[r].push_back(model.data(model.index(r, c)));
+        return rows;
+    }
+
+    // The same select as one QSqlQueryModel, as the lists read it before.
+    std::vector<std::vector<QVariant>> plainRows(const QString& sql, const QVariantList& params = {}) {
+        QSqlQueryModel plain;
+        conn().setModelQuery(&plain, sql, params);
+        while (plain.canFetchMore()) plain.fetchMore();
+        std::vector<std::vector<QVariant>> rows(plain.rowCount());
+        for (int r = 0; r < plain.rowCount(); ++r)
+            for (int c = 0; c < plain.columnCount(); ++c) rows[r].push_back(plain.data(plain.index(r, c)));
+        return rows;
+    }
+
+    static void expectSameRows(const std::vector<std::vector<QVariant>>& paged,
+                               const std::vector<std::vector<QVariant>>& plain) {
+        ASSERT_EQ(paged.size(), plain.size());
+        for (size_t r = 0; r < plain.size(); ++r) {
+            ASSERT_EQ(paged[r].size(), plain[r].size());
+            for (size_t c = 0; c < plain[r].size(); ++c) {
+                EXPECT_EQ(paged[r][c].typeId(), plain[r][c].typeId()) << "row " << r << " column " << c;
+                EXPECT_EQ(paged[r][c].isNull(), plain[r][c].isNull()) << "row " << r << " column " << c;
+                EXPECT_EQ(paged[r][c], plain[r][c]) << "row " << r << " column " << c;
+            }
+        }
+    }
+
+    PageKey id() const { return {QStringLiteral("id"), QStringLiteral("id"), false, false}; }
+    PageKey name(bool descending = false) const { return {QStringLiteral("名称"), QStringLiteral("名称"), descending}; }
+    PageKey number(bool descending = false) const { return {QStringLiteral("数量"), QStringLiteral("数量"), descending}; }
+};
+
+TEST_P(PagedListModelTest, PagesShowTheRowsOfOneSelectInItsOrder) {
+    struct Case {
+        const char* what;
+        QList<PageKey> order;
+    };
+    const std::vector<Case> cases = {
+        {"ascending with NULLs", {name(), id()}},
+        {"descending with NULLs", {name(true), id()}},
+        {"mixed directions", {name(), number(true), id()}},
+        {"two nullable keys descending", {number(true), name(true), id()}},
+        {"id alone", {id()}},
+        {"engine row id as tie-breaker", {number(), PagedSelect::rowId(QStringLiteral("T_分页"))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int pageSize : {1, 4, 7, 47, 100}) {
+            SCOPED_TRACE(pageSize);
+            const PagedSelect select{QStringLiteral("*"), QStringLiteral("T_分页"), {}, {}, c.order};
+            PagedListModel model;
+            model.setPageSize(pageSize);
+            model.setWindowPages(3);
+            model.setPagedQuery(&conn(), select);
+            EXPECT_EQ(model.rowCount(), std::min(pageSize, kRows));
+            expectSameRows(rowsBackwards(model), plainRows(select.plainSql(backend())));
+            EXPECT_LE(model.pagesHeld(), 3);
+            EXPECT_FALSE(model.canFetchMore());
+        }
+    }
+}
+
+TEST_P(PagedListModelTest, ConditionAndHiddenTieBreaker) {
+    // The tie-breaker is no column of the list: it is read but never shown.
+    const PagedSelect select{QStringLiteral("名称, 金额"), QStringLiteral("T_分页"), QStringLiteral("金额 > ? and 金额 < ?"),
+                             {QStringLiteral("3"), QStringLiteral("40")},
+                             {name(true), PagedSelect::rowId(QStringLiteral("T_分页"))}};
+    PagedListModel model;
+    model.setPageSize(5);
+    model.setWindowPages(2);
+    model.setPagedQuery(&conn(), select);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.record().count(), 2);
+    EXPECT_EQ(static_cast<QSqlQueryModel&>(model).record().count(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("金额"));
+    const auto rows = rowsBackwards(model);
+    EXPECT_EQ(rows.size(), 37u);
+    // Same rows as the plain select; within a name the order is the engine's, so compare as sets per name.
+    const auto plain = plainRows(QStringLiteral("select 名称, 金额 from T_分页 where 金额 > ? and 金额 < ? order by 名称 desc, 金额"),
+                           {QStringLiteral("3"), QStringLiteral("40")});
+    for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r][0], plain[r][0]) << r;  // names in the list's order
+    std::multiset<QString> seen, expected;
+    for (const auto& r : rows) seen.insert(r[1].toString());
+    for (const auto& r : plain) expected.insert(r[1].toString());
+    EXPECT_EQ(seen, expected);
+
+    // One row as a record, without the hidden key.
+    const QSqlRecord third = model.record(2);
+    EXPECT_EQ(third.count(), 2);
+    EXPECT_EQ(third.value(QStringLiteral("金额")), rows[2][1]);
+}
+
+TEST_P(PagedListModelTest, RowsAppearAsTheViewScrollsAndEvictedPagesComeBack) {
+    const PagedSelect select{QStringLiteral("*"), QStringLiteral("T_分页"), {}, {}, {name(), id()}};
+    PagedListModel model;
+    model.setPageSize(10);
+    model.setWindowPages(2);
+    model.setPagedQuery(&conn(), select);
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_TRUE(model.canFetchMore());
+    int inserted = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    while (model.canFetchMore()) model.fetchMore();
+    EXPECT_EQ(model.rowCount(), kRows);
+    EXPECT_EQ(inserted, kRows - 10);
+    EXPECT_EQ(model.pagesHeld(), 2);
+
+    // A row of the first page, evicted, is read again by its bookmark; random reads stay within the window.
+    const auto plain = plainRows(select.plainSql(backend()));
+    std::mt19937 random(7);
+    for (int i = 0; i < 200; ++i) {
+        const int r = int(random() % kRows);
+        ASSERT_EQ(model.data(model.index(r, 0)), plain[r][0]) << r;
+        ASSERT_EQ(model.data(model.index(r, 1)), plain[r][1]) << r;
+        ASSERT_LE(model.pagesHeld(), 2);
+    }
+    EXPECT_FALSE(model.data(model.index(kRows, 0)).isValid());
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::DecorationRole).isValid());
+}
+
+TEST_P(PagedListModelTest, RefreshShowsChangesAndKeepsTheRowsTheViewHad) {
+    const PagedSelect select{QStringLiteral("id, 名称"), QStringLiteral("T_分页"), {}, {}, {id()}};
+    PagedListModel model;
+    model.setPageSize(10);
+    model.setPagedQuery(&conn(), select);
+    QTableView view;
+    view.setModel(&model);
+    model.fetchUpTo(35);
+    view.setCurrentIndex(model.index(33, 1));
+    sql(QStringLiteral("update T_分页 set 名称 = '新' where id = ?"), {model.data(model.index(33, 0))});
+    const int current = view.currentIndex().row();
+    model.refresh(current + 1);
+    EXPECT_GE(model.rowCount(), current + 1);
+    view.setCurrentIndex(model.index(current, 1));
+    EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("新"));
+}
+
+TEST_P(PagedListModelTest, EmptyListAndPlainSelectAfterPaging) {
+    PagedListModel model;
+    model.setPagedQuery(&conn(), {QStringLiteral("*"), QStringLiteral("T_分页"), QStringLiteral("1 = 0"), {}, {id()}});
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.canFetchMore());
+    EXPECT_EQ(model.columnCount(), 4);
+
+    // The same model takes an ordinary select again, as the frame's list query does for short lists.
+    conn().setModelQuery(&model, QStringLiteral("select 名称 from T_分页 where id = ?"), {3});
+    EXPECT_FALSE(model.isPaged());
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.columnCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("名2"));
+
+    // And pages again, twice: the columns are the list's each time, for the base model too.
+    for (int i = 0; i < 2; ++i) {
+        model.setPagedQuery(&conn(), {QStringLiteral("id, 名称"), QStringLiteral("T_分页"), {}, {}, {id()}});
+        EXPECT_EQ(model.columnCount(), 2);
+        EXPECT_EQ(static_cast<QSqlQueryModel&>(model).record().count(), 2);
+        EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+        EXPECT_EQ(model.rowCount(), kRows);
+    }
+}
+
+TEST_P(PagedListModelTest, ClearedBeforeTheConnectionCloses) {
+    PagedListModel model;
+    model.setPageSize(5);
+    model.setPagedQuery(&conn(), {QStringLiteral("*"), QStringLiteral("T_分页"), {}, {}, {id()}});
+    conn().close();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.canFetchMore());
+}
+
+TEST_P(PagedListModelTest, FailingSelectThrows) {
+    PagedListModel model;
+    EXPECT_THROW(model.setPagedQuery(&conn(), {QStringLiteral("*"), QStringLiteral("T_没有"), {}, {}, {id()}}), DbError);
+}
+
+QUORVEL_DB_TEST(PagedListModelTest);
+
+}  // namespace
