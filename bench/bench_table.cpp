@@ -329,7 +329,7 @@ struct Bench {
         t.restart();
         step(conn, [&](Step& s) {
             const QDate today(2010, 5, 20);
-            const auto factor = quorvel::finance::LateFeeFactor(s, today);
+            const auto factor = quorvel::finance::readLateFeeFactor(s, today);
             if (!factor) die(QStringLiteral("late-fee factor"));
             quorvel::finance::settleOpenRows(s, conn.dialect(), a, QStringLiteral("1 = 1"), {}, *factor, today);
         });
