@@ -151,6 +151,24 @@ bool TFrm_BUSM::fillList(QTableView* grid, const QString& sql, const QVariantLis
         Messages::error(e.message());
         return false;
     }
+    showList(grid, width);
+    return true;
+}
+
+bool TFrm_BUSM::fillPagedList(QTableView* grid, const PagedSelect& select, int width)
+{
+    try {
+        listQuery()->setPagedQuery(SharedConnection, select);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+    showList(grid, width);
+    return true;
+}
+
+void TFrm_BUSM::showList(QTableView* grid, int width)
+{
     if (grid) {
         if (grid->model() != listQuery())
             grid->setModel(listQuery());
@@ -161,7 +179,6 @@ bool TFrm_BUSM::fillList(QTableView* grid, const QString& sql, const QVariantLis
             grid->setColumnHidden(c, listQuery()->record().fieldName(c) == QLatin1String(kOrderRowColumn));
         }
     }
-    return true;
 }
 
 bool TFrm_BUSM::FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params)

@@ -92,6 +92,9 @@ public:
     void closeMainPanel();
     void CentreSubPanel(QWidget* panel);
     bool fillList(QTableView* grid, const QString& sql, const QVariantList& params = {}, int width = 10);
+    // A list that can hold a whole register: its rows come in pages as the grid scrolls.
+    bool fillPagedList(QTableView* grid, const quorvel::PagedSelect& select, int width = 10);
+    void showList(QTableView* grid, int width);
     bool FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params = {});
     bool connectionOpen();
     bool rightGranted(quorvel::Right right, const QString& caption, const QString& text);

@@ -32,7 +32,7 @@ std::optional<SearchQuery> dataChangeSearchQuery(const QString& key, const QStri
         return std::nullopt;
     const QString sql = QStringLiteral("select * from (select ") + kColumns + QStringLiteral(", G_抄表信息.收费方式") + kJoin +
                         QStringLiteral(") as A where ") + k + (exact ? QStringLiteral("=?") : QStringLiteral(" like ?"));
-    return SearchQuery{sql, {exact ? value : QLatin1Char('%') + value + QLatin1Char('%')}};
+    return SearchQuery{sql, {exact ? value : QLatin1Char('%') + value + QLatin1Char('%')}, {}};
 }
 
 QString dataChangeCustomerSql()

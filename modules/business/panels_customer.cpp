@@ -142,7 +142,7 @@ void TFrm_BUSM::runCustomerSearch(CustomerPanel& panel)
         Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
         return;
     }
-    if (!fillList(panel.grid, query->sql, query->params, panel.searchWidth))
+    if (!fillPagedList(panel.grid, query->paged, panel.searchWidth))
         return;
     closeSubPanel();
 }

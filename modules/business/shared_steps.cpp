@@ -56,14 +56,27 @@ std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString
 {
     if (!searchKeys().contains(key))
         return std::nullopt;
-    if (exact)
-        return SearchQuery{QStringLiteral("select * from H_用户信息 where %1=?").arg(key), {value}};
-    return SearchQuery{
-        QStringLiteral("select H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, "
-                       "H_用户信息.家庭住址 from H_用户信息, G_抄表信息 where H_用户信息.%1 like ? "
-                       "and H_用户信息.用户编号=G_抄表信息.用户编号 and not(G_抄表信息.水表编号='销户')")
-            .arg(key),
-        {QLatin1Char('%') + value + QLatin1Char('%')}};
+    // Neither select has an order: the rows come in the order of the engine's row ids, which tell every
+    // row apart.
+    if (exact) {
+        const QString where = QStringLiteral("%1=?").arg(key);
+        return SearchQuery{QStringLiteral("select * from H_用户信息 where ") + where,
+                           {value},
+                           {QStringLiteral("*"), QStringLiteral("H_用户信息"), where, {value},
+                            {PagedSelect::rowId(QStringLiteral("H_用户信息"))}}};
+    }
+    const QString columns = QStringLiteral(
+        "H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, H_用户信息.家庭住址");
+    const QString tables = QStringLiteral("H_用户信息, G_抄表信息");
+    const QString where = QStringLiteral("H_用户信息.%1 like ? and H_用户信息.用户编号=G_抄表信息.用户编号 "
+                                         "and not(G_抄表信息.水表编号='销户')")
+                              .arg(key);
+    const QVariantList params{QLatin1Char('%') + value + QLatin1Char('%')};
+    return SearchQuery{QStringLiteral("select %1 from %2 where %3").arg(columns, tables, where),
+                       params,
+                       {columns, tables, where, params,
+                        {PagedSelect::rowId(QStringLiteral("H_用户信息")),
+                         PagedSelect::rowId(QStringLiteral("G_抄表信息"))}}};
 }
 
 QString staffSql(const QString& rightColumn)

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "meter_fault.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel {
 class Connection;
@@ -42,6 +43,7 @@ const QStringList& searchKeys();
 struct SearchQuery {
     QString sql;
     QVariantList params;
+    PagedSelect paged;  // the same rows page by page: a loose key can match the whole register
 };
 // Exact: every column of H_用户信息 where key = value (closed accounts too). Fuzzy: five columns of the
 // customers with a reading record that is not closed, key like %value%. nullopt for a key the combo

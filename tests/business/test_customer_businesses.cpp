@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
 #include <functional>
 
 #include "business_fixture.h"
@@ -72,6 +74,50 @@ TEST_P(CustomerBusiness, FuzzySearchLeavesClosedAndUnreadCustomersOut)
     EXPECT_EQ(rows(*customerSearchQuery(QStringLiteral("户主姓名"), QStringLiteral("户1000"), false)), 1);
     EXPECT_EQ(rows(*customerSearchQuery(QStringLiteral("用户编号"), QStringLiteral("100002"), true)), 1);
     EXPECT_EQ(rows(*customerSearchQuery(QStringLiteral("用户编号"), QStringLiteral("100003"), true)), 1);
+}
+
+// A search longer than a page shows, page by page, the rows the plain select gives (which has no order).
+TEST_P(CustomerBusiness, SearchesReadInPagesShowTheRowsOfTheirSelect)
+{
+    for (int i = 0; i < 8; ++i) {
+        const QString customer = QString::number(200000 + i);
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 家庭住址) values (?, ?, '同一路')"),
+            {customer, QStringLiteral("户%1").arg(i % 3)});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values (?, ?)"),
+            {customer, i == 5 ? QStringLiteral("销户") : QStringLiteral("W%1").arg(i)});
+    }
+    // Two reading records of one customer give two equal rows.
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values ('200002', 'W9')"));
+    auto sorted = [](QList<QStringList> rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    for (const bool exact : {true, false}) {
+        const SearchQuery q =
+            *customerSearchQuery(QStringLiteral("家庭住址"), exact ? QStringLiteral("同一路") : QStringLiteral("一"), exact);
+        QList<QStringList> plain;
+        QSqlQuery r = conn().exec(q.sql, q.params);
+        while (r.next()) {
+            QStringList row;
+            for (int c = 0; c < r.record().count(); ++c)
+                row << r.value(c).toString();
+            plain << row;
+        }
+        PagedListModel model;
+        model.setPageSize(3);
+        model.setPagedQuery(&conn(), q.paged);
+        model.fetchUpTo(100);
+        ASSERT_EQ(model.columnCount(), r.record().count());
+        QList<QStringList> paged;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList values;
+            for (int c = 0; c < model.columnCount(); ++c)
+                values << model.data(model.index(row, c)).toString();
+            paged << values;
+        }
+        EXPECT_EQ(plain.size(), 8);  // every row of the one road; the fuzzy one without the closed account, with the second record
+        EXPECT_EQ(sorted(paged), sorted(plain)) << (exact ? "exact" : "fuzzy");
+    }
 }
 
 TEST_P(CustomerBusiness, MeterFaultRoadSwapsTheMeterAndLogsFourRows)
