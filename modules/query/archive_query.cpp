@@ -44,11 +44,15 @@ SearchStatement customerSearch(const Dialect& dialect, const QString& keyText, c
     const QString condition =
         exact ? column + QStringLiteral(" = ?") : dialect.likeInsensitive(column, QStringLiteral("?"));
     out.params = {exact ? value : QLatin1Char('%') + value + QLatin1Char('%')};
-    out.sql = QStringLiteral(
-                  "select C.用户编号, C.安装日期, C.户主姓名, C.联系人, C.联系电话, C.家庭住址 "
-                  "from G_抄表信息 A inner join H_用户信息 C on A.用户编号 = C.用户编号 "
-                  "inner join D_总表信息 B on A.总表名称 = B.总表名称 where %1")
-                  .arg(condition);
+    const QString columns = QStringLiteral("C.用户编号, C.安装日期, C.户主姓名, C.联系人, C.联系电话, C.家庭住址");
+    const QString tables = QStringLiteral("G_抄表信息 A inner join H_用户信息 C on A.用户编号 = C.用户编号 "
+                                          "inner join D_总表信息 B on A.总表名称 = B.总表名称");
+    out.sql = QStringLiteral("select %1 from %2 where %3").arg(columns, tables, condition);
+    // The select has no order: the pages follow the engine's row ids of the joined rows, which tell
+    // every row apart.
+    out.paged = {columns, tables, condition, out.params,
+                 {PagedSelect::rowId(QStringLiteral("A")), PagedSelect::rowId(QStringLiteral("C")),
+                  PagedSelect::rowId(QStringLiteral("B"))}};
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quorvel/outcome.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel {
 class Connection;
@@ -22,6 +23,7 @@ struct SearchStatement {
     Outcome outcome;
     QString sql;
     QVariantList params;
+    PagedSelect paged;  // the same rows page by page: a loose value can match the whole register
 };
 
 // The customer search for a key and a value as typed; `exact` is "精确查找", else "模糊查找" (which ignores

@@ -108,7 +108,7 @@ void TFrm_QRYM::sButE1Click()
         search.outcome.show();
         return;
     }
-    fillGrid(sDBGridE, false, search.sql, search.params);
+    fillPagedGrid(sDBGridE, search.paged);
 }
 
 QString TFrm_QRYM::currentCustomer() const

@@ -68,6 +68,20 @@ bool TFrm_QRYM::fillGrid(QTableView* grid, QSqlQueryModel* model, const QString&
     return true;
 }
 
+bool TFrm_QRYM::fillPagedGrid(QTableView* grid, const PagedSelect& select)
+{
+    try {
+        listQuery()->setPagedQuery(SharedConnection, select);
+    } catch (const std::exception& e) {
+        listQuery()->clear();
+        Messages::error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    grid->setModel(listQuery());
+    form::setDisplayWidths(grid);
+    return true;
+}
+
 bool TFrm_QRYM::logOperation(const QString& operation)
 {
     return SharedConnection->runStepOrReport([&](Step& step) { writeOperationLog(step, OperatorName, operation); });

@@ -92,6 +92,8 @@ private:
     // Fills a list model and binds the grid to it; false after the error box.
     bool fillGrid(QTableView* grid, bool workModel, const QString& sql, const QVariantList& params = {});
     bool fillGrid(QTableView* grid, QSqlQueryModel* model, const QString& sql, const QVariantList& params);
+    // A result that can hold a whole register, read in pages into the list query.
+    bool fillPagedGrid(QTableView* grid, const quorvel::PagedSelect& select);
     bool fillReport(const QString& sql, const QVariantList& params = {});
     bool logOperation(const QString& operation);
     // The trimmed first column of a select's rows; `ok` false after the error box.
