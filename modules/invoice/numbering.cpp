@@ -126,9 +126,13 @@ int takeStock(Step& step, bool embedded)
     // offset keeps SQLite from reading the whole stock through the list's index.
     const QString numbers = embedded ? QStringLiteral("select PJBH,YHBH from TEMTABLE limit -1 offset 0")
                                      : QStringLiteral("select PJBH,min(YHBH) as YHBH from TEMTABLE group by PJBH");
+    // SQLite would take the state's index for a plain comparison and walk the whole unused stock; the server
+    // needs the plain comparison to use its index at all.
+    const QString unused = embedded ? QStringLiteral("coalesce(M_票据状态.票据状态,'')='未用'")
+                                    : QStringLiteral("M_票据状态.票据状态='未用'");
     const QString take = QStringLiteral("update M_票据状态 set 打印用户=X.YHBH,票据状态='已分配' from (%1) X where "
-                                        "X.PJBH=M_票据状态.票据编号 and M_票据状态.票据状态='未用' returning 票据编号")
-                             .arg(numbers);
+                                        "X.PJBH=M_票据状态.票据编号 and %2 returning 票据编号")
+                             .arg(numbers, unused);
     if (!embedded)
         return step.scalar(QStringLiteral("with given as (%1) select count(distinct 票据编号) from given").arg(take)).toInt();
     QSqlQuery given = step.exec(take);
