@@ -3,13 +3,14 @@
 // select runs again, without reading the whole list back.
 #include <QHash>
 #include <QPair>
-#include <QSqlQueryModel>
+
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel {
 
-class WrittenCellsModel : public QSqlQueryModel {
+class WrittenCellsModel : public PagedListModel {
 public:
-    using QSqlQueryModel::QSqlQueryModel;
+    using PagedListModel::PagedListModel;
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
     {
@@ -18,7 +19,7 @@ public:
             if (it != written_.constEnd())
                 return *it;
         }
-        return QSqlQueryModel::data(index, role);
+        return PagedListModel::data(index, role);
     }
 
 protected:

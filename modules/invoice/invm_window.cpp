@@ -121,8 +121,18 @@ void TFrm_INVM::closeSubPanel()
 
 bool TFrm_INVM::fillList(QTableView* g, const QString& sql, const QVariantList& params)
 {
+    return fillList(g, [&] { SharedConnection->setModelQuery(listQuery(), sql, params); });
+}
+
+bool TFrm_INVM::fillList(QTableView* g, const PagedSelect& select)
+{
+    return fillList(g, [&] { listQuery()->setPagedQuery(SharedConnection, select); });
+}
+
+bool TFrm_INVM::fillList(QTableView* g, const std::function<void()>& open)
+{
     try {
-        SharedConnection->setModelQuery(listQuery(), sql, params);
+        open();
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
         return false;

@@ -183,6 +183,8 @@ private:
     void openSubPanel(QGroupBox* dialog, const QString& caption, bool closeCurrent = true);
     void closeSubPanel();
     bool fillList(QTableView* grid, const QString& sql, const QVariantList& params = {});
+    bool fillList(QTableView* grid, const quorvel::PagedSelect& select);
+    bool fillList(QTableView* grid, const std::function<void()>& open);
     bool runLogged(const QString& operation);
     QDate today() const;
     QString plan() const;

@@ -151,7 +151,7 @@ void TFrm_INVM::bsSkinButton5Click()
 {
     if (!functionAllowed() || !runLogged(QStringLiteral("进入票据管理->票据维护系统")))
         return;
-    if (!fillList(sDBGridD, stockListSql()))
+    if (!fillList(sDBGridD, stockList()))
         return;
     const QString status = QStringLiteral("工作模块:票据维护");
     showMainPanel(sPanFrmD, QStringLiteral("票据维护"), &status);
@@ -160,7 +160,7 @@ void TFrm_INVM::bsSkinButton5Click()
 void TFrm_INVM::sButD1Click()
 {
     closeSubPanel();
-    fillList(sDBGridD, stockListSql());
+    fillList(sDBGridD, stockList());
     sEditDA1->clear();
     sEditDA2->clear();
     openSubPanel(sPanFrmDA, QStringLiteral("票据入库"));
@@ -170,7 +170,7 @@ void TFrm_INVM::sButDA2Click()
 {
     const IntakeResult result = intakeTickets(*SharedConnection, sEditDA1->text(), sEditDA2->text());
     if (result.overlap) {
-        fillList(sDBGridD, stockListSql(false));
+        fillList(sDBGridD, stockList(false));
         result.outcome.show();
         sEditDA1->clear();
         sEditDA2->clear();
@@ -179,14 +179,14 @@ void TFrm_INVM::sButDA2Click()
     result.outcome.show();
     if (result.outcome.kind != Outcome::Kind::Done)
         return;
-    fillList(sDBGridD, stockListSql());
+    fillList(sDBGridD, stockList());
     closeSubPanel();
 }
 
 void TFrm_INVM::sButD3Click()
 {
     closeSubPanel();
-    fillList(sDBGridD, fullStockListSql());
+    fillList(sDBGridD, fullStockList());
     sEditDB1->clear();
     sEditDB2->clear();
     clearText(sCmbBoxDB1);
@@ -200,14 +200,14 @@ void TFrm_INVM::sButDB2Click()
     out.show();
     if (!out.done())
         return;
-    fillList(sDBGridD, stockListSql());
+    fillList(sDBGridD, stockList());
     closeSubPanel();
 }
 
 void TFrm_INVM::sButD2Click()
 {
     closeSubPanel();
-    fillList(sDBGridD, statelessStockSql());
+    fillList(sDBGridD, statelessStock());
     openSubPanel(sPanFrmDD, QStringLiteral("票据查看"));
 }
 
@@ -218,7 +218,7 @@ void TFrm_INVM::sButDD2Click()
                                                       : QStringLiteral("作废");
     sDBGridD->setModel(listQuery());
     try {
-        SharedConnection->setModelQuery(listQuery(), stockByStateSql(), {state});
+        listQuery()->setPagedQuery(SharedConnection, stockByState(state));
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
         return;
@@ -246,7 +246,7 @@ void TFrm_INVM::sButD4Click()
     for (QComboBox* box : {sCmbBoxDC11, sCmbBoxDC21, sCmbBoxDC31, sCmbBoxDC41})
         setItems(box, plans);
     setItems(sCmbBoxDC42, managers);
-    fillList(sDBGridD, stockListSql());
+    fillList(sDBGridD, stockList());
     sEditDB1->clear();
     sEditDB2->clear();
     clearText(sCmbBoxDB1);
@@ -328,10 +328,10 @@ void TFrm_INVM::doAllocation(AllocationMode mode)
     const AllocationResult result = allocateTickets(*SharedConnection, in);
     result.outcome.show();
     if (result.shortOfTickets && mode == AllocationMode::Range)
-        fillList(sDBGridD, stockByStateSql(), {QStringLiteral("未用")});
+        fillList(sDBGridD, stockByState(QStringLiteral("未用")));
     if (!result.outcome.done())
         return;
-    fillList(sDBGridD, freeOrAllocatedSql(mode != AllocationMode::Manager));
+    fillList(sDBGridD, freeOrAllocated(mode != AllocationMode::Manager));
     closeSubPanel();
 }
 

@@ -13,7 +13,16 @@ namespace quorvel::invoice {
 
 namespace {
 
-const QString kColumns = QStringLiteral("select 票据编号,票据状态,打印用户 from M_票据状态");
+// The stock's columns where `condition` holds, by number, or in table order when `ordered` is false; the
+// id tells equal numbers apart.
+PagedSelect stockSelect(const QString& condition, const QVariantList& params = {}, bool ordered = true)
+{
+    const PageKey id{QStringLiteral("id"), QString(), false, false};
+    QList<PageKey> order{id};
+    if (ordered)
+        order.prepend({QStringLiteral("票据编号"), QStringLiteral("票据编号")});
+    return {QStringLiteral("票据编号,票据状态,打印用户"), QStringLiteral("M_票据状态"), condition, params, order};
+}
 
 }  // namespace
 
@@ -23,31 +32,20 @@ void lockStock(Step& step, const Connection& connection)
         step.exec(QStringLiteral("lock table M_票据状态 in exclusive mode"));
 }
 
-QString stockListSql(bool ordered)
+PagedSelect stockList(bool ordered)
 {
-    return kColumns + QStringLiteral(" where not(票据状态='作废')") +
-           (ordered ? QStringLiteral(" order by 票据编号") : QString());
+    return stockSelect(QStringLiteral("not(票据状态='作废')"), {}, ordered);
 }
 
-QString fullStockListSql()
-{
-    return kColumns + QStringLiteral(" order by 票据编号");
-}
+PagedSelect fullStockList() { return stockSelect(QString()); }
 
-QString statelessStockSql()
-{
-    return kColumns + QStringLiteral(" where 票据状态 is null");
-}
+PagedSelect statelessStock() { return stockSelect(QStringLiteral("票据状态 is null"), {}, false); }
 
-QString stockByStateSql()
-{
-    return kColumns + QStringLiteral(" where 票据状态=? order by 票据编号");
-}
+PagedSelect stockByState(const QString& state) { return stockSelect(QStringLiteral("票据状态=?"), {state}); }
 
-QString freeOrAllocatedSql(bool ordered)
+PagedSelect freeOrAllocated(bool ordered)
 {
-    return kColumns + QStringLiteral(" where 票据状态='未用' or 票据状态='未打印'") +
-           (ordered ? QStringLiteral(" order by 票据编号") : QString());
+    return stockSelect(QStringLiteral("票据状态='未用' or 票据状态='未打印'"), {}, ordered);
 }
 
 IntakeResult intakeTickets(Connection& connection, const QString& startText, const QString& endText)

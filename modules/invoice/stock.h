@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include "quorvel/outcome.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel {
 class Connection;
@@ -20,16 +21,17 @@ namespace quorvel::invoice {
 // serialises steps at their start).
 void lockStock(Step& step, const Connection& connection);
 
-// The stock list: every ticket not void, by number (three columns: number, state, customer).
-QString stockListSql(bool ordered = true);
+// The stock lists, read in pages (a stock can hold many tickets). The stock list: every ticket not void, by
+// number (three columns: number, state, customer); unordered lists come in table order.
+PagedSelect stockList(bool ordered = true);
 // Every ticket, void ones included.
-QString fullStockListSql();
+PagedSelect fullStockList();
 // The tickets without a state.
-QString statelessStockSql();
-// The tickets in one state (one parameter), by number.
-QString stockByStateSql();
+PagedSelect statelessStock();
+// The tickets in one state, by number.
+PagedSelect stockByState(const QString& state);
 // The free and allocated tickets ("未用" or "未打印"), by number.
-QString freeOrAllocatedSql(bool ordered = true);
+PagedSelect freeOrAllocated(bool ordered = true);
 
 struct IntakeResult {
     Outcome outcome;

@@ -10,13 +10,17 @@
 
 namespace quorvel::mstm {
 
-void InrbListModel::open(Connection* connection, const QString& table, const QString& sql, const QVariantList& params)
+void InrbListModel::open(Connection* connection, const QString& table, const ListSelect& select)
 {
     connection_ = connection;
     table_ = table;
     rule_ = EditRule();
     forgetWritten();
-    connection->setModelQuery(this, sql, params);
+    if (!select.paged.isEmpty()) {
+        setPagedQuery(connection, select.paged);
+        return;
+    }
+    connection->setModelQuery(this, select.sql, select.params);
     while (canFetchMore())
         fetchMore();
 }
@@ -48,7 +52,7 @@ bool InrbListModel::editable(const QString& column) const
 
 Qt::ItemFlags InrbListModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags f = QSqlQueryModel::flags(index);
+    Qt::ItemFlags f = PagedListModel::flags(index);
     if (index.isValid() && editable(record().fieldName(index.column())))
         f |= Qt::ItemIsEditable;
     return f;

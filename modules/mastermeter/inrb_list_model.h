@@ -1,10 +1,10 @@
 #pragma once
 // The window's MainQuery: every list of the window. Its selects carry the listed table's `id` in the first
 // column (hidden in the grids), so that a cell typed into an editable grid is written to the row it came from.
-#include <QSqlQueryModel>
 #include <QStringList>
 #include <QVariantList>
 
+#include "vouchers.h"
 #include "written_cells_model.h"
 
 namespace quorvel {
@@ -26,9 +26,9 @@ class InrbListModel : public WrittenCellsModel {
 public:
     explicit InrbListModel(QObject* parent = nullptr) : WrittenCellsModel(parent) {}
 
-    // Runs `sql` (its first column the id of `table`) and fetches every row; the list takes no edits
-    // until a step allows them. Throws DbError.
-    void open(Connection* connection, const QString& table, const QString& sql, const QVariantList& params = {});
+    // Runs the select (its first column the id of `table`): a paged one reads its rows as the grid scrolls,
+    // a plain one fetches every row. The list takes no edits until a step allows them. Throws DbError.
+    void open(Connection* connection, const QString& table, const ListSelect& select);
     // Called by a step once its right was tested, for the list it just opened.
     void allowEdits(const EditRule& rule) { rule_ = rule; }
     const QString& table() const { return table_; }

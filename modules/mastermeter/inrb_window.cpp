@@ -275,10 +275,10 @@ bool TFrm_INRB::rightOrTell(Right right)
     return false;
 }
 
-bool TFrm_INRB::list(const QString& table, const QString& sql, const QVariantList& params)
+bool TFrm_INRB::list(const QString& table, const ListSelect& select)
 {
     try {
-        MainQuery->open(SharedConnection, table, sql, params);
+        MainQuery->open(SharedConnection, table, select);
         hideIds();
         return true;
     } catch (const DbError& e) {
@@ -287,9 +287,9 @@ bool TFrm_INRB::list(const QString& table, const QString& sql, const QVariantLis
     }
 }
 
-bool TFrm_INRB::relist(const QString& table, const QString& sql, const EditRule* edits, int chars)
+bool TFrm_INRB::relist(const QString& table, const ListSelect& select, const EditRule* edits, int chars)
 {
-    if (!list(table, sql))
+    if (!list(table, select))
         return false;
     if (edits)
         MainQuery->allowEdits(*edits);
@@ -297,11 +297,11 @@ bool TFrm_INRB::relist(const QString& table, const QString& sql, const EditRule*
     return true;
 }
 
-void TFrm_INRB::finishStep(const Outcome& outcome, const QString& table, const QString& sql, const EditRule* edits)
+void TFrm_INRB::finishStep(const Outcome& outcome, const QString& table, const ListSelect& select, const EditRule* edits)
 {
     if (!finish(outcome))
         return;
-    relist(table, sql, edits);
+    relist(table, select, edits);
     closeSubPanel();
 }
 
@@ -408,10 +408,10 @@ void TFrm_INRB::fillVouchers(QComboBox* combo, const QString& table, const QStri
     combo->setCurrentIndex(-1);
 }
 
-bool TFrm_INRB::listVouchers(const QString& table, const QString& sql, const QString& comboName, const QString& state,
-                             const EditRule* edits, int chars)
+bool TFrm_INRB::listVouchers(const QString& table, const ListSelect& select, const QString& comboName,
+                             const QString& state, const EditRule* edits, int chars)
 {
-    if (!list(table, sql))
+    if (!list(table, select))
         return false;
     if (edits)
         MainQuery->allowEdits(*edits);
@@ -430,7 +430,7 @@ void TFrm_INRB::openVoucherStep(Right right, const QString& code, const QString&
     for (const Lookup& lookup : lookups)
         if (!fillLookup(lookup.combo, lookup.sql))
             return;
-    if (!listVouchers(vouchers.table, vouchers.sql(), QStringLiteral("sCmbBox%1").arg(code) + QLatin1Char('1'),
+    if (!listVouchers(vouchers.table, vouchers.select(), QStringLiteral("sCmbBox%1").arg(code) + QLatin1Char('1'),
                       vouchers.state, vouchers.edits, chars))
         return;
     if (vouchers.edits)
@@ -441,7 +441,7 @@ void TFrm_INRB::openVoucherStep(Right right, const QString& code, const QString&
 
 void TFrm_INRB::finishStep(const Outcome& outcome, const VoucherList& vouchers)
 {
-    finishStep(outcome, vouchers.table, vouchers.sql(), vouchers.edits);
+    finishStep(outcome, vouchers.table, vouchers.select(), vouchers.edits);
 }
 
 bool TFrm_INRB::openListStep(Right right, const QString& dialogName, const QString& table, const QString& sql)
@@ -541,7 +541,7 @@ void TFrm_INRB::search(const QString& code, bool everyColumn)
     const auto select = masterMeterSearch(SharedConnection->dialect(), column, value, exact, everyColumn);
     if (!select)
         return;
-    if (!list(QStringLiteral("D_总表信息"), select->sql, select->params))
+    if (!list(QStringLiteral("D_总表信息"), {select->sql, select->params}))
         return;
     setColumnWidths(10);
     closeSubPanel();

@@ -106,7 +106,7 @@ public:
         QString columns;
         QString state;
         const quorvel::mstm::EditRule* edits = nullptr;
-        QString sql() const { return quorvel::mstm::voucherListSelect(table, columns, state); }
+        quorvel::PagedSelect select() const { return quorvel::mstm::voucherListSelect(table, columns, state); }
     };
     // A staff or meter combo of a step and the select that fills it.
     struct Lookup {
@@ -171,12 +171,12 @@ private:
     void beginStep(const QString& dialogName);
     void showStep(const QString& caption, bool showPanel = true);
     // Opens a list in MainQuery; false (error box shown) when it fails.
-    bool list(const QString& table, const QString& sql, const QVariantList& params = {});
+    bool list(const QString& table, const quorvel::mstm::ListSelect& select);
     // Opens a step's list again, with the cells it takes (if any) and its column widths.
-    bool relist(const QString& table, const QString& sql, const quorvel::mstm::EditRule* edits = nullptr,
+    bool relist(const QString& table, const quorvel::mstm::ListSelect& select, const quorvel::mstm::EditRule* edits = nullptr,
                 int chars = 10);
     // Shows a step's outcome; when it is done, opens the list again and closes the dialog.
-    void finishStep(const quorvel::Outcome& outcome, const QString& table, const QString& sql,
+    void finishStep(const quorvel::Outcome& outcome, const QString& table, const quorvel::mstm::ListSelect& select,
                     const quorvel::mstm::EditRule* edits = nullptr);
     void setColumnWidths(int chars);
     void hideIds();
@@ -189,7 +189,7 @@ private:
     bool fillLookup(const QString& comboName, const QString& sql);
     void fillVouchers(QComboBox* combo, const QString& table, const QString& state);
     // Lists a step's vouchers (taking the cells `edits` names) and offers those in `state` in its combo.
-    bool listVouchers(const QString& table, const QString& sql, const QString& comboName, const QString& state,
+    bool listVouchers(const QString& table, const quorvel::mstm::ListSelect& select, const QString& comboName, const QString& state,
                       const quorvel::mstm::EditRule* edits = nullptr, int chars = 10);
     // Opens step dialog sPanFrm<code> for a clerk holding `right`: fills the lookups, lists the vouchers (a list
     // that takes cells makes the business's grid editable), offers them in sCmbBox<code>1, empties `boxes` and

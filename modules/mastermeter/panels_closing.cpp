@@ -88,7 +88,7 @@ void TFrm_INRB::sButEB2Click()
     if (!Messages::ask(QStringLiteral("申请提示"), QStringLiteral("确实要把该总表销户?")))
         return;
     if (finish(applyClosing(*SharedConnection, in)))
-        relist(kTable, kBuildVouchers.sql());
+        relist(kTable, kBuildVouchers.select());
 }
 
 void TFrm_INRB::sButE3Click()

@@ -82,7 +82,7 @@ void TFrm_INRB::sButCA2Click()
     if (!finish(applyInstallation(*SharedConnection, in, &number)))
         return;
     control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(number);
-    relist(kTable, kApplied.sql());
+    relist(kTable, kApplied.select());
     closeSubPanel();
 }
 

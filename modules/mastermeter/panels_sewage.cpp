@@ -69,7 +69,7 @@ void TFrm_INRB::sButDB2Click()
     if (!finish(applySewage(*SharedConnection, applicationInput(QStringLiteral("D")))))
         return;
     closeSubPanel();
-    relist(kTable, kApplied.sql());
+    relist(kTable, kApplied.select());
     if (CurrentPanel)
         CurrentPanel->show();
 }

@@ -84,7 +84,7 @@ void TFrm_INRB::finishSplitStep(const QString& code, int chars, Outcome (*step)(
     const QString newMaster = text(QStringLiteral("sCmbBox%1").arg(code) + QLatin1Char('2'));
     if (!finish(step(*SharedConnection, oldMaster, newMaster)))
         return;
-    if (list(kTable, kPairList, {oldMaster, newMaster}))
+    if (list(kTable, {kPairList, {oldMaster, newMaster}}))
         setColumnWidths(chars);
     closeSubPanel();
 }

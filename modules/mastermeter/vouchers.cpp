@@ -62,9 +62,10 @@ QStringList lookupTexts(Connection& conn, const QString& sql)
     return out;
 }
 
-QString voucherListSelect(const QString& table, const QString& columns, const QString& state)
+PagedSelect voucherListSelect(const QString& table, const QString& columns, const QString& state)
 {
-    return QStringLiteral("select id,%1 from %2 where 传票状态='%3' order by 传票编号, id").arg(columns, table, state);
+    return {QStringLiteral("id,") + columns, table, QStringLiteral("传票状态=?"), {state},
+            {{QStringLiteral("传票编号"), QStringLiteral("传票编号")}, {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
 }
 
 QString staffSelect(const QString& duty)

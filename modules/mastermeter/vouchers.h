@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "quorvel/outcome.h"
+#include "quorvel/paged_list_model.h"
 #include "quorvel/texts.h"
 
 namespace quorvel {
@@ -35,8 +36,18 @@ QString voucherNumber(const QString& prefix, const QString& alias);
 // The text after the first "-" of the trimmed voucher text; all of it when there is none.
 QString aliasFromVoucher(const QString& voucherText);
 
-// The select of a step's list: id and `columns` of the vouchers of `table` in `state`, in number order.
-QString voucherListSelect(const QString& table, const QString& columns, const QString& state);
+// A list's select: plain, or in parts to be read in pages (the voucher lists grow with the years).
+struct ListSelect {
+    ListSelect(const QString& sql, const QVariantList& params = {}) : sql(sql), params(params) {}
+    ListSelect(const PagedSelect& paged) : paged(paged) {}
+    QString sql;
+    QVariantList params;
+    PagedSelect paged;
+};
+
+// The select of a step's list: id and `columns` of the vouchers of `table` in `state`, in number order
+// (the id tells equal numbers apart).
+PagedSelect voucherListSelect(const QString& table, const QString& columns, const QString& state);
 // The vouchers of `table` in `state`, in number order.
 QList<Choice> vouchersInState(Connection& conn, const QString& table, const QString& state);
 // The trimmed first column of every row of a lookup select (employee names, stock meters).

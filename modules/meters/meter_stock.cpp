@@ -200,10 +200,20 @@ QStringList meterNumbers(const QStringList& entries)
 
 QStringList stockColumns() { return kColumns.split(QLatin1Char(',')); }
 
-StockList stockList()
+namespace {
+
+// The meters a condition picks, in the order of their numbers (the id tells equal numbers apart).
+StockList stockListWhere(const QString& condition, const QVariantList& params)
 {
-    return {QStringLiteral("select id,%1 from E_水表信息 where 水表状态=? order by 水表编号").arg(kColumns), {kInStock}};
+    PagedSelect paged{QStringLiteral("id,") + kColumns, QStringLiteral("E_水表信息"), condition, params,
+                      {{QStringLiteral("水表编号"), QStringLiteral("水表编号")},
+                       {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
+    return {paged.plainSql(Backend::Sqlite), params, paged};
 }
+
+}  // namespace
+
+StockList stockList() { return stockListWhere(QStringLiteral("水表状态=?"), {kInStock}); }
 
 QStringList meterModels(Connection& connection)
 {
@@ -302,8 +312,7 @@ bool searchList(const Dialect& dialect, const Search& search, StockList* list, O
     static const QStringList numeric{QStringLiteral("初始示数"), QStringLiteral("示数位数"), QStringLiteral("最大示数")};
     const QString column = numeric.contains(search.key) ? dialect.castToText(search.key) : search.key;
     const QString where = search.fuzzy ? dialect.likeInsensitive(column, QStringLiteral("?")) : column + QStringLiteral("=?");
-    list->sql = QStringLiteral("select id,%1 from E_水表信息 where %2 order by 水表编号").arg(kColumns, where);
-    list->params = {search.fuzzy ? QLatin1Char('%') + search.value + QLatin1Char('%') : search.value};
+    *list = stockListWhere(where, {search.fuzzy ? QLatin1Char('%') + search.value + QLatin1Char('%') : search.value});
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel::mtrm {
 
@@ -25,10 +26,12 @@ struct Outcome {
     bool hasMessage() const { return !text.isEmpty(); }
 };
 
-// The list a step leaves in the stock grid. The first column is the row's hidden id.
+// The list a step leaves in the stock grid. The first column is the row's hidden id. `paged` is the same
+// rows read page by page (the stock can hold a whole register).
 struct StockList {
     QString sql;
     QVariantList params;
+    PagedSelect paged;
 };
 
 // The register's columns as the stock grid shows them (the search keys).

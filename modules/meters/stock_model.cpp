@@ -11,17 +11,21 @@ bool StockModel::open(Connection* connection, const StockList& list)
 {
     connection_ = connection;
     list_ = list;
-    return reopen();
+    return load(0);
 }
 
-bool StockModel::reopen()
+bool StockModel::reopen() { return load(rowCount()); }
+
+bool StockModel::load(int keepRows)
 {
     if (!connection_)
         return false;
     try {
-        connection_->setModelQuery(this, list_.sql, list_.params);
-        while (canFetchMore())
-            fetchMore();
+        if (!list_.paged.isEmpty())
+            setPagedQuery(connection_, list_.paged);
+        else
+            connection_->setModelQuery(this, list_.sql, list_.params);
+        fetchUpTo(keepRows);
         return true;
     } catch (const DbError& e) {
         clear();
@@ -47,7 +51,7 @@ QVariant StockModel::rowId(int row) const
 
 Qt::ItemFlags StockModel::flags(const QModelIndex& index) const
 {
-    Qt::ItemFlags f = QSqlQueryModel::flags(index);
+    Qt::ItemFlags f = PagedListModel::flags(index);
     if (index.isValid() && index.column() > 0 && stockColumns().contains(record().fieldName(index.column())))
         f |= Qt::ItemIsEditable;
     return f;

@@ -1,19 +1,19 @@
 #pragma once
 // The list under the stock grid. Its first column is the row's hidden id; a value typed into a cell is
 // written to that row of E_水表信息.
-#include <QSqlQueryModel>
-
 #include "meter_stock.h"
 
 namespace quorvel::mtrm {
 
-class StockModel : public QSqlQueryModel {
+class StockModel : public PagedListModel {
     Q_OBJECT
 public:
-    explicit StockModel(QObject* parent = nullptr) : QSqlQueryModel(parent) {}
+    explicit StockModel(QObject* parent = nullptr) : PagedListModel(parent) {}
 
-    // Runs the select and fetches every row; false with the error box shown when it fails.
+    // Runs the select, its rows read in pages as the grid scrolls; false with the error box shown when it
+    // fails.
     bool open(Connection* connection, const StockList& list);
+    // Runs the last select again; the rows the grid had come back.
     bool reopen();
     // Text of a column of a row ("" when there is no such row).
     QString text(int row, const QString& column) const;
@@ -23,6 +23,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
+    bool load(int keepRows);
+
     Connection* connection_ = nullptr;
     StockList list_;
 };

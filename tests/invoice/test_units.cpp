@@ -87,12 +87,13 @@ TEST_P(Stock, StateChangeFreesOnlyForUnused)
               QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
 
     // The list leaves void tickets out; the view by state lists one state in number order.
-    QSqlQuery list = conn().exec(stockListSql());
+    QSqlQuery list = conn().exec(stockList().plainSql(conn().backend()));
     int rows = 0;
     while (list.next())
         ++rows;
     EXPECT_EQ(rows, 4);
-    QSqlQuery voids = conn().exec(stockByStateSql(), {QStringLiteral("作废")});
+    const PagedSelect voidList = stockByState(QStringLiteral("作废"));
+    QSqlQuery voids = conn().exec(voidList.plainSql(conn().backend()), voidList.params);
     ASSERT_TRUE(voids.next());
     EXPECT_EQ(voids.value(0).toInt(), 1);
 }

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -137,6 +138,51 @@ TEST_P(InvoiceWindow, StockIntakeFromThePanel)
     EXPECT_EQ(messages().last().text, QStringLiteral("有部分票据已经入库,请重新设置入库票据号!"));
     EXPECT_TRUE(w->sEditDA1->text().isEmpty());
     EXPECT_TRUE(w->sPanFrmDA->isVisible());
+}
+
+TEST_P(InvoiceWindow, StockListsReadInPagesMatchTheirWholeSelects)
+{
+    // Repeated numbers, tickets without a state and void ones among them.
+    sql(QStringLiteral("with recursive seq(i) as (select 1 union all select i + 1 from seq where i < 30) "
+                       "insert into M_票据状态 (票据编号, 票据状态, 打印用户) "
+                       "select 100 + i % 7, case i % 5 when 0 then '作废' when 1 then null when 2 then '未打印' "
+                       "else '未用' end, 'U' || i from seq"));
+    const auto values = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); };
+    const auto whole = [&](const QString& condition, const QString& order) {
+        QSqlQuery q = sql(QStringLiteral("select 票据编号, 票据状态, 打印用户 from M_票据状态 where %1 order by %2")
+                              .arg(condition, order));
+        QStringList out;
+        while (q.next())
+            out << QStringList{values(q.value(0)), values(q.value(1)), values(q.value(2))}.join(QLatin1Char('|'));
+        return out;
+    };
+    auto w = openWindow();
+    PagedListModel* m = w->listQuery();
+    const auto grid = [&] {
+        m->fetchUpTo(1000);
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < m->columnCount(); ++c)
+                row << values(m->data(m->index(r, c)));
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    m->setPageSize(4);
+    m->setWindowPages(2);
+    w->bsSkinButton5Click();
+    EXPECT_EQ(m->rowCount(), 4);
+    const QStringList notVoid = whole(QStringLiteral("not(票据状态='作废')"), QStringLiteral("票据编号, id"));
+    ASSERT_EQ(notVoid.size(), 18);
+    EXPECT_EQ(grid(), notVoid);
+    w->sButD2Click();
+    EXPECT_EQ(grid(), whole(QStringLiteral("票据状态 is null"), QStringLiteral("id")));
+    w->sCheckBoxDD2->setChecked(true);
+    w->sButDD2Click();
+    const QStringList unprinted = whole(QStringLiteral("票据状态='未打印'"), QStringLiteral("票据编号, id"));
+    ASSERT_EQ(unprinted.size(), 6);
+    EXPECT_EQ(grid(), unprinted);
 }
 
 TEST_P(InvoiceWindow, DesignerStoresManagerShowsAndDeletes)

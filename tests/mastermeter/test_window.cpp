@@ -369,6 +369,48 @@ TEST_P(MstmWindow, FaultSearchListsEveryColumnAndArchives)
     EXPECT_EQ(w->MainQuery->rowCount(), 0);
 }
 
+TEST_P(MstmWindow, VoucherListReadInPagesMatchesTheWholeSelectAndTakesEdits)
+{
+    // Repeated voucher numbers, and vouchers of another state among them.
+    sql(QStringLiteral("with recursive seq(i) as (select 1 union all select i + 1 from seq where i < 30) "
+                       "insert into R_B总表销户 (传票编号, 总表名称, 总表别名, 传票状态) "
+                       "select 'KE-' || (i % 6), '东' || i, 'A' || i, case when i % 3 = 0 then '2' else '1' end from seq"));
+    const auto value = [](const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); };
+    QSqlQuery q = sql(QStringLiteral("select id,传票编号,申请日期,总表名称,总表别名,施工人员 from R_B总表销户 "
+                                     "where 传票状态='1' order by 传票编号, id"));
+    QStringList expected;
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < 6; ++c)
+            row << value(q.value(c));
+        expected << row.join(QLatin1Char('|'));
+    }
+    ASSERT_EQ(expected.size(), 20);
+    auto w = openWindow();
+    w->MainQuery->setPageSize(4);
+    w->MainQuery->setWindowPages(2);
+    w->bsSkinButton6Click();
+    w->sButE3Click();
+    EXPECT_EQ(w->MainQuery->rowCount(), 4);
+    w->MainQuery->fetchUpTo(1000);
+    QStringList listed;
+    for (int r = 0; r < w->MainQuery->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < w->MainQuery->columnCount(); ++c)
+            row << value(w->MainQuery->data(w->MainQuery->index(r, c)));
+        listed << row.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(listed, expected);
+
+    // A cell typed far down the list goes to its own row.
+    const int fitter = w->MainQuery->columnOf(QStringLiteral("施工人员"));
+    const qint64 id = w->MainQuery->rowId(17);
+    ASSERT_TRUE(w->MainQuery->setData(w->MainQuery->index(17, fitter), QStringLiteral("赵六")));
+    EXPECT_EQ(w->MainQuery->text(17, QStringLiteral("施工人员")), QStringLiteral("赵六"));
+    EXPECT_EQ(text(QStringLiteral("select 施工人员 from R_B总表销户 where id=%1").arg(id)), QStringLiteral("赵六"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_B总表销户 where 施工人员 is not null")), 1);
+}
+
 TEST_P(MstmWindow, GridsTakeOnlyTheColumnsTheirStepNames)
 {
     addMaster(QStringLiteral("东一"), QStringLiteral("A-3"), QStringLiteral("M1"));

@@ -283,6 +283,61 @@ TEST_P(MeterWindow, GridCellWritesThroughToTheRow)
     EXPECT_EQ(messages().last().caption, QStringLiteral("QuorvelV2010"));
 }
 
+TEST_P(MeterWindow, StockGridReadInPagesMatchesTheWholeSelectAndKeepsItsRowsAfterAnEdit)
+{
+    // Repeated and missing numbers, and meters out of stock among them.
+    sql(QStringLiteral("with recursive seq(i) as (select 1 union all select i + 1 from seq where i < 60) "
+                       "insert into E_水表信息 (水表编号, 规格型号, 初始示数, 示数位数, 最近校验, 水表状态, 最大示数) "
+                       "select case when i % 5 = 0 then null else 'N' || (i % 9) end, 'LXS-15', i, 5, '2010-01-01', "
+                       "case when i % 4 = 0 then '待回' else '正品' end, 99999 from seq"));
+    const auto rows = [](QSqlQuery q) {
+        QStringList out;
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < q.record().count(); ++c)
+                values << (q.value(c).isNull() ? QStringLiteral("NULL") : q.value(c).toString());
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const auto gridRows = [](mtrm::StockModel& m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            QStringList values;
+            for (int c = 0; c < m.columnCount(); ++c) {
+                const QVariant v = m.data(m.index(r, c));
+                values << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+            }
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    auto w = openWindow();
+    w->stockQuery->setPageSize(7);
+    w->stockQuery->setWindowPages(2);
+    w->bsSkinButton4Click();
+    EXPECT_EQ(w->stockQuery->rowCount(), 7);
+    w->stockQuery->fetchUpTo(1000);
+    const QString whole = QStringLiteral(
+        "select id,水表编号,规格型号,初始示数,示数位数,初始日期,最近校验,生产厂家,检修人员,水表状态,最大示数 "
+        "from E_水表信息 where 水表状态 = '正品' order by 水表编号, id");
+    const QStringList expected = rows(sql(whole));
+    ASSERT_EQ(expected.size(), 45);
+    EXPECT_EQ(gridRows(*w->stockQuery), expected);
+
+    // An edit far down the list writes that row only and the grid still holds the rows it had.
+    w->stockQuery->fetchUpTo(40);
+    const QVariant id = w->stockQuery->rowId(38);
+    const int column = w->stockQuery->record().indexOf(QStringLiteral("生产厂家"));
+    ASSERT_TRUE(w->stockQuery->setData(w->stockQuery->index(38, column), QStringLiteral("杭州")));
+    EXPECT_GE(w->stockQuery->rowCount(), 39);
+    EXPECT_EQ(w->stockQuery->rowId(38), id);
+    EXPECT_EQ(w->stockQuery->text(38, QStringLiteral("生产厂家")), QStringLiteral("杭州"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 生产厂家 = '杭州'")).toInt(), 1);
+    w->stockQuery->fetchUpTo(1000);
+    EXPECT_EQ(gridRows(*w->stockQuery), rows(sql(whole)));
+}
+
 TEST_P(MeterWindow, ReturnPanelKeepsItsRightList)
 {
     addMeter(QStringLiteral("R1"), QStringLiteral("待回"));
