@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "archive_query.h"
+#include "paged_rows.h"
 #include "profit_query.h"
 #include "query_fixture.h"
 
@@ -61,26 +62,9 @@ TEST_P(ArchiveQuery, SearchInPagesShowsTheRowsOfItsSelect)
     // A second reading record of one customer gives a second, equal row.
     sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称) values ('100001', 'M3')"));
     const SearchStatement s = customerSearch(conn().dialect(), QStringLiteral("管理人员"), QStringLiteral("老王"), true);
-    auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("<null>") : v.toString(); };
-    QList<QStringList> plain, paged;
-    QSqlQuery q = conn().exec(s.sql, s.params);
-    while (q.next()) {
-        QStringList row;
-        for (int c = 0; c < 6; ++c)
-            row << text(q.value(c));
-        plain << row;
-    }
-    PagedListModel model;
-    model.setPageSize(1);
-    model.setPagedQuery(&conn(), s.paged);
-    model.fetchUpTo(100);
-    ASSERT_EQ(model.columnCount(), 6);
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < 6; ++c)
-            row << text(model.data(model.index(r, c)));
-        paged << row;
-    }
+    QList<QStringList> plain = selectRows(conn(), s.sql, s.params);
+    QList<QStringList> paged = pagedRows(conn(), s.paged, 1);
+    ASSERT_EQ(paged.value(0).size(), 6);
     std::sort(plain.begin(), plain.end());
     std::sort(paged.begin(), paged.end());
     EXPECT_EQ(plain.size(), 3);
