@@ -4,9 +4,9 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include "finance_lists.h"
 #include "form_kit.h"
 #include "plan_tables.h"
-#include "form_kit.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
@@ -39,6 +39,16 @@ QString shown(const QVariant& value, Kind kind)
 QString billingColumns()
 {
     return reading::customerColumns().mid(0, 33).join(QStringLiteral(", "));
+}
+
+// The plan's rows whose state `condition` (one parameter, "已打印") picks, by position.
+ListSelect billingRows(const QString& plan, const QString& condition)
+{
+    const QString table = reading::customerTable(plan);
+    const QVariantList params{kPrinted};
+    return {QStringLiteral("select %1 from %2 where %3 order by 所属总表, 所属账本, 本组序号")
+                .arg(billingColumns(), table, condition),
+            params, PagedSelect{billingColumns(), table, condition, params, positionOrder(table)}};
 }
 
 Outcome badPlan(const QString& plan)
@@ -128,16 +138,12 @@ ChargeStatistics runChargeStatistics(Connection& connection, const QString& plan
 
 ListSelect printedRows(const QString& plan)
 {
-    return {QStringLiteral("select %1 from %2 where 票据状态 = ? order by 所属总表, 所属账本, 本组序号")
-                .arg(billingColumns(), reading::customerTable(plan)),
-            {kPrinted}};
+    return billingRows(plan, QStringLiteral("票据状态 = ?"));
 }
 
 ListSelect notPrintedRows(const QString& plan)
 {
-    return {QStringLiteral("select %1 from %2 where 票据状态 <> ? order by 所属总表, 所属账本, 本组序号")
-                .arg(billingColumns(), reading::customerTable(plan)),
-            {kPrinted}};
+    return billingRows(plan, QStringLiteral("票据状态 <> ?"));
 }
 
 std::optional<ChargedCustomer> lookUpChargedCustomer(Connection& connection, const QString& plan,

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "quorvel/outcome.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel {
 class Connection;
@@ -45,15 +46,16 @@ struct ChargeStatistics {
 // leaves the table empty again: another desk never sees or mixes in these rows.
 ChargeStatistics runChargeStatistics(Connection& connection, const QString& plan, ChargeGrouping grouping);
 
-// A list select and its bound values.
+// A list select and its bound values, and the same rows page by page.
 struct ListSelect {
     QString sql;
     QVariantList params;
+    PagedSelect paged;  // a plan's whole table can match
 };
 
-// The plan's rows in all 33 billing columns, ordered by master meter, book and position: those printed,
-// or (after a revert) those whose state is set and not printed. Throws std::invalid_argument for a plan
-// name that cannot name a table.
+// The plan's rows in all 33 billing columns, ordered by master meter, book and position (paged: and the
+// row id): those printed, or (after a revert) those whose state is set and not printed. Throws
+// std::invalid_argument for a plan name that cannot name a table.
 ListSelect printedRows(const QString& plan);
 ListSelect notPrintedRows(const QString& plan);
 

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "finance_lists.h"
 #include "form_kit.h"
 #include "grid_export.h"
 #include "lock_list.h"
@@ -242,11 +243,29 @@ bool TFrm_FNCM::fillList(QTableView* grid, const QString& sql, const QVariantLis
     return true;
 }
 
+bool TFrm_FNCM::fillList(QTableView* grid, const PagedSelect& select)
+{
+    try {
+        listQuery()->setPagedQuery(SharedConnection, select);
+    } catch (const std::exception& e) {
+        listQuery()->clear();
+        Messages::error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    form::setDisplayWidths(grid);
+    return true;
+}
+
+bool TFrm_FNCM::logEntry(const QString& logText)
+{
+    return SharedConnection->runStepOrReport([&](Step& step) { writeOperationLog(step, OperatorName, logText); });
+}
+
 bool TFrm_FNCM::listMasterRows()
 {
     if (!reading::isValidPlanName(plan()))
         return false;
-    return fillList(sDBGrid1, masterRowsSql(plan()), {master()});
+    return fillList(sDBGrid1, masterRows(plan(), master()));
 }
 
 void TFrm_FNCM::sBut_GA2Click()
@@ -301,9 +320,8 @@ void TFrm_FNCM::bsSkinButton6Click()
         sCmbBoxA1->addItems(plans);
         sCmbBoxA1->setCurrentIndex(-1);
     }
-    if (SharedConnection->runStepOrReport(
-            [&](Step& step) { writeOperationLog(step, OperatorName, QStringLiteral("进入水费报表系统")); }))
-        fillList(sDBGrid1, QStringLiteral("select * from L_水费结算"));
+    if (logEntry(QStringLiteral("进入水费报表系统")))
+        fillList(sDBGrid1, wholeTable(QStringLiteral("L_水费结算")));
     showMainPanel(sPanFrmA, QStringLiteral("水费结算报表"), QStringLiteral("工作模块:用户水费结算"));
 }
 
@@ -352,10 +370,9 @@ void TFrm_FNCM::bsSkinSpeedButton2Click()
         Messages::plain(kTip, QStringLiteral("你还没有选择等待测试的计划或者总表!"));
         return;
     }
-    if (!fillList(sDBGrid1, unreadRowsSql(p), {m}))
+    if (!fillList(sDBGrid1, unreadRows(p, m)))
         return;
-    while (listQuery()->canFetchMore())
-        listQuery()->fetchMore();
+    // The first page tells whether there is any such customer.
     if (listQuery()->rowCount() > 0)
         Messages::plain(QStringLiteral("提示!"),
                         QStringLiteral("本期计划的总表[") + m + QStringLiteral("]下还有一些用户还没有输入水表示数!"));
@@ -464,9 +481,8 @@ void TFrm_FNCM::bsSkinButton11Click()
 {
     if (!enterPanel(sPanFrmG))
         return;
-    if (SharedConnection->runStepOrReport(
-            [&](Step& step) { writeOperationLog(step, OperatorName, QStringLiteral("进入预存水费管理系统")); }))
-        fillList(sDBGrid_G, prepaymentListSql(false));
+    if (logEntry(QStringLiteral("进入预存水费管理系统")))
+        fillList(sDBGrid_G, prepaymentList());
     showMainPanel(sPanFrmG, QStringLiteral("[用户预存水费]"), QStringLiteral("工作模块:用户预存水费模块"));
 }
 
@@ -494,7 +510,7 @@ void TFrm_FNCM::sBut_GA1Click()
         Messages::info(kTip, QStringLiteral("你要查询的内容没有选择或者没有输入你要查询的条件!"));
         return;
     }
-    if (fillList(sDBGrid_G, search->sql, search->params))
+    if (fillList(sDBGrid_G, search->paged))
         sPanFrm_GA->hide();
 }
 
@@ -540,6 +556,6 @@ void TFrm_FNCM::sBut_GB1Click()
         outcome.show();
         return;
     }
-    fillList(sDBGrid_G, prepaymentListSql(false));
+    fillList(sDBGrid_G, prepaymentList());
     sPanFrm_GB->hide();
 }

@@ -157,8 +157,8 @@ private:
     void buildAccountPanel();
     // Refills a plan box from the unfinished plans, its signals blocked; false after the error box.
     bool fillPlanBox(QComboBox* box);
-    // Writes the panel's log row, then lists `sql`.
-    bool logAndList(QTableView* grid, const QString& logText, const QString& sql);
+    // Writes the panel's log row; false after the error box.
+    bool logEntry(const QString& logText);
     // The charge list's grid back on the list query (a statistics run shows its own rows).
     void chargeGridOnList();
     bool functionAllowed();
@@ -174,6 +174,8 @@ private:
                                                         const QString& closeName);
     // Puts a select behind the list; false (after the error box) when it fails.
     bool fillList(QTableView* grid, const QString& sql, const QVariantList& params = {});
+    // The same for a list that reads in pages.
+    bool fillList(QTableView* grid, const quorvel::PagedSelect& select);
     bool listMasterRows();
     QDate today() const;
     QString plan() const;

@@ -45,9 +45,6 @@ void ExportGridToExcel(QTableView* grid, const QString& fileName)
     QAbstractItemModel* model = grid ? grid->model() : nullptr;
     bool ok = model != nullptr;
     if (ok) {
-        // A list model holds only the rows fetched so far; the export takes every record.
-        while (model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
         const QHeaderView* header = grid->horizontalHeader();
         std::vector<int> columns;
         for (int visual = 0; visual < header->count(); ++visual) {
@@ -59,8 +56,13 @@ void ExportGridToExcel(QTableView* grid, const QString& fileName)
         for (int column : columns)
             titles << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         std::vector<QStringList> rows;
-        rows.reserve(static_cast<size_t>(model->rowCount()));
-        for (int row = 0; row < model->rowCount(); ++row) {
+        // A list model holds only the rows fetched so far; the export takes every record, each page
+        // read out as it comes in, while a paged list still holds it.
+        for (int row = 0;; ++row) {
+            if (row >= model->rowCount() && model->canFetchMore(QModelIndex()))
+                model->fetchMore(QModelIndex());
+            if (row >= model->rowCount())
+                break;
             QStringList values;
             for (int column : columns)
                 values << model->data(model->index(row, column), Qt::DisplayRole).toString();

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "finance_lists.h"
 #include "form_kit.h"
 #include "fncm_window.h"
 #include "grid_export.h"
@@ -116,13 +117,6 @@ bool TFrm_FNCM::fillPlanBox(QComboBox* planBox)
     return plans.has_value();
 }
 
-bool TFrm_FNCM::logAndList(QTableView* grid, const QString& logText, const QString& sql)
-{
-    if (!SharedConnection->runStepOrReport([&](Step& step) { writeOperationLog(step, OperatorName, logText); }))
-        return false;
-    return fillList(grid, sql);
-}
-
 // ---- 水厂经营 ------------------------------------------------------------------------------------
 
 void TFrm_FNCM::bsSkinButton7Click()
@@ -130,7 +124,8 @@ void TFrm_FNCM::bsSkinButton7Click()
     if (!enterPanel(sPanFrmB))
         return;
     fillPlanBox(sCmbBoxB1);
-    logAndList(sDBGrid2, QStringLiteral("进入水厂经营报表系统"), QStringLiteral("select * from S_A经营报表"));
+    if (logEntry(QStringLiteral("进入水厂经营报表系统")))
+        fillList(sDBGrid2, wholeTable(QStringLiteral("S_A经营报表")));
     form::clearText(sCmbBoxB1);
     showMainPanel(sPanFrmB, QStringLiteral("[水厂经营报表]"), QStringLiteral("工作模块:水厂经营报表"));
 }
@@ -213,8 +208,8 @@ void TFrm_FNCM::bsSkinButton8Click()
     if (!enterPanel(sPanFrmC))
         return;
     fillPlanBox(sCmbBoxC1);
-    logAndList(sDBGrid3, QStringLiteral("进入总表收益报表系统"),
-               QStringLiteral("select * from S_A经营报表 where 总表名称 is null"));
+    if (logEntry(QStringLiteral("进入总表收益报表系统")))
+        fillList(sDBGrid3, QStringLiteral("select * from S_A经营报表 where 总表名称 is null"));
     form::clearText(sCmbBoxC1);
     showMainPanel(sPanFrmC, QStringLiteral("[总表收益报表]"), QStringLiteral("工作模块:总表收益报表"));
 }
@@ -245,8 +240,8 @@ void TFrm_FNCM::bsSkinButton9Click()
     if (!enterPanel(sPanFrmD))
         return;
     fillPlanBox(sCmbBoxD1);  // keeps the box's text
-    logAndList(sDBGrid4, QStringLiteral("进入水工工资管理系统"),
-               QStringLiteral("select * from S_C水工工资 where 员工姓名 is null"));
+    if (logEntry(QStringLiteral("进入水工工资管理系统")))
+        fillList(sDBGrid4, QStringLiteral("select * from S_C水工工资 where 员工姓名 is null"));
     showMainPanel(sPanFrmD, QStringLiteral("[工资结算报表]"), QStringLiteral("工作模块:工资结算报表"));
 }
 

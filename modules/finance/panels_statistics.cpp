@@ -174,8 +174,7 @@ void TFrm_FNCM::bsSkinSpeedButton15Click()
         return;
     }
     chargeGridOnList();
-    const ListSelect rows = printedRows(p);
-    fillList(sDBGridH, rows.sql, rows.params);
+    fillList(sDBGridH, printedRows(p).paged);
     RevertMode = true;
 }
 
@@ -225,8 +224,7 @@ void TFrm_FNCM::sBut_HB1Click()
         return;
     }
     chargeGridOnList();
-    const ListSelect rows = notPrintedRows(p);
-    fillList(sDBGridH, rows.sql, rows.params);
+    fillList(sDBGridH, notPrintedRows(p).paged);
     sPanFrm_HB->hide();
 }
 

@@ -13,19 +13,40 @@ namespace quorvel::finance {
 
 namespace {
 
-const QString kPrepaymentColumns = QStringLiteral(
-    "select e.用户编号, h.户主姓名, g.总表名称, h.联系电话, h.家庭住址, e.预存金额, e.经办人员, e.预存日期, g.本组序号 "
-    "from E_预存水费 e join H_用户信息 h on h.用户编号 = e.用户编号 join G_抄表信息 g on g.用户编号 = e.用户编号 ");
-const QString kSearchColumns = QStringLiteral(
-    "select h.用户编号, h.户主姓名, g.总表名称, h.联系电话, h.家庭住址, g.本组序号 "
-    "from H_用户信息 h join G_抄表信息 g on g.用户编号 = h.用户编号 ");
-const QString kOrder = QStringLiteral("order by g.总表名称, g.本组序号");
+const QString kPrepaymentColumns =
+    QStringLiteral("e.用户编号, h.户主姓名, g.总表名称, h.联系电话, h.家庭住址, e.预存金额, e.经办人员, e.预存日期, g.本组序号");
+const QString kPrepaymentTables = QStringLiteral(
+    "E_预存水费 e join H_用户信息 h on h.用户编号 = e.用户编号 join G_抄表信息 g on g.用户编号 = e.用户编号");
+const QString kSearchColumns = QStringLiteral("h.用户编号, h.户主姓名, g.总表名称, h.联系电话, h.家庭住址, g.本组序号");
+const QString kSearchTables = QStringLiteral("H_用户信息 h join G_抄表信息 g on g.用户编号 = h.用户编号");
+const QString kOrder = QStringLiteral(" order by g.总表名称, g.本组序号");
+
+// Master meter and position; the two row ids tell apart the rows of a customer with two meters (a
+// balance row is one per customer).
+QList<PageKey> listOrder()
+{
+    return {{QStringLiteral("g.总表名称"), QStringLiteral("总表名称")},
+            {QStringLiteral("g.本组序号"), QStringLiteral("本组序号")},
+            PagedSelect::rowId(QStringLiteral("g")),
+            PagedSelect::rowId(QStringLiteral("h"))};
+}
+
+QString plainSql(const QString& columns, const QString& tables, const QString& where)
+{
+    return QStringLiteral("select %1 from %2").arg(columns, tables) +
+           (where.isEmpty() ? QString() : QStringLiteral(" where ") + where) + kOrder;
+}
 
 }  // namespace
 
 QString prepaymentListSql(bool oneCustomer)
 {
-    return kPrepaymentColumns + (oneCustomer ? QStringLiteral("where e.用户编号 = ? ") : QString()) + kOrder;
+    return plainSql(kPrepaymentColumns, kPrepaymentTables, oneCustomer ? QStringLiteral("e.用户编号 = ?") : QString());
+}
+
+PagedSelect prepaymentList()
+{
+    return {kPrepaymentColumns, kPrepaymentTables, QString(), {}, listOrder()};
 }
 
 const QStringList& searchKeys()
@@ -40,15 +61,10 @@ std::optional<SearchQuery> customerSearch(const Dialect& dialect, const QString&
     if (!searchKeys().contains(key))
         return std::nullopt;
     const QString column = QStringLiteral("h.") + key;
-    SearchQuery query;
-    if (exact) {
-        query.sql = kSearchColumns + QStringLiteral("where %1 = ? ").arg(column) + kOrder;
-        query.params = {value};
-    } else {
-        query.sql = kSearchColumns + QStringLiteral("where %1 ").arg(dialect.likeInsensitive(column, QStringLiteral("?"))) + kOrder;
-        query.params = {QStringLiteral("%") + value + QStringLiteral("%")};
-    }
-    return query;
+    const QString where = exact ? column + QStringLiteral(" = ?") : dialect.likeInsensitive(column, QStringLiteral("?"));
+    const QVariantList params{exact ? value : QStringLiteral("%") + value + QStringLiteral("%")};
+    return SearchQuery{plainSql(kSearchColumns, kSearchTables, where), params,
+                       {kSearchColumns, kSearchTables, where, params, listOrder()}};
 }
 
 Outcome ensureBalanceRow(Connection& connection, const QString& customer)

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "quorvel/outcome.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel {
 class Connection;
@@ -17,6 +18,8 @@ namespace quorvel::finance {
 // The prepayment list: balance rows joined with the register, ordered by master meter and position.
 // With `oneCustomer` the select takes one parameter, the customer number.
 QString prepaymentListSql(bool oneCustomer);
+// Every customer's balance row, page by page in the same order (the row ids added).
+PagedSelect prepaymentList();
 
 // The keys the search box offers, in its order.
 const QStringList& searchKeys();
@@ -24,6 +27,7 @@ const QStringList& searchKeys();
 struct SearchQuery {
     QString sql;
     QVariantList params;
+    PagedSelect paged;  // the same rows page by page: a loose value can match the whole register
 };
 // The customer search list restricted by `key` (one of searchKeys()): equal to `value` when `exact`,
 // else containing it. Nothing for a key the box does not offer.

@@ -176,17 +176,6 @@ PlanChoice readPlanChoice(Connection& connection, const QString& plan)
     return choice;
 }
 
-QString masterRowsSql(const QString& plan)
-{
-    return QStringLiteral("select * from %1 where 所属总表 = ? order by 所属账本, 本组序号")
-        .arg(reading::customerTable(plan));
-}
-
-QString unreadRowsSql(const QString& plan)
-{
-    return QStringLiteral("select * from %1 where 本期示数 is null and 所属总表 = ?").arg(reading::customerTable(plan));
-}
-
 void settleOpenRows(Step& step, const Dialect& dialect, const QString& table, const QString& where,
                     const QVariantList& params, const Decimal& factor, const QDate& today)
 {

@@ -30,12 +30,6 @@ struct PlanChoice {
 };
 PlanChoice readPlanChoice(Connection& connection, const QString& plan);
 
-// The list of a master meter's customers, ordered by book and position: one parameter, the master meter.
-// Throws std::invalid_argument for a plan name that cannot name a table.
-QString masterRowsSql(const QString& plan);
-// The master meter's customers without a reading; one parameter, the master meter.
-QString unreadRowsSql(const QString& plan);
-
 // 结算出票: the minimum rule, the late fee, the amounts, today's date and "未分配" on the master meter's
 // rows not yet "已打印", and the master meter appended to 结算加锁 — one transaction.
 Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today);

@@ -1,0 +1,23 @@
+#pragma once
+// The finance window's lists that can hold a whole register or plan: each reads in pages (PagedSelect), in
+// the list's own order with the engine's row id to tell equal rows apart.
+#include <QString>
+
+#include "quorvel/paged_list_model.h"
+
+namespace quorvel::finance {
+
+// The order of a plan's customer rows: master meter, book and position, then the row id (the plan tables
+// have no key). Their index serves it.
+QList<PageKey> positionOrder(const QString& table);
+
+// A table filled outside the system, shown whole in the order its rows were stored.
+PagedSelect wholeTable(const QString& table);
+
+// A master meter's customers in the plan, by book and position. Throws std::invalid_argument for a plan
+// name that cannot name a table.
+PagedSelect masterRows(const QString& plan, const QString& master);
+// The master meter's customers without a reading, in the same order.
+PagedSelect unreadRows(const QString& plan, const QString& master);
+
+}  // namespace quorvel::finance
