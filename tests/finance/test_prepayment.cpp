@@ -4,6 +4,7 @@
 
 #include "db_fixture.h"
 #include "desks.h"
+#include "paged_rows.h"
 #include "prepayment.h"
 #include "quorvel/decimal.h"
 
@@ -135,6 +136,39 @@ TEST_P(Prepayment, ListsAndSearches)
     // Only the keys the box offers name a column.
     EXPECT_FALSE(customerSearch(conn().dialect(), QStringLiteral("户主姓名 = '' or 1=1 --"), QStringLiteral("x"), true));
     EXPECT_FALSE(customerSearch(conn().dialect(), QStringLiteral("联系电话"), QStringLiteral("111"), true));
+}
+
+// The list and the searches read two rows a page show the rows of their plain select, value for value,
+// with the row ids breaking ties: a customer with two meters, equal positions, no master meter.
+TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
+{
+    for (int i = 0; i < 6; ++i) {
+        const QString customer = QString::number(200000 + i);
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人) values (?, ?, '同户')"),
+            {customer, QStringLiteral("王%1").arg(i)});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values (?, ?, ?)"),
+            {customer, i == 4 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 2)), i % 3 == 0 ? QVariant() : QVariant(1)});
+        sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"), {customer, i});
+    }
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values ('200001', 'M1', 1)"));
+    const QString ties = backend() == Backend::Sqlite ? QStringLiteral(", g.rowid, h.rowid") : QStringLiteral(", g.ctid, h.ctid");
+    const auto fuzzy = customerSearch(conn().dialect(), QStringLiteral("户主姓名"), QStringLiteral("王"), false);
+    const auto exact = customerSearch(conn().dialect(), QStringLiteral("联系人"), QStringLiteral("同户"), true);
+    ASSERT_TRUE(fuzzy && exact);
+    struct Case {
+        const char* name;
+        PagedSelect list;
+        QString plain;
+        QVariantList params;
+    };
+    for (const Case& c : {Case{"balances", prepaymentList(), prepaymentListSql(false), {}},
+                          Case{"fuzzy", fuzzy->paged, fuzzy->sql, fuzzy->params},
+                          Case{"exact", exact->paged, exact->sql, exact->params}}) {
+        SCOPED_TRACE(c.name);
+        const QList<QStringList> expected = test::selectRows(conn(), c.plain + ties, c.params);
+        EXPECT_EQ(expected.size(), 7);
+        EXPECT_EQ(test::pagedRows(conn(), c.list), expected);
+    }
 }
 
 QUORVEL_DB_TEST(Prepayment);

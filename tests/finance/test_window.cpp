@@ -21,8 +21,8 @@ using namespace quorvel::test;
 
 namespace {
 
-// Row 1 of the first sheet of a workbook, read back with unzip.
-QStringList firstRow(const QString& path)
+// The rows of the first sheet of a workbook, read back with unzip.
+QList<QStringList> sheetRows(const QString& path)
 {
     auto entry = [&](const char* name) {
         QProcess unzip;
@@ -35,17 +35,24 @@ QStringList firstRow(const QString& path)
     while (!strings.atEnd())
         if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"si")
             shared << strings.readElementText(QXmlStreamReader::IncludeChildElements);
-    QStringList row;
+    QMap<int, QStringList> rows;
     QXmlStreamReader sheet(entry("xl/worksheets/sheet1.xml"));
     while (!sheet.atEnd()) {
         if (sheet.readNext() != QXmlStreamReader::StartElement || sheet.name() != u"c")
             continue;
         const QString ref = sheet.attributes().value("r").toString();
         const int index = sheet.readElementText(QXmlStreamReader::IncludeChildElements).toInt();
-        if (ref.mid(1) == u"1" || (ref.size() > 2 && ref.mid(2) == u"1" && !ref.at(1).isDigit()))
-            row << (index < shared.size() ? shared[index] : QString());
+        qsizetype digits = 0;
+        while (digits < ref.size() && !ref.at(digits).isDigit())
+            ++digits;
+        rows[ref.mid(digits).toInt()] << (index < shared.size() ? shared[index] : QString());
     }
-    return row;
+    return rows.values();
+}
+
+QStringList firstRow(const QString& path)
+{
+    return sheetRows(path).value(0);
 }
 
 class FinanceWindow : public FinanceTest {
@@ -283,6 +290,34 @@ TEST_P(FinanceWindow, PrepaymentPanelTopsUp)
     clerk->sBut_G2Click();
     EXPECT_EQ(messages().last().text, QStringLiteral("你没有权限进行此操作!"));
     EXPECT_FALSE(clerk->sPanFrm_GB->isVisible());
+}
+
+// A master meter's list longer than a page: the check reads its first page only, and the export still
+// writes every row.
+TEST_P(FinanceWindow, ListsLongerThanAPage)
+{
+    for (int i = 3; i <= 7; ++i)
+        addRow(QStringLiteral("10000%1").arg(i), QStringLiteral("M1"), i, kByVolume, Items(), i % 2 ? QVariant() : QVariant(135));
+    auto w = onMasterMeter();
+    w->listQuery()->setPageSize(2);
+    w->listQuery()->setWindowPages(2);
+    w->bsSkinSpeedButton2Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("本期计划的总表[M1]下还有一些用户还没有输入水表示数!"));
+    EXPECT_EQ(w->listQuery()->rowCount(), 2);
+    EXPECT_EQ(w->listQuery()->pagesRead(), 1);
+
+    w->sCmbBoxA2->setCurrentIndex(-1);
+    w->sCmbBoxA2->setCurrentIndex(0);
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("list.xlsx"));
+    finance::setSaveFileChooser([&](QWidget*) { return chosen; });
+    w->bsSkinSpeedButton3Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你已经成功导出列表中的数据!"));
+    QStringList customers;
+    for (const QStringList& row : sheetRows(chosen))
+        customers << row.value(0);
+    EXPECT_EQ(customers, (QStringList{"用户编号", "100001", "100002", "100003", "100004", "100005", "100006", "100007"}));
+    EXPECT_EQ(w->sDBGrid1->currentIndex().row(), 6);
 }
 
 QUORVEL_DB_TEST(FinanceWindow);
