@@ -231,10 +231,10 @@ std::pair<QPushButton*, QPushButton*> TFrm_FNCM::dialogButtons(QGroupBox* dialog
             form::clickButton(dialog, closeName, QStringLiteral("关闭"), this, &TFrm_FNCM::sBut_GA2Click)};
 }
 
-bool TFrm_FNCM::fillList(QTableView* grid, const QString& sql, const QVariantList& params)
+bool TFrm_FNCM::showList(QTableView* grid, const std::function<void()>& open)
 {
     try {
-        SharedConnection->setModelQuery(listQuery(), sql, params);
+        open();
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
         return false;
@@ -243,17 +243,14 @@ bool TFrm_FNCM::fillList(QTableView* grid, const QString& sql, const QVariantLis
     return true;
 }
 
+bool TFrm_FNCM::fillList(QTableView* grid, const QString& sql, const QVariantList& params)
+{
+    return showList(grid, [&] { SharedConnection->setModelQuery(listQuery(), sql, params); });
+}
+
 bool TFrm_FNCM::fillList(QTableView* grid, const PagedSelect& select)
 {
-    try {
-        listQuery()->setPagedQuery(SharedConnection, select);
-    } catch (const std::exception& e) {
-        listQuery()->clear();
-        Messages::error(QString::fromUtf8(e.what()));
-        return false;
-    }
-    form::setDisplayWidths(grid);
-    return true;
+    return showList(grid, [&] { listQuery()->setPagedQuery(SharedConnection, select); });
 }
 
 bool TFrm_FNCM::logEntry(const QString& logText)

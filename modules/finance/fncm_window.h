@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <functional>
 
 #include "module_window.h"
 
@@ -172,6 +173,8 @@ private:
     std::pair<QPushButton*, QPushButton*> dialogButtons(QGroupBox* dialog, const QString& confirmName,
                                                         const QString& confirmCaption, void (TFrm_FNCM::*confirm)(),
                                                         const QString& closeName);
+    // Opens the list with `open`, then the display widths; false (after the error box) when it throws.
+    bool showList(QTableView* grid, const std::function<void()>& open);
     // Puts a select behind the list; false (after the error box) when it fails.
     bool fillList(QTableView* grid, const QString& sql, const QVariantList& params = {});
     // The same for a list that reads in pages.
