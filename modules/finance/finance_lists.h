@@ -1,5 +1,5 @@
 #pragma once
-// The finance window's lists that can hold a whole register or plan: each reads in pages (PagedSelect), in
+// Lists of the finance window that can hold a whole plan or table: each reads in pages (PagedSelect), in
 // the list's own order with the engine's row id to tell equal rows apart.
 #include <QString>
 
@@ -11,7 +11,7 @@ namespace quorvel::finance {
 // have no key). Their index serves it.
 QList<PageKey> positionOrder(const QString& table);
 
-// A table filled outside the system, shown whole in the order its rows were stored.
+// A table filled outside the system, shown whole in the engine's row order (it has no key of its own).
 PagedSelect wholeTable(const QString& table);
 
 // A master meter's customers in the plan, by book and position. Throws std::invalid_argument for a plan
