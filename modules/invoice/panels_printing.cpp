@@ -191,7 +191,7 @@ void TFrm_INVM::bsSkinButton6Click()
     if (!runLogged(QStringLiteral("进入票据管理->票据打印系统")))
         return;
     printListPlan_.clear();
-    if (!fillList(sDBGridE, QStringLiteral("select * from L_水费结算")))
+    if (!fillList(sDBGridE, settlementListing()))
         return;
     const QString status = QStringLiteral("工作模块:票据打印");
     showMainPanel(sPanFrmE, QStringLiteral("票据打印"), &status);
@@ -420,16 +420,20 @@ void TFrm_INVM::sButE2Click()
         return;
     }
     const QString planName = printListPlan_;
+    // From the current row to the end of the list, its pages read as the loop comes to them: a whole
+    // plan is never held at once.
     PagedListModel* model = listQuery();
-    while (model->canFetchMore())
-        model->fetchMore();
     const QModelIndex current = sDBGridE->currentIndex();
-    QList<QSqlRecord> rows;
-    for (int r = current.isValid() ? current.row() : 0; r < model->rowCount(); ++r)
-        rows << model->record(r);
+    int next = current.isValid() ? current.row() : 0;
+    const RowSource rows = [&]() -> std::optional<QSqlRecord> {
+        model->fetchUpTo(next + 1);
+        if (next >= model->rowCount())
+            return std::nullopt;
+        return model->record(next++);
+    };
     const QImage background = sRadCheckEA->isChecked() ? InvoicePicture.image() : QImage();
     const PrintLoopResult result =
-        printRows(*SharedConnection, planName, rows, Ticket, background, OperatorName, today());
+        printRowsFrom(*SharedConnection, planName, rows, Ticket, background, OperatorName, today());
     if (!result.pdfFiles.isEmpty())
         tellPdfWritten(result.pdfFiles.size() == 1 ? result.pdfFiles.first() : printsFolder());
     result.outcome.show();

@@ -121,15 +121,29 @@ PrintLoopResult printRows(Connection& connection, const QString& plan, const QLi
                           const TicketLayout& ticket, const QImage& background, const QString& operatorName,
                           const QDate& today)
 {
+    qsizetype next = 0;
+    const RowSource source = [&]() -> std::optional<QSqlRecord> {
+        if (next >= rows.size())
+            return std::nullopt;
+        return rows.at(next++);
+    };
+    return printRowsFrom(connection, plan, source, ticket, background, operatorName, today);
+}
+
+PrintLoopResult printRowsFrom(Connection& connection, const QString& plan, const RowSource& nextRow,
+                              const TicketLayout& ticket, const QImage& background, const QString& operatorName,
+                              const QDate& today)
+{
     PrintLoopResult result;
-    if (rows.isEmpty())
+    std::optional<QSqlRecord> taken = nextRow();
+    if (!taken)
         return result;
     if (!reading::isValidPlanName(plan)) {
         result.outcome = Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
         return result;
     }
     // A list that does not hold plan rows prints nothing.
-    if (rows.first().indexOf(QStringLiteral("用户编号")) < 0) {
+    if (taken->indexOf(QStringLiteral("用户编号")) < 0) {
         result.outcome = Outcome::failed(QStringLiteral("MainQuery: Field '用户编号' not found"));
         return result;
     }
@@ -191,12 +205,12 @@ PrintLoopResult printRows(Connection& connection, const QString& plan, const QLi
         return result;
     };
 
-    for (const QSqlRecord& row : rows) {
+    for (; taken; taken = nextRow()) {
         // The chooser names the files: on this thread, in row order.
         const PrintTarget target = choosePrintTarget(QStringLiteral("invoice"));
-        TicketValues values = ticketValues(row, operatorName, today);
+        TicketValues values = ticketValues(*taken, operatorName, today);
         if (target.isPdf()) {
-            inFlight.emplace_back(row, painters.add(target, std::move(values)));
+            inFlight.emplace_back(*taken, painters.add(target, std::move(values)));
             if (!markWritten(window - 1))
                 return stop();
             continue;
@@ -209,7 +223,7 @@ PrintLoopResult printRows(Connection& connection, const QString& plan, const QLi
             result.outcome = Outcome::failed(error);
             return result;
         }
-        if (!markPrinted(row, target))
+        if (!markPrinted(*taken, target))
             return result;
     }
     if (!markWritten(0))

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 #include "quorvel/outcome.h"
 #include "invoice_ticket.h"
@@ -28,6 +30,12 @@ struct PrintLoopResult {
 PrintLoopResult printRows(Connection& connection, const QString& plan, const QList<QSqlRecord>& rows,
                           const TicketLayout& ticket, const QImage& background, const QString& operatorName,
                           const QDate& today);
+// The same loop over rows taken one at a time as it goes (none left: an empty optional), so that a list
+// read in pages is never held whole.
+using RowSource = std::function<std::optional<QSqlRecord>()>;
+PrintLoopResult printRowsFrom(Connection& connection, const QString& plan, const RowSource& nextRow,
+                              const TicketLayout& ticket, const QImage& background, const QString& operatorName,
+                              const QDate& today);
 
 // 修改打印状态 → 确定: the master meter's printed rows with positions first … last become "未打印" again;
 // rows in any other state (an unnumbered "未分配" one above all) are left alone. The texts are used as typed.

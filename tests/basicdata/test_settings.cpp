@@ -4,6 +4,7 @@
 
 #include "charge_modes.h"
 #include "datb_fixture.h"
+#include "paged_rows.h"
 #include "quorvel/decimal.h"
 
 namespace quorvel::test {
@@ -133,6 +134,41 @@ TEST_P(DatbSettings, ChargeModeIsWrittenToTheSelectedCustomers) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from G_本组序号修改")), 3);
     EXPECT_TRUE(datb::selectChargeModeCustomers(conn(), QStringLiteral("收费方式"), QStringLiteral("x"), false).refused);
     EXPECT_EQ(count(QStringLiteral("select count(*) from G_本组序号修改")), 3);
+}
+
+// A selection longer than a page is read in pages and shows the rows of the old select, in its order.
+TEST_P(DatbSettings, ChargeModeSelectionLongerThanAPageReadsInPages) {
+    for (const char* number : {"300005", "300001", "300004", "300002"}) {
+        sql(QStringLiteral("insert into H_用户信息(用户编号,户主姓名) values(?,'丁')"), {QString::fromUtf8(number)});
+        sql(QStringLiteral("insert into G_抄表信息(用户编号,总表名称) values(?,'北区')"), {QString::fromUtf8(number)});
+    }
+    // A second reading record gives a second row of one number.
+    sql(QStringLiteral("insert into G_抄表信息(用户编号,总表名称,收费方式) values('100002','北区','用水量*用水单价')"));
+    addEmployee(QStringLiteral("007"), QStringLiteral("孙八"), QStringLiteral("000000101"));
+    auto w = openWindow(QStringLiteral("007"));
+    w->bsSkinButton13->click();
+    w->DataSource1->setPageSize(2);
+    w->DataSource1->setWindowPages(2);
+    w->sBut_K1->click();
+    w->sCmbBox_KA1->setCurrentIndex(w->sCmbBox_KA1->findText(QStringLiteral("总表名称")));
+    w->sEdit_KA1->setText(QStringLiteral("北区"));
+    w->sBut_KA1->click();
+    ASSERT_TRUE(w->DataSource1->isPaged());
+    EXPECT_EQ(w->DataSource1->rowCount(), 2);
+    w->DataSource1->fetchUpTo(100);
+    QList<QStringList> shown;
+    for (int r = 0; r < w->DataSource1->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < w->DataSource1->columnCount(); ++c) {
+            const QVariant v = w->DataSource1->data(w->DataSource1->index(r, c));
+            row << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        shown << row;
+    }
+    const QList<QStringList> whole = selectRows(
+        conn(), QStringLiteral("select 用户编号, 户主姓名, 总表名称, 收费方式 from G_本组序号修改 order by 用户编号"));
+    EXPECT_EQ(whole.size(), 7);
+    EXPECT_EQ(shown, whole);
 }
 
 QUORVEL_DB_TEST(DatbSettings);

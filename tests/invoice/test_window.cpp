@@ -22,6 +22,7 @@
 
 #include "invm_window.h"
 #include "invoice_fixture.h"
+#include "paged_rows.h"
 
 using namespace quorvel;
 using namespace quorvel::invoice;
@@ -307,6 +308,51 @@ TEST_P(InvoiceWindow, NumberApplyLayoutAndPrintFromThePanel)
     admin->sBut_EC2Click();
     EXPECT_FALSE(admin->sPanFrmEC->isVisible());
     EXPECT_EQ(rowText("c2", "票据状态"), QStringLiteral("未打印"));
+}
+
+// The print panel opens on the settlement listing, read in pages: the rows of the old plain select.
+TEST_P(InvoiceWindow, PrintPanelOpensOnTheSettlementListingInPages)
+{
+    // Equal names and NULLs, in no order.
+    sql(QStringLiteral("with recursive seq(i) as (select 1 union all select i + 1 from seq where i < 7) "
+                       "insert into L_水费结算 (总表名称) select case i % 3 when 0 then null else 'M' || (i % 2) end from seq"));
+    EXPECT_EQ(pagedRows(conn(), settlementListing(), 1), selectRows(conn(), QStringLiteral("select * from L_水费结算")));
+    auto w = openWindow();
+    PagedListModel* m = w->listQuery();
+    m->setPageSize(2);
+    w->bsSkinButton6Click();
+    ASSERT_TRUE(m->isPaged());
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->record().fieldName(0), QStringLiteral("总表名称"));
+}
+
+// Printing from the current row takes the rest of a list longer than a page as it goes: every row from
+// there on is printed once, those above it not at all.
+TEST_P(InvoiceWindow, PrintingTakesTheRestOfAPagedListOnce)
+{
+    settle(QStringLiteral("M1"));
+    const char* const customers[] = {"c1", "c2", "c3", "c4", "c4b", "c5", "c6", "c7"};
+    const int positions[] = {1, 2, 3, 4, 4, 5, 6, 7};  // one position holds two rows, across a page's end
+    for (int i = 0; i < 8; ++i)
+        addRow(QString::fromUtf8(customers[i]), "M1", "2", positions[i], QStringLiteral("未打印"));
+    auto w = openWindow();
+    storeSample(QStringLiteral("票样A"));
+    PagedListModel* m = w->listQuery();
+    m->setPageSize(2);
+    m->setWindowPages(2);
+    w->bsSkinButton6Click();
+    choose(w->sCmbBoxE1, kPlan);
+    choose(w->sCmbBoxEA, QStringLiteral("票样A"));
+    ASSERT_EQ(m->rowCount(), 2);
+    w->sDBGridE->setCurrentIndex(m->index(1, 0));
+    messages().clear();
+    w->sButE2Click();
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_TRUE(messages().last().text.startsWith(QStringLiteral("没有找到打印机")));
+    EXPECT_EQ(rowText("c1", "票据状态"), QStringLiteral("未打印"));
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(rowText(QString::fromUtf8(customers[i]), "票据状态"), QStringLiteral("已打印")) << customers[i];
+    EXPECT_EQ(pdfCount(), 7);
 }
 
 TEST_P(InvoiceWindow, WaterCardPanelSelects)

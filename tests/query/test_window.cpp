@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "grid_export.h"
+#include "paged_rows.h"
 #include "qrym_window.h"
 #include "query_fixture.h"
 
@@ -169,6 +170,35 @@ TEST_P(QueryWindow, UsagePanelRulesQueryAndExport)
     w->sBut_C1Click();
     EXPECT_EQ(messages().last().caption, QStringLiteral("QuorvelV2010"));
     EXPECT_EQ(w->sDBGridC->model()->rowCount(), 0);
+}
+
+// The settlement listing the panel opens with reads in pages, shows the rows of the old plain select and
+// is exported whole.
+TEST_P(QueryWindow, UsagePanelListsEverySettlementRowInPages)
+{
+    for (const QVariant& name : {QVariant(QStringLiteral("M2")), QVariant(), QVariant(QStringLiteral("M1")),
+                                 QVariant(QStringLiteral("M1")), QVariant(QStringLiteral("M3"))})
+        sql(QStringLiteral("insert into L_水费结算 (总表名称) values (?)"), {name});
+    auto w = openWindow();
+    PagedListModel* m = w->listQuery();
+    m->setPageSize(2);
+    m->setWindowPages(2);
+    w->bsSkinButton4Click();
+    ASSERT_TRUE(m->isPaged());
+    EXPECT_EQ(m->rowCount(), 2);
+    m->fetchUpTo(100);
+    QList<QStringList> shown;
+    for (int r = 0; r < m->rowCount(); ++r)
+        shown << QStringList{m->data(m->index(r, 0)).isNull() ? QStringLiteral("<null>") : m->data(m->index(r, 0)).toString()};
+    EXPECT_EQ(titles(w->sDBGridC), QStringList{"总表名称"});
+    EXPECT_EQ(shown, selectRows(conn(), QStringLiteral("select * from L_水费结算")));
+
+    w->bsSkinButton4Click();
+    QTemporaryDir dir;
+    finance::setSaveFileChooser([&](QWidget*) { return dir.filePath(QStringLiteral("listing")); });
+    w->sBut_C2Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你已经成功导出列表中的数据!"));
+    EXPECT_EQ(w->sDBGridC->currentIndex().row(), 4);  // the export leaves the grid on the last row it wrote
 }
 
 TEST_P(QueryWindow, ProfitPanelShowsThePlanFigures)
