@@ -84,9 +84,10 @@ QList<TableDef> buildPlant() {
               {{"用户编号", v(16)}, {"水表编号", v(16)}, {"用水性质", v(16)}, {"用户性质", v(16)}, {"最小需量", kWhole},
                {"总表名称", v(16)}, {"所属账本", v(16)}, {"本组序号", kPos}, {"收费方式", v(30)}, {"用户状态", v(10)}},
               kNoId,
-              {{"ix_g_no", {"用户编号"}}, {"ix_g_meter", {"水表编号"}}, {"ix_g_order", {"总表名称", "所属账本", "本组序号"}}}),
+              {{"ix_g_no", {"用户编号"}}, {"ix_g_meter", {"水表编号"}}, {"ix_g_order", {"总表名称", "所属账本", "本组序号"}},
+               {"ix_g_master_pos", {"总表名称", "本组序号"}}}),
         table("G_本组序号修改", {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"总表名称", v(16)}, {"收费方式", v(30)}},
-              kNoId),
+              kNoId, {{"ix_gx_no", {"用户编号"}}}),
         table("E_水表信息",
               {{"水表编号", v(16)}, {"规格型号", v(32)}, {"初始示数", kWhole}, {"示数位数", kInt}, {"初始日期", kDate},
                {"最近校验", kDate}, {"校验周期", QStringLiteral("numeric(18,2)")}, {"生产厂家", v(50)},
@@ -296,6 +297,14 @@ const QList<Migration>& migrations() {
              step.exec(QStringLiteral("drop table yc_merge"));
              step.exec(QStringLiteral("drop index if exists ix_yc_no"));
              step.exec(QStringLiteral("create unique index if not exists ux_yc_no on E_预存水费 (用户编号)"));
+         }},
+        // Indexes for lists that page in their own order: the prepayment list by master meter and
+        // position, the charge-mode selection by customer number.
+        {3,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             step.exec(QStringLiteral("create index if not exists ix_g_master_pos on G_抄表信息 (总表名称, 本组序号)"));
+             step.exec(QStringLiteral("create index if not exists ix_gx_no on G_本组序号修改 (用户编号)"));
          }},
     };
     return list;
