@@ -160,5 +160,5 @@ void TFrm_BUSM::buildResumptionPanel()
 
 void TFrm_BUSM::bsSkinButton15Click()
 {
-    openBusiness(panelL, QStringLiteral("暂停恢复"), QStringLiteral("暂停恢复系统"), resumptionListSql(0));
+    openBusiness(panelL, QStringLiteral("暂停恢复"), QStringLiteral("暂停恢复系统"), resumptionOpenerList());
 }

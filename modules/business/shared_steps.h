@@ -45,6 +45,17 @@ struct SearchQuery {
     QVariantList params;
     PagedSelect paged;  // the same rows page by page: a loose key can match the whole register
 };
+// A list a panel opens: a plain select, or one read in pages (a list that grows with the years).
+struct ListSource {
+    ListSource(const QString& sql) : sql(sql) {}
+    ListSource(const PagedSelect& paged) : paged(paged) {}
+    QString sql;
+    PagedSelect paged;
+    bool isEmpty() const { return sql.isEmpty() && paged.isEmpty(); }
+};
+// The work orders of `table` that meet `where`, with their id first as kOrderRowColumn, in id order
+// (the lists that keep every finished order).
+PagedSelect orderListById(const QString& table, const QString& columns, const QString& where);
 // Exact: every column of H_用户信息 where key = value (closed accounts too). Fuzzy: five columns of the
 // customers with a reading record that is not closed, key like %value%. nullopt for a key the combo
 // does not offer.
