@@ -76,7 +76,7 @@ void TFrm_BUSM::buildSuspensionPanel()
 
 void TFrm_BUSM::bsSkinButton12Click()
 {
-    openBusiness(panelK, QStringLiteral("暂停管理"), QStringLiteral("暂停管理系统"), suspensionListSql(SuspensionList::Opener));
+    openBusiness(panelK, QStringLiteral("暂停管理"), QStringLiteral("暂停管理系统"), suspensionOpenerList());
 }
 
 void TFrm_BUSM::buildResumptionPanel()

@@ -105,12 +105,15 @@ std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString
     return d * p + s + d * c * Decimal::parse(QStringLiteral("0.01")).value();
 }
 
+PagedSelect suspensionOpenerList()
+{
+    return {QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址"), QStringLiteral("O_E暂停营业"),
+            QStringLiteral("申请种类='暂停' and not(执行情况='已入库')"), {}, {{QStringLiteral("id"), QString(), false, false}}};
+}
+
 QString suspensionListSql(SuspensionList list)
 {
     switch (list) {
-    case SuspensionList::Opener:
-        return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址 from O_E暂停营业 "
-                              "where 申请种类='暂停' and not(执行情况='已入库')");
     case SuspensionList::Survey: return wide("申请种类,申请理由,水表示数,应缴水费,勘查人员", "待勘查");
     case SuspensionList::AfterSurvey: return shortList("待勘查");
     case SuspensionList::Payment: return wide("申请种类,水表示数,应缴水费,其他费用", "待缴费");

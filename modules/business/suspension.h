@@ -16,7 +16,9 @@ namespace quorvel::business {
 std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& reading,
                                            QString* error = nullptr);
 
-enum class SuspensionList { Opener, Survey, AfterSurvey, Payment, AfterPayment, Construction, AfterConstruction, Archive, AfterArchive };
+// The panel's first list: every suspension not archived, the refused ones (未入库) of every year among them.
+PagedSelect suspensionOpenerList();
+enum class SuspensionList { Survey, AfterSurvey, Payment, AfterPayment, Construction, AfterConstruction, Archive, AfterArchive };
 QString suspensionListSql(SuspensionList list);
 Outcome applySuspension(Connection& connection, const FaultApplication& input);
 // `rowId`: the order chosen in the step's list (invalid: the first of the number); the fee is the
