@@ -95,6 +95,7 @@ public:
     bool fillList(QTableView* grid, const QString& sql, const QVariantList& params = {}, int width = 10);
     // A list that can hold a whole register: its rows come in pages as the grid scrolls.
     bool fillPagedList(QTableView* grid, const quorvel::PagedSelect& select, int width = 10);
+    // Either of the two above.
     bool fillList(QTableView* grid, const quorvel::business::ListSource& list, int width = 10);
     void showList(QTableView* grid, int width);
     bool FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params = {});

@@ -45,6 +45,10 @@ struct SearchQuery {
     QVariantList params;
     PagedSelect paged;  // the same rows page by page: a loose key can match the whole register
 };
+// Exact: every column of H_用户信息 where key = value (closed accounts too). Fuzzy: five columns of the
+// customers with a reading record that is not closed, key like %value%. nullopt for a key the combo
+// does not offer.
+std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString& value, bool exact);
 // A list a panel opens: a plain select, or one read in pages (a list that grows with the years).
 struct ListSource {
     ListSource(const QString& sql) : sql(sql) {}
@@ -56,10 +60,6 @@ struct ListSource {
 // The work orders of `table` that meet `where`, with their id first as kOrderRowColumn, in id order
 // (the lists that keep every finished order).
 PagedSelect orderListById(const QString& table, const QString& columns, const QString& where);
-// Exact: every column of H_用户信息 where key = value (closed accounts too). Fuzzy: five columns of the
-// customers with a reading record that is not closed, key like %value%. nullopt for a key the combo
-// does not offer.
-std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString& value, bool exact);
 
 // Refuses, inside the step, the first text longer than its column holds (label: the box's caption).
 struct TextForColumn {

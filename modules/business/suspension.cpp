@@ -215,9 +215,9 @@ QString resumptionListSql(int state, bool afterApplication)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
     if (state == 3 || state == 4)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, O_G暂停恢复.施工人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
-    QString sql = QStringLiteral("select O_G暂停恢复.id as order_row, ") + kResumptionHead + columns +
-                  QStringLiteral(" from ") + kResumptionFrom + QStringLiteral(" where ") + kResumptionJoin;
-    return sql + QStringLiteral(" and O_G暂停恢复.传票状态='%1'").arg(state);
+    return QStringLiteral("select O_G暂停恢复.id as order_row, ") + kResumptionHead + columns + QStringLiteral(" from ") +
+           kResumptionFrom + QStringLiteral(" where ") + kResumptionJoin +
+           QStringLiteral(" and O_G暂停恢复.传票状态='%1'").arg(state);
 }
 
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
