@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +154,43 @@ TEST_P(PagedLists, ListsReadInPagesShowTheRowsOfTheirWholeSelect)
         EXPECT_EQ(sorted(paged), sorted(selectRows(conn(), c.whole, c.params)));
         EXPECT_EQ(columnNames(c.paged).join(QLatin1Char('|')).toStdString(),
                   columnNames(c.whole, c.params).join(QLatin1Char('|')).toStdString());
+    }
+}
+
+// The panels open these lists in pages: the first page shows, the rest come as the grid scrolls.
+TEST_P(PagedLists, PanelsOpenTheirLongListsInPages)
+{
+    addPlant();
+    auto w = openWindow();
+    w->listQuery()->setPageSize(2);
+    const auto searchDataChange = [&w] {
+        w->bsSkinButton16Click();
+        w->control<QPushButton>("sBut_M1")->click();
+        w->control<QComboBox>("sCmbBox_M11")->setCurrentIndex(1);  // 联系人
+        w->control<QLineEdit>("sEdit_M11")->setText(QStringLiteral("同一"));
+        w->control<QRadioButton>("sRad_M12")->setChecked(true);
+        w->control<QPushButton>("sBut_M11")->click();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        int rows;
+    } cases[] = {
+        {"new connection", [&w] { w->bsSkinButton4Click(); }, 9},
+        {"sewage", [&w] { w->bsSkinButton7Click(); }, 2},
+        {"closing", [&w] { w->bsSkinButton10Click(); }, 5},
+        {"relocation", [&w] { w->bsSkinButton11Click(); }, 5},
+        {"suspension", [&w] { w->bsSkinButton12Click(); }, 5},
+        {"resumption", [&w] { w->bsSkinButton15Click(); }, 11},
+        {"data change search", searchDataChange, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        EXPECT_TRUE(w->listQuery()->isPaged());
+        EXPECT_EQ(w->listQuery()->rowCount(), 2);
+        w->listQuery()->fetchUpTo(100);
+        EXPECT_EQ(w->listQuery()->rowCount(), c.rows);
     }
 }
 
