@@ -20,13 +20,17 @@ QString where(const char* state)
 }
 }  // namespace
 
+PagedSelect closingOpenerList()
+{
+    return orderListById(kTable, QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话"),
+                         QStringLiteral("申请种类='销户' and not(执行情况='已入库')"));
+}
+
 QString closingListSql(ClosingList list)
 {
     const QString head = QStringLiteral("select id as %1,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话")
                              .arg(QLatin1String(kOrderRowColumn));
     switch (list) {
-    case ClosingList::Opener:
-        return head + QStringLiteral(" from O_C销户营业 where 申请种类='销户' and not(执行情况='已入库')");
     case ClosingList::Survey: return head + QStringLiteral(",申请种类,申请理由,水表示数,应缴水费,勘查人员") + where("待勘查");
     case ClosingList::Construction: return head + QStringLiteral(",申请种类,申请理由,施工人员") + where("待施工");
     case ClosingList::Archive: return head + QStringLiteral(",申请种类,申请理由,施工人员") + where("待入库");

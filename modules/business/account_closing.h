@@ -5,10 +5,13 @@
 
 #include "quorvel/outcome.h"
 #include "meter_fault.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel::business {
 
-enum class ClosingList { Opener, Survey, Construction, Archive, ArchiveAfter };
+// The panel's first list: every closing not archived, the refused ones (未入库) of every year among them.
+PagedSelect closingOpenerList();
+enum class ClosingList { Survey, Construction, Archive, ArchiveAfter };
 QString closingListSql(ClosingList list);
 
 Outcome applyClosing(Connection& connection, const FaultApplication& input);

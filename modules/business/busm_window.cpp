@@ -167,6 +167,11 @@ bool TFrm_BUSM::fillPagedList(QTableView* grid, const PagedSelect& select, int w
     return true;
 }
 
+bool TFrm_BUSM::fillList(QTableView* grid, const ListSource& list, int width)
+{
+    return list.paged.isEmpty() ? fillList(grid, list.sql, {}, width) : fillPagedList(grid, list.paged, width);
+}
+
 void TFrm_BUSM::showList(QTableView* grid, int width)
 {
     if (grid) {
@@ -204,7 +209,7 @@ bool TFrm_BUSM::FillComboFromQuery(QComboBox* box, const QString& sql, const QVa
 }
 
 bool TFrm_BUSM::openMainPanel(QGroupBox* panel, QTableView* grid, const QString& caption, const QString& operation,
-                              const QString& status, const QString& firstList, bool log)
+                              const QString& status, const ListSource& firstList, bool log)
 {
     if (!connectionOpen())
         return false;

@@ -8,6 +8,7 @@
 #include "meter_fault.h"
 #include "module_window.h"
 #include "new_connection.h"
+#include "shared_steps.h"
 #include "quorvel/outcome.h"
 
 class QPainter;
@@ -86,7 +87,7 @@ public:
 
     // Shared steps of the panels.
     bool openMainPanel(QGroupBox* panel, QTableView* grid, const QString& caption, const QString& operation,
-                       const QString& status, const QString& firstList, bool log = true);
+                       const QString& status, const quorvel::business::ListSource& firstList, bool log = true);
     void openSubPanel(QGroupBox* panel, const QString& caption);
     void closeSubPanel();
     void closeMainPanel();
@@ -94,6 +95,8 @@ public:
     bool fillList(QTableView* grid, const QString& sql, const QVariantList& params = {}, int width = 10);
     // A list that can hold a whole register: its rows come in pages as the grid scrolls.
     bool fillPagedList(QTableView* grid, const quorvel::PagedSelect& select, int width = 10);
+    // Either of the two above.
+    bool fillList(QTableView* grid, const quorvel::business::ListSource& list, int width = 10);
     void showList(QTableView* grid, int width);
     bool FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params = {});
     bool connectionOpen();
@@ -166,7 +169,8 @@ public:
                                                          const QVariant& rowId),
                                const QString& listSql);
     // Opens a business's main panel on its first list, logging "进入业务管理-><system>".
-    void openBusiness(CustomerPanel& panel, const QString& caption, const QString& system, const QString& firstList);
+    void openBusiness(CustomerPanel& panel, const QString& caption, const QString& system,
+                      const quorvel::business::ListSource& firstList);
     // The archive sub-panel of a business (sPanFrm<step>): order combo, customer, decision, remark and the
     // buttons sBut<step>2 (`caption`: runs `archive`, then lists `listSql`) and sBut<step>1 (closes).
     void buildArchiveForm(CustomerPanel& panel, const QString& step, const char* caption,

@@ -1,5 +1,6 @@
 #include "data_change.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include "meter_fault.h"
@@ -25,14 +26,24 @@ QString dataChangeOpenerSql()
 
 std::optional<SearchQuery> dataChangeSearchQuery(const QString& key, const QString& value, bool exact)
 {
-    static const QStringList keys{QStringLiteral("户主姓名"), QStringLiteral("联系人"), QStringLiteral("水表编号"),
-                                  QStringLiteral("用户编号")};
+    // Each key with the column it stands for in the join.
+    static const QHash<QString, QString> keys{{QStringLiteral("户主姓名"), QStringLiteral("H_用户信息.户主姓名")},
+                                              {QStringLiteral("联系人"), QStringLiteral("H_用户信息.联系人")},
+                                              {QStringLiteral("水表编号"), QStringLiteral("G_抄表信息.水表编号")},
+                                              {QStringLiteral("用户编号"), QStringLiteral("H_用户信息.用户编号")}};
     const QString k = trimBlanks(key);
     if (!keys.contains(k))
         return std::nullopt;
-    const QString sql = QStringLiteral("select * from (select ") + kColumns + QStringLiteral(", G_抄表信息.收费方式") + kJoin +
-                        QStringLiteral(") as A where ") + k + (exact ? QStringLiteral("=?") : QStringLiteral(" like ?"));
-    return SearchQuery{sql, {exact ? value : QLatin1Char('%') + value + QLatin1Char('%')}, {}};
+    const QString test = exact ? QStringLiteral("=?") : QStringLiteral(" like ?");
+    const QString columns = kColumns + QStringLiteral(", G_抄表信息.收费方式");
+    const QVariantList params{exact ? value : QLatin1Char('%') + value + QLatin1Char('%')};
+    const QString sql = QStringLiteral("select * from (select ") + columns + kJoin + QStringLiteral(") as A where ") + k + test;
+    // Paged, the condition goes inside the join, so that the rows carry the row ids of both tables.
+    return SearchQuery{sql,
+                       params,
+                       {columns, QStringLiteral("H_用户信息, G_抄表信息"),
+                        QStringLiteral("H_用户信息.用户编号=G_抄表信息.用户编号 and ") + keys.value(k) + test, params,
+                        {PagedSelect::rowId(QStringLiteral("H_用户信息")), PagedSelect::rowId(QStringLiteral("G_抄表信息"))}}};
 }
 
 QString dataChangeCustomerSql()

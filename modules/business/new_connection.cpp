@@ -25,6 +25,12 @@ QString listOf(const QString& columns, const QString& state = QString())
     return sql + QStringLiteral(" order by 传票号");
 }
 
+PagedSelect pagedListOf(const QString& columns)
+{
+    return {columns, QStringLiteral("F_报装申请"), QString(), {},
+            {{QStringLiteral("传票号"), QStringLiteral("传票号")}, {QStringLiteral("id"), QString(), false, false}}};
+}
+
 Outcome conversionError(const QString& text, const char* kind = "floating point")
 {
     return Outcome::failed(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
@@ -62,14 +68,14 @@ void requireCount(const QString& text, const QString& label)
 
 }  // namespace
 
-QString applicationListSql()
+PagedSelect applicationList()
 {
-    return listOf(QStringLiteral("传票号,申请日期,用户编号,申请户主,联系人,联系电话,用水性质,用户性质,收费方式,家庭住址"));
+    return pagedListOf(QStringLiteral("传票号,申请日期,用户编号,申请户主,联系人,联系电话,用水性质,用户性质,收费方式,家庭住址"));
 }
 
-QString overviewListSql()
+PagedSelect overviewList()
 {
-    return listOf(QStringLiteral("传票号,申请日期,用户编号,申请户主,联系人,联系电话,用水性质,用户性质,家庭住址"));
+    return pagedListOf(QStringLiteral("传票号,申请日期,用户编号,申请户主,联系人,联系电话,用水性质,用户性质,家庭住址"));
 }
 
 QString surveyListSql()

@@ -8,12 +8,14 @@
 
 #include "quorvel/outcome.h"
 #include "quorvel/decimal.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel::business {
 
 // The lists of the panel.
-QString applicationListSql();          // all rows, with 收费方式
-QString overviewListSql();             // all rows (the panel's first list)
+// Every row, read in pages by 传票号 (the id tells equal numbers apart).
+PagedSelect applicationList();         // with 收费方式
+PagedSelect overviewList();            // the panel's first list
 QString surveyListSql();               // state '2'
 QString paymentListSql();              // state '3'
 QString constructionListSql();         // state '4'

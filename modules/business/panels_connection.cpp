@@ -316,7 +316,7 @@ void TFrm_BUSM::bsSkinButton4Click()
         return;
     FillComboFromQuery(sCmbBoxC24, QStringLiteral("select 水表型号 from E_水表型号 order by 水表型号"));
     openMainPanel(sPanFrmC, sDBGridC1, QStringLiteral("业务新装"), QStringLiteral("进入业务管理->业务新装系统"),
-                  QStringLiteral("工作模块:业务新装"), overviewListSql());
+                  QStringLiteral("工作模块:业务新装"), overviewList());
 }
 
 // ---- application ----
@@ -326,10 +326,14 @@ void TFrm_BUSM::bsSkinSpeedButton1Click()
     if (!enterConnectionStep())
         return;
     FillComboFromQuery(sCmbBoxC11, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
-    if (!fillList(sDBGridC1, applicationListSql()))
+    if (!fillList(sDBGridC1, applicationList()))
+        return;
+    // The list shows its first rows only: the number comes from the count of every row of it.
+    qlonglong listed = 0;
+    if (!readOrShow([&] { listed = connectionOrderCount(*SharedConnection); }))
         return;
     sEditC11->setText(today());
-    const QString customer = customerNumberFor(listQuery()->rowCount());
+    const QString customer = customerNumberFor(listed);
     sEditC12->setText(newConnectionOrderNumber(OrderPrefix, customer));
     sEditC13->setText(customer);
     for (QLineEdit* e : {sEditC14, sEditC15, sEditC16, sEditC17})
@@ -359,7 +363,7 @@ void TFrm_BUSM::sButC12Click()
     // Another desk stored an application since the numbers were proposed.
     if (stored != trimBlanks(a.orderNo))
         Messages::plain(QString::fromLatin1(Messages::kErrorCaption), storedNumberText(stored));
-    fillList(sDBGridC1, applicationListSql());
+    fillList(sDBGridC1, applicationList());
     closeSubPanel();
     PrintConnectionWorkOrder(stored, QStringLiteral("新装勘察"), false, false, false, storedRow);
 }

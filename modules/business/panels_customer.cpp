@@ -285,7 +285,8 @@ void TFrm_BUSM::buildConstructionForm(CustomerPanel& panel, const QString& step,
                   });
 }
 
-void TFrm_BUSM::openBusiness(CustomerPanel& panel, const QString& caption, const QString& system, const QString& firstList)
+void TFrm_BUSM::openBusiness(CustomerPanel& panel, const QString& caption, const QString& system,
+                             const ListSource& firstList)
 {
     openMainPanel(panel.main, panel.grid, caption, QStringLiteral("进入业务管理->") + system,
                   QStringLiteral("工作模块:") + caption, firstList);

@@ -83,7 +83,7 @@ void TFrm_BUSM::buildDataChangePanel()
                                    Messages::info(kHint, QStringLiteral("原用户信息没有输入完整，请检查并输入完整!"));
                                    return;
                                }
-                               if (fillList(p.grid, q->sql, q->params))
+                               if (fillPagedList(p.grid, q->paged))
                                    closeSubPanel();
                            }},
                           {"sBut_M12", "关闭", close}});

@@ -167,5 +167,5 @@ void TFrm_BUSM::buildSewagePanel()
 
 void TFrm_BUSM::bsSkinButton7Click()
 {
-    openBusiness(panelF, QStringLiteral("排污管理"), QStringLiteral("排污管里系统"), sewageListSql(SewageList::Opener));
+    openBusiness(panelF, QStringLiteral("排污管理"), QStringLiteral("排污管里系统"), sewageArchivedList());
 }

@@ -122,5 +122,5 @@ void TFrm_BUSM::buildClosingPanel()
 
 void TFrm_BUSM::bsSkinButton10Click()
 {
-    openBusiness(panelI, QStringLiteral("销户管理"), QStringLiteral("销户管理系统"), closingListSql(ClosingList::Opener));
+    openBusiness(panelI, QStringLiteral("销户管理"), QStringLiteral("销户管理系统"), closingOpenerList());
 }

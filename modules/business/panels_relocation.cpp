@@ -179,5 +179,5 @@ void TFrm_BUSM::buildRelocationPanel()
 
 void TFrm_BUSM::bsSkinButton11Click()
 {
-    openBusiness(panelJ, QStringLiteral("移表管理"), QStringLiteral("移表管理系统"), relocationListSql(RelocationList::Opener));
+    openBusiness(panelJ, QStringLiteral("移表管理"), QStringLiteral("移表管理系统"), relocationOpenerList());
 }

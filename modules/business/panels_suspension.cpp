@@ -76,7 +76,7 @@ void TFrm_BUSM::buildSuspensionPanel()
 
 void TFrm_BUSM::bsSkinButton12Click()
 {
-    openBusiness(panelK, QStringLiteral("暂停管理"), QStringLiteral("暂停管理系统"), suspensionListSql(SuspensionList::Opener));
+    openBusiness(panelK, QStringLiteral("暂停管理"), QStringLiteral("暂停管理系统"), suspensionOpenerList());
 }
 
 void TFrm_BUSM::buildResumptionPanel()
@@ -160,5 +160,5 @@ void TFrm_BUSM::buildResumptionPanel()
 
 void TFrm_BUSM::bsSkinButton15Click()
 {
-    openBusiness(panelL, QStringLiteral("暂停恢复"), QStringLiteral("暂停恢复系统"), resumptionListSql(0));
+    openBusiness(panelL, QStringLiteral("暂停恢复"), QStringLiteral("暂停恢复系统"), resumptionOpenerList());
 }

@@ -35,11 +35,15 @@ QString orderCustomer(Connection& connection, const QVariant& rowId, const QStri
 }
 }  // namespace
 
+PagedSelect relocationOpenerList()
+{
+    return orderListById(kTable, QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话"),
+                         QStringLiteral("申请种类='移表' and not(执行情况='已执行')"));
+}
+
 QString relocationListSql(RelocationList list)
 {
     switch (list) {
-    case RelocationList::Opener:
-        return kHead + QStringLiteral(" from O_D移表营业 where 申请种类='移表' and not(执行情况='已执行')");
     case RelocationList::Survey: return kHead + QStringLiteral(",申请种类,申请理由,水表示数,应缴水费,勘查人员") + where("待勘查");
     case RelocationList::SurveyOpen: return kHead + QStringLiteral(",申请种类,申请理由,水表示数,勘查人员") + where("待勘查");
     case RelocationList::Payment: return kHead + QStringLiteral(",申请种类,水表示数,应缴水费,应缴费用,材料清单") + where("待缴费");

@@ -6,10 +6,13 @@
 #include "quorvel/outcome.h"
 #include "meter_fault.h"
 #include "new_connection.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel::business {
 
-enum class RelocationList { Opener, Survey, SurveyOpen, Payment, Construction, AfterConstruction, Archive, AfterArchive };
+// The panel's first list: the relocations not marked 已执行, which the archive never writes, so every one.
+PagedSelect relocationOpenerList();
+enum class RelocationList { Survey, SurveyOpen, Payment, Construction, AfterConstruction, Archive, AfterArchive };
 QString relocationListSql(RelocationList list);
 
 Outcome applyRelocation(Connection& connection, const FaultApplication& input);

@@ -13,19 +13,23 @@ namespace quorvel::business {
 namespace {
 const QString kTip = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
+const QString kListColumns = QStringLiteral("传票号,申请日期,用户编号,户主姓名,申请种类,申请理由,开始示数,结束示数,是否核减,勘查人员");
 }
 
 QString sewageListSql(SewageList list)
 {
-    const QString head = QStringLiteral("select id as %1,传票号,申请日期,用户编号,户主姓名,申请种类,申请理由,开始示数,结束示数,"
-                                        "是否核减,勘查人员 from O_A排污营业 where 执行情况=")
-                             .arg(QLatin1String(kOrderRowColumn));
+    const QString head = QStringLiteral("select id as %1,%2 from O_A排污营业 where 执行情况=")
+                             .arg(QLatin1String(kOrderRowColumn), kListColumns);
     switch (list) {
-    case SewageList::Opener: return head + QStringLiteral("'已入库'");
     case SewageList::Open: return head + QStringLiteral("'待勘查'");
     case SewageList::Archive: return head + QStringLiteral("'待入库'");
     }
     return QString();
+}
+
+PagedSelect sewageArchivedList()
+{
+    return orderListById(QStringLiteral("O_A排污营业"), kListColumns, QStringLiteral("执行情况='已入库'"));
 }
 
 Outcome applySewage(Connection& connection, const SewageApplication& a)

@@ -4,11 +4,14 @@
 
 #include "quorvel/outcome.h"
 #include "meter_fault.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel::business {
 
-enum class SewageList { Opener, Open, Archive };
+enum class SewageList { Open, Archive };
 QString sewageListSql(SewageList list);
+// The panel's first list: every credit already archived.
+PagedSelect sewageArchivedList();
 
 struct SewageApplication {
     QString orderNo, customer, date, kind, reason, owner;

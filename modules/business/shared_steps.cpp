@@ -79,6 +79,12 @@ std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString
                          PagedSelect::rowId(QStringLiteral("G_抄表信息"))}}};
 }
 
+PagedSelect orderListById(const QString& table, const QString& columns, const QString& where)
+{
+    const QString row = QLatin1String(kOrderRowColumn);
+    return {QStringLiteral("id as %1,").arg(row) + columns, table, where, {}, {{QStringLiteral("id"), row, false, false}}};
+}
+
 QString staffSql(const QString& rightColumn)
 {
     // Only the two right columns the steps name.

@@ -49,6 +49,17 @@ struct SearchQuery {
 // customers with a reading record that is not closed, key like %value%. nullopt for a key the combo
 // does not offer.
 std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString& value, bool exact);
+// A list a panel opens: a plain select, or one read in pages (a list that grows with the years).
+struct ListSource {
+    ListSource(const QString& sql) : sql(sql) {}
+    ListSource(const PagedSelect& paged) : paged(paged) {}
+    QString sql;
+    PagedSelect paged;
+    bool isEmpty() const { return sql.isEmpty() && paged.isEmpty(); }
+};
+// The work orders of `table` that meet `where`, with their id first as kOrderRowColumn, in id order
+// (the lists that keep every finished order).
+PagedSelect orderListById(const QString& table, const QString& columns, const QString& where);
 
 // Refuses, inside the step, the first text longer than its column holds (label: the box's caption).
 struct TextForColumn {

@@ -105,12 +105,15 @@ std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString
     return d * p + s + d * c * Decimal::parse(QStringLiteral("0.01")).value();
 }
 
+PagedSelect suspensionOpenerList()
+{
+    return {QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址"), QStringLiteral("O_E暂停营业"),
+            QStringLiteral("申请种类='暂停' and not(执行情况='已入库')"), {}, {{QStringLiteral("id"), QString(), false, false}}};
+}
+
 QString suspensionListSql(SuspensionList list)
 {
     switch (list) {
-    case SuspensionList::Opener:
-        return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址 from O_E暂停营业 "
-                              "where 申请种类='暂停' and not(执行情况='已入库')");
     case SuspensionList::Survey: return wide("申请种类,申请理由,水表示数,应缴水费,勘查人员", "待勘查");
     case SuspensionList::AfterSurvey: return shortList("待勘查");
     case SuspensionList::Payment: return wide("申请种类,水表示数,应缴水费,其他费用", "待缴费");
@@ -184,24 +187,37 @@ Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
     });
 }
 
+namespace {
+const QString kResumptionHead = QStringLiteral(
+    "O_G暂停恢复.传票编号, O_G暂停恢复.用户编号, H_用户信息.户主姓名, H_用户信息.家庭住址, "
+    "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
+    "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, ");
+const QString kResumptionFrom = QStringLiteral("O_G暂停恢复, H_用户信息, G_抄表信息");
+const QString kResumptionJoin = QStringLiteral("O_G暂停恢复.用户编号=H_用户信息.用户编号 and O_G暂停恢复.用户编号=G_抄表信息.用户编号");
+const QString kResumptionShortTail = QStringLiteral("G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
+}  // namespace
+
+PagedSelect resumptionOpenerList()
+{
+    // A customer's second reading record or register row repeats the order: their row ids tell them apart.
+    return {QStringLiteral("O_G暂停恢复.id as order_row, ") + kResumptionHead + kResumptionShortTail,
+            kResumptionFrom, kResumptionJoin, {},
+            {{QStringLiteral("O_G暂停恢复.id"), QStringLiteral("order_row"), false, false},
+             PagedSelect::rowId(QStringLiteral("H_用户信息")), PagedSelect::rowId(QStringLiteral("G_抄表信息"))}};
+}
+
 QString resumptionListSql(int state, bool afterApplication)
 {
     QString columns;
-    if (state == 0 || afterApplication)
-        columns = QStringLiteral("G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
+    if (afterApplication)
+        columns = kResumptionShortTail;
     if ((state == 1 || state == 2) && !afterApplication)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
     if (state == 3 || state == 4)
         columns = QStringLiteral("O_G暂停恢复.勘察人员, O_G暂停恢复.施工人员, G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
-    QString sql = QStringLiteral("select O_G暂停恢复.id as order_row, O_G暂停恢复.传票编号, O_G暂停恢复.用户编号, H_用户信息.户主姓名, H_用户信息.家庭住址, "
-                                 "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
-                                 "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, %1 "
-                                 "from O_G暂停恢复, H_用户信息, G_抄表信息 where O_G暂停恢复.用户编号=H_用户信息.用户编号 "
-                                 "and O_G暂停恢复.用户编号=G_抄表信息.用户编号")
-                      .arg(columns);
-    if (state > 0)
-        sql += QStringLiteral(" and O_G暂停恢复.传票状态='%1'").arg(state);
-    return sql;
+    return QStringLiteral("select O_G暂停恢复.id as order_row, ") + kResumptionHead + columns + QStringLiteral(" from ") +
+           kResumptionFrom + QStringLiteral(" where ") + kResumptionJoin +
+           QStringLiteral(" and O_G暂停恢复.传票状态='%1'").arg(state);
 }
 
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,

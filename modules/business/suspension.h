@@ -7,6 +7,7 @@
 #include "quorvel/outcome.h"
 #include "meter_fault.h"
 #include "quorvel/decimal.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel::business {
 
@@ -15,7 +16,9 @@ namespace quorvel::business {
 std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& reading,
                                            QString* error = nullptr);
 
-enum class SuspensionList { Opener, Survey, AfterSurvey, Payment, AfterPayment, Construction, AfterConstruction, Archive, AfterArchive };
+// The panel's first list: every suspension not archived, the refused ones (未入库) of every year among them.
+PagedSelect suspensionOpenerList();
+enum class SuspensionList { Survey, AfterSurvey, Payment, AfterPayment, Construction, AfterConstruction, Archive, AfterArchive };
 QString suspensionListSql(SuspensionList list);
 Outcome applySuspension(Connection& connection, const FaultApplication& input);
 // `rowId`: the order chosen in the step's list (invalid: the first of the number); the fee is the
@@ -29,7 +32,9 @@ Outcome buildSuspension(Connection& connection, const QString& orderNo, const QS
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& input);
 
 // Resumption: states "1" to "5"; the lists join the customer's register and reading record.
-QString resumptionListSql(int state, bool afterApplication = false);  // 0: every state
+QString resumptionListSql(int state, bool afterApplication = false);
+// The panel's first list: the orders in every state, in order of their id.
+PagedSelect resumptionOpenerList();
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
                         const QString& kind, const QString& reason);
 Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note,

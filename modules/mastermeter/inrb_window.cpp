@@ -444,12 +444,12 @@ void TFrm_INRB::finishStep(const Outcome& outcome, const VoucherList& vouchers)
     finishStep(outcome, vouchers.table, vouchers.select(), vouchers.edits);
 }
 
-bool TFrm_INRB::openListStep(Right right, const QString& dialogName, const QString& table, const QString& sql)
+bool TFrm_INRB::openListStep(Right right, const QString& dialogName, const QString& table, const ListSelect& select)
 {
     if (!rightOrTell(right))
         return false;
     beginStep(dialogName);
-    if (!list(table, sql))
+    if (!list(table, select))
         return false;
     setColumnWidths(10);
     return true;

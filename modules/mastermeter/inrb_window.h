@@ -201,7 +201,8 @@ private:
     void finishStep(const quorvel::Outcome& outcome, const VoucherList& vouchers);
     // Opens step dialog `dialogName` over a list for a clerk holding `right`, the columns 10 characters wide;
     // false when the right or the list is missing.
-    bool openListStep(quorvel::Right right, const QString& dialogName, const QString& table, const QString& sql);
+    bool openListStep(quorvel::Right right, const QString& dialogName, const QString& table,
+                      const quorvel::mstm::ListSelect& select);
     // A split step on the master-meter pair of sCmbBox<code>1 and sCmbBox<code>2: when `step` is done, lists
     // the pair's customers (columns `chars` wide) and closes the dialog.
     void finishSplitStep(const QString& code, int chars,

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "form_kit.h"
 #include "inrb_list_model.h"
 #include "inrb_window.h"
 #include "installation.h"
@@ -19,7 +20,9 @@ namespace {
 const QString kTable = QStringLiteral("Q_总表申请");
 // The columns every list of the business starts with.
 const QString kColumns = QStringLiteral("传票编号,申请时间,水表编号,总表名称,总表别名,安装地址");
-const QString kAllList = QStringLiteral("select id,") + kColumns + QStringLiteral(" from Q_总表申请 order by 传票编号, id");
+// Every voucher of every year, read in pages.
+const PagedSelect kAllList{QStringLiteral("id,") + kColumns, kTable, QString(), {},
+                           {{QStringLiteral("传票编号"), QStringLiteral("传票编号")}, {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
 const TFrm_INRB::VoucherList kApplied{kTable, QStringLiteral("申请时间,传票编号,水表编号,总表名称,总表别名,安装地址"), QStringLiteral("2")};
 const TFrm_INRB::VoucherList kSurveyVouchers{kTable, kColumns + QStringLiteral(",水损定额,维护人员"), QStringLiteral("2")};
 const TFrm_INRB::VoucherList kBuildVouchers{kTable, kColumns + QStringLiteral(",水损定额,施工时间"), QStringLiteral("3")};
@@ -61,8 +64,12 @@ void TFrm_INRB::sButC1Click()
 {
     if (!openListStep(Right::Applicant, QStringLiteral("sPanFrmCA"), kTable, kAllList))
         return;
+    // The list shows its first rows only: the number comes from the count of every voucher.
+    int vouchers = 0;
+    if (!form::readOrShow([&] { vouchers = installationVoucherCount(*SharedConnection); }))
+        return;
     control<QLineEdit>(QStringLiteral("sEditCA1"))->setText(todayText());
-    control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(installationNumber(OrderPrefix, MainQuery->rowCount()));
+    control<QLineEdit>(QStringLiteral("sEditCA2"))->setText(installationNumber(OrderPrefix, vouchers));
     for (const char* name : {"sEditCA3", "sEditCA4", "sEditCA5"})
         control<QLineEdit>(QString::fromLatin1(name))->clear();
     control<QComboBox>(QStringLiteral("sCmbBoxCA1"))->setCurrentIndex(-1);

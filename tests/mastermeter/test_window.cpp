@@ -14,6 +14,7 @@
 #include "inrb_list_model.h"
 #include "inrb_window.h"
 #include "mstm_fixture.h"
+#include "paged_rows.h"
 #include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
@@ -409,6 +410,37 @@ TEST_P(MstmWindow, VoucherListReadInPagesMatchesTheWholeSelectAndTakesEdits)
     EXPECT_EQ(w->MainQuery->text(17, QStringLiteral("施工人员")), QStringLiteral("赵六"));
     EXPECT_EQ(text(QStringLiteral("select 施工人员 from R_B总表销户 where id=%1").arg(id)), QStringLiteral("赵六"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_B总表销户 where 施工人员 is not null")), 1);
+}
+
+// The application's list holds every voucher of every year: it reads in pages, and the proposed number
+// still counts every voucher.
+TEST_P(MstmWindow, InstallationListReadInPagesNumbersFromEveryVoucher)
+{
+    sql(QStringLiteral("with recursive seq(i) as (select 1 union all select i + 1 from seq where i < 7) "
+                       "insert into Q_总表申请 (传票编号, 总表名称, 传票状态) "
+                       "select case when i = 4 then null else 'KE-ZB-' || (1000 + i % 3) end, '东' || i, '5' from seq"));
+    const QList<QStringList> expected = selectRows(
+        conn(), QStringLiteral("select id,传票编号,申请时间,水表编号,总表名称,总表别名,安装地址 from Q_总表申请 order by 传票编号, id"));
+    auto w = openWindow();
+    w->MainQuery->setPageSize(2);
+    w->MainQuery->setWindowPages(2);
+    w->bsSkinButton4Click();
+    w->sButC1Click();
+    EXPECT_TRUE(w->MainQuery->isPaged());
+    EXPECT_EQ(w->MainQuery->rowCount(), 2);
+    EXPECT_EQ(textOf(*w, "sEditCA2"), QStringLiteral("KE-ZB-1008"));
+    w->MainQuery->fetchUpTo(1000);
+    QList<QStringList> listed;
+    for (int r = 0; r < w->MainQuery->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < w->MainQuery->columnCount(); ++c) {
+            const QVariant v = w->MainQuery->data(w->MainQuery->index(r, c));
+            row << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        listed << row;
+    }
+    ASSERT_EQ(expected.size(), 7);
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_P(MstmWindow, GridsTakeOnlyTheColumnsTheirStepNames)
