@@ -5,13 +5,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -147,6 +147,9 @@ void TFrm_INVM::buildChargingPanel()
 
     connect(sCmbBox_EA, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBox_EAChange);
     connect(sCmbBox_EB, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBox_EBChange);
+    // The marker column is 8 pixels wide, below the header's usual minimum.
+    for (QTableView* grid : {static_cast<QTableView*>(sGrid_E), sGrid_EB})
+        grid->horizontalHeader()->setMinimumSectionSize(8);
     // The bill follows the grid's current row, moved by the mouse or the keys.
     connect(sGrid_E, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) { gridRowMoved(sGrid_E, row, previousRow); });
@@ -196,7 +199,7 @@ void TFrm_INVM::bsSkinButton6Click()
     sPanFrmE->setTitle(QStringLiteral("票据打印"));
     resetGrid(sGrid_E, {QStringLiteral("用户编号"), QStringLiteral("未交计划"), QStringLiteral("滞纳时间")});
     customerRows->reset({QStringLiteral("用户编号"), QStringLiteral("用户姓名"), QStringLiteral("水表编号"),
-                         QStringLiteral("所属总表"), QStringLiteral("本组序号")});
+                          QStringLiteral("所属总表"), QStringLiteral("本组序号")});
     sGrid_EB->setCurrentIndex({});
     sPanFrmE->show();
     sPanFrmE->raise();

@@ -516,6 +516,8 @@ TEST_P(CounterWindow, ALongSearchShowsItsRowsInPagesAndAnyRowLoadsItsBill)
     EXPECT_EQ(customers, (QStringList{"100001", "100007", "100003", "100002", "100006", "100004", "100005"}));
     EXPECT_EQ(grid->columnCount(), 6);
     EXPECT_EQ(grid->headerData(5, Qt::Horizontal).toString(), "本组序号");
+    EXPECT_EQ(w().sGrid_EB->columnWidth(0), 8);
+    EXPECT_EQ(w().sGrid_EB->columnWidth(5), 70);
     EXPECT_TRUE(w().CurrentCustomerNo.isEmpty());
 
     // The second page has left memory by now; a click on its row reads it again. 30 × 1.057 = 31.71 → 32.
@@ -527,6 +529,13 @@ TEST_P(CounterWindow, ALongSearchShowsItsRowsInPagesAndAnyRowLoadsItsBill)
     w().sGrid_EB->setCurrentIndex(grid->index(6, 1));
     EXPECT_EQ(w().CurrentCustomerNo, "100005");
     EXPECT_EQ(label("je"), "53.00");
+
+    // No match: one blank row.
+    w().sEdit_ED->setText("9");
+    w().sButEA2Click();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_TRUE(grid->index(0, 1).data().toString().isEmpty());
+    EXPECT_EQ(grid->columnCount(), 6);
 }
 
 TEST_P(CounterWindow, EarlierBillWithFactorZeroHasNoFee)
