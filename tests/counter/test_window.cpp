@@ -484,8 +484,8 @@ TEST_P(CounterWindow, BillFollowsTheRowMovedByTheKeys)
 
 TEST_P(CounterWindow, ALongSearchShowsItsRowsInPagesAndAnyRowLoadsItsBill)
 {
-    // Filed out of order; 100007 and 100003 share a position, keep the order they were filed in and end and
-    // begin a page.
+    // Filed out of order. 100007 and 100003 share a position and keep the order they were filed in, across
+    // the end of the first page.
     struct Row {
         const char* customer;
         int position;
