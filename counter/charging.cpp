@@ -76,16 +76,17 @@ SearchOutcome searchCustomers(Connection& connection, const QString& plan, const
     const Dialect& dialect = connection.dialect();
     // 本组序号 is a number: its text starts with the value (1 finds 1, 10 to 19, 100 …).
     const QString column = key == QStringLiteral("本组序号") ? dialect.castToText(key) : key;
-    try {
-        QSqlQuery rows = connection.exec(
-            QStringLiteral("select 用户编号, 用户姓名, 水表编号, 所属总表, 本组序号 from %1 where %2 order by 所属总表, 所属账本, 本组序号")
-                .arg(reading::customerTable(plan), dialect.likeInsensitive(column, QStringLiteral("?"))),
-            {value + QStringLiteral("%")});
-        out.grid = gridFromQuery(rows);
-        out.ok = true;
-    } catch (const DbError& e) {
-        out.error = e.message();
-    }
+    const QString table = reading::customerTable(plan);
+    // The plan table's master index serves the order; the row id parts rows at the same position.
+    out.select = {QStringLiteral("用户编号, 用户姓名, 水表编号, 所属总表, 本组序号"),
+                  table,
+                  dialect.likeInsensitive(column, QStringLiteral("?")),
+                  {value + QStringLiteral("%")},
+                  {{QStringLiteral("所属总表"), QStringLiteral("所属总表")},
+                   {QStringLiteral("所属账本"), QString()},
+                   {QStringLiteral("本组序号"), QStringLiteral("本组序号")},
+                   PagedSelect::rowId(table)}};
+    out.ok = true;
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "quorvel/decimal.h"
+#include "quorvel/paged_list_model.h"
 
 namespace quorvel {
 class Connection;
@@ -38,10 +39,11 @@ const QStringList& searchKeys();
 struct SearchOutcome {
     bool ok = false;
     QString error;  // for the error box when not ok
-    GridData grid;
+    PagedSelect select;
 };
-// The plan's customers whose `key` column starts with `value`. The key must be one the combo offers and
-// the plan a plan name; anything else fails like a statement the database refused.
+// The plan's customers whose `key` column starts with `value`, in the order of their master meters and
+// books, to be read in pages (a short value matches the whole plan). The key must be one the combo offers
+// and the plan a plan name; anything else fails like a statement the database refused.
 SearchOutcome searchCustomers(Connection& connection, const QString& plan, const QString& key, const QString& value);
 
 // The master meters of the plan's reading range (each piece before a ";" that is not blank).

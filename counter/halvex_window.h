@@ -28,11 +28,13 @@ class QListWidget;
 class QPlainTextEdit;
 class QPrinter;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
 
 namespace quorvel::counter {
 
 struct GridData;
+class CustomerGrid;
 
 class TFrm_INVM : public ModuleWindow {
     Q_OBJECT
@@ -110,7 +112,8 @@ public:
     QLineEdit* sEdit_EF = nullptr;
     QCheckBox* sRadBox_EA = nullptr;
     QTableWidget* sGrid_E = nullptr;
-    QTableWidget* sGrid_EB = nullptr;
+    QTableView* sGrid_EB = nullptr;
+    CustomerGrid* customerRows = nullptr;  // the rows of sGrid_EB
     QWidget* sPanel_E = nullptr;
     QLabel* Img_Pj = nullptr;
     QHash<QString, QLabel*> previewLabels;  // code → LabE_code
@@ -134,8 +137,8 @@ private:
     void forgetCashier();
     bool lookupCashier();
     void clearSettingsTab(int index);
-    void gridRowMoved(QTableWidget* grid, int row, int previousRow);
-    void gridRowClicked(QTableWidget* grid, int row);
+    void gridRowMoved(QWidget* grid, int row, int previousRow);
+    void gridRowClicked(QWidget* grid, int row);
     bool printInvoice(const QImage& background, QString* pdfPath, QString* error);
     void showBill(const Bill& loaded);
     void showDayTotals(const QString& plan);

@@ -5,17 +5,20 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "charging.h"
+#include "customer_grid.h"
 #include "form_kit.h"
 #include "invoice_layout.h"
 #include "plan_tables.h"
@@ -40,6 +43,13 @@ void resetGrid(QTableWidget* grid, const QStringList& headers)
     for (int c = 1; c <= headers.size(); ++c)
         grid->setColumnWidth(c, 70);
     grid->setCurrentCell(-1, -1);
+}
+
+void sizeColumns(QTableView* grid)
+{
+    grid->setColumnWidth(0, 8);
+    for (int c = 1; c < grid->model()->columnCount(); ++c)
+        grid->setColumnWidth(c, 70);
 }
 
 }  // namespace
@@ -97,7 +107,11 @@ void TFrm_INVM::buildChargingPanel()
     auto* right = new QVBoxLayout;
     layout->addLayout(right, 1);
     auto* customers = new QGroupBox(QStringLiteral("收费用户信息"), sPanFrmE);
-    sGrid_EB = stringGrid(customers, QStringLiteral("sGrid_EB"));
+    customerRows = new CustomerGrid(this);
+    sGrid_EB = form::grid(customers, QStringLiteral("sGrid_EB"), customerRows);
+    sGrid_EB->verticalHeader()->hide();
+    // A reset lays the columns out afresh.
+    connect(customerRows, &QAbstractItemModel::modelReset, sGrid_EB, [this] { sizeColumns(sGrid_EB); });
     (new QVBoxLayout(customers))->addWidget(sGrid_EB);
     right->addWidget(customers);
     sPanel_E = new QWidget(sPanFrmE);
@@ -133,12 +147,18 @@ void TFrm_INVM::buildChargingPanel()
 
     connect(sCmbBox_EA, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBox_EAChange);
     connect(sCmbBox_EB, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBox_EBChange);
+    // The marker column is 8 pixels wide, below the header's usual minimum.
+    for (QTableView* grid : {static_cast<QTableView*>(sGrid_E), sGrid_EB})
+        grid->horizontalHeader()->setMinimumSectionSize(8);
     // The bill follows the grid's current row, moved by the mouse or the keys.
-    for (QTableWidget* grid : {sGrid_EB, sGrid_E}) {
-        connect(grid, &QTableWidget::currentCellChanged, this,
-                [this, grid](int row, int, int previousRow, int) { gridRowMoved(grid, row, previousRow); });
-        connect(grid, &QTableWidget::cellClicked, this, [this, grid](int row, int) { gridRowClicked(grid, row); });
-    }
+    connect(sGrid_E, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previousRow, int) { gridRowMoved(sGrid_E, row, previousRow); });
+    connect(sGrid_E, &QTableWidget::cellClicked, this, [this](int row, int) { gridRowClicked(sGrid_E, row); });
+    connect(sGrid_EB->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                gridRowMoved(sGrid_EB, current.row(), previous.row());
+            });
+    connect(sGrid_EB, &QTableView::clicked, this, [this](const QModelIndex& cell) { gridRowClicked(sGrid_EB, cell.row()); });
     sPanFrmE->hide();
 }
 
@@ -178,8 +198,9 @@ void TFrm_INVM::bsSkinButton6Click()
     fillClientArea(sPanFrmE);
     sPanFrmE->setTitle(QStringLiteral("票据打印"));
     resetGrid(sGrid_E, {QStringLiteral("用户编号"), QStringLiteral("未交计划"), QStringLiteral("滞纳时间")});
-    resetGrid(sGrid_EB, {QStringLiteral("用户编号"), QStringLiteral("用户姓名"), QStringLiteral("水表编号"),
-                         QStringLiteral("所属总表"), QStringLiteral("本组序号")});
+    customerRows->reset({QStringLiteral("用户编号"), QStringLiteral("用户姓名"), QStringLiteral("水表编号"),
+                          QStringLiteral("所属总表"), QStringLiteral("本组序号")});
+    sGrid_EB->setCurrentIndex({});
     sPanFrmE->show();
     sPanFrmE->raise();
 }
@@ -253,7 +274,14 @@ void TFrm_INVM::sButEA2Click()
         Messages::error(found.error);
         return;
     }
-    FillStringGridFromQuery(found.grid, sGrid_EB);
+    try {
+        customerRows->open(&MyAdoConnect, found.select);
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return;
+    }
+    // Filling the grid is no move of its row: the bill on display stays.
+    sGrid_EB->setCurrentIndex({});
 }
 
 void TFrm_INVM::showBill(const Bill& loaded)
@@ -271,7 +299,7 @@ void TFrm_INVM::showBill(const Bill& loaded)
         CurrentBillState = kUnprinted;
 }
 
-void TFrm_INVM::gridRowMoved(QTableWidget* grid, int row, int previousRow)
+void TFrm_INVM::gridRowMoved(QWidget* grid, int row, int previousRow)
 {
     if (row < 0 || row == previousRow)
         return;
@@ -283,7 +311,7 @@ void TFrm_INVM::gridRowMoved(QTableWidget* grid, int row, int previousRow)
         sGrid_EClick(row);
 }
 
-void TFrm_INVM::gridRowClicked(QTableWidget* grid, int row)
+void TFrm_INVM::gridRowClicked(QWidget* grid, int row)
 {
     if (std::exchange(pressMovedRow_, false))
         return;
@@ -295,9 +323,9 @@ void TFrm_INVM::gridRowClicked(QTableWidget* grid, int row)
 
 void TFrm_INVM::sGrid_EBClick(int row)
 {
-    const QString customer = cellText(sGrid_EB, row, 1);
+    const QString customer = customerRows->text(row, 1);
     // A customer with two meters has a row, and a bill, for each.
-    const QString meter = cellText(sGrid_EB, row, 3);
+    const QString meter = customerRows->text(row, 3);
     CurrentCustomerNo = customer;
     const QString plan = trimBlanks(sCmbBox_EA->currentText());
     try {

@@ -2,6 +2,7 @@
 
 #include "charging.h"
 #include "counter_fixture.h"
+#include "paged_rows.h"
 
 using namespace quorvel;
 using namespace quorvel::counter;
@@ -51,19 +52,27 @@ TEST_P(CounterCharging, SearchIsAPrefixMatchOnTheChosenColumn)
 
     SearchOutcome found = searchCustomers(conn(), kPlan, "本组序号", "1");
     ASSERT_TRUE(found.ok) << found.error.toStdString();
-    EXPECT_EQ(found.grid.headers, (QStringList{"用户编号", "用户姓名", "水表编号", "所属总表", "本组序号"}));
+    PagedListModel list;
+    list.setPagedQuery(&conn(), found.select);
+    QStringList headers;
+    for (int c = 0; c < list.record().count(); ++c)
+        headers << list.record().fieldName(c);
+    EXPECT_EQ(headers, (QStringList{"用户编号", "用户姓名", "水表编号", "所属总表", "本组序号"}));
     QStringList positions;
-    for (const QStringList& row : found.grid.rows)
+    for (const QStringList& row : pagedRows(conn(), found.select))
         positions << row[4];
     EXPECT_EQ(positions, (QStringList{"1", "10", "19", "100"}));
 
+    // Read in pages of two, the whole plan comes as its plain select gives it.
     found = searchCustomers(conn(), kPlan, "用户编号", "");
-    EXPECT_EQ(found.grid.rows.size(), 6);
+    const QList<QStringList> all = pagedRows(conn(), found.select);
+    EXPECT_EQ(all.size(), 6);
+    EXPECT_EQ(all, selectRows(conn(), found.select.plainSql(conn().backend()), found.select.params));
     found = searchCustomers(conn(), kPlan, "用户姓名", "户10002");
-    EXPECT_EQ(found.grid.rows.size(), 1);
+    EXPECT_EQ(pagedRows(conn(), found.select).size(), 1);
     found = searchCustomers(conn(), kPlan, "用户编号", "9");
     ASSERT_TRUE(found.ok);
-    EXPECT_TRUE(found.grid.rows.isEmpty());
+    EXPECT_TRUE(pagedRows(conn(), found.select).isEmpty());
 
     // A key the combo does not offer never reaches the database.
     found = searchCustomers(conn(), kPlan, "1=1 or 用户编号", "");

@@ -17,9 +17,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "counter_fixture.h"
+#include "customer_grid.h"
 #include "halvex_window.h"
 #include "invm_window.h"
 #include "invoice_layout.h"
@@ -281,7 +283,7 @@ TEST_P(CounterWindow, ChargePrintToPdfAndBook)
     EXPECT_EQ(w().sPanFrmE->title(), "票据打印");
     EXPECT_EQ(w().LateFeeFactor, *Decimal::parse("0.057"));
     EXPECT_EQ(w().sCmbBox_EA->count(), 1);
-    EXPECT_EQ(w().sGrid_EB->columnCount(), 6);
+    EXPECT_EQ(w().sGrid_EB->model()->columnCount(), 6);
 
     w().sButEA2Click();
     EXPECT_EQ(messages().last().text, "请选择你要收费的计划！");
@@ -292,8 +294,8 @@ TEST_P(CounterWindow, ChargePrintToPdfAndBook)
     w().sCmbBox_EC->setCurrentText("用户编号");
     w().sEdit_ED->setText("10000");
     w().sButEA2Click();
-    ASSERT_EQ(w().sGrid_EB->rowCount(), 2);
-    EXPECT_EQ(w().sGrid_EB->item(0, 1)->text(), "100001");
+    ASSERT_EQ(w().sGrid_EB->model()->rowCount(), 2);
+    EXPECT_EQ(w().sGrid_EB->model()->index(0, 1).data().toString(), "100001");
 
     // 87.50 × 0.057 = 4.9875 → 4.99; 92.49 invoiced as 92.
     w().sGrid_EBClick(0);
@@ -387,8 +389,8 @@ TEST_P(CounterWindow, ABillSettledAgainAfterTheClickShowsAgain)
     openChargingOn(kPlan);
     w().sEdit_ED->setText("100001");
     w().sButEA2Click();
-    ASSERT_EQ(w().sGrid_EB->rowCount(), 2);
-    ASSERT_EQ(w().sGrid_EB->item(1, 3)->text(), "S2");
+    ASSERT_EQ(w().sGrid_EB->model()->rowCount(), 2);
+    ASSERT_EQ(w().sGrid_EB->model()->index(1, 3).data().toString(), "S2");
     // 40 × 0.057 = 2.28: 42.28 invoiced as 42.
     w().sGrid_EBClick(1);
     EXPECT_EQ(label("je"), "42.00");
@@ -453,16 +455,16 @@ TEST_P(CounterWindow, BillFollowsTheRowMovedByTheKeys)
     login("007", "pw");
     openChargingOn(kPlan);
     w().sButEA2Click();
-    ASSERT_EQ(w().sGrid_EB->rowCount(), 2);
+    ASSERT_EQ(w().sGrid_EB->model()->rowCount(), 2);
     EXPECT_TRUE(w().CurrentCustomerNo.isEmpty());  // filling the grid loads no bill
 
-    const auto key = [&](QTableWidget* grid, Qt::Key k) {
+    const auto key = [&](QWidget* grid, Qt::Key k) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(grid, &press);
     };
     key(w().sGrid_EB, Qt::Key_Down);
     key(w().sGrid_EB, Qt::Key_Down);
-    ASSERT_EQ(w().sGrid_EB->currentRow(), 1);
+    ASSERT_EQ(w().sGrid_EB->currentIndex().row(), 1);
     EXPECT_EQ(w().CurrentCustomerNo, "100002");
     EXPECT_EQ(label("yhbh"), "100002");
     EXPECT_EQ(label("je"), "21.00");  // 20 + 1.14, raised to the limits of settlement
@@ -478,6 +480,62 @@ TEST_P(CounterWindow, BillFollowsTheRowMovedByTheKeys)
     EXPECT_EQ(w().CurrentCustomerNo, "100001");
     EXPECT_EQ(label("je"), "11.00");
     EXPECT_EQ(w().CurrentBillState, "未打印");
+}
+
+TEST_P(CounterWindow, ALongSearchShowsItsRowsInPagesAndAnyRowLoadsItsBill)
+{
+    // Filed out of order. 100007 and 100003 share a position and keep the order they were filed in, across
+    // the end of the first page.
+    struct Row {
+        const char* customer;
+        int position;
+        const char* amount;
+        const char* master;
+    };
+    const Row rows[] = {{"100005", 2, "50", "M2"}, {"100002", 3, "20", "M1"}, {"100007", 2, "70", "M1"},
+                        {"100003", 2, "30", "M1"}, {"100001", 1, "10", "M1"}, {"100004", 1, "40", "M2"},
+                        {"100006", 10, "60", "M1"}};
+    for (const Row& r : rows)
+        addRow(kTable, QString::fromLatin1(r.customer), r.position, metered(r.amount), QVariant(),
+               QString::fromLatin1(r.master));
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().customerRows->list().setPageSize(2);
+    w().customerRows->list().setWindowPages(2);
+    w().sButEA2Click();
+
+    QAbstractItemModel* grid = w().sGrid_EB->model();
+    ASSERT_EQ(grid->rowCount(), 2);  // one page until the view asks for more
+    while (grid->canFetchMore({}))
+        grid->fetchMore({});
+    QStringList customers;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        EXPECT_TRUE(grid->index(r, 0).data().toString().isEmpty());
+        customers << grid->index(r, 1).data().toString();
+    }
+    EXPECT_EQ(customers, (QStringList{"100001", "100007", "100003", "100002", "100006", "100004", "100005"}));
+    EXPECT_EQ(grid->columnCount(), 6);
+    EXPECT_EQ(grid->headerData(5, Qt::Horizontal).toString(), "本组序号");
+    EXPECT_EQ(w().sGrid_EB->columnWidth(0), 8);
+    EXPECT_EQ(w().sGrid_EB->columnWidth(5), 70);
+    EXPECT_TRUE(w().CurrentCustomerNo.isEmpty());
+
+    // The second page has left memory by now; a click on its row reads it again. 30 × 1.057 = 31.71 → 32.
+    w().sGrid_EB->setCurrentIndex(grid->index(2, 2));
+    EXPECT_EQ(w().CurrentCustomerNo, "100003");
+    EXPECT_EQ(label("sbh"), "S100003");
+    EXPECT_EQ(label("je"), "32.00");
+    // The last row: 50 × 1.057 = 52.85 → 53.
+    w().sGrid_EB->setCurrentIndex(grid->index(6, 1));
+    EXPECT_EQ(w().CurrentCustomerNo, "100005");
+    EXPECT_EQ(label("je"), "53.00");
+
+    // No match: one blank row.
+    w().sEdit_ED->setText("9");
+    w().sButEA2Click();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_TRUE(grid->index(0, 1).data().toString().isEmpty());
+    EXPECT_EQ(grid->columnCount(), 6);
 }
 
 TEST_P(CounterWindow, EarlierBillWithFactorZeroHasNoFee)

@@ -16,7 +16,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QThread>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -311,7 +311,7 @@ TEST_P(CashDeskDisplay, PrintPreviewPaintsOverTheDesk)
     w.bsSkinButton6Click();
     w.sCmbBox_EA->setCurrentIndex(w.sCmbBox_EA->findText(kPlan));
     w.sButEA2Click();
-    ASSERT_GE(w.sGrid_EB->rowCount(), 1);
+    ASSERT_GE(w.sGrid_EB->model()->rowCount(), 1);
     w.sGrid_EBClick(0);
     w.sEdit_EE->setText(QStringLiteral("5001"));
     w.sEdit_EF->setText(QStringLiteral("100"));
