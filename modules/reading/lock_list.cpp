@@ -21,6 +21,12 @@ QStringView blankTrimmed(QStringView text) {
     return text;
 }
 
+// The plan's list as the step sees it (empty when there is no plan row).
+QString readList(Step& step, const QString& plan, const QString& column) {
+    const QSqlRecord row = step.lookup(QStringLiteral("select %1 from J_抄表计划 where 计划名称 = ?").arg(column), {plan});
+    return row.isEmpty() ? QString() : row.value(0).toString();
+}
+
 }  // namespace
 
 bool isLocked(const QString& list, const QString& masterName) {
@@ -35,16 +41,6 @@ QString appendLock(const QString& list, const QString& masterName) {
     if (isLocked(list, masterName)) return list;
     return list + trimBlanks(masterName) + QLatin1Char('&');
 }
-
-namespace {
-
-// The plan's list as the step sees it (empty when there is no plan row).
-QString readList(Step& step, const QString& plan, const QString& column) {
-    const QSqlRecord row = step.lookup(QStringLiteral("select %1 from J_抄表计划 where 计划名称 = ?").arg(column), {plan});
-    return row.isEmpty() ? QString() : row.value(0).toString();
-}
-
-}  // namespace
 
 bool isLocked(Step& step, const QString& plan, LockList list, const QString& masterName) {
     return isLocked(readList(step, plan, lockColumn(list)), masterName);

@@ -97,12 +97,12 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
 
         // Customers whose meter is in use, with everything the plan knows of them by now: the zeroed
         // amounts, this plan's name, the master meter's manager (matched with the employee by name) and
-        // the price of the water-use type. Every statement reads the whole register once, so the master
-        // meters go in as few statements as the engines take values (SQLite 32,766); a master meter named
-        // twice brings its customers twice. The carried state comes in with the rows, so the table is
-        // written once: one carried row a customer, found by customer number alone (of several, on the
-        // embedded backend the last, which is the one an update from them kept; on the server any one, as
-        // its update from them took).
+        // the price of the water-use type. Every statement is one pass over the register (on the embedded
+        // backend over its chosen master meters' part), so the master meters go in as few statements as the
+        // engines take values (SQLite 32,766); a master meter named twice brings its customers twice. The
+        // carried state comes in with the rows, so the table is written once: one carried row a customer,
+        // found by customer number alone (of several, on the embedded backend the last, which is the one an
+        // update from them kept; on the server any one, as its update from them took).
         const bool embedded = connection.backend() == Backend::Sqlite;
         const QString carried = embedded ? QStringLiteral("K.rowid is not null") : QStringLiteral("K.用户编号 is not null");
         const QString carriedValues = QStringLiteral(",K.水表示数,case when %1 then cast(? as integer) end,"
