@@ -1,6 +1,7 @@
 #include "late_fee.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include "quorvel/connection.h"
@@ -12,10 +13,10 @@ namespace {
 
 const QString kSettingSql = QStringLiteral("select 收取与否, 收取标准, 收取日期 from T_滞纳设置");
 
-std::optional<LateFeeSetting> settingFromRow(QSqlQuery& row, QString* error)
+std::optional<LateFeeSetting> settingFromRow(const QSqlRecord& row, QString* error)
 {
     LateFeeSetting setting;
-    if (!row.next())
+    if (row.isEmpty())
         return setting;
     // The switch is compared as text: "1" exactly (a smallint column reads back as 1).
     if (row.value(0).isNull() || row.value(0).toString() != QLatin1String("1"))
@@ -51,14 +52,14 @@ Decimal lateFeeFactor(const LateFeeSetting& setting, const QDate& today)
 
 std::optional<LateFeeSetting> readLateFeeSetting(Step& step, QString* error)
 {
-    QSqlQuery row = step.exec(kSettingSql);
-    return settingFromRow(row, error);
+    // Kept prepared: settlement reads it once a master meter.
+    return settingFromRow(step.lookup(kSettingSql, {}), error);
 }
 
 std::optional<LateFeeSetting> readLateFeeSetting(Connection& connection, QString* error)
 {
     QSqlQuery row = connection.exec(kSettingSql);
-    return settingFromRow(row, error);
+    return settingFromRow(row.next() ? row.record() : QSqlRecord(), error);
 }
 
 std::optional<Decimal> readLateFeeFactor(Step& step, const QDate& today, QString* error)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include "charge_mode.h"
@@ -198,8 +199,10 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
     return runSettlementStep(connection, [&](Step& step) {
         if (reading::isLocked(step, plan, reading::LockList::Settled, master))
             throw Refusal(locked);
-        if (step.scalar(QStringLiteral("select count(*) from %1 where 本期示数 is null and 所属总表 = ?").arg(table),
+        // Kept prepared, as the lock list's read: the step runs once a master meter.
+        if (step.lookup(QStringLiteral("select count(*) from %1 where 本期示数 is null and 所属总表 = ?").arg(table),
                         {master})
+                .value(0)
                 .toInt() > 0)
             throw Refusal(Outcome::refused(
                 kTipBang,

@@ -105,18 +105,24 @@ const QStringList& customerColumns() {
     return names;
 }
 
-void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, const QStringList& useTypes) {
+void createCustomerIndexes(Step& step, const QString& plan) {
+    const QString a = customerTable(plan);
+    step.exec(QStringLiteral("create index ix_%1_no on %2 (用户编号)").arg(a.toLower(), a));
+    // Reading entry, settlement and numbering all work one master meter (and book) at a time.
+    step.exec(QStringLiteral("create index ix_%1_master on %2 (所属总表, 所属账本, 本组序号)").arg(a.toLower(), a));
+    // Invoice numbering by meter reader takes several master meters at once.
+    step.exec(QStringLiteral("create index ix_%1_manager on %2 (管理人员)").arg(a.toLower(), a));
+}
+
+void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, const QStringList& useTypes,
+                      bool customerIndexes) {
     const QString a = customerTable(plan);
     const QString b = masterTable(plan);
 
     QStringList cols;
     for (const Column& c : kCustomerColumns) cols << def(c);
     step.exec(QStringLiteral("create table %1 (%2)").arg(a, cols.join(QStringLiteral(", "))));
-    step.exec(QStringLiteral("create index ix_%1_no on %2 (用户编号)").arg(a.toLower(), a));
-    // Reading entry, settlement and numbering all work one master meter (and book) at a time.
-    step.exec(QStringLiteral("create index ix_%1_master on %2 (所属总表, 所属账本, 本组序号)").arg(a.toLower(), a));
-    // Invoice numbering by meter reader takes several master meters at once.
-    step.exec(QStringLiteral("create index ix_%1_manager on %2 (管理人员)").arg(a.toLower(), a));
+    if (customerIndexes) createCustomerIndexes(step, plan);
 
     cols.clear();
     for (const Column& c : kMasterLeading) cols << def(c);

@@ -37,8 +37,14 @@ const QStringList& customerColumns();
 
 // Creates both tables of a plan with their indexes (用户编号 on the customer table, 总表名称 on the
 // master table). `useTypes` are the trimmed water-use types in table order; each gives a volume column
-// named after it and a charge column named after it + "水费", quoted by the dialect.
-void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, const QStringList& useTypes);
+// named after it and a charge column named after it + "水费", quoted by the dialect. Without
+// `customerIndexes` the customer table comes without its indexes, for a step that fills it first and then
+// calls createCustomerIndexes.
+void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, const QStringList& useTypes,
+                      bool customerIndexes = true);
+// The customer table's indexes. Built over the rows already there, they cost a sort each, where rows
+// inserted one by one into random places of an index larger than the page cache cost a page each.
+void createCustomerIndexes(Step& step, const QString& plan);
 // Drops both tables of a plan; a table that is already gone is passed over.
 void dropPlanTables(Step& step, const QString& plan);
 

@@ -92,16 +92,17 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
 
         s.exec(QStringLiteral("insert into J_抄表计划 (计划名称,抄表日期,抄表范围,时间跨度,抄表月数) values (?,?,?,?,?)"),
                {name, trimBlanks(input.date), range, span, QString::number(months)});
-        createPlanTables(s, connection.dialect(), name, types);
+        // The customer table's indexes are built once it is filled.
+        createPlanTables(s, connection.dialect(), name, types, false);
 
         // Customers whose meter is in use, with everything the plan knows of them by now: the zeroed
         // amounts, this plan's name, the master meter's manager (matched with the employee by name) and
-        // the price of the water-use type. Every statement reads the whole register once, so the master
-        // meters go in as few statements as the engines take values (SQLite 32,766); a master meter named
-        // twice brings its customers twice. The carried state comes in with the rows, so the table is
-        // written once: one carried row a customer, found by customer number alone (of several, on the
-        // embedded backend the last, which is the one an update from them kept; on the server any one, as
-        // its update from them took).
+        // the price of the water-use type. Every statement is one pass over the register (on the embedded
+        // backend over its chosen master meters' part), so the master meters go in as few statements as the
+        // engines take values (SQLite 32,766); a master meter named twice brings its customers twice. The
+        // carried state comes in with the rows, so the table is written once: one carried row a customer,
+        // found by customer number alone (of several, on the embedded backend the last, which is the one an
+        // update from them kept; on the server any one, as its update from them took).
         const bool embedded = connection.backend() == Backend::Sqlite;
         const QString carried = embedded ? QStringLiteral("K.rowid is not null") : QStringLiteral("K.用户编号 is not null");
         const QString carriedValues = QStringLiteral(",K.水表示数,case when %1 then cast(? as integer) end,"
@@ -114,23 +115,36 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
                                       "K_水表示数 c where c.用户编号 = G.用户编号 order by c.rowid desc limit 1) ")
                      : QStringLiteral("left join (select distinct on (用户编号) 用户编号,水表示数,累积欠费,贴补水量,贴补核减,"
                                       "抄表计划 from K_水表示数 order by 用户编号) K on K.用户编号 = G.用户编号 ");
+        const QString managers = QStringLiteral(
+            "(select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
+            "row_number() over (partition by D.总表名称) as n from D_总表信息 D "
+            "join A_职工信息 Z on D.管理人员 = Z.职工姓名) W where n = 1) M");
+        // On the embedded backend the chosen master meters lead: each one's manager is found once and its
+        // customers come through the register's master-meter index, where led by the meters in use SQLite
+        // looked the manager up again for every customer. The cross joins keep SQLite to that order, and
+        // the state test (+) to the meter found by number.
+        const QString sourceSql =
+            embedded ? QStringLiteral("from (select column1 as 名称 from (values %1)) L left join %2 on M.总表名称 = L.名称 "
+                                      "cross join G_抄表信息 G on G.总表名称 = L.名称 "
+                                      "cross join E_水表信息 E on E.水表编号 = G.水表编号 "
+                                      "join H_用户信息 H on H.用户编号 = G.用户编号 "
+                                      "left join B_用水性质 T on T.用水性质 = G.用水性质 %3"
+                                      "where +E.水表状态 = '在用'")
+                     : QStringLiteral("from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
+                                      "join E_水表信息 E on E.水表编号 = G.水表编号 left join %2 on M.总表名称 = G.总表名称 "
+                                      "left join B_用水性质 T on T.用水性质 = G.用水性质 %3"
+                                      "where G.总表名称 in (%1) and E.水表状态 = '在用'");
         const auto insertCustomers = [&](const QStringList& some) {
             QVariantList params{span, name, m1, m2};
             for (const QString& m : some) params << m;
+            const QString chosen =
+                QStringList(some.size(), embedded ? QStringLiteral("(?)") : QStringLiteral("?")).join(QLatin1Char(','));
             s.exec(QStringLiteral(
                        "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
                        "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价,上期示数,始抄表时,终抄表时,上期计划) "
                        "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,"
-                       "G.收费方式,%4,%5,0,0,?,M.管理人员,M.联系电话,T.水费单价%3 "
-                       "from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
-                       "join E_水表信息 E on E.水表编号 = G.水表编号 "
-                       "left join (select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
-                       "row_number() over (partition by D.总表名称) as n from D_总表信息 D "
-                       "join A_职工信息 Z on D.管理人员 = Z.职工姓名) W where n = 1) M on M.总表名称 = G.总表名称 "
-                       "left join B_用水性质 T on T.用水性质 = G.用水性质 %6"
-                       "where G.总表名称 in (%2) and E.水表状态 = '在用'")
-                       .arg(a, QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(',')),
-                            carriedValues, subsidy, arrears, carriedJoin),
+                       "G.收费方式,%4,%5,0,0,?,M.管理人员,M.联系电话,T.水费单价%3 %2")
+                       .arg(a, sourceSql.arg(chosen, managers, carriedJoin), carriedValues, subsidy, arrears),
                    params);
         };
         QStringList distinct, repeated;
@@ -147,6 +161,7 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         for (qsizetype i = 0; i < distinct.size(); i += kPerStatement)
             insertCustomers(distinct.mid(i, kPerStatement));
         for (const QString& m : repeated) insertCustomers({m});
+        createCustomerIndexes(s, name);
 
         const QString insertMasters =
             QStringLiteral(

@@ -49,6 +49,7 @@ TEST(LockList, TestsWholeEntries) {
     EXPECT_FALSE(isLocked(QStringLiteral("M12&"), QStringLiteral("M1")));
     EXPECT_TRUE(isLocked(QStringLiteral("M12&M1&"), QStringLiteral("M1")));
     EXPECT_TRUE(isLocked(QStringLiteral("M12&M1&"), QStringLiteral(" M1 ")));
+    EXPECT_TRUE(isLocked(QStringLiteral("M12& M1\t&"), QStringLiteral("M1")));
     EXPECT_FALSE(isLocked(QString(), QStringLiteral("M1")));
     EXPECT_FALSE(isLocked(QStringLiteral("M1&"), QString()));
     EXPECT_EQ(appendLock(QString(), QStringLiteral(" M1")), QStringLiteral("M1&"));

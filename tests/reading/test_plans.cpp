@@ -123,6 +123,20 @@ TEST_P(PlanGeneration, CustomerWithoutCarriedRowAndMasterWithoutCredit) {
     EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from %1").arg(kTableB)).toInt(), 0);
 }
 
+// The chosen master meters decide the rows: one whose manager is no employee brings its customers without
+// a manager, one chosen twice brings its customers twice, and one without customers brings none.
+TEST_P(PlanGeneration, ChosenMasterMetersBringTheirCustomersWithOrWithoutAManager) {
+    sql(QStringLiteral("update D_总表信息 set 管理人员 = '王五' where 总表名称 = 'W1'"));
+    GenerationInput in = planInput();
+    in.masters = {QStringLiteral("M1"), QStringLiteral("W1"), QStringLiteral("X9"), QStringLiteral("M1")};
+    const Outcome out = generatePlan(conn(), in);
+    ASSERT_TRUE(out.written) << s(out.error) << s(out.message);
+    EXPECT_EQ(column(QStringLiteral("select 用户编号 || ':' || coalesce(管理人员, '-') || ':' || coalesce(报修电话, '-') "
+                                    "from %1 order by 用户编号")
+                         .arg(kTableA)),
+              (QStringList{"100001:张三:13800000001", "100001:张三:13800000001", "100002:-:-"}));
+}
+
 // A customer with two carried rows (two meters) is joined by customer number alone: one plan row still, carrying
 // one of them whole.
 TEST_P(PlanGeneration, TwoCarriedRowsOfOneCustomerBringOneRow) {
