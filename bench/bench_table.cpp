@@ -315,6 +315,10 @@ struct Bench {
     }
 
     void settleAll() {
+        // The baseline starts from the rows ours started from: run over rows already settled it would
+        // find every value in place and write no page (SQLite leaves unchanged cells alone).
+        const QString before = QStringLiteral("bench_unsettled");
+        conn.exec(QStringLiteral("create table %1 as select * from %2").arg(before, a));
         warm({a, QStringLiteral("E_预存水费"), QStringLiteral("J_抄表计划")});
         QElapsedTimer t;
         t.start();
@@ -324,6 +328,13 @@ struct Bench {
         }
         const double ours = ms(t);
 
+        step(conn, [&](Step& s) {
+            // Emptied whole, so that the server's table carries no dead rows into the baseline.
+            s.exec((server ? QStringLiteral("truncate %1") : QStringLiteral("delete from %1")).arg(a));
+            s.exec(QStringLiteral("insert into %1 select * from %2").arg(a, before));
+            s.exec(QStringLiteral("drop table %1").arg(before));
+        });
+        if (server) conn.exec(QStringLiteral("analyze %1").arg(a));
         // By hand: the unit's own statements over the whole table at once, in one transaction.
         warm({a, QStringLiteral("E_预存水费")});
         t.restart();
