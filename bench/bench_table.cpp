@@ -345,6 +345,9 @@ struct Bench {
             quorvel::finance::settleOpenRows(s, conn.dialect(), a, QStringLiteral("1 = 1"), {}, *factor, today);
         });
         line("settle_all", ours, ms(t));
+        // Every row changed state at once: the later steps plan with statistics of the settled table, as the
+        // server's own analyze would give them by the time a clerk goes on.
+        if (server) conn.exec(QStringLiteral("analyze %1").arg(a));
     }
 
     void numbering() {
