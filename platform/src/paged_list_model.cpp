@@ -132,9 +132,11 @@ void PagedListModel::forgetStatements() {
 void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& select) {
     if (!connection || !connection->isOpen()) throw DbError(QStringLiteral("连接没有打开"));
     const PagedSelect spelled = select.forBackend(connection->backend());
-    // The rows the list showed so far are not wanted again; its statements are, for the same select.
+    // The rows the list showed so far are not wanted again; its statements are, for the same select on the
+    // server. Qt's SQLite driver fails on a kept statement whose table was made anew, and preparing costs
+    // SQLite little.
     dropHeld();
-    if (connection_ != connection || select_.columns != spelled.columns || select_.from != spelled.from ||
+    if (connection->backend() == Backend::Sqlite || connection_ != connection || select_.columns != spelled.columns || select_.from != spelled.from ||
         select_.where != spelled.where || orderBy(select_.order) != orderBy(spelled.order))
         forgetStatements();
     connection_ = connection;
@@ -227,7 +229,7 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             for (const QVariant& p : segments[s].params) q->addBindValue(p);
             q->addBindValue(wanted);
             if (q->exec()) {
-                // The server refuses to run a kept statement whose columns changed; SQLite prepares it again.
+                // A kept statement's columns do not change: the server refuses to run it if they would.
                 if (!scrollable) kept.columns = q->record();
                 if (columns) *columns = kept.columns;
                 page.width = int(kept.columns.count());
