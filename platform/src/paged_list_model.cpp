@@ -136,8 +136,9 @@ void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& se
     // server. Qt's SQLite driver fails on a kept statement whose table was made anew, and preparing costs
     // SQLite little.
     dropHeld();
-    if (connection->backend() == Backend::Sqlite || connection_ != connection || select_.columns != spelled.columns || select_.from != spelled.from ||
-        select_.where != spelled.where || orderBy(select_.order) != orderBy(spelled.order))
+    if (connection->backend() == Backend::Sqlite || connection_ != connection ||
+        select_.columns != spelled.columns || select_.from != spelled.from || select_.where != spelled.where ||
+        orderBy(select_.order) != orderBy(spelled.order))
         forgetStatements();
     connection_ = connection;
     select_ = spelled;
@@ -241,7 +242,9 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             if (attempt > 0 || kept.columns.isEmpty()) throw DbError(text);
             statements_.erase(sql);
         }
-        if (scrollable && page.rows.isEmpty() && q->size() >= 0 && (q->size() >= wanted || s == segments.size() - 1)) {
+        // A page that is this one result stays in it, its rows copied out as they are shown.
+        const bool whole = q->size() >= wanted || s == segments.size() - 1;
+        if (scrollable && page.rows.isEmpty() && q->size() >= 0 && whole) {
             page.rows.resize(std::min(q->size(), wanted));
             if (page.rows.isEmpty()) {
                 q->finish();
@@ -337,6 +340,7 @@ const PagedListModel::Row* PagedListModel::rowAt(int row) const {
     const Row& values = rowOf(*it, at);
     return values.isEmpty() ? nullptr : &values;
 }
+
 int PagedListModel::rowCount(const QModelIndex& parent) const {
     if (!paged_) return QSqlQueryModel::rowCount(parent);
     return parent.isValid() ? 0 : rows_;
