@@ -1,7 +1,9 @@
 #include "quorvel/paged_list_model.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlResult>
 #include <cstdlib>
 
 #include "quorvel/connection.h"
@@ -62,6 +64,30 @@ QList<Segment> segmentsAfter(const QList<PageKey>& order, const QVariantList& af
     return out;
 }
 
+// The base model's columns (its record() and headers) without asking the database again: a result with the
+// list's columns and no rows.
+class ColumnsOnly final : public QSqlResult {
+public:
+    ColumnsOnly(const QSqlDriver* driver, const QSqlRecord& columns) : QSqlResult(driver), columns_(columns) {
+        setSelect(true);
+        setActive(true);
+    }
+
+protected:
+    QVariant data(int) override { return {}; }
+    bool isNull(int) override { return true; }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int) override { return false; }
+    bool fetchFirst() override { return false; }
+    bool fetchLast() override { return false; }
+    int size() override { return 0; }
+    int numRowsAffected() override { return 0; }
+    QSqlRecord record() const override { return columns_; }
+
+private:
+    QSqlRecord columns_;
+};
+
 }  // namespace
 
 QString PagedSelect::plainSql(Backend backend) const {
@@ -88,6 +114,7 @@ PagedListModel::PagedListModel(QObject* parent) : QSqlQueryModel(parent) {}
 PagedListModel::~PagedListModel() = default;
 
 void PagedListModel::resetPaging() {
+    dropHeld();
     paged_ = false;
     rows_ = 0;
     atEnd_ = true;
@@ -97,19 +124,36 @@ void PagedListModel::resetPaging() {
     record_ = QSqlRecord();
 }
 
+void PagedListModel::forgetStatements() {
+    dropHeld();
+    statements_.clear();
+}
+
 void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& select) {
     if (!connection || !connection->isOpen()) throw DbError(QStringLiteral("连接没有打开"));
     const PagedSelect spelled = select.forBackend(connection->backend());
-    if (connection_ != connection || select_.columns != spelled.columns || select_.from != spelled.from ||
-        select_.where != spelled.where || orderBy(select_.order) != orderBy(spelled.order))
-        statements_.clear();
+    // The rows the list showed so far are not wanted again; its statements are, for the same select on the
+    // server. Qt's SQLite driver fails on a kept statement whose table was made anew, and preparing costs
+    // SQLite little.
+    dropHeld();
+    if (connection->backend() == Backend::Sqlite || connection_ != connection ||
+        select_.columns != spelled.columns || select_.from != spelled.from || select_.where != spelled.where ||
+        orderBy(select_.order) != orderBy(spelled.order))
+        forgetStatements();
     connection_ = connection;
     select_ = spelled;
 
     // The first page decides the columns; the keys not among them are read through hidden columns.
     QSqlRecord all;
-    keyColumns_.clear();
-    const QList<Row> rows = readPage({}, nullptr, &all);
+    Page first;
+    try {
+        first = readPage({}, &all);
+    } catch (const DbError&) {
+        beginResetModel();
+        resetPaging();
+        endResetModel();
+        throw;
+    }
     QSqlRecord visible = all;
     QVector<int> keys;
     for (int i = 0; i < select_.order.size(); ++i) {
@@ -123,29 +167,16 @@ void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& se
     paged_ = true;
     record_ = visible;
     keyColumns_ = keys;
-    rows_ = int(rows.size());
+    rows_ = int(first.rows.size());
     atEnd_ = rows_ < pageSize_;
-    if (!rows.isEmpty()) {
-        QVariantList last;
-        for (int c : keyColumns_) last << rows.back()[c];
-        bookmarks_.append(last);
-        pages_.insert(0, rows);
+    if (rows_ > 0) {
+        keep(0, std::move(first));
+        bookmarks_.append(keyOf(rowOf(pages_[0], rows_ - 1)));
     }
     pagesRead_ = 1;
-    // The base model keeps the visible columns (its record() and headers) from a select of no rows; the
-    // same list opened again keeps them without asking the database.
-    const QString columnsOf = select_.columns + QLatin1Char('\n') + select_.from;
-    if (baseColumns_ == columnsOf && QSqlQueryModel::record().count() > 0) {
-        beginResetModel();
-        endResetModel();
-    } else {
-        QSqlQuery columnsOnly(connection_->database());
-        columnsOnly.exec(QStringLiteral("select %1 from %2 where 1 = 0").arg(select_.columns, select_.from));
-        settingColumns_ = true;  // the base model asks for more rows of its own select there
-        QSqlQueryModel::setQuery(std::move(columnsOnly));
-        settingColumns_ = false;
-        baseColumns_ = columnsOf;
-    }
+    settingColumns_ = true;  // the base model asks for more rows of its own select there
+    QSqlQueryModel::setQuery(QSqlQuery(new ColumnsOnly(connection_->database().driver(), record_)));
+    settingColumns_ = false;
     if (connection_) connection_->registerModel(this);
 }
 
@@ -155,59 +186,126 @@ void PagedListModel::refresh(int keepRows) {
     fetchUpTo(keepRows);
 }
 
-QSqlQuery& PagedListModel::statement(const QString& sql) const {
+PagedListModel::Kept& PagedListModel::statement(const QString& sql) const {
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         QSqlQuery q(connection_->database());
-        q.setForwardOnly(true);  // the server then sends only this page, and SQLite caches nothing
         if (!q.prepare(sql)) throw DbError(errorText(q.lastError()));
-        it = statements_.insert(sql, q);
+        it = statements_.emplace(sql, Kept{std::move(q), QSqlRecord()}).first;
     }
-    return *it;
+    return it->second;
 }
 
-QList<PagedListModel::Row> PagedListModel::readPage(const QVariantList& after, QVariantList* lastKey,
-                                                    QSqlRecord* columns) const {
+PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRecord* columns) const {
+    // A statement about to run again must not still hold a page's rows.
+    settleHeld();
     QString hidden;
     for (int i = 0; i < select_.order.size(); ++i)
         if (select_.order[i].column.isEmpty())
             hidden += QStringLiteral(", %1 as %2").arg(select_.order[i].expr, hiddenName(i));
     const QList<Segment> segments =
         after.isEmpty() ? QList<Segment>{Segment{}} : segmentsAfter(select_.order, after, connection_->backend());
-    QList<Row> rows;
-    for (const Segment& s : segments) {
+    const bool server = connection_->backend() == Backend::Postgres;
+    Page page;
+    for (int s = 0; s < segments.size(); ++s) {
         QStringList conditions;
         if (!select_.where.isEmpty()) conditions << QStringLiteral("(%1)").arg(select_.where);
-        if (!s.condition.isEmpty()) conditions << s.condition;
+        if (!segments[s].condition.isEmpty()) conditions << segments[s].condition;
         const QString sql = QStringLiteral("select %1%2 from %3%4 order by %5 limit ?")
                                 .arg(select_.columns, hidden, select_.from,
                                      conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")),
                                      orderBy(select_.order));
-        QSqlQuery& q = statement(sql);
-        for (const QVariant& p : select_.params) q.addBindValue(p);
-        for (const QVariant& p : s.params) q.addBindValue(p);
-        q.addBindValue(pageSize_ - int(rows.size()));
-        if (!q.exec()) {
-            const QString text = errorText(q.lastError());
-            q.finish();
-            throw DbError(text);
+        const int wanted = pageSize_ - int(page.rows.size());
+        QSqlQuery* q = nullptr;
+        bool scrollable = false;
+        for (int attempt = 0;; ++attempt) {
+            Kept& kept = statement(sql);
+            q = &kept.query;
+            // Forward only, the server sends the rows one by one and SQLite caches nothing. A page of the
+            // server is otherwise read whole, which is cheaper; but its first run stays forward only, where
+            // the driver reads the columns without asking for each one's table.
+            scrollable = server && !kept.columns.isEmpty();
+            q->setForwardOnly(!scrollable);
+            for (const QVariant& p : select_.params) q->addBindValue(p);
+            for (const QVariant& p : segments[s].params) q->addBindValue(p);
+            q->addBindValue(wanted);
+            if (q->exec()) {
+                // A kept statement's columns do not change: the server refuses to run it if they would.
+                if (!scrollable) kept.columns = q->record();
+                if (columns) *columns = kept.columns;
+                page.width = int(kept.columns.count());
+                break;
+            }
+            const QString text = errorText(q->lastError());
+            q->finish();
+            // A kept statement may fail where a fresh one would not: a table of its select made again.
+            if (attempt > 0 || kept.columns.isEmpty()) throw DbError(text);
+            statements_.erase(sql);
         }
-        const QSqlRecord record = q.record();
-        if (columns) *columns = record;
-        while (q.next()) {
-            Row row(record.count());
-            for (int c = 0; c < record.count(); ++c) row[c] = q.value(c);
-            rows.append(row);
+        // A page that is this one result stays in it, its rows copied out as they are shown.
+        const bool whole = q->size() >= wanted || s == segments.size() - 1;
+        if (scrollable && page.rows.isEmpty() && q->size() >= 0 && whole) {
+            page.rows.resize(std::min(q->size(), wanted));
+            if (page.rows.isEmpty()) {
+                q->finish();
+            } else {
+                page.source = q;
+            }
+            break;
         }
-        q.finish();
-        if (rows.size() >= pageSize_) break;
+        while (q->next()) {
+            Row row(page.width);
+            for (int c = 0; c < page.width; ++c) row[c] = q->value(c);
+            page.rows.append(row);
+        }
+        q->finish();
+        if (page.rows.size() >= pageSize_) break;
     }
     ++pagesRead_;
-    if (lastKey && !rows.isEmpty()) {
-        lastKey->clear();
-        for (int c : keyColumns_) *lastKey << rows.back()[c];
+    return page;
+}
+
+const PagedListModel::Row& PagedListModel::rowOf(Page& page, int at) const {
+    Row& row = page.rows[at];
+    if (row.isEmpty() && page.source) {
+        page.source->seek(at);
+        row.resize(page.width);
+        for (int c = 0; c < page.width; ++c) row[c] = page.source->value(c);
     }
-    return rows;
+    return row;
+}
+
+QVariantList PagedListModel::keyOf(const Row& row) const {
+    QVariantList key;
+    for (int c : keyColumns_) key << row.value(c);
+    return key;
+}
+
+void PagedListModel::keep(int number, Page&& page) const {
+    const bool held = page.source != nullptr;
+    pages_.insert(number, std::move(page));
+    if (held) heldPage_ = number;
+}
+
+void PagedListModel::settleHeld() const {
+    if (heldPage_ < 0) return;
+    const auto it = pages_.find(heldPage_);
+    if (it != pages_.end() && it->source) {
+        for (int i = 0; i < it->rows.size(); ++i) rowOf(*it, i);
+        it->source->finish();
+        it->source = nullptr;
+    }
+    heldPage_ = -1;
+}
+
+void PagedListModel::dropHeld() const {
+    if (heldPage_ < 0) return;
+    const auto it = pages_.find(heldPage_);
+    if (it != pages_.end() && it->source) {
+        it->source->finish();
+        it->source = nullptr;
+    }
+    heldPage_ = -1;
 }
 
 void PagedListModel::evictAround(int page) const {
@@ -215,7 +313,9 @@ void PagedListModel::evictAround(int page) const {
         // The page farthest from the one in use goes.
         const int firstKey = pages_.firstKey();
         const int lastKey = pages_.lastKey();
-        pages_.remove(std::abs(firstKey - page) >= std::abs(lastKey - page) ? firstKey : lastKey);
+        const int gone = std::abs(firstKey - page) >= std::abs(lastKey - page) ? firstKey : lastKey;
+        if (gone == heldPage_) dropHeld();
+        pages_.remove(gone);
     }
 }
 
@@ -225,18 +325,20 @@ const PagedListModel::Row* PagedListModel::rowAt(int row) const {
     auto it = pages_.find(page);
     if (it == pages_.end()) {
         // Read again from the page before's last key.
-        QList<Row> rows;
+        Page read;
         try {
-            rows = readPage(page == 0 ? QVariantList() : bookmarks_[page - 1], nullptr);
+            read = readPage(page == 0 ? QVariantList() : bookmarks_[page - 1]);
         } catch (const DbError&) {
             return nullptr;
         }
-        it = pages_.insert(page, rows);
+        keep(page, std::move(read));
         evictAround(page);
         it = pages_.find(page);
     }
     const int at = row - page * pageSize_;
-    return at < it->size() ? &(*it)[at] : nullptr;
+    if (at >= it->rows.size()) return nullptr;
+    const Row& values = rowOf(*it, at);
+    return values.isEmpty() ? nullptr : &values;
 }
 
 int PagedListModel::rowCount(const QModelIndex& parent) const {
@@ -276,22 +378,22 @@ bool PagedListModel::canFetchMore(const QModelIndex& parent) const {
 void PagedListModel::fetchMore(const QModelIndex& parent) {
     if (!paged_) return QSqlQueryModel::fetchMore(parent);
     if (parent.isValid() || atEnd_ || settingColumns_) return;
-    QVariantList last;
-    QList<Row> rows;
+    Page read;
     try {
-        rows = readPage(bookmarks_.back(), &last);
+        read = readPage(bookmarks_.back());
     } catch (const DbError& e) {
         atEnd_ = true;
         setLastError(QSqlError(e.message(), {}, QSqlError::StatementError));
         return;
     }
-    atEnd_ = rows.size() < pageSize_;
-    if (rows.isEmpty()) return;
+    const int count = int(read.rows.size());
+    atEnd_ = count < pageSize_;
+    if (count == 0) return;
     const int page = int(bookmarks_.size());
-    beginInsertRows({}, rows_, rows_ + int(rows.size()) - 1);
-    bookmarks_.append(last);
-    pages_.insert(page, rows);
-    rows_ += int(rows.size());
+    beginInsertRows({}, rows_, rows_ + count - 1);
+    keep(page, std::move(read));
+    bookmarks_.append(keyOf(rowOf(pages_[page], count - 1)));
+    rows_ += count;
     evictAround(page);
     endInsertRows();
 }
@@ -305,16 +407,14 @@ void PagedListModel::fetchUpTo(int rows) {
 }
 
 void PagedListModel::setPlainQuery(QSqlQuery&& query) {
-    statements_.clear();
-    baseColumns_.clear();
+    forgetStatements();
     resetPaging();
     QSqlQueryModel::setQuery(std::move(query));
 }
 
 void PagedListModel::clear() {
     // Prepared statements go before the connection closes.
-    statements_.clear();
-    baseColumns_.clear();
+    forgetStatements();
     if (paged_) {
         beginResetModel();
         resetPaging();

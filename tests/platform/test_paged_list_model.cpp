@@ -201,6 +201,37 @@ TEST_P(PagedListModelTest, EmptyListAndPlainSelectAfterPaging) {
     }
 }
 
+TEST_P(PagedListModelTest, SameSelectOverATableMadeAgain) {
+    // A work list is dropped and made again with other columns; the window opens the same select anew.
+    const auto make = [&](const QString& columns, int rows) {
+        sql(QStringLiteral("drop table if exists T_工作"));
+        sql(QStringLiteral("create table T_工作 (%1, %2)").arg(conn().dialect().autoIdColumn(), columns));
+        for (int i = 0; i < rows; ++i)
+            sql(QStringLiteral("insert into T_工作 (名称) values (?)"), {QStringLiteral("行%1").arg(i)});
+    };
+    const PagedSelect select{QStringLiteral("*"), QStringLiteral("T_工作"), {}, {}, {id()}};
+    PagedListModel model;
+    model.setPageSize(3);
+    make(QStringLiteral("名称 varchar(10)"), 7);
+    model.setPagedQuery(&conn(), select);
+    model.fetchUpTo(7);
+    EXPECT_EQ(model.columnCount(), 2);
+
+    make(QStringLiteral("名称 varchar(10), 备注 varchar(10)"), 8);
+    sql(QStringLiteral("update T_工作 set 备注 = 名称 || '!'"));
+    for (bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        if (again) model.refresh(); else model.setPagedQuery(&conn(), select);
+        ASSERT_EQ(model.columnCount(), 3);
+        EXPECT_EQ(static_cast<QSqlQueryModel&>(model).record().count(), 3);
+        EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("备注"));
+        model.fetchUpTo(8);
+        ASSERT_EQ(model.rowCount(), 8);
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(model.data(model.index(r, 2)).toString(), QStringLiteral("行%1!").arg(r)) << r;
+    }
+}
+
 TEST_P(PagedListModelTest, ClearedBeforeTheConnectionCloses) {
     PagedListModel model;
     model.setPageSize(5);

@@ -7,7 +7,6 @@
 // QSqlQueryModel.
 //
 // Given a plain select (QSqlQueryModel::setQuery or Connection::setModelQuery) it is a QSqlQueryModel.
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSqlQuery>
@@ -16,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <unordered_map>
 
 #include "quorvel/dialect.h"
 #include "quorvel/export.h"
@@ -90,11 +90,29 @@ public:
 
 private:
     using Row = QVector<QVariant>;
-    // Reads up to pageSize_ rows after `after` (empty: from the start) and the key of the last one.
-    QList<Row> readPage(const QVariantList& after, QVariantList* lastKey, QSqlRecord* columns = nullptr) const;
+    // A statement kept for the pages of one select, with the columns its first run gave.
+    struct Kept {
+        QSqlQuery query;
+        QSqlRecord columns;
+    };
+    // A page's rows. On the server the rows of the page read last may still sit in its statement's result
+    // (`source`) and are copied out as they are shown: a list opens on what the view asks for.
+    struct Page {
+        QList<Row> rows;  // an empty row: not copied out yet
+        QSqlQuery* source = nullptr;
+        int width = 0;
+    };
+    // Reads up to pageSize_ rows after `after` (empty: from the start).
+    Page readPage(const QVariantList& after, QSqlRecord* columns = nullptr) const;
     const Row* rowAt(int row) const;
+    const Row& rowOf(Page& page, int at) const;
+    QVariantList keyOf(const Row& row) const;
+    void keep(int number, Page&& page) const;
+    void settleHeld() const;
+    void dropHeld() const;
+    void forgetStatements();
     void evictAround(int page) const;
-    QSqlQuery& statement(const QString& sql) const;
+    Kept& statement(const QString& sql) const;
     void resetPaging();
 
     Connection* connection_ = nullptr;
@@ -107,11 +125,11 @@ private:
     int rows_ = 0;
     bool atEnd_ = true;
     QVector<QVariantList> bookmarks_;  // last key of each page read so far
-    mutable QMap<int, QList<Row>> pages_;
-    mutable QHash<QString, QSqlQuery> statements_;
+    mutable QMap<int, Page> pages_;
+    mutable int heldPage_ = -1;  // the page whose rows are still in its statement, if any
+    mutable std::unordered_map<QString, Kept> statements_;
     mutable int pagesRead_ = 0;
     bool settingColumns_ = false;
-    QString baseColumns_;  // the select whose columns the base model holds
 };
 
 }  // namespace quorvel
