@@ -12,11 +12,6 @@ QList<PageKey> positionOrder(const QString& table)
             PagedSelect::rowId(table)};
 }
 
-PagedSelect wholeTable(const QString& table)
-{
-    return {QStringLiteral("*"), table, QString(), {}, {PagedSelect::rowId(table)}};
-}
-
 PagedSelect masterRows(const QString& plan, const QString& master)
 {
     const QString table = reading::customerTable(plan);

@@ -11,9 +11,6 @@ namespace quorvel::finance {
 // have no key). Their index serves it.
 QList<PageKey> positionOrder(const QString& table);
 
-// A table filled outside the system, shown whole in the engine's row order (it has no key of its own).
-PagedSelect wholeTable(const QString& table);
-
 // A master meter's customers in the plan, by book and position. Throws std::invalid_argument for a plan
 // name that cannot name a table.
 PagedSelect masterRows(const QString& plan, const QString& master);

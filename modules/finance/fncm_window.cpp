@@ -318,7 +318,7 @@ void TFrm_FNCM::bsSkinButton6Click()
         sCmbBoxA1->setCurrentIndex(-1);
     }
     if (logEntry(QStringLiteral("进入水费报表系统")))
-        fillList(sDBGrid1, wholeTable(QStringLiteral("L_水费结算")));
+        fillList(sDBGrid1, PagedSelect::wholeTable(QStringLiteral("L_水费结算")));
     showMainPanel(sPanFrmA, QStringLiteral("水费结算报表"), QStringLiteral("工作模块:用户水费结算"));
 }
 

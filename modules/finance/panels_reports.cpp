@@ -125,7 +125,7 @@ void TFrm_FNCM::bsSkinButton7Click()
         return;
     fillPlanBox(sCmbBoxB1);
     if (logEntry(QStringLiteral("进入水厂经营报表系统")))
-        fillList(sDBGrid2, wholeTable(QStringLiteral("S_A经营报表")));
+        fillList(sDBGrid2, PagedSelect::wholeTable(QStringLiteral("S_A经营报表")));
     form::clearText(sCmbBoxB1);
     showMainPanel(sPanFrmB, QStringLiteral("[水厂经营报表]"), QStringLiteral("工作模块:水厂经营报表"));
 }

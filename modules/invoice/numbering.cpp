@@ -229,12 +229,6 @@ ListQuery unprintedList(const QString& plan)
     return printList(plan, QStringLiteral("票据状态='未打印'"), {}, QStringLiteral("所属总表,所属账本,本组序号"));
 }
 
-PagedSelect settlementListing()
-{
-    const QString table = QStringLiteral("L_水费结算");
-    return {QStringLiteral("*"), table, {}, {}, {PagedSelect::rowId(table)}};
-}
-
 QString missingListSql()
 {
     return missingFrom();

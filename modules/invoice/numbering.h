@@ -79,8 +79,5 @@ ListQuery groupPrintList(const NumberingGroup& group);
 // The plan's printed / numbered and unprinted rows.
 ListQuery printedList(const QString& plan);
 ListQuery unprintedList(const QString& plan);
-// The list the print panel opens with: every row of L_水费结算. The table has no key, so its pages come in
-// the engine's row-id order.
-PagedSelect settlementListing();
 
 }  // namespace quorvel::invoice

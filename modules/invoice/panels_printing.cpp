@@ -191,7 +191,7 @@ void TFrm_INVM::bsSkinButton6Click()
     if (!runLogged(QStringLiteral("进入票据管理->票据打印系统")))
         return;
     printListPlan_.clear();
-    if (!fillList(sDBGridE, settlementListing()))
+    if (!fillList(sDBGridE, PagedSelect::wholeTable(QStringLiteral("L_水费结算"))))
         return;
     const QString status = QStringLiteral("工作模块:票据打印");
     showMainPanel(sPanFrmE, QStringLiteral("票据打印"), &status);

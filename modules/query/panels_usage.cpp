@@ -136,7 +136,7 @@ void TFrm_QRYM::bsSkinButton4Click()
     }
     if (!logOperation(QStringLiteral("进入用水特征查询系统")))
         return;
-    fillPagedGrid(sDBGridC, settlementListing());
+    fillPagedGrid(sDBGridC, PagedSelect::wholeTable(QStringLiteral("L_水费结算")));
     showMainPanel(sPanFrmC, QStringLiteral("水表查询"));
     for (QLineEdit* e : {sEdit_C11, sEdit_C12, sEdit_C13, sEdit_C21, sEdit_C22, sEdit_C23})
         e->clear();

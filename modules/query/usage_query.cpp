@@ -67,12 +67,6 @@ const QStringList& usageColumns()
     return columns;
 }
 
-PagedSelect settlementListing()
-{
-    const QString table = QStringLiteral("L_水费结算");
-    return {QStringLiteral("*"), table, {}, {}, {PagedSelect::rowId(table)}};
-}
-
 UsageQueryResult runUsageQuery(Connection& connection, const UsageQueryInput& input)
 {
     UsageQueryResult result;

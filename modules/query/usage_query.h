@@ -37,8 +37,4 @@ const QStringList& usageColumns();
 
 UsageQueryResult runUsageQuery(Connection& connection, const UsageQueryInput& input);
 
-// The settlement listing the panel shows when it opens, every row of L_水费结算. It is read in pages; the
-// table has no key, so the rows come in the engine's row-id order.
-PagedSelect settlementListing();
-
 }  // namespace quorvel::query

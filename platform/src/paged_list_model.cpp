@@ -99,6 +99,10 @@ QString PagedSelect::plainSql(Backend backend) const {
 
 PageKey PagedSelect::rowId(const QString& table) { return {table, {}, false, false, true}; }
 
+PagedSelect PagedSelect::wholeTable(const QString& table) {
+    return {QStringLiteral("*"), table, {}, {}, {rowId(table)}};
+}
+
 PagedSelect PagedSelect::forBackend(Backend backend) const {
     PagedSelect out = *this;
     for (PageKey& k : out.order) {

@@ -86,9 +86,9 @@ TEST_P(PlanLists, ShowTheRowsOfTheirSelectPageByPage)
          {QStringLiteral("M1")}, 5},
         {"printed", printed.paged, printed.sql + QStringLiteral(", ") + rowId(kTable), printed.params, 5},
         {"not printed", open.paged, open.sql + QStringLiteral(", ") + rowId(kTable), open.params, 4},
-        {"settlement listing", wholeTable(QStringLiteral("L_水费结算")),
+        {"settlement listing", PagedSelect::wholeTable(QStringLiteral("L_水费结算")),
          QStringLiteral("select * from L_水费结算 order by ") + rowId(QStringLiteral("L_水费结算")), {}, 5},
-        {"operations listing", wholeTable(QStringLiteral("S_A经营报表")),
+        {"operations listing", PagedSelect::wholeTable(QStringLiteral("S_A经营报表")),
          QStringLiteral("select * from S_A经营报表 order by ") + rowId(QStringLiteral("S_A经营报表")), {}, 5},
     };
     for (const Case& c : cases) {

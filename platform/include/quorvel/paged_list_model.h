@@ -48,6 +48,8 @@ struct QUORVEL_API PagedSelect {
     QString plainSql(Backend backend) const;
     // A unique, never-null tie-breaker of a table without one: SQLite's rowid, PostgreSQL's ctid.
     static PageKey rowId(const QString& table);
+    // Every row of a table without a key, in the order of the engine's row ids.
+    static PagedSelect wholeTable(const QString& table);
     // The keys with each row id spelled for `backend`.
     PagedSelect forBackend(Backend backend) const;
 };
