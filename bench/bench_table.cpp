@@ -200,8 +200,9 @@ struct Bench {
         if (!out.written) die(out.error + out.message);
         const double ours = ms(t);
 
-        // By hand: the same tables and one insert … select of every customer with its carried row in one pass
-        // (one carried row a customer, as each engine picks it most simply).
+        // By hand: the same tables and one insert … select of every customer with its carried row, its master
+        // meter's manager and phone and its price, in one pass (one carried row a customer, as each engine
+        // picks it most simply; the demo plant's master meters and employees have unique names).
         const QStringList types = column(conn, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
         const QString ra = quorvel::reading::customerTable(kRawPlan);
         const QString carried =
@@ -215,12 +216,16 @@ struct Bench {
         step(conn, [&](Step& s) {
             quorvel::reading::createPlanTables(s, conn.dialect(), kRawPlan, types);
             s.exec(QStringLiteral("insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,"
-                                  "收费方式,贴补水量,上期欠费,滞纳金,累积欠费,本期计划,上期示数,始抄表时,终抄表时,上期计划) "
+                                  "收费方式,贴补水量,上期欠费,滞纳金,累积欠费,本期计划,上期示数,始抄表时,终抄表时,上期计划,"
+                                  "管理人员,报修电话,水费单价) "
                                   "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,"
                                   "'x',G.收费方式,coalesce(K.贴补水量,0),coalesce(K.累积欠费,0),0,0,'x',K.水表示数,3,4,"
-                                  "K.抄表计划 from G_抄表信息 G "
+                                  "K.抄表计划,Z.职工姓名,Z.联系电话,T.水费单价 from G_抄表信息 G "
                                   "join H_用户信息 H on H.用户编号 = G.用户编号 "
-                                  "join E_水表信息 E on E.水表编号 = G.水表编号 %2 where E.水表状态 = '在用'")
+                                  "join E_水表信息 E on E.水表编号 = G.水表编号 %2 "
+                                  "left join D_总表信息 D on D.总表名称 = G.总表名称 "
+                                  "left join A_职工信息 Z on Z.职工姓名 = D.管理人员 "
+                                  "left join B_用水性质 T on T.用水性质 = G.用水性质 where E.水表状态 = '在用'")
                        .arg(ra, carried));
         });
         const double raw = ms(t);
