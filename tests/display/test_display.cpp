@@ -250,9 +250,16 @@ TEST_P(ConsoleDisplay, RestoredModuleWindowKeepsItsPanelsAndStatusTexts)
             window->resize(400, 300);  // smaller than anything it holds
             waitFor([&] { return !window->isMaximized() && window->width() < 1000; }, 3000);
             window->aboutClick();
-            QCoreApplication::processEvents();
-            const QRect client(window->clientArea()->mapTo(window, QPoint()), window->clientArea()->size());
-            const QRect panel(window->aboutPanel->mapTo(window, QPoint()), window->aboutPanel->size());
+            const auto clientRect = [&] {
+                return QRect(window->clientArea()->mapTo(window, QPoint()), window->clientArea()->size());
+            };
+            const auto panelRect = [&] {
+                return QRect(window->aboutPanel->mapTo(window, QPoint()), window->aboutPanel->size());
+            };
+            // The window grows to the panel through the window manager, which answers when it will.
+            waitFor([&] { return window->rect().contains(panelRect()) && clientRect().contains(panelRect()); }, 3000);
+            const QRect client = clientRect();
+            const QRect panel = panelRect();
             EXPECT_TRUE(window->rect().contains(panel)) << "about panel outside the window";
             EXPECT_TRUE(client.contains(panel)) << "about panel outside the client area";
             for (QLabel* status : window->StatusBar1->findChildren<QLabel*>()) {
