@@ -143,22 +143,22 @@ bool TFrm_BUSM::rightGranted(Right right, const QString& caption, const QString&
 
 bool TFrm_BUSM::fillList(QTableView* grid, const QString& sql, const QVariantList& params, int width)
 {
-    try {
+    return openList(grid, width, [&] {
         SharedConnection->setModelQuery(listQuery(), sql, params);
         while (listQuery()->canFetchMore())
             listQuery()->fetchMore();
-    } catch (const DbError& e) {
-        Messages::error(e.message());
-        return false;
-    }
-    showList(grid, width);
-    return true;
+    });
 }
 
 bool TFrm_BUSM::fillPagedList(QTableView* grid, const PagedSelect& select, int width)
 {
+    return openList(grid, width, [&] { listQuery()->setPagedQuery(SharedConnection, select); });
+}
+
+bool TFrm_BUSM::openList(QTableView* grid, int width, const std::function<void()>& open)
+{
     try {
-        listQuery()->setPagedQuery(SharedConnection, select);
+        open();
     } catch (const DbError& e) {
         Messages::error(e.message());
         return false;

@@ -97,6 +97,8 @@ public:
     bool fillPagedList(QTableView* grid, const quorvel::PagedSelect& select, int width = 10);
     // Either of the two above.
     bool fillList(QTableView* grid, const quorvel::business::ListSource& list, int width = 10);
+    // Opens the list query with `open` and shows it in `grid`; a failure is shown and leaves false.
+    bool openList(QTableView* grid, int width, const std::function<void()>& open);
     void showList(QTableView* grid, int width);
     bool FillComboFromQuery(QComboBox* box, const QString& sql, const QVariantList& params = {});
     bool connectionOpen();
