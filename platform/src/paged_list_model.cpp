@@ -1,9 +1,13 @@
 #include "quorvel/paged_list_model.h"
 
+#include <QDataStream>
+#include <QIODevice>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlResult>
+#include <algorithm>
 #include <cstdlib>
 
 #include "quorvel/connection.h"
@@ -18,6 +22,17 @@ QString errorText(const QSqlError& error) {
 }
 
 QString hiddenName(int key) { return QStringLiteral("_pagekey%1").arg(key); }
+
+// The column that tells a row past a page's bound from the page's own.
+const QString kPastName = QStringLiteral("_pagepast");
+
+// A key as bytes, to find it among a page's keys.
+QByteArray keyBytes(const QVariantList& key) {
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << key;
+    return out;
+}
 
 QString orderBy(const QList<PageKey>& order) {
     QStringList parts;
@@ -122,9 +137,12 @@ void PagedListModel::resetPaging() {
     paged_ = false;
     rows_ = 0;
     atEnd_ = true;
-    bookmarks_.clear();
+    spans_.clear();
+    starts_.clear();
     pages_.clear();
+    drift_.clear();
     keyColumns_.clear();
+    readColumns_.clear();
     record_ = QSqlRecord();
 }
 
@@ -171,11 +189,13 @@ void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& se
     paged_ = true;
     record_ = visible;
     keyColumns_ = keys;
+    for (int i = 0; i < all.count(); ++i) readColumns_ << all.fieldName(i);
     rows_ = int(first.rows.size());
     atEnd_ = rows_ < pageSize_;
     if (rows_ > 0) {
         keep(0, std::move(first));
-        bookmarks_.append(keyOf(rowOf(pages_[0], rows_ - 1)));
+        spans_.append({keyOf(rowOf(pages_[0], rows_ - 1)), rows_});
+        starts_.append(0);
     }
     pagesRead_ = 1;
     settingColumns_ = true;  // the base model asks for more rows of its own select there
@@ -184,10 +204,97 @@ void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& se
     if (connection_) connection_->registerModel(this);
 }
 
-void PagedListModel::refresh(int keepRows) {
-    if (!paged_ || !connection_) return;
-    setPagedQuery(connection_, select_);
-    fetchUpTo(keepRows);
+int PagedListModel::refresh(int row) {
+    if (!paged_ || !connection_) return row;
+    settleDrift();
+    if (spans_.isEmpty()) {
+        // Nothing was shown: the list opens again on its first page.
+        setPagedQuery(connection_, select_);
+        return rows_ > 0 ? 0 : -1;
+    }
+    row = std::clamp(row, 0, std::max(0, rows_ - 1));
+    const int page = pageOf(row);
+    // The keys the page showed, to tell the rows that stayed from those that went or came.
+    QList<QVariantList> shown;
+    const auto held = pages_.find(page);
+    if (held != pages_.end() && held->rows.size() == spans_[page].rows)
+        for (int i = 0; i < held->rows.size(); ++i) shown << keyOf(rowOf(*held, i));
+    // Every page goes; the others are read again, from their bookmarks, when they are shown.
+    dropHeld();
+    pages_.clear();
+    drift_.clear();
+    QSqlRecord columns;
+    Page fresh = readSpan(page, &columns);
+    QStringList names;
+    for (int i = 0; i < columns.count(); ++i)
+        if (columns.fieldName(i) != kPastName) names << columns.fieldName(i);
+    if (names != readColumns_) {
+        // The table was made again with other columns: the list opens anew.
+        setPagedQuery(connection_, select_);
+        fetchUpTo(row + 1);
+        return std::min(row, rows_ - 1);
+    }
+    // Rows may have come after the last page read.
+    atEnd_ = false;
+
+    const int start = starts_[page];
+    QList<QVariantList> now;
+    for (const Row& r : fresh.rows) now << keyOf(r);
+    QHash<QByteArray, int> nowAt, shownAt;
+    for (int i = 0; i < now.size(); ++i) nowAt.insert(keyBytes(now[i]), i);
+    for (int i = 0; i < shown.size(); ++i) shownAt.insert(keyBytes(shown[i]), i);
+    // The page's new rows are in place while the view hears of the changes.
+    keep(page, std::move(fresh));
+    int at = row - start;  // the row's place in the page afterwards
+    if (shown.isEmpty() && spans_[page].rows > 0) {
+        // What the page showed is gone from memory: it keeps its first rows' places.
+        const int was = spans_[page].rows, is = int(now.size());
+        at = std::min(at, is);
+        if (is < was) {
+            removeSpanRows(page, start + is, start + was - 1);
+        } else if (is > was) {
+            beginInsertRows({}, start + was, start + is - 1);
+            setSpanRows(page, is);
+            endInsertRows();
+        }
+    } else {
+        // Rows gone, in runs from the last up.
+        for (int i = int(shown.size()) - 1; i >= 0;) {
+            if (nowAt.contains(keyBytes(shown[i]))) {
+                --i;
+                continue;
+            }
+            int first = i;
+            while (first > 0 && !nowAt.contains(keyBytes(shown[first - 1]))) --first;
+            removeSpanRows(page, start + first, start + i);
+            i = first - 1;
+        }
+        // Rows come, in runs in the page's order: the rows that stayed keep their order among them.
+        for (int k = 0; k < now.size();) {
+            if (shownAt.contains(keyBytes(now[k]))) {
+                ++k;
+                continue;
+            }
+            int last = k;
+            while (last + 1 < now.size() && !shownAt.contains(keyBytes(now[last + 1]))) ++last;
+            beginInsertRows({}, start + k, start + last);
+            setSpanRows(page, spans_[page].rows + (last - k + 1));
+            endInsertRows();
+            k = last + 1;
+        }
+        // The row's own place, or the place of the first row after it that stayed.
+        at = int(now.size());
+        for (int i = row - start; i < shown.size(); ++i) {
+            const auto found = nowAt.constFind(keyBytes(shown[i]));
+            if (found != nowAt.constEnd()) {
+                at = *found;
+                break;
+            }
+        }
+    }
+    if (spans_[page].rows == 0) dropSpan(page);
+    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, record_.count() - 1));
+    return rows_ > 0 ? std::min(start + at, rows_ - 1) : -1;
 }
 
 PagedListModel::Kept& PagedListModel::statement(const QString& sql) const {
@@ -200,17 +307,31 @@ PagedListModel::Kept& PagedListModel::statement(const QString& sql) const {
     return it->second;
 }
 
-PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRecord* columns) const {
+PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRecord* columns, const QVariantList* upTo,
+                                              int limit) const {
     // A statement about to run again must not still hold a page's rows.
     settleHeld();
     QString hidden;
     for (int i = 0; i < select_.order.size(); ++i)
         if (select_.order[i].column.isEmpty())
             hidden += QStringLiteral(", %1 as %2").arg(select_.order[i].expr, hiddenName(i));
+    // Rows past the bound are marked by the same conditions that read on after a bookmark.
+    QVariantList pastParams;
+    if (upTo) {
+        QStringList past;
+        for (const Segment& s : segmentsAfter(select_.order, *upTo, connection_->backend())) {
+            past << QStringLiteral("(%1)").arg(s.condition);
+            pastParams += s.params;
+        }
+        hidden += QStringLiteral(", case when %1 then 1 else 0 end as %2")
+                      .arg(past.isEmpty() ? QStringLiteral("1 = 0") : past.join(QStringLiteral(" or ")), kPastName);
+    }
+    if (limit <= 0) limit = pageSize_;
     const QList<Segment> segments =
         after.isEmpty() ? QList<Segment>{Segment{}} : segmentsAfter(select_.order, after, connection_->backend());
     const bool server = connection_->backend() == Backend::Postgres;
     Page page;
+    bool past = false;
     for (int s = 0; s < segments.size(); ++s) {
         QStringList conditions;
         if (!select_.where.isEmpty()) conditions << QStringLiteral("(%1)").arg(select_.where);
@@ -219,7 +340,7 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
                                 .arg(select_.columns, hidden, select_.from,
                                      conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")),
                                      orderBy(select_.order));
-        const int wanted = pageSize_ - int(page.rows.size());
+        const int wanted = limit - int(page.rows.size());
         QSqlQuery* q = nullptr;
         bool scrollable = false;
         for (int attempt = 0;; ++attempt) {
@@ -230,6 +351,7 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             // the driver reads the columns without asking for each one's table.
             scrollable = server && !kept.columns.isEmpty();
             q->setForwardOnly(!scrollable);
+            for (const QVariant& p : pastParams) q->addBindValue(p);
             for (const QVariant& p : select_.params) q->addBindValue(p);
             for (const QVariant& p : segments[s].params) q->addBindValue(p);
             q->addBindValue(wanted);
@@ -246,9 +368,10 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             if (attempt > 0 || kept.columns.isEmpty()) throw DbError(text);
             statements_.erase(sql);
         }
-        // A page that is this one result stays in it, its rows copied out as they are shown.
+        // A page that is this one result stays in it, its rows copied out as they are shown; a bounded
+        // read looks at each row.
         const bool whole = q->size() >= wanted || s == segments.size() - 1;
-        if (scrollable && page.rows.isEmpty() && q->size() >= 0 && whole) {
+        if (!upTo && scrollable && page.rows.isEmpty() && q->size() >= 0 && whole) {
             page.rows.resize(std::min(q->size(), wanted));
             if (page.rows.isEmpty()) {
                 q->finish();
@@ -258,15 +381,99 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             break;
         }
         while (q->next()) {
+            if (upTo && q->value(page.width - 1).toInt() != 0) {
+                past = true;
+                break;
+            }
             Row row(page.width);
             for (int c = 0; c < page.width; ++c) row[c] = q->value(c);
             page.rows.append(row);
         }
         q->finish();
-        if (page.rows.size() >= pageSize_) break;
+        if (past || page.rows.size() >= limit) break;
     }
+    page.full = !past && page.rows.size() >= limit;
     ++pagesRead_;
     return page;
+}
+
+PagedListModel::Page PagedListModel::readSpan(int page, QSqlRecord* columns) const {
+    const QVariantList& upTo = spans_[page].last;
+    const QVariantList after = page == 0 ? QVariantList() : spans_[page - 1].last;
+    // A few rows more than it had: the first past its bound ends it, and a few that came in cost no second read.
+    Page read = readPage(after, columns, &upTo, spans_[page].rows + pageSize_ / 8 + 2);
+    while (read.full) {
+        Page more = readPage(keyOf(read.rows.back()), nullptr, &upTo);
+        read.rows += more.rows;
+        read.full = more.full;
+    }
+    return read;
+}
+
+int PagedListModel::pageOf(int row) const {
+    // The last page starting at or before the row (an empty page starts where the next one does).
+    return int(std::upper_bound(starts_.begin(), starts_.end(), row) - starts_.begin()) - 1;
+}
+
+void PagedListModel::setSpanRows(int page, int rows) {
+    const int change = rows - spans_[page].rows;
+    spans_[page].rows = rows;
+    for (int p = page + 1; p < starts_.size(); ++p) starts_[p] += change;
+    rows_ += change;
+}
+
+void PagedListModel::removeSpanRows(int page, int first, int last) {
+    // An index on a row that goes (the view's current row) moves to the row that takes its place, as a
+    // window going back to its remembered row finds it; at the list's end, to the row before.
+    if (last + 1 < rows_)
+        for (const QModelIndex& i : persistentIndexList())
+            if (i.row() >= first && i.row() <= last) changePersistentIndex(i, index(last + 1, i.column()));
+    beginRemoveRows({}, first, last);
+    setSpanRows(page, spans_[page].rows - (last - first + 1));
+    endRemoveRows();
+}
+
+void PagedListModel::dropSpan(int page) {
+    // An empty page's rows, if any come, belong to the page after it (or the pages still to be fetched).
+    if (heldPage_ == page) dropHeld();
+    QMap<int, Page> pages;
+    for (auto it = pages_.begin(); it != pages_.end(); ++it)
+        if (it.key() != page) pages.insert(it.key() > page ? it.key() - 1 : it.key(), std::move(*it));
+    pages_ = std::move(pages);
+    QMap<int, int> drift;
+    for (auto it = drift_.cbegin(); it != drift_.cend(); ++it)
+        if (it.key() != page) drift.insert(it.key() > page ? it.key() - 1 : it.key(), *it);
+    drift_ = std::move(drift);
+    if (heldPage_ > page) --heldPage_;
+    spans_.remove(page);
+    starts_.remove(page);
+    if (page == spans_.size()) atEnd_ = false;
+}
+
+void PagedListModel::noteDrift(int page, int rows) const {
+    drift_.insert(page, rows);
+    if (driftQueued_) return;
+    driftQueued_ = true;
+    // Not while the view paints: it hears of the rows once its event comes back.
+    auto* self = const_cast<PagedListModel*>(this);
+    QMetaObject::invokeMethod(self, [self] { self->settleDrift(); }, Qt::QueuedConnection);
+}
+
+void PagedListModel::settleDrift() {
+    driftQueued_ = false;
+    while (!drift_.isEmpty()) {
+        const int page = drift_.firstKey(), rows = drift_.take(page);
+        if (page >= spans_.size()) continue;
+        const int was = spans_[page].rows, start = starts_[page];
+        if (rows < was) {
+            removeSpanRows(page, start + rows, start + was - 1);
+        } else if (rows > was) {
+            beginInsertRows({}, start + was, start + rows - 1);
+            setSpanRows(page, rows);
+            endInsertRows();
+        }
+        if (spans_[page].rows == 0) dropSpan(page);
+    }
 }
 
 const PagedListModel::Row& PagedListModel::rowOf(Page& page, int at) const {
@@ -325,21 +532,27 @@ void PagedListModel::evictAround(int page) const {
 
 const PagedListModel::Row* PagedListModel::rowAt(int row) const {
     if (row < 0 || row >= rows_) return nullptr;
-    const int page = row / pageSize_;
+    const int page = pageOf(row);
     auto it = pages_.find(page);
     if (it == pages_.end()) {
-        // Read again from the page before's last key.
+        // Read again between the page before's last key and its own.
         Page read;
         try {
-            read = readPage(page == 0 ? QVariantList() : bookmarks_[page - 1]);
+            read = readSpan(page);
         } catch (const DbError&) {
             return nullptr;
         }
+        // Rows came or went there since the view was told: until it hears of them the page keeps its
+        // places, its first rows in them.
+        if (read.rows.size() != spans_[page].rows)
+            noteDrift(page, int(read.rows.size()));
+        else
+            drift_.remove(page);
         keep(page, std::move(read));
         evictAround(page);
         it = pages_.find(page);
     }
-    const int at = row - page * pageSize_;
+    const int at = row - starts_[page];
     if (at >= it->rows.size()) return nullptr;
     const Row& values = rowOf(*it, at);
     return values.isEmpty() ? nullptr : &values;
@@ -360,7 +573,8 @@ QVariant PagedListModel::data(const QModelIndex& item, int role) const {
     if (!item.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
     if (item.column() < 0 || item.column() >= record_.count()) return {};
     const Row* row = rowAt(item.row());
-    return row ? row->at(item.column()) : QVariant();
+    // A table made again under the list may give fewer columns.
+    return row ? row->value(item.column()) : QVariant();
 }
 
 QSqlRecord PagedListModel::record() const { return paged_ ? record_ : QSqlQueryModel::record(); }
@@ -370,7 +584,7 @@ QSqlRecord PagedListModel::record(int row) const {
     QSqlRecord out = record_;
     const Row* values = rowAt(row);
     if (!values) return out;
-    for (int c = 0; c < out.count(); ++c) out.setValue(c, values->at(c));
+    for (int c = 0; c < out.count(); ++c) out.setValue(c, values->value(c));
     return out;
 }
 
@@ -384,7 +598,7 @@ void PagedListModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || atEnd_ || settingColumns_) return;
     Page read;
     try {
-        read = readPage(bookmarks_.back());
+        read = readPage(spans_.isEmpty() ? QVariantList() : spans_.back().last);
     } catch (const DbError& e) {
         atEnd_ = true;
         setLastError(QSqlError(e.message(), {}, QSqlError::StatementError));
@@ -393,10 +607,11 @@ void PagedListModel::fetchMore(const QModelIndex& parent) {
     const int count = int(read.rows.size());
     atEnd_ = count < pageSize_;
     if (count == 0) return;
-    const int page = int(bookmarks_.size());
+    const int page = int(spans_.size());
     beginInsertRows({}, rows_, rows_ + count - 1);
     keep(page, std::move(read));
-    bookmarks_.append(keyOf(rowOf(pages_[page], count - 1)));
+    spans_.append({keyOf(rowOf(pages_[page], count - 1)), count});
+    starts_.append(rows_);
     rows_ += count;
     evictAround(page);
     endInsertRows();
