@@ -1,7 +1,5 @@
 #include "quorvel/paged_list_model.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -26,11 +24,14 @@ QString hiddenName(int key) { return QStringLiteral("_pagekey%1").arg(key); }
 // The column that tells a row past a page's bound from the page's own.
 const QString kPastName = QStringLiteral("_pagepast");
 
-// A key as bytes, to find it among a page's keys.
-QByteArray keyBytes(const QVariantList& key) {
-    QByteArray out;
-    QDataStream stream(&out, QIODevice::WriteOnly);
-    stream << key;
+// A key as text, to find it among a page's keys: each value's type, whether it is null and its text.
+QString keyText(const QVariantList& key) {
+    QString out;
+    for (const QVariant& v : key) {
+        const QString text = v.toString();
+        out += QStringLiteral("%1%2%3:").arg(v.typeId()).arg(v.isNull() ? QLatin1Char('~') : QLatin1Char(',')).arg(text.size());
+        out += text;
+    }
     return out;
 }
 
@@ -51,7 +52,8 @@ struct Segment {
 // the engine sorts them last (SQLite sorts NULL first in an ascending order, PostgreSQL last).
 QList<Segment> segmentsAfter(const QList<PageKey>& order, const QVariantList& after, Backend backend) {
     QList<Segment> out;
-    for (int i = int(order.size()) - 1; i >= 0; --i) {
+    const int keys = int(order.size());
+    for (int i = keys - 1; i >= 0; --i) {
         QStringList prefix;
         QVariantList params;
         for (int j = 0; j < i; ++j) {
@@ -71,10 +73,19 @@ QList<Segment> segmentsAfter(const QList<PageKey>& order, const QVariantList& af
         };
         if (after[i].isNull()) {
             if (nullsFirst) add(k.expr + QStringLiteral(" is not null"), {});
-        } else {
-            add(k.expr + (k.descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {after[i]});
-            if (!nullsFirst && k.nullable) add(k.expr + QStringLiteral(" is null"), {});
+            continue;
         }
+        const QString past = k.descending ? QStringLiteral(" < ") : QStringLiteral(" > ");
+        const PageKey& last = order[keys - 1];
+        if (i == keys - 2 && !last.nullable && !after[i + 1].isNull() && last.descending == k.descending) {
+            // The rows after the bookmark's own tie-breaker, mostly none, and those past its value of this
+            // key are one range of the index from the bookmark on: one statement where there were two.
+            out.clear();
+            add(QStringLiteral("(%1, %2)%3(?, ?)").arg(k.expr, last.expr, past), {after[i], after[i + 1]});
+        } else {
+            add(k.expr + past + QStringLiteral("?"), {after[i]});
+        }
+        if (!nullsFirst && k.nullable) add(k.expr + QStringLiteral(" is null"), {});
     }
     return out;
 }
@@ -218,7 +229,7 @@ int PagedListModel::refresh(int row) {
     QList<QVariantList> shown;
     const auto held = pages_.find(page);
     if (held != pages_.end() && held->rows.size() == spans_[page].rows)
-        for (int i = 0; i < held->rows.size(); ++i) shown << keyOf(rowOf(*held, i));
+        for (int i = 0; i < held->rows.size(); ++i) shown << keyAt(*held, i);
     // Every page goes; the others are read again, from their bookmarks, when they are shown.
     dropHeld();
     pages_.clear();
@@ -239,14 +250,13 @@ int PagedListModel::refresh(int row) {
 
     const int start = starts_[page];
     QList<QVariantList> now;
-    for (const Row& r : fresh.rows) now << keyOf(r);
-    QHash<QByteArray, int> nowAt, shownAt;
-    for (int i = 0; i < now.size(); ++i) nowAt.insert(keyBytes(now[i]), i);
-    for (int i = 0; i < shown.size(); ++i) shownAt.insert(keyBytes(shown[i]), i);
+    for (int i = 0; i < fresh.rows.size(); ++i) now << keyAt(fresh, i);
     // The page's new rows are in place while the view hears of the changes.
     keep(page, std::move(fresh));
     int at = row - start;  // the row's place in the page afterwards
-    if (shown.isEmpty() && spans_[page].rows > 0) {
+    if (now == shown) {
+        // The same rows (the usual edit of a cell): only their values change.
+    } else if (shown.isEmpty() && spans_[page].rows > 0) {
         // What the page showed is gone from memory: it keeps its first rows' places.
         const int was = spans_[page].rows, is = int(now.size());
         at = std::min(at, is);
@@ -258,39 +268,42 @@ int PagedListModel::refresh(int row) {
             endInsertRows();
         }
     } else {
+        // Where each row shown is now (-1: gone), and which rows are new.
+        QHash<QString, int> nowAt;
+        for (int k = 0; k < now.size(); ++k) nowAt.insert(keyText(now[k]), k);
+        QVector<int> stayedAt(shown.size(), -1);
+        QVector<bool> came(now.size(), true);
+        for (int i = 0; i < shown.size(); ++i) {
+            const auto found = nowAt.constFind(keyText(shown[i]));
+            if (found == nowAt.constEnd()) continue;
+            stayedAt[i] = *found;
+            came[*found] = false;
+        }
         // Rows gone, in runs from the last up.
-        for (int i = int(shown.size()) - 1; i >= 0;) {
-            if (nowAt.contains(keyBytes(shown[i]))) {
-                --i;
-                continue;
-            }
+        for (int i = int(shown.size()) - 1; i >= 0; --i) {
+            if (stayedAt[i] >= 0) continue;
             int first = i;
-            while (first > 0 && !nowAt.contains(keyBytes(shown[first - 1]))) --first;
+            while (first > 0 && stayedAt[first - 1] < 0) --first;
             removeSpanRows(page, start + first, start + i);
-            i = first - 1;
+            i = first;
         }
         // Rows come, in runs in the page's order: the rows that stayed keep their order among them.
-        for (int k = 0; k < now.size();) {
-            if (shownAt.contains(keyBytes(now[k]))) {
-                ++k;
-                continue;
-            }
+        for (int k = 0; k < now.size(); ++k) {
+            if (!came[k]) continue;
             int last = k;
-            while (last + 1 < now.size() && !shownAt.contains(keyBytes(now[last + 1]))) ++last;
+            while (last + 1 < now.size() && came[last + 1]) ++last;
             beginInsertRows({}, start + k, start + last);
             setSpanRows(page, spans_[page].rows + (last - k + 1));
             endInsertRows();
-            k = last + 1;
+            k = last;
         }
         // The row's own place, or the place of the first row after it that stayed.
         at = int(now.size());
-        for (int i = row - start; i < shown.size(); ++i) {
-            const auto found = nowAt.constFind(keyBytes(shown[i]));
-            if (found != nowAt.constEnd()) {
-                at = *found;
+        for (int i = row - start; i < shown.size(); ++i)
+            if (stayedAt[i] >= 0) {
+                at = stayedAt[i];
                 break;
             }
-        }
     }
     if (spans_[page].rows == 0) dropSpan(page);
     if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, record_.count() - 1));
@@ -368,11 +381,27 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             if (attempt > 0 || kept.columns.isEmpty()) throw DbError(text);
             statements_.erase(sql);
         }
-        // A page that is this one result stays in it, its rows copied out as they are shown; a bounded
-        // read looks at each row.
-        const bool whole = q->size() >= wanted || s == segments.size() - 1;
-        if (!upTo && scrollable && page.rows.isEmpty() && q->size() >= 0 && whole) {
-            page.rows.resize(std::min(q->size(), wanted));
+        // Of a result read whole, the rows before the first one past the bound (the marks run 0 … 0 1 … 1),
+        // found by halves without copying the rows out.
+        int before = q->size();
+        if (upTo && scrollable && before > 0) {
+            int lo = 0, hi = before;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                q->seek(mid);
+                if (q->value(page.width - 1).toInt() != 0)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            past = lo < before;
+            before = lo;
+            q->seek(QSql::BeforeFirstRow);
+        }
+        // A page that is this one result stays in it, its rows copied out as they are shown.
+        const bool whole = past || q->size() >= wanted || s == segments.size() - 1;
+        if (scrollable && page.rows.isEmpty() && q->size() >= 0 && whole) {
+            page.rows.resize(std::min(before, wanted));
             if (page.rows.isEmpty()) {
                 q->finish();
             } else {
@@ -400,10 +429,13 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
 PagedListModel::Page PagedListModel::readSpan(int page, QSqlRecord* columns) const {
     const QVariantList& upTo = spans_[page].last;
     const QVariantList after = page == 0 ? QVariantList() : spans_[page - 1].last;
-    // A few rows more than it had: the first past its bound ends it, and a few that came in cost no second read.
-    Page read = readPage(after, columns, &upTo, spans_[page].rows + pageSize_ / 8 + 2);
+    // Two rows more than it had: the first past its bound ends it, and a row that came in costs no second read.
+    Page read = readPage(after, columns, &upTo, spans_[page].rows + 2);
     while (read.full) {
+        // The statement may run again for the rest: the rows read so far leave its result first.
+        copyOut(read);
         Page more = readPage(keyOf(read.rows.back()), nullptr, &upTo);
+        copyOut(more);
         read.rows += more.rows;
         read.full = more.full;
     }
@@ -486,6 +518,24 @@ const PagedListModel::Row& PagedListModel::rowOf(Page& page, int at) const {
     return row;
 }
 
+QVariantList PagedListModel::keyAt(Page& page, int at) const {
+    // A row still in its statement's result gives its keys alone.
+    if (page.rows[at].isEmpty() && page.source) {
+        page.source->seek(at);
+        QVariantList key;
+        for (int c : keyColumns_) key << page.source->value(c);
+        return key;
+    }
+    return keyOf(page.rows[at]);
+}
+
+void PagedListModel::copyOut(Page& page) const {
+    if (!page.source) return;
+    for (int i = 0; i < page.rows.size(); ++i) rowOf(page, i);
+    page.source->finish();
+    page.source = nullptr;
+}
+
 QVariantList PagedListModel::keyOf(const Row& row) const {
     QVariantList key;
     for (int c : keyColumns_) key << row.value(c);
@@ -501,11 +551,7 @@ void PagedListModel::keep(int number, Page&& page) const {
 void PagedListModel::settleHeld() const {
     if (heldPage_ < 0) return;
     const auto it = pages_.find(heldPage_);
-    if (it != pages_.end() && it->source) {
-        for (int i = 0; i < it->rows.size(); ++i) rowOf(*it, i);
-        it->source->finish();
-        it->source = nullptr;
-    }
+    if (it != pages_.end()) copyOut(*it);
     heldPage_ = -1;
 }
 

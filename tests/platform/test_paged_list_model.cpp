@@ -71,6 +71,7 @@ protected:
     PageKey id() const { return {QStringLiteral("id"), QStringLiteral("id"), false, false}; }
     PageKey name(bool descending = false) const { return {QStringLiteral("名称"), QStringLiteral("名称"), descending}; }
     PageKey number(bool descending = false) const { return {QStringLiteral("数量"), QStringLiteral("数量"), descending}; }
+    PageKey amount(bool descending = false) const { return {QStringLiteral("金额"), QStringLiteral("金额"), descending}; }
 };
 
 TEST_P(PagedListModelTest, PagesShowTheRowsOfOneSelectInItsOrder) {
@@ -83,6 +84,7 @@ TEST_P(PagedListModelTest, PagesShowTheRowsOfOneSelectInItsOrder) {
         {"descending with NULLs", {name(true), id()}},
         {"mixed directions", {name(), number(true), id()}},
         {"two nullable keys descending", {number(true), name(true), id()}},
+        {"three keys before the tie-breaker", {number(), name(true), amount(true), id()}},
         {"id alone", {id()}},
         {"engine row id as tie-breaker", {number(), PagedSelect::rowId(QStringLiteral("T_分页"))}},
     };

@@ -134,6 +134,9 @@ private:
     const Row* rowAt(int row) const;
     const Row& rowOf(Page& page, int at) const;
     QVariantList keyOf(const Row& row) const;
+    QVariantList keyAt(Page& page, int at) const;
+    // Copies a page's rows out of its statement's result and lets the result go.
+    void copyOut(Page& page) const;
     void keep(int number, Page&& page) const;
     void settleHeld() const;
     void dropHeld() const;
