@@ -44,6 +44,8 @@ QString orderBy(const QList<PageKey>& order) {
 struct Segment {
     QString condition;
     QVariantList params;
+    int level = -1;      // the key where its rows leave the bookmark's values
+    bool nulls = false;  // its rows hold NULL at that key
 };
 
 // The rows after `after` in the list's order, as conditions each of which an index on the keys serves
@@ -66,13 +68,13 @@ QList<Segment> segmentsAfter(const QList<PageKey>& order, const QVariantList& af
         }
         const PageKey& k = order[i];
         const bool nullsFirst = (backend == Backend::Sqlite) != k.descending;
-        const auto add = [&](const QString& test, const QVariantList& more) {
+        const auto add = [&](const QString& test, const QVariantList& more, int level, bool nulls) {
             QStringList all = prefix;
             all << test;
-            out.append({all.join(QStringLiteral(" and ")), params + more});
+            out.append({all.join(QStringLiteral(" and ")), params + more, level, nulls});
         };
         if (after[i].isNull()) {
-            if (nullsFirst) add(k.expr + QStringLiteral(" is not null"), {});
+            if (nullsFirst) add(k.expr + QStringLiteral(" is not null"), {}, i, false);
             continue;
         }
         const QString past = k.descending ? QStringLiteral(" < ") : QStringLiteral(" > ");
@@ -81,11 +83,28 @@ QList<Segment> segmentsAfter(const QList<PageKey>& order, const QVariantList& af
             // The rows after the bookmark's own tie-breaker, mostly none, and those past its value of this
             // key are one range of the index from the bookmark on: one statement where there were two.
             out.clear();
-            add(QStringLiteral("(%1, %2)%3(?, ?)").arg(k.expr, last.expr, past), {after[i], after[i + 1]});
+            add(QStringLiteral("(%1, %2)%3(?, ?)").arg(k.expr, last.expr, past), {after[i], after[i + 1]}, i + 1, false);
         } else {
-            add(k.expr + past + QStringLiteral("?"), {after[i]});
+            add(k.expr + past + QStringLiteral("?"), {after[i]}, i, false);
         }
-        if (!nullsFirst && k.nullable) add(k.expr + QStringLiteral(" is null"), {});
+        if (!nullsFirst && k.nullable) add(k.expr + QStringLiteral(" is null"), {}, i, true);
+    }
+    return out;
+}
+
+// Of the conditions after `after`, those that can hold rows up to `upTo`: the ones before the condition
+// that holds `upTo`, and that one.
+QList<Segment> upToBound(const QList<Segment>& segments, const QVariantList& after, const QVariantList& upTo) {
+    // The first key where the bound leaves the bookmark's values.
+    int leaves = 0;
+    while (leaves < after.size() && leaves < upTo.size() &&
+           (after[leaves].isNull() ? upTo[leaves].isNull() : !upTo[leaves].isNull() && after[leaves] == upTo[leaves]))
+        ++leaves;
+    if (after.isEmpty() || leaves >= after.size()) return segments;
+    QList<Segment> out;
+    for (const Segment& g : segments) {
+        if (g.level < leaves || (g.level == leaves && g.nulls && !upTo[leaves].isNull())) break;
+        out << g;
     }
     return out;
 }
@@ -328,7 +347,9 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
     for (int i = 0; i < select_.order.size(); ++i)
         if (select_.order[i].column.isEmpty())
             hidden += QStringLiteral(", %1 as %2").arg(select_.order[i].expr, hiddenName(i));
-    // Rows past the bound are marked by the same conditions that read on after a bookmark.
+    // Rows past the bound are marked by the same conditions that read on after a bookmark (the mark is the
+    // last column).
+    QString mark;
     QVariantList pastParams;
     if (upTo) {
         QStringList past;
@@ -336,23 +357,42 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             past << QStringLiteral("(%1)").arg(s.condition);
             pastParams += s.params;
         }
-        hidden += QStringLiteral(", case when %1 then 1 else 0 end as %2")
+        mark = QStringLiteral(", case when %1 then 1 else 0 end as %2")
                       .arg(past.isEmpty() ? QStringLiteral("1 = 0") : past.join(QStringLiteral(" or ")), kPastName);
     }
     if (limit <= 0) limit = pageSize_;
-    const QList<Segment> segments =
+    QList<Segment> segments =
         after.isEmpty() ? QList<Segment>{Segment{}} : segmentsAfter(select_.order, after, connection_->backend());
+    if (upTo) segments = upToBound(segments, after, *upTo);
     const bool server = connection_->backend() == Backend::Postgres;
+    // A page read again on the server is one statement over all its conditions, each read as far as the
+    // page goes and the whole in the list's order: one round trip where there would be one a condition,
+    // most of them with no rows.
+    const bool together = server && upTo && segments.size() > 1 && !keyColumns_.isEmpty();
+    const auto branch = [&](const Segment& g) {
+        QStringList conditions;
+        if (!select_.where.isEmpty()) conditions << QStringLiteral("(%1)").arg(select_.where);
+        if (!g.condition.isEmpty()) conditions << g.condition;
+        return QStringLiteral("select %1%2 from %3%4 order by %5 limit ?")
+            .arg(select_.columns, hidden + mark, select_.from,
+                 conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")),
+                 orderBy(select_.order));
+    };
     Page page;
     bool past = false;
     for (int s = 0; s < segments.size(); ++s) {
-        QStringList conditions;
-        if (!select_.where.isEmpty()) conditions << QStringLiteral("(%1)").arg(select_.where);
-        if (!segments[s].condition.isEmpty()) conditions << segments[s].condition;
-        const QString sql = QStringLiteral("select %1%2 from %3%4 order by %5 limit ?")
-                                .arg(select_.columns, hidden, select_.from,
-                                     conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")),
-                                     orderBy(select_.order));
+        QString sql;
+        if (together) {
+            // Ordered by the keys' places among the columns: their names may repeat in a join.
+            QStringList branches, order;
+            for (const Segment& g : segments) branches << QStringLiteral("(%1)").arg(branch(g));
+            for (int k = 0; k < select_.order.size(); ++k)
+                order << QString::number(keyColumns_[k] + 1) + (select_.order[k].descending ? QStringLiteral(" desc") : QString());
+            sql = QStringLiteral("select * from (%1) as _pageunion order by %2 limit ?")
+                      .arg(branches.join(QStringLiteral(" union all ")), order.join(QStringLiteral(", ")));
+        } else {
+            sql = branch(segments[s]);
+        }
         const int wanted = limit - int(page.rows.size());
         QSqlQuery* q = nullptr;
         bool scrollable = false;
@@ -364,10 +404,14 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             // the driver reads the columns without asking for each one's table.
             scrollable = server && !kept.columns.isEmpty();
             q->setForwardOnly(!scrollable);
-            for (const QVariant& p : pastParams) q->addBindValue(p);
-            for (const QVariant& p : select_.params) q->addBindValue(p);
-            for (const QVariant& p : segments[s].params) q->addBindValue(p);
-            q->addBindValue(wanted);
+            const int first = together ? 0 : s, last = together ? int(segments.size()) - 1 : s;
+            for (int g = first; g <= last; ++g) {
+                for (const QVariant& p : pastParams) q->addBindValue(p);
+                for (const QVariant& p : select_.params) q->addBindValue(p);
+                for (const QVariant& p : segments[g].params) q->addBindValue(p);
+                q->addBindValue(wanted);
+            }
+            if (together) q->addBindValue(wanted);
             if (q->exec()) {
                 // A kept statement's columns do not change: the server refuses to run it if they would.
                 if (!scrollable) kept.columns = q->record();
@@ -399,7 +443,7 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             q->seek(QSql::BeforeFirstRow);
         }
         // A page that is this one result stays in it, its rows copied out as they are shown.
-        const bool whole = past || q->size() >= wanted || s == segments.size() - 1;
+        const bool whole = together || past || q->size() >= wanted || s == segments.size() - 1;
         if (scrollable && page.rows.isEmpty() && q->size() >= 0 && whole) {
             page.rows.resize(std::min(before, wanted));
             if (page.rows.isEmpty()) {
@@ -419,7 +463,7 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             page.rows.append(row);
         }
         q->finish();
-        if (past || page.rows.size() >= limit) break;
+        if (together || past || page.rows.size() >= limit) break;
     }
     page.full = !past && page.rows.size() >= limit;
     ++pagesRead_;
