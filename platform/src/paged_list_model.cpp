@@ -29,8 +29,8 @@ QString keyText(const QVariantList& key) {
     QString out;
     for (const QVariant& v : key) {
         const QString text = v.toString();
-        out += QStringLiteral("%1%2%3:").arg(v.typeId()).arg(v.isNull() ? QLatin1Char('~') : QLatin1Char(',')).arg(text.size());
-        out += text;
+        out += QStringLiteral("%1%2").arg(v.typeId()).arg(v.isNull() ? QLatin1Char('~') : QLatin1Char(','));
+        out += QString::number(text.size()) + QLatin1Char(':') + text;
     }
     return out;
 }
@@ -83,7 +83,8 @@ QList<Segment> segmentsAfter(const QList<PageKey>& order, const QVariantList& af
             // The rows after the bookmark's own tie-breaker, mostly none, and those past its value of this
             // key are one range of the index from the bookmark on: one statement where there were two.
             out.clear();
-            add(QStringLiteral("(%1, %2)%3(?, ?)").arg(k.expr, last.expr, past), {after[i], after[i + 1]}, i + 1, false);
+            add(QStringLiteral("(%1, %2)%3(?, ?)").arg(k.expr, last.expr, past), {after[i], after[i + 1]}, i + 1,
+                false);
         } else {
             add(k.expr + past + QStringLiteral("?"), {after[i]}, i, false);
         }
@@ -387,7 +388,8 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             QStringList branches, order;
             for (const Segment& g : segments) branches << QStringLiteral("(%1)").arg(branch(g));
             for (int k = 0; k < select_.order.size(); ++k)
-                order << QString::number(keyColumns_[k] + 1) + (select_.order[k].descending ? QStringLiteral(" desc") : QString());
+                order << QString::number(keyColumns_[k] + 1) +
+                             (select_.order[k].descending ? QStringLiteral(" desc") : QString());
             sql = QStringLiteral("select * from (%1) as _pageunion order by %2 limit ?")
                       .arg(branches.join(QStringLiteral(" union all ")), order.join(QStringLiteral(", ")));
         } else {
