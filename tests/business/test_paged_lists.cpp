@@ -150,7 +150,7 @@ TEST_P(PagedLists, ListsReadInPagesShowTheRowsOfTheirWholeSelect)
         SCOPED_TRACE(c.name);
         const QList<QStringList> paged = pagedRows(conn(), c.paged);
         EXPECT_EQ(paged.size(), c.rows);
-        EXPECT_EQ(lines(paged), lines(selectRows(conn(), c.paged.plainSql(backend()), c.paged.params)));
+        EXPECT_EQ(lines(paged), lines(selectRows(conn(), c.paged.plainSql(), c.paged.params)));
         EXPECT_EQ(sorted(paged), sorted(selectRows(conn(), c.whole, c.params)));
         EXPECT_EQ(columnNames(c.paged).join(QLatin1Char('|')).toStdString(),
                   columnNames(c.whole, c.params).join(QLatin1Char('|')).toStdString());

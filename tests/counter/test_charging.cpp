@@ -67,7 +67,7 @@ TEST_P(CounterCharging, SearchIsAPrefixMatchOnTheChosenColumn)
     found = searchCustomers(conn(), kPlan, "用户编号", "");
     const QList<QStringList> all = pagedRows(conn(), found.select);
     EXPECT_EQ(all.size(), 6);
-    EXPECT_EQ(all, selectRows(conn(), found.select.plainSql(conn().backend()), found.select.params));
+    EXPECT_EQ(all, selectRows(conn(), found.select.plainSql(), found.select.params));
     found = searchCustomers(conn(), kPlan, "用户姓名", "户10002");
     EXPECT_EQ(pagedRows(conn(), found.select).size(), 1);
     found = searchCustomers(conn(), kPlan, "用户编号", "9");

@@ -50,10 +50,12 @@ protected:
             sql(QStringLiteral("insert into S_A经营报表 (总表名称) values (?)"), {QString::fromLatin1(name)});
         }
     }
-    // The engine's row id of `table`, as the lists break ties with it.
-    QString rowId(const QString& table) const
+    // Every column of `table` but its surrogate id, which the lists page by and do not show.
+    QString shownColumns(const QString& table)
     {
-        return table + (backend() == Backend::Sqlite ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
+        QStringList names = titles(conn().exec(QStringLiteral("select * from %1 where 1 = 0").arg(table)).record());
+        names.removeAll(QStringLiteral("id"));
+        return names.join(QStringLiteral(", "));
     }
     QStringList titles(const QSqlRecord& record)
     {
@@ -65,7 +67,7 @@ protected:
 };
 
 // Each list read two rows a page with two pages held shows the columns and rows of its plain select (the
-// list's order, the row id breaking ties), value for value.
+// list's order, the id breaking ties), value for value.
 TEST_P(PlanLists, ShowTheRowsOfTheirSelectPageByPage)
 {
     const ListSelect printed = printedRows(kPlan);
@@ -77,19 +79,20 @@ TEST_P(PlanLists, ShowTheRowsOfTheirSelectPageByPage)
         QVariantList params;
         int rows;
     };
-    const QString byPosition = QStringLiteral(" order by 所属账本, 本组序号, ") + rowId(kTable);
+    const QString byPosition = QStringLiteral(" order by 所属账本, 本组序号, id");
+    const QString planColumns = shownColumns(kTable);
     const Case cases[] = {
         {"master meter", masterRows(kPlan, QStringLiteral("M1")),
-         QStringLiteral("select * from %1 where 所属总表 = ?").arg(kTable) + byPosition, {QStringLiteral("M1")}, 8},
+         QStringLiteral("select %1 from %2 where 所属总表 = ?").arg(planColumns, kTable) + byPosition, {QStringLiteral("M1")}, 8},
         {"unread", unreadRows(kPlan, QStringLiteral("M1")),
-         QStringLiteral("select * from %1 where 本期示数 is null and 所属总表 = ?").arg(kTable) + byPosition,
+         QStringLiteral("select %1 from %2 where 本期示数 is null and 所属总表 = ?").arg(planColumns, kTable) + byPosition,
          {QStringLiteral("M1")}, 5},
-        {"printed", printed.paged, printed.sql + QStringLiteral(", ") + rowId(kTable), printed.params, 5},
-        {"not printed", open.paged, open.sql + QStringLiteral(", ") + rowId(kTable), open.params, 4},
+        {"printed", printed.paged, printed.sql + QStringLiteral(", id"), printed.params, 5},
+        {"not printed", open.paged, open.sql + QStringLiteral(", id"), open.params, 4},
         {"settlement listing", PagedSelect::wholeTable(QStringLiteral("L_水费结算")),
-         QStringLiteral("select * from L_水费结算 order by ") + rowId(QStringLiteral("L_水费结算")), {}, 5},
+         QStringLiteral("select 总表名称 from L_水费结算 order by id"), {}, 5},
         {"operations listing", PagedSelect::wholeTable(QStringLiteral("S_A经营报表")),
-         QStringLiteral("select * from S_A经营报表 order by ") + rowId(QStringLiteral("S_A经营报表")), {}, 5},
+         QStringLiteral("select 总表名称 from S_A经营报表 order by id"), {}, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

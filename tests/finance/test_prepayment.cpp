@@ -139,7 +139,7 @@ TEST_P(Prepayment, ListsAndSearches)
 }
 
 // The list and the searches read two rows a page show the rows of their plain select, value for value,
-// with the row ids breaking ties: a customer with two meters, equal positions, no master meter.
+// with the ids breaking ties: a customer with two meters, equal positions, no master meter.
 TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
 {
     for (int i = 0; i < 6; ++i) {
@@ -151,7 +151,7 @@ TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
         sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"), {customer, i});
     }
     sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values ('200001', 'M1', 1)"));
-    const QString ties = backend() == Backend::Sqlite ? QStringLiteral(", g.rowid, h.rowid") : QStringLiteral(", g.ctid, h.ctid");
+    const QString ties = QStringLiteral(", g.id, h.id");
     const auto fuzzy = customerSearch(conn().dialect(), QStringLiteral("户主姓名"), QStringLiteral("王"), false);
     const auto exact = customerSearch(conn().dialect(), QStringLiteral("联系人"), QStringLiteral("同户"), true);
     ASSERT_TRUE(fuzzy && exact);

@@ -87,13 +87,13 @@ TEST_P(Stock, StateChangeFreesOnlyForUnused)
               QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
 
     // The list leaves void tickets out; the view by state lists one state in number order.
-    QSqlQuery list = conn().exec(stockList().plainSql(conn().backend()));
+    QSqlQuery list = conn().exec(stockList().plainSql());
     int rows = 0;
     while (list.next())
         ++rows;
     EXPECT_EQ(rows, 4);
     const PagedSelect voidList = stockByState(QStringLiteral("作废"));
-    QSqlQuery voids = conn().exec(voidList.plainSql(conn().backend()), voidList.params);
+    QSqlQuery voids = conn().exec(voidList.plainSql(), voidList.params);
     ASSERT_TRUE(voids.next());
     EXPECT_EQ(voids.value(0).toInt(), 1);
 }
