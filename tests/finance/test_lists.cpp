@@ -106,6 +106,40 @@ TEST_P(PlanLists, ShowTheRowsOfTheirSelectPageByPage)
     }
 }
 
+// Scrolled a row a page while another desk updates every row (the customer numbers too, which the lists do
+// not order by) between pages and vacuums, each list shows each of its rows once.
+TEST_P(PlanLists, ScrolledWhileAnotherDeskUpdatesShowEveryRowOnce)
+{
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{
+        QStringLiteral("update %1 set 收费人员 = ?, 用户编号 = 用户编号, 票据状态 = 票据状态").arg(kTable),
+        QStringLiteral("update L_水费结算 set 总表名称 = 总表名称")};
+    const QStringList tables{kTable, QStringLiteral("L_水费结算")};
+    const struct {
+        const char* name;
+        PagedSelect list;
+        QString column;
+        QString plain;
+        QVariantList params;
+    } cases[] = {
+        {"master meter", masterRows(kPlan, QStringLiteral("M1")), QStringLiteral("用户编号"),
+         QStringLiteral("select 用户编号 from %1 where 所属总表 = ?").arg(kTable), {QStringLiteral("M1")}},
+        {"settlement listing", PagedSelect::wholeTable(QStringLiteral("L_水费结算")), QStringLiteral("总表名称"),
+         QStringLiteral("select 总表名称 from L_水费结算"), {}},
+    };
+    for (const auto& c : cases) {
+        for (const bool vacuum : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (vacuum ? ", vacuum" : ""));
+            const QStringList expected = sortedRows(conn(), c.plain, {c.column}, c.params);
+            EXPECT_GE(expected.size(), 5);
+            EXPECT_EQ(scrolledRows(conn(), c.list, {c.column}, [&](int page) { updateRows(desk, updates, tables, page, vacuum); }, 1),
+                      expected);
+        }
+    }
+}
+
 QUORVEL_DB_TEST(PlanLists);
 
 }  // namespace

@@ -131,6 +131,23 @@ TEST_P(PagedListModelTest, ConditionAndHiddenTieBreaker) {
     EXPECT_EQ(third.value(QStringLiteral("金额")), rows[2][1]);
 }
 
+TEST_P(PagedListModelTest, WholeTableShowsEveryColumnButItsId) {
+    // The id is the table's first column here: the columns after it must not shift.
+    PagedListModel model;
+    model.setPageSize(4);
+    model.setWindowPages(2);
+    model.setPagedQuery(&conn(), PagedSelect::wholeTable(QStringLiteral("T_分页"), QStringLiteral("金额 > ?"), {QStringLiteral("3")}));
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(static_cast<QSqlQueryModel&>(model).record().count(), 3);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("金额"));
+    const auto plain = plainRows(QStringLiteral("select 名称, 数量, 金额 from T_分页 where 金额 > ? order by id"), {QStringLiteral("3")});
+    expectSameRows(rowsBackwards(model), plain);
+    const QSqlRecord fifth = model.record(4);
+    EXPECT_EQ(fifth.count(), 3);
+    EXPECT_EQ(fifth.value(QStringLiteral("金额")), plain[4][2]);
+}
+
 TEST_P(PagedListModelTest, RowsAppearAsTheViewScrollsAndEvictedPagesComeBack) {
     const PagedSelect select{QStringLiteral("*"), QStringLiteral("T_分页"), {}, {}, {name(), id()}};
     PagedListModel model;
