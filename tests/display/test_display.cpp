@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -24,6 +26,7 @@
 #include <QWindow>
 #include <functional>
 
+#include "busm_window.h"
 #include "console_window.h"
 #include "counter_fixture.h"
 #include "dialogs.h"
@@ -420,5 +423,44 @@ TEST_P(CashDeskDisplay, PrintPreviewPaintsOverTheDesk)
 }
 
 QUORVEL_DB_TEST(CashDeskDisplay);
+
+// The work order's print preview opens over most of the screen with its page readable, not at the dialog's
+// own size with the whole page at a third of its size.
+class WorkOrderPreviewDisplay : public DbTest {};
+
+TEST_P(WorkOrderPreviewDisplay, OpensOverMostOfTheScreenWithThePageAsWideAsTheView)
+{
+    sql(QStringLiteral("insert into A_职工信息(职工工号, 职工姓名, 操作密码, 申请人员, 勘察人员, 开票人员, 施工人员, 总表维护, "
+                       "检修人员, 抄表人员, 财务查询, 系统管理) values('0001','张三','abc',1,1,1,1,1,1,1,1,1)"));
+    sql(QStringLiteral("insert into F_报装申请 (传票号, 用户编号, 申请日期, 申请户主, 联系人, 联系电话, 家庭住址, 用水性质, 用户性质, "
+                       "收费方式, 传票状态, 所属总表, 所属账本, 账本序号, 最小需量) values ('KE-100001-1', '100001', '2010-05-01', "
+                       "'王五', '王五', '555', '一路1号', '居民', '个人用水', '用水量*用水单价', '2', 'M1', '1', '3', '5')"));
+    TFrm_BUSM window;
+    window.attach(&conn(), QStringLiteral("0001"), kPlant);
+    showAndSettle(&window);
+    messages().answerNext(true);  // "你确实要打印报装勘察单?"
+    const bool previewShown = whenShown(
+        [](QWidget* w) { return qobject_cast<QPrintPreviewDialog*>(w) != nullptr; },
+        [&](QWidget* w) {
+            auto* preview = static_cast<QPrintPreviewDialog*>(w);
+            expectPainted(preview, "print preview");
+            const QRect available = preview->screen()->availableGeometry();
+            const QRect shown = shownByX(preview);
+            EXPECT_GE(shown.width(), available.width() * 8 / 10) << describe(shown);
+            EXPECT_GE(shown.height(), available.height() * 8 / 10) << describe(shown);
+            EXPECT_TRUE(available.contains(shown)) << describe(shown) << " beyond " << describe(available);
+            auto* page = preview->findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->zoomMode(), QPrintPreviewWidget::FitToWidth);
+            // The A4 page at least at its own size on the screen.
+            EXPECT_GE(page->zoomFactor(), 1.0);
+            preview->reject();  // nothing printed
+        },
+        [&] { window.PrintConnectionWorkOrder(QStringLiteral("KE-100001-1"), QStringLiteral("新装勘察"), false, false, false); });
+    EXPECT_TRUE(previewShown);
+    window.close();
+}
+
+QUORVEL_DB_TEST(WorkOrderPreviewDisplay);
 
 }  // namespace
