@@ -9,8 +9,8 @@
 
 namespace {
 
-// Qt's own texts come out Chinese after start-up, whatever the locale the desktop runs under: they are English
-// before it (the tests run under C, as ./run.sh does) and Chinese after it.
+// Qt's own texts come out Chinese after start-up whatever the desktop's locale: English before it (no
+// translator), Chinese after it.
 TEST(Startup, QtsOwnTextsSpeakChineseWhateverTheLocale)
 {
     QDialogButtonBox before(QDialogButtonBox::Cancel);
