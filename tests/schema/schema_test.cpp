@@ -297,6 +297,16 @@ TEST_P(SchemaTest, DemoPlantIsPlausibleAndReproducible) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select distinct 总表名称, 所属账本, 本组序号 from G_抄表信息) x"))
                   .toInt(),
               300);
+    // Each master meter's 150 customers are spread evenly over the books "1" to "5" that reading entry offers.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息 where 所属账本 not in ('1','2','3','4','5')")).toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select distinct 总表名称, 所属账本 from G_抄表信息) x")).toInt(),
+              10);
+    QSqlQuery books = conn().exec(QStringLiteral("select min(n), max(n) from (select count(*) as n from G_抄表信息 "
+                                                 "group by 总表名称, 所属账本) x"));
+    ASSERT_TRUE(books.next());
+    EXPECT_EQ(books.value(0).toInt(), 30);
+    EXPECT_EQ(books.value(1).toInt(), 30);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息 g join B_用水性质 b on b.用水性质 = g.用水性质"))
                   .toInt(),
               300);
