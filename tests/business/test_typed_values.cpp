@@ -7,6 +7,7 @@
 #include "data_change.h"
 #include "meter_fault.h"
 #include "owner_change.h"
+#include "quorvel/decimal.h"
 #include "relocation.h"
 #include "sewage_credit.h"
 #include "suspension.h"
@@ -67,6 +68,38 @@ TEST_P(TypedValues, ApplicationDatesAreRealDates)
                       .toString(),
                   QStringLiteral("2024-02-29"));
     }
+}
+
+// The three fees each fit; their sum must fit the one column that stores it, and is stored exactly.
+TEST_P(TypedValues, RelocationFeesAndTheirSumFitTheColumn)
+{
+    sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-2', '100001', '移表', '待缴费')"));
+    const QString order = QStringLiteral("KE-100001-2");
+    const QString most = QStringLiteral("9999999999999.99");
+    struct Case {
+        QString opening, material, other;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {most, most, "", "应缴费用最多只能有13位整数！"},
+        {most, "0.01", "", "应缴费用最多只能有13位整数！"},
+        {"5000000000000", "5000000000000", "", "应缴费用最多只能有13位整数！"},
+        {"12345678901234567.25", "", "", "开户费最多只能有13位整数！"},
+        {"", "100000000000000", "", "材料费最多只能有13位整数！"},
+        {"", "", "99999999999999999", "其他最多只能有13位整数！"},
+        {"-5", "", "", "开户费不能小于0！"},
+        {"abc", "", "", "开户费必须是数字！"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = payRelocation(conn(), order, c.opening, c.material, c.other);
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused) << c.refusal;
+        EXPECT_EQ(o.text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(scalar(QStringLiteral("select 执行情况 from O_D移表营业")).toString(), QStringLiteral("待缴费"));
+        EXPECT_TRUE(scalar(QStringLiteral("select 应缴费用 from O_D移表营业")).isNull());
+    }
+    ASSERT_TRUE(payRelocation(conn(), order, "9999999999998.99", "0.5", "0.50").done());
+    EXPECT_EQ(scalar(QStringLiteral("select 执行情况 from O_D移表营业")).toString(), QStringLiteral("待施工"));
+    EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select 应缴费用 from O_D移表营业")), 2).toString(2), most);
 }
 
 }  // namespace
