@@ -86,13 +86,13 @@ PrintCheck checkPrint(const PrintRequest& request)
         check.outcome = Outcome::refused(kTip, fields::notNumberText(QStringLiteral("应收金额")), MsgIcon::None);
         return check;
     }
-    // Typed by the cashier: a plain amount of at most two places, as the change is booked to the cent.
-    const QString receivedLabel = QStringLiteral("实收金额");
-    const auto received = fields::strictDecimal(request.receivedText, 2);
-    if (!received) {
-        const bool number = fields::strictDecimal(request.receivedText, Decimal::kMaxScale).has_value();
-        check.outcome = Outcome::refused(kTip, number ? fields::placesText(receivedLabel, 2) : fields::notNumberText(receivedLabel),
-                                         MsgIcon::None);
+    // Typed by the cashier: a plain amount of at most two places, as the change is booked to the cent, and
+    // no more whole digits than a money column keeps, as the change goes to the prepaid balance.
+    std::optional<Decimal> received;
+    try {
+        received = fields::requireAmount(request.receivedText, QStringLiteral("实收金额"), 2, true);
+    } catch (const Refusal& r) {
+        check.outcome = r.outcome;
         return check;
     }
     if (*due > *received)

@@ -29,6 +29,10 @@ TEST(CounterPrintCheck, RefusalsInTheirOrder)
         // A bill without an amount, or none loaded yet.
         {{"未打印", ".00", "123", "100"}, Outcome::Kind::Refused, "应收金额必须是数字！"},
         {{"未打印", "", "123", "100"}, Outcome::Kind::Refused, "应收金额必须是数字！"},
+        // The change goes to the prepaid balance: no more digits than it keeps.
+        {{"未打印", "88.00", "123", "12345678901234"}, Outcome::Kind::Refused, "实收金额最多只能有13位整数！"},
+        {{"未打印", "88.00", "123", "12345678901234567.25"}, Outcome::Kind::Refused, "实收金额最多只能有13位整数！"},
+        {{"未打印", "88.00", "123", "9999999999999.99"}, Outcome::Kind::Done, nullptr},
         {{"未打印", "88.00", "12a", "100"}, Outcome::Kind::Refused, "票据编号必须是整数！"},
         {{"未打印", "88.00", "-12", "100"}, Outcome::Kind::Refused, "票据编号必须是整数！"},
         // More digits than the column holds would fail the booking after the page was printed.
@@ -139,6 +143,22 @@ TEST_P(CounterPayment, AFailedStepLeavesNothingWritten)
     EXPECT_EQ(pages, 0);
     EXPECT_EQ(balance("100003"), "1.00");
     EXPECT_EQ(logRows("100003"), 0);
+}
+
+// Change the balance cannot hold exactly refuses the booking: the bill stays unpaid, nothing is logged.
+TEST_P(CounterPayment, ChangeTheBalanceCannotHoldBooksNothing)
+{
+    addRow(kTable, "100005", 1, metered("88"));
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100005', 9999999999990.00)"));
+    const Outcome out = bookPayment(conn(), booking("100005", "88", "100"));
+    EXPECT_EQ(out.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(out.text, "预存余额最多只能有13位整数！");
+    EXPECT_EQ(balance("100005"), "9999999999990.00");
+    EXPECT_EQ(logRows("100005"), 0);
+    EXPECT_NE(cell(kTable, "100005", "票据状态").toString(), "已打印");
+    // Change that fits is added exactly.
+    ASSERT_TRUE(bookPayment(conn(), booking("100005", "88", "97.99")).done());
+    EXPECT_EQ(balance("100005"), "9999999999999.99");
 }
 
 TEST_P(CounterPayment, OnlyAnUnpaidRowIsBooked)
