@@ -202,7 +202,8 @@ struct Bench {
 
         // By hand: the same tables and one insert … select of every customer with its carried row, its master
         // meter's manager and phone and its price, in one pass (one carried row a customer, as each engine
-        // picks it most simply; the demo plant's master meters and employees have unique names).
+        // picks it most simply; the demo plant's master meters and employees have unique names). The customer
+        // table's indexes are built once it is filled, as ours builds them.
         const QStringList types = column(conn, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
         const QString ra = quorvel::reading::customerTable(kRawPlan);
         const QString carried =
@@ -214,7 +215,7 @@ struct Bench {
               QStringLiteral("K_水表示数")});
         t.restart();
         step(conn, [&](Step& s) {
-            quorvel::reading::createPlanTables(s, conn.dialect(), kRawPlan, types);
+            quorvel::reading::createPlanTables(s, conn.dialect(), kRawPlan, types, false);
             s.exec(QStringLiteral("insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,"
                                   "收费方式,贴补水量,上期欠费,滞纳金,累积欠费,本期计划,上期示数,始抄表时,终抄表时,上期计划,"
                                   "管理人员,报修电话,水费单价) "
@@ -227,6 +228,7 @@ struct Bench {
                                   "left join A_职工信息 Z on Z.职工姓名 = D.管理人员 "
                                   "left join B_用水性质 T on T.用水性质 = G.用水性质 where E.水表状态 = '在用'")
                        .arg(ra, carried));
+            quorvel::reading::createCustomerIndexes(s, kRawPlan);
         });
         const double raw = ms(t);
         step(conn, [&](Step& s) { quorvel::reading::dropPlanTables(s, kRawPlan); });
