@@ -371,13 +371,18 @@ TEST_P(Resettlement, CorrectsOneMeterOfACustomerWithTwo)
                               .arg(kTable),
                           {QString::fromLatin1(meter)});
         EXPECT_TRUE(q.next());
-        for (int i = 0; i < 6; ++i)
-            out << (i >= 2 && i <= 4 ? Decimal::fromVariant(q.value(i)).rounded(i == 4 ? 0 : 2).toString(i == 4 ? 0 : 2)
-                                     : q.value(i).toString());
+        for (int i = 0; i < 6; ++i) {
+            const int places = i == 4 ? 0 : 2;
+            if (q.value(i).isNull())
+                out << QStringLiteral("-");
+            else
+                out << (i >= 2 && i <= 4 ? Decimal::fromVariant(q.value(i)).rounded(places).toString(places)
+                                         : q.value(i).toString());
+        }
         return out.join(u'|');
     };
     const QString paid = meterRow("Wa2");
-    EXPECT_EQ(paid, QStringLiteral("150||25.00|0.00|25|已打印"));
+    EXPECT_EQ(paid, QStringLiteral("150|-|25.00|0.00|25|已打印"));
 
     // Wa: 15 m³ from its own 120, settled as in the first case; Wa2 keeps its paid bill.
     Outcome out = resettleCustomer(conn(), kPlan, "a", "Wa", "135", kToday);
