@@ -110,33 +110,38 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         const bool embedded = connection.backend() == Backend::Sqlite;
         const QString latestFirst = QStringLiteral(
             "%1水表示数 desc nulls last, %1累积欠费 desc nulls last, %1贴补水量 desc nulls last, "
-            "%1贴补核减 desc nulls last, %1抄表计划 desc nulls last");
-        const QString otherMeterRows = QStringLiteral(
-            "from K_水表示数 c where c.用户编号 = G.用户编号 and not exists (select 1 from G_抄表信息 o "
-            "where o.用户编号 = G.用户编号 and o.水表编号 <> G.水表编号)");
-        const QString otherMeterRow =
-            otherMeterRows + QStringLiteral(" order by %1, c.水表编号 nulls last limit 1").arg(latestFirst.arg(QStringLiteral("c.")));
+            "%1贴补核减 desc nulls last, %1抄表计划 desc nulls last, %1水表编号 nulls last");
+        const QString oneMeter = QStringLiteral(
+            "not exists (select 1 from G_抄表信息 o where o.用户编号 = G.用户编号 and o.水表编号 <> G.水表编号)");
         // The same meter's row is the common case: the embedded backend finds it by the index alone and sorts
-        // only where it is not the only one; the other rows are looked at only where it is missing.
-        const QString carriedJoin =
-            embedded ? QStringLiteral("left join K_水表示数 K on K.rowid = coalesce("
-                                      "(select max(c.rowid) from K_水表示数 c where c.用户编号 = G.用户编号 "
-                                      "and c.水表编号 = G.水表编号 having count(*) = 1), "
-                                      "(select c.rowid from K_水表示数 c where c.用户编号 = G.用户编号 "
-                                      "and c.水表编号 = G.水表编号 order by %1 limit 1), (select c.rowid %2)) ")
-                           .arg(latestFirst.arg(QStringLiteral("c.")), otherMeterRow)
-                     : QStringLiteral("left join (select distinct on (用户编号, 水表编号) 用户编号,水表编号,水表示数,累积欠费,"
-                                      "贴补水量,贴补核减,抄表计划 from K_水表示数 order by 用户编号, 水表编号, %1) K "
-                                      "on K.用户编号 = G.用户编号 and K.水表编号 = G.水表编号 ")
-                           .arg(latestFirst.arg(QString()));
+        // only where it is not the only one, and looks at the customer's other rows only where it is missing;
+        // the server takes the other rows from those of meters the register does not hold, rarely any.
+        QString carriedJoin, carried;
+        if (embedded) {
+            carriedJoin = QStringLiteral("left join K_水表示数 K on K.rowid = coalesce("
+                                         "(select max(c.rowid) from K_水表示数 c where c.用户编号 = G.用户编号 "
+                                         "and c.水表编号 = G.水表编号 having count(*) = 1), "
+                                         "(select c.rowid from K_水表示数 c where c.用户编号 = G.用户编号 "
+                                         "and c.水表编号 = G.水表编号 order by %1 limit 1), "
+                                         "(select c.rowid from K_水表示数 c where c.用户编号 = G.用户编号 and %2 "
+                                         "order by %1 limit 1)) ")
+                              .arg(latestFirst.arg(QStringLiteral("c.")), oneMeter);
+            carried = QStringLiteral("K.rowid is not null");
+        } else {
+            carriedJoin = QStringLiteral("left join (select distinct on (用户编号, 水表编号) 用户编号,水表编号,水表示数,累积欠费,"
+                                         "贴补水量,贴补核减,抄表计划 from K_水表示数 order by 用户编号, 水表编号, %1) K0 "
+                                         "on K0.用户编号 = G.用户编号 and K0.水表编号 = G.水表编号 "
+                                         "left join (select distinct on (c.用户编号) c.用户编号,c.水表示数,c.累积欠费,c.贴补水量,"
+                                         "c.贴补核减,c.抄表计划 from K_水表示数 c where not exists (select 1 from G_抄表信息 o "
+                                         "where o.用户编号 = c.用户编号 and o.水表编号 = c.水表编号) order by c.用户编号, %2) F "
+                                         "on K0.用户编号 is null and F.用户编号 = G.用户编号 and %3 ")
+                              .arg(latestFirst.arg(QString()), latestFirst.arg(QStringLiteral("c.")), oneMeter);
+            carried = QStringLiteral("(K0.用户编号 is not null or F.用户编号 is not null)");
+        }
         const auto carriedColumn = [&](const char* column) {
-            const QString c = QString::fromUtf8(column);
-            if (embedded) return QStringLiteral("K.") + c;
-            return QStringLiteral("case when K.用户编号 is not null then K.%1 else (select c.%1 %2) end").arg(c, otherMeterRow);
+            return embedded ? QStringLiteral("K.") + QString::fromUtf8(column)
+                            : QStringLiteral("case when K0.用户编号 is not null then K0.%1 else F.%1 end").arg(QString::fromUtf8(column));
         };
-        const QString carried =
-            embedded ? QStringLiteral("K.rowid is not null")
-                     : QStringLiteral("case when K.用户编号 is not null then true else exists (select 1 %1) end").arg(otherMeterRows);
         const QString carriedValues = QStringLiteral(",%2,case when %1 then cast(? as integer) end,"
                                                      "case when %1 then cast(? as integer) end,%3")
                                           .arg(carried, carriedColumn("水表示数"), carriedColumn("抄表计划"));
