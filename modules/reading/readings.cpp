@@ -53,15 +53,16 @@ QString readingProblem(const QString& text, std::optional<long long> largest, lo
 
 }  // namespace
 
-ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer) {
+ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
     const QSqlRecord q = step.lookup(
         QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
                        "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
                        "join B_用水性质 D on A.用水性质 = D.用水性质 "
                        "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
-                       "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 where A.用户编号 = ?")
+                       "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 "
+                       "where A.用户编号 = ? and A.水表编号 = ?")
             .arg(table),
-        {customer});
+        {customer, meter});
     ChargeRates rates;  // all 0 without a row
     if (!q.isEmpty()) {
         rates.price = Decimal::fromVariant(q.value(0));
@@ -120,15 +121,15 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                 result.outcome = Outcome::refused(lockedMasterText());
                 return;
             }
-            const ChargeRates rates = readChargeRates(s, table, in.customer);
+            const ChargeRates rates = readChargeRates(s, table, in.customer, in.meter);
             long long current = 0;
             const QString problem = readingProblem(
                 in.readingText,
                 largestReading(s,
                                QStringLiteral("select E.最大示数 from %1 C join E_水表信息 E on E.水表编号 = C.水表编号 "
-                                              "where C.用户编号 = ?")
-                                   .arg(table),
-                               {in.customer}),
+                                              "where %2")
+                                   .arg(table, customerMeterWhere(QStringLiteral("C"))),
+                               {in.customer, in.meter}),
                 &current);
             if (!problem.isEmpty()) {
                 result.outcome = Outcome::refused(problem);
@@ -137,11 +138,11 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             result.items = computeCharges(in.previous, current, in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;
             s.execByKey(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
-                                       "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
-                            .arg(table),
+                                       "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where %2")
+                            .arg(table, customerMeterWhere()),
                    {qlonglong(current), qlonglong(it.volume), it.water.toVariant(2), it.subsidy.toVariant(2),
                     it.capacity.toVariant(2), it.resource.toVariant(2), it.minimum.toVariant(2),
-                    it.sewage.toVariant(2), in.customer});
+                    it.sewage.toVariant(2), in.customer, in.meter});
             result.outcome.written = true;
         },
         &error);

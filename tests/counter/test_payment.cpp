@@ -321,7 +321,8 @@ TEST_P(CounterPayment, ASettlementAndABookingOfOneBillAtOnce)
     } races[] = {
         {"re-settlement",
          [](Connection& c, const QString& customer) {
-             return finance::resettleCustomer(c, kPlan, customer, QStringLiteral("200"), kToday);
+             return finance::resettleCustomer(c, kPlan, customer, QStringLiteral("S") + customer, QStringLiteral("200"),
+                                              kToday);
          }},
         {"late fees",
          [&](Connection& c, const QString&) { return finance::settleLateFees(c, kPlan, QStringLiteral("M1"), later); }},

@@ -380,6 +380,37 @@ TEST_P(CounterWindow, EarlierBillIsBookedOnItsOwnRow)
     EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:\n今日收费户数:0");
 }
 
+TEST_P(CounterWindow, EarlierBillsOfTwoMetersAreLoadedApart)
+{
+    // Customer 100001 left both meters' bills of the old plan unpaid: one listed with its meter, one listed
+    // before the list named meters.
+    makePlan(kOldPlan, QStringLiteral("完成"));
+    addRow(kOldTable, "100001", 1, metered("40"), QStringLiteral("未分配"));
+    addRow(kOldTable, "100001", 2, metered("20"), QStringLiteral("未分配"));
+    sql(QStringLiteral("update %1 set 水表编号 = 'S2' where 本组序号 = 2").arg(kOldTable));
+    addRow(kTable, "100001", 1, metered("10"));
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间, 水表编号) values ('100001', ?, '2010-04-01', 'S2'), "
+                       "('100001', ?, '2010-04-01', NULL)"),
+        {kOldPlan, kOldPlan});
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sEdit_ED->setText("100001");
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    ASSERT_EQ(w().sGrid_E->rowCount(), 2);
+    EXPECT_EQ(w().sGrid_E->horizontalHeaderItem(4)->text(), "水表编号");
+    // 49 days × 0.003 = 0.147: S2's 20 becomes 22.94, invoiced as 23; the row without a meter is the
+    // customer's first unpaid bill by meter number, S100001's 40 with 5.88.
+    for (int row = 0; row < 2; ++row) {
+        const bool named = w().sGrid_E->item(row, 4) && w().sGrid_E->item(row, 4)->text() == "S2";
+        w().sGrid_EClick(row);
+        EXPECT_EQ(label("sbh"), named ? "S2" : "S100001");
+        EXPECT_EQ(label("je"), named ? "23.00" : "46.00");
+    }
+    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "5.88");
+    EXPECT_EQ(scalar(QStringLiteral("select 开票金额 from %1 where 水表编号 = 'S2'").arg(kOldTable)).toString(), "23");
+}
+
 TEST_P(CounterWindow, ABillSettledAgainAfterTheClickShowsAgain)
 {
     // Customer 100001 has two meters; the grid's second row is the second meter's bill.
