@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_lists.h"
+#include "bench_searches.h"
 #include "bill.h"
 #include "customers.h"
 #include "demo.h"
@@ -540,6 +541,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() >= 11 && args[1] == QStringLiteral("--desk")) return runDesk(args);
     if (args.size() > 1 && args[1] == QStringLiteral("--lists")) return runListChild(args);
+    if (args.size() > 1 && args[1] == QStringLiteral("--searches")) return runSearchChild(args);
 
     const int customers = args.size() > 1 ? args[1].toInt() : 100000;
     const bool pg = args.size() > 2 && args[2] == QStringLiteral("pg");
@@ -569,6 +571,7 @@ int main(int argc, char** argv) {
     if (pg)
         bench.desks(QCoreApplication::applicationFilePath(), dir.path());
     bench.listOpen();
+    benchSearches(QCoreApplication::applicationFilePath(), bench.params);
     bench.submit();
     std::printf("demo_fill_ms %.0f\n", bench.fillMs);
     bench.conn.close();

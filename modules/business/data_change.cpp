@@ -38,12 +38,12 @@ std::optional<SearchQuery> dataChangeSearchQuery(const QString& key, const QStri
     const QString columns = kColumns + QStringLiteral(", G_抄表信息.收费方式");
     const QVariantList params{exact ? value : QLatin1Char('%') + value + QLatin1Char('%')};
     const QString sql = QStringLiteral("select * from (select ") + columns + kJoin + QStringLiteral(") as A where ") + k + test;
-    // Paged, the condition goes inside the join, so that the rows carry the row ids of both tables.
+    // Paged, the condition goes inside the join, so that the rows carry the ids of both tables.
     return SearchQuery{sql,
                        params,
                        {columns, QStringLiteral("H_用户信息, G_抄表信息"),
                         QStringLiteral("H_用户信息.用户编号=G_抄表信息.用户编号 and ") + keys.value(k) + test, params,
-                        {PagedSelect::rowId(QStringLiteral("H_用户信息")), PagedSelect::rowId(QStringLiteral("G_抄表信息"))}}};
+                        {PagedSelect::id(QStringLiteral("H_用户信息")), PagedSelect::id(QStringLiteral("G_抄表信息"))}}};
 }
 
 QString dataChangeCustomerSql()

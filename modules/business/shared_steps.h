@@ -49,6 +49,8 @@ struct SearchQuery {
 // customers with a reading record that is not closed, key like %value%. nullopt for a key the combo
 // does not offer.
 std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString& value, bool exact);
+// The customer register's columns without a row, as a panel shows them before a search.
+PagedSelect emptyCustomerList();
 // A list a panel opens: a plain select, or one read in pages (a list that grows with the years).
 struct ListSource {
     ListSource(const QString& sql) : sql(sql) {}

@@ -48,7 +48,7 @@ ListSelect billingRows(const QString& plan, const QString& condition)
     const QVariantList params{kPrinted};
     return {QStringLiteral("select %1 from %2 where %3 order by 所属总表, 所属账本, 本组序号")
                 .arg(billingColumns(), table, condition),
-            params, PagedSelect{billingColumns(), table, condition, params, positionOrder(table)}};
+            params, PagedSelect{billingColumns(), table, condition, params, positionOrder()}};
 }
 
 Outcome badPlan(const QString& plan)

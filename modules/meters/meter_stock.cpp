@@ -225,7 +225,7 @@ StockList stockListWhere(const QString& condition, const QVariantList& params)
     PagedSelect paged{QStringLiteral("id,") + kColumns, QStringLiteral("E_水表信息"), condition, params,
                       {{QStringLiteral("水表编号"), QStringLiteral("水表编号")},
                        {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
-    return {paged.plainSql(Backend::Sqlite), params, paged};
+    return {paged.plainSql(), params, paged};
 }
 
 }  // namespace

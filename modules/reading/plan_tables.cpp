@@ -121,6 +121,8 @@ void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, c
 
     QStringList cols;
     for (const Column& c : kCustomerColumns) cols << def(c);
+    // Lists page over the plan by position and this id, which an update does not move.
+    cols << dialect.autoIdColumn();
     step.exec(QStringLiteral("create table %1 (%2)").arg(a, cols.join(QStringLiteral(", "))));
     if (customerIndexes) createCustomerIndexes(step, plan);
 

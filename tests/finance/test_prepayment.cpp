@@ -180,7 +180,7 @@ TEST_P(Prepayment, ListsAndSearches)
 }
 
 // The list and the searches read two rows a page show the rows of their plain select, value for value,
-// with the row ids breaking ties: a customer with two meters, equal positions, no master meter.
+// with the ids breaking ties: a customer with two meters, equal positions, no master meter.
 TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
 {
     for (int i = 0; i < 6; ++i) {
@@ -192,7 +192,7 @@ TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
         sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"), {customer, i});
     }
     sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values ('200001', 'M1', 1)"));
-    const QString ties = backend() == Backend::Sqlite ? QStringLiteral(", g.rowid, h.rowid") : QStringLiteral(", g.ctid, h.ctid");
+    const QString ties = QStringLiteral(", g.id, h.id");
     const auto fuzzy = customerSearch(conn().dialect(), QStringLiteral("户主姓名"), QStringLiteral("王"), false);
     const auto exact = customerSearch(conn().dialect(), QStringLiteral("联系人"), QStringLiteral("同户"), true);
     ASSERT_TRUE(fuzzy && exact);
@@ -209,6 +209,48 @@ TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
         const QList<QStringList> expected = test::selectRows(conn(), c.plain + ties, c.params);
         EXPECT_EQ(expected.size(), 7);
         EXPECT_EQ(test::pagedRows(conn(), c.list), expected);
+    }
+}
+
+// The list and a search, scrolled a row a page while another desk updates every balance, customer and
+// reading record (their customer numbers too) between pages and vacuums, show each of their rows once.
+TEST_P(Prepayment, ListAndSearchScrolledWhileAnotherDeskUpdatesShowEveryRowOnce)
+{
+    for (int i = 0; i < 6; ++i) {
+        const QString customer = QString::number(200000 + i);
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, ?)"), {customer, QStringLiteral("王%1").arg(i)});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values (?, ?, ?)"),
+            {customer, i == 4 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 2)), i % 3 == 0 ? QVariant() : QVariant(1)});
+        sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"), {customer, i});
+    }
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values ('200001', 'M1', 1)"));
+    sql(QStringLiteral("delete from G_抄表信息 where 用户编号 = '100001'"));
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{QStringLiteral("update H_用户信息 set 联系电话 = ?, 用户编号 = 用户编号"),
+                              QStringLiteral("update G_抄表信息 set 收费方式 = ?, 用户编号 = 用户编号"),
+                              QStringLiteral("update E_预存水费 set 经办人员 = ?, 用户编号 = 用户编号")};
+    const QStringList tables{QStringLiteral("H_用户信息"), QStringLiteral("G_抄表信息"), QStringLiteral("E_预存水费")};
+    const auto search = customerSearch(conn().dialect(), QStringLiteral("户主姓名"), QStringLiteral("王"), false);
+    ASSERT_TRUE(search);
+    const struct {
+        const char* name;
+        PagedSelect list;
+        QString plain;
+        QVariantList params;
+    } cases[] = {{"balances", prepaymentList(), prepaymentListSql(false), {}},
+                 {"search", search->paged, search->sql, search->params}};
+    const QStringList number{QStringLiteral("用户编号")};
+    for (const auto& c : cases) {
+        for (const bool vacuum : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (vacuum ? ", vacuum" : ""));
+            const QStringList expected = test::sortedRows(conn(), c.plain, number, c.params);
+            EXPECT_EQ(expected.size(), 7);
+            EXPECT_EQ(test::scrolledRows(conn(), c.list, number,
+                                         [&](int page) { test::updateRows(desk, updates, tables, page, vacuum); }, 1),
+                      expected);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "invoice_fixture.h"
+#include "paged_rows.h"
 #include "numbering.h"
 #include "printing.h"
 #include "stock.h"
@@ -87,13 +88,13 @@ TEST_P(Stock, StateChangeFreesOnlyForUnused)
               QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
 
     // The list leaves void tickets out; the view by state lists one state in number order.
-    QSqlQuery list = conn().exec(stockList().plainSql(conn().backend()));
+    QSqlQuery list = conn().exec(stockList().plainSql());
     int rows = 0;
     while (list.next())
         ++rows;
     EXPECT_EQ(rows, 4);
     const PagedSelect voidList = stockByState(QStringLiteral("作废"));
-    QSqlQuery voids = conn().exec(voidList.plainSql(conn().backend()), voidList.params);
+    QSqlQuery voids = conn().exec(voidList.plainSql(), voidList.params);
     ASSERT_TRUE(voids.next());
     EXPECT_EQ(voids.value(0).toInt(), 1);
 }
@@ -180,6 +181,29 @@ TEST_P(Numbering, NumbersTheGroupInPositionOrder)
     EXPECT_EQ(ticketState(5001), QStringLiteral("未用"));
     EXPECT_TRUE(ticketCustomer(5001).isNull());
     EXPECT_EQ(ticketCustomer(7003).toString(), QStringLiteral("c3"));
+}
+
+// The plan's print list, scrolled a row a page while another desk updates every bill (the customer numbers
+// too, which the list does not order by) between pages and vacuums, shows each of its rows once; positions
+// repeat, so the ids decide.
+TEST_P(Numbering, PrintListScrolledWhileAnotherDeskUpdatesShowsEveryRowOnce)
+{
+    for (int i = 0; i < 9; ++i)
+        addRow(QStringLiteral("c%1").arg(i), QStringLiteral("M1"), QString::number(i % 2), i % 3);
+    sql(QStringLiteral("delete from %1 where 用户编号 = 'c0'").arg(kTable));
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{QStringLiteral("update %1 set 收费人员 = ?, 用户编号 = 用户编号, 管理人员 = 管理人员").arg(kTable)};
+    const ListQuery list = planPrintList(kPlan);
+    for (const bool vacuum : {false, true}) {
+        SCOPED_TRACE(vacuum ? "vacuum" : "updates");
+        const QStringList expected = sortedRows(conn(), list.sql, {QStringLiteral("用户编号")}, list.params);
+        EXPECT_EQ(expected.size(), 8);
+        EXPECT_EQ(scrolledRows(conn(), list.paged, {QStringLiteral("用户编号")},
+                               [&](int page) { updateRows(desk, updates, {kTable}, page, vacuum); }, 1),
+                  expected);
+    }
 }
 
 TEST_P(Numbering, AGapWaitsForContinuationNumbers)
