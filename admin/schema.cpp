@@ -115,8 +115,8 @@ QList<TableDef> buildPlant() {
         table("K_水表示数",
               {{"用户编号", v(16)}, {"水表编号", v(16)}, {"水表示数", kWhole}, {"累积欠费", kMoney}, {"贴补水量", kWhole},
                {"贴补核减", kFlag}, {"抄表时间", v(8)}, {"抄表计划", v(16)}},
-              kNoId, {{"ix_k_no", {"用户编号"}}, {"ix_k_meter", {"水表编号"}}}),
-        table("S_E未交用户", {{"用户编号", v(16)}, {"未交计划", v(16)}, {"滞纳时间", kDate}}, kNoId,
+              kNoId, {{"ix_k_no_meter", {"用户编号", "水表编号"}}, {"ix_k_meter", {"水表编号"}}}),
+        table("S_E未交用户", {{"用户编号", v(16)}, {"未交计划", v(16)}, {"滞纳时间", kDate}, {"水表编号", v(16)}}, kNoId,
               {{"ix_se_no", {"用户编号"}}}),
         table("E_预存水费",
               {{"用户编号", v(32)}, {"预存金额", kMoney + QStringLiteral(" default 0")}, {"预存日期", kDate},
@@ -365,10 +365,20 @@ const QList<Migration>& migrations() {
              step.exec(QStringLiteral("create index if not exists ix_g_master_pos on G_抄表信息 (总表名称, 本组序号)"));
              step.exec(QStringLiteral("create index if not exists ix_gx_no on G_本组序号修改 (用户编号)"));
          }},
+        // A customer may have several meters: the carried row is found by customer and meter, and an unpaid
+        // bill names its meter (rows listed before have none and stand for the customer's bill of the plan).
+        {4,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             if (step.exec(QStringLiteral("select * from S_E未交用户 where 1 = 0")).record().indexOf(QStringLiteral("水表编号")) < 0)
+                 step.exec(QStringLiteral("alter table S_E未交用户 add column 水表编号 varchar(16)"));
+             step.exec(QStringLiteral("create index if not exists ix_k_no_meter on K_水表示数 (用户编号, 水表编号)"));
+             step.exec(QStringLiteral("drop index if exists ix_k_no"));
+         }},
         // A surrogate id for the tables whose lists page without a key of their own, and for each plan's
         // customer table: the lists paged by the engine's row ids, which an update (on the server) or a
         // vacuum (on SQLite) moves.
-        {4,
+        {5,
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
              const Dialect& dialect = dialectOf(step);

@@ -67,9 +67,9 @@ Outcome applyDataChange(Connection& connection, const DataChange& d)
                          {trimBlanks(d.position), "本组序号"}, {trimBlanks(d.address), "家庭住址"},
                          {trimBlanks(d.useType), "用水性质"}, {trimBlanks(d.kind), "用户性质"},
                          {trimBlanks(d.master), "总表名称"}, {trimBlanks(d.chargeMode), "收费方式"}});
-        QVariantList values;
-        for (const QString* s : {&d.number, &d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book,
-                                 &d.minimum, &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})
+        QVariantList values{trimBlanks(d.number), trimBlanks(d.customer), requireApplicationDate(d.date)};
+        for (const QString* s : {&d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum, &d.position, &d.address,
+                                 &d.useType, &d.kind, &d.master, &d.chargeMode})
             values << trimBlanks(*s);
         step.exec(QStringLiteral("insert into H_用户信息修改 (传票编号, 用户编号, 申请时间, 户主姓名, 联系人, 联系电话, 水表编号, 所属账本, "
                                  "最小需量, 本组序号, 家庭住址, 用水性质, 用户性质, 总表名称, 收费方式, 传票状态) "

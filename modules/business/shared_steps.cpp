@@ -102,6 +102,11 @@ void requireTextsFit(Step& step, const QString& table, std::initializer_list<Tex
                             QString::fromUtf8(t.label ? t.label : t.column));
 }
 
+QString requireApplicationDate(const QString& typed)
+{
+    return dateText(fields::requireDate(typed, QStringLiteral("申请日期")));
+}
+
 void advanceOrder(Step& step, const QString& table, const QString& kind, const QString& set, const QVariantList& values,
                   const QString& orderNo, const QString& state, const QVariant& rowId)
 {
@@ -121,10 +126,11 @@ Outcome applyOrder(Connection& connection, const QString& table, const FaultAppl
                          {trimBlanks(a.owner.contact), "联系人"}, {trimBlanks(a.owner.phone), "联系电话"},
                          {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
                          {trimBlanks(a.reason), "申请理由"}});
+        const QString date = requireApplicationDate(a.date);
         step.exec(QStringLiteral("insert into %1 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
                                  "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')")
                       .arg(table),
-                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
+                  {trimBlanks(a.orderNo), trimBlanks(a.customer), date, trimBlanks(a.owner.owner),
                    trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
                    trimBlanks(a.kind), trimBlanks(a.reason)});
     });

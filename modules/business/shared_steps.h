@@ -70,6 +70,8 @@ struct TextForColumn {
     const char* label = nullptr;  // nullptr: the column's own name
 };
 void requireTextsFit(Step& step, const QString& table, std::initializer_list<TextForColumn> texts);
+// The application date of a box: refused, inside the step, unless it is a real date; the date as stored.
+QString requireApplicationDate(const QString& typed);
 // 职工姓名 of the employees holding a right column ('勘察人员' or '施工人员').
 QString staffSql(const QString& rightColumn);
 

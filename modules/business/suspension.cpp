@@ -227,7 +227,7 @@ Outcome applyResumption(Connection& connection, const QString& orderNo, const QS
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
         step.exec(QStringLiteral("insert into O_G暂停恢复 (传票编号, 用户编号, 申请日期, 传票状态) values (?,?,?,'1')"),
-                  {trimBlanks(orderNo), trimBlanks(customer), trimBlanks(date)});
+                  {trimBlanks(orderNo), trimBlanks(customer), requireApplicationDate(date)});
     });
 }
 

@@ -145,6 +145,11 @@ void dropPlanTables(Step& step, const QString& plan) {
     step.exec(QStringLiteral("drop table if exists ") + b);
 }
 
+QString customerMeterWhere(const QString& alias) {
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("%1用户编号 = ? and coalesce(%1水表编号, '') = coalesce(?, '')").arg(a);
+}
+
 QStringList splitRange(const QString& range) {
     QStringList masters;
     qsizetype from = 0;

@@ -48,6 +48,11 @@ void createCustomerIndexes(Step& step, const QString& plan);
 // Drops both tables of a plan; a table that is already gone is passed over.
 void dropPlanTables(Step& step, const QString& plan);
 
+// The condition that finds the customer table's row of one customer and meter (a customer with several
+// meters has a row for each), with two parameters: 用户编号, then 水表编号 (empty for a row without one).
+// `alias` qualifies the columns.
+QString customerMeterWhere(const QString& alias = QString());
+
 // The master meters of a plan's reading range 抄表范围: each piece before a ";" whose trimmed text is
 // not empty, as written; text after the last ";" is not taken.
 QStringList splitRange(const QString& range);

@@ -89,6 +89,10 @@ TEST_P(Prepayment, AnAmountThatIsNotAboveZeroWithTwoPlacesWritesNothing)
         {"'; drop table E_预存水费;--", notNumber},
         {"-5", QStringLiteral("预存金额不能小于0！")},
         {"12.345", QStringLiteral("预存金额最多只能有2位小数！")},
+        // More digits than both backends keep exactly.
+        {"12345678901234", QStringLiteral("预存金额最多只能有13位整数！")},
+        {"12345678901234567", QStringLiteral("预存金额最多只能有13位整数！")},
+        {"12345678901234567.25", QStringLiteral("预存金额最多只能有13位整数！")},
         {"0", QStringLiteral("预存金额必须大于0！")},
         {"0.00", QStringLiteral("预存金额必须大于0！")},
     };
@@ -101,6 +105,43 @@ TEST_P(Prepayment, AnAmountThatIsNotAboveZeroWithTwoPlacesWritesNothing)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 0);
     EXPECT_EQ(balance("100001"), "0.00");
     EXPECT_TRUE(scalar(QStringLiteral("select 经办人员 from E_预存水费")).isNull());
+}
+
+// The balance takes a top-up only while the sum is kept exactly; otherwise the top-up is refused by the
+// balance's name and neither the balance nor the log changes.
+TEST_P(Prepayment, ATopUpTheBalanceCannotHoldIsRefused)
+{
+    const struct {
+        const char* stored;
+        const char* amount;
+        const char* after;  // nullptr: refused
+    } cases[] = {
+        {"9999999999999.00", "0.99", "9999999999999.99"},
+        {"9999999999999.99", "0.01", nullptr},
+        {"0.50", "9999999999999.50", nullptr},
+        {"0.50", "9999999999999.49", "9999999999999.99"},
+        {"-9999999999999.99", "9999999999999.99", "0.00"},
+        {"1234567890123.45", "1234567890123.45", "2469135780246.90"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        sql(QStringLiteral("delete from E_预存水费"));
+        sql(QStringLiteral("delete from E_预存日志"));
+        sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100001', ?)"), {QString::fromUtf8(c.stored)});
+        const Outcome out = topUp(conn(), "100001", QString::fromUtf8(c.amount), QStringLiteral("出纳甲"), QDate(2010, 5, 20));
+        if (c.after) {
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+            EXPECT_EQ(balance("100001"), QString::fromUtf8(c.after));
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 1);
+            continue;
+        }
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(out.caption, QStringLiteral("提示"));
+        EXPECT_EQ(out.text, QStringLiteral("预存余额最多只能有13位整数！"));
+        EXPECT_EQ(balance("100001"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 0);
+        EXPECT_TRUE(scalar(QStringLiteral("select 经办人员 from E_预存水费")).isNull());
+    }
 }
 
 TEST_P(Prepayment, TwoDesksToppingUpACustomerWithoutRowMakeOneRow)

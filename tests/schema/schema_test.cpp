@@ -78,7 +78,7 @@ TEST_P(SchemaTest, PlantTablesMatchTheirColumnCounts) {
         {"A_职工信息", 16},     {"B_用水性质", 5},      {"I_容量水费", 4},      {"C_材料设置", 4},
         {"H_用户信息", 8},      {"G_抄表信息", 11},     {"G_本组序号修改", 5},  {"E_水表信息", 12},
         {"E_水表型号", 1},      {"D_总表信息", 23},     {"T_滞纳设置", 3},      {"T_开户费用", 1},
-        {"J_抄表计划", 9},      {"K_水表示数", 8},      {"S_E未交用户", 3},     {"E_预存水费", 4},
+        {"J_抄表计划", 9},      {"K_水表示数", 8},      {"S_E未交用户", 4},     {"E_预存水费", 4},
         {"E_预存日志", 4},      {"S_D收费统计", 7},     {"S_B收益报表", 17},    {"S_C水工工资", 5},
         {"S_A经营报表", 2},     {"L_水费结算", 2},      {"M_票据状态", 4},      {"T_票据图片", 65},
         {"F_报装申请", 32},     {"O_F故障营业", 18},    {"O_A排污营业", 13},    {"O_B更名营业", 12},
@@ -250,6 +250,27 @@ TEST_P(SchemaTest, UpgradeOfOlderDatabaseAppliesMigrations) {
     }
 }
 
+// A plant from before the unpaid list named the meter: the list gains the column and keeps its rows (they
+// name none), and the carried rows are indexed by customer and meter.
+TEST_P(SchemaTest, UpgradeNamesTheMeterOfUnpaidBills) {
+    sql(QStringLiteral("drop table S_E未交用户"));
+    sql(QStringLiteral("create table S_E未交用户 (用户编号 varchar(16), 未交计划 varchar(16), 滞纳时间 varchar(20))"));
+    sql(QStringLiteral("create index ix_se_no on S_E未交用户 (用户编号)"));
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) values ('100001', '2010N3_2010N4', '2010-05-01')"));
+    sql(QStringLiteral("drop index ix_k_no_meter"));
+    sql(QStringLiteral("create index ix_k_no on K_水表示数 (用户编号)"));
+    sql(QStringLiteral("update schema_version set version = 3"));
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+    expectSchema(conn(), schema::plantTables());
+    QSqlQuery row = sql(QStringLiteral("select 用户编号, 未交计划, 滞纳时间, 水表编号 from S_E未交用户"));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(1).toString(), QStringLiteral("2010N3_2010N4"));
+    EXPECT_TRUE(row.value(3).isNull());
+    EXPECT_FALSE(indexesOf(conn()).contains(QStringLiteral("ix_k_no")));
+}
+
 // A plant from before the tables got their surrogate id: the registers, the work table, the two tables
 // filled outside the system (one with columns of its own) and a plan's customer table, with rows deleted
 // in between. The upgrade numbers every row in its old order, keeps every value and index, and the id is
@@ -401,6 +422,16 @@ TEST_P(SchemaTest, DemoPlantIsPlausibleAndReproducible) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select distinct 总表名称, 所属账本, 本组序号 from G_抄表信息) x"))
                   .toInt(),
               300);
+    // Each master meter's 150 customers are spread evenly over the books "1" to "5" that reading entry offers.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息 where 所属账本 not in ('1','2','3','4','5')")).toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select distinct 总表名称, 所属账本 from G_抄表信息) x")).toInt(),
+              10);
+    QSqlQuery books = conn().exec(QStringLiteral("select min(n), max(n) from (select count(*) as n from G_抄表信息 "
+                                                 "group by 总表名称, 所属账本) x"));
+    ASSERT_TRUE(books.next());
+    EXPECT_EQ(books.value(0).toInt(), 30);
+    EXPECT_EQ(books.value(1).toInt(), 30);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息 g join B_用水性质 b on b.用水性质 = g.用水性质"))
                   .toInt(),
               300);
