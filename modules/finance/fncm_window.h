@@ -143,6 +143,8 @@ public:
     QComboBox* sCmbBox_HB1 = nullptr;
     // While on, a double-click on the charge list opens the revert dialog.
     bool RevertMode = false;
+    // The meter of the row the revert dialog shows and reverts: a customer with two meters has a bill for each.
+    QString RevertedMeter;
 
     QGroupBox* sPanFrmI = nullptr;
     QDateEdit* sDataTime_IA = nullptr;

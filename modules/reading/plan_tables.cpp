@@ -150,6 +150,12 @@ QString customerMeterWhere(const QString& alias) {
     return QStringLiteral("%1用户编号 = ? and coalesce(%1水表编号, '') = coalesce(?, '')").arg(a);
 }
 
+QString registerJoin(const QString& planAlias, const QString& registerAlias) {
+    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or not exists (select 1 from "
+                          "G_抄表信息 o where o.用户编号 = %2.用户编号 and o.水表编号 <> %2.水表编号))")
+        .arg(planAlias, registerAlias);
+}
+
 QStringList splitRange(const QString& range) {
     QStringList masters;
     qsizetype from = 0;

@@ -290,13 +290,13 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                 const QString source =
                     server ? filled(QStringLiteral("master_statistics_types"),
                                     QStringLiteral("select %1.所属总表 as m, G.用水性质 as t, sum(%1.抄表水量) as vol from %1 "
-                                                   "join G_抄表信息 G on %1.用户编号 = G.用户编号 where %1.抄表水量 > 0 "
+                                                   "join G_抄表信息 G on %2 where %1.抄表水量 > 0 "
                                                    "group by %1.所属总表, G.用水性质")
-                                        .arg(a)) +
+                                        .arg(a, registerJoin(a, QStringLiteral("G")))) +
                                  QStringLiteral(" Y")
                            : QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, %1.抄表水量 as vol from %1 "
-                                            "join G_抄表信息 G on %1.用户编号 = G.用户编号 where %1.抄表水量 > 0) Y")
-                                 .arg(a);
+                                            "join G_抄表信息 G on %2 where %1.抄表水量 > 0) Y")
+                                 .arg(a, registerJoin(a, QStringLiteral("G")));
                 s.exec(QStringLiteral("update %1 set %2 from (select Y.m as 所属总表, %3 from %4 group by Y.m) X "
                                       "where %1.总表名称 = X.所属总表")
                            .arg(b, fromPivot.join(QStringLiteral(", ")), pivot.join(QStringLiteral(", ")), source),

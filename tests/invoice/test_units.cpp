@@ -133,6 +133,58 @@ TEST_P(Stock, AllocationBindsTheLowestFreeTickets)
     EXPECT_EQ(allocateTickets(conn(), in).outcome.text, QStringLiteral("还有一些条件你没有设置，请选择全了再提交!"));
 }
 
+TEST_P(Stock, ACustomerWithTwoMetersGetsATicketOnEachBill)
+{
+    // Customer t has a bill for each of two meters between two one-meter customers; every way of allocating
+    // gives each bill its own number and binds each number to one bill.
+    struct Case {
+        AllocationMode mode;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {AllocationMode::Plan, "", ""},
+        {AllocationMode::Master, "", ""},
+        {AllocationMode::Range, "1", "4"},
+        {AllocationMode::Manager, "", ""},
+    };
+    sql(QStringLiteral("insert into D_总表信息 (总表名称, 管理人员) values ('M1', '老王')"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        sql(QStringLiteral("delete from %1").arg(kTable));
+        sql(QStringLiteral("delete from M_票据状态"));
+        addRow("a", "M1", "1", 1);
+        addRow("t", "M1", "1", 2);
+        addRow("t", "M1", "1", 3);
+        addRow("b", "M1", "1", 4);
+        sql(QStringLiteral("update %1 set 水表编号 = case 本组序号 when 2 then 'W2' when 3 then 'W1' else 'W' || 用户编号 end")
+                .arg(kTable));
+        addStock(10, 14);
+        AllocationInput in;
+        in.mode = c.mode;
+        in.plan = kPlan;
+        in.master = QStringLiteral("M1");
+        in.manager = QStringLiteral("老王");
+        in.first = QString::fromUtf8(c.first);
+        in.last = QString::fromUtf8(c.last);
+        const AllocationResult r = allocateTickets(conn(), in);
+        ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+        const auto numberOf = [&](const char* meter) {
+            return scalar(QStringLiteral("select 票据编号 from %1 where 水表编号 = ?").arg(kTable), {QString::fromLatin1(meter)})
+                .toLongLong();
+        };
+        EXPECT_EQ(numberOf("Wa"), 10);
+        EXPECT_EQ(numberOf("W2"), 11);
+        EXPECT_EQ(numberOf("W1"), 12);
+        EXPECT_EQ(numberOf("Wb"), 13);
+        EXPECT_EQ(ticketCustomer(11).toString(), QStringLiteral("t"));
+        EXPECT_EQ(ticketCustomer(12).toString(), QStringLiteral("t"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '未打印'")).toInt(), 4);
+        EXPECT_EQ(ticketState(14), QStringLiteral("未用"));
+        expectStockMatchesRows(QStringLiteral("未打印"));
+    }
+}
+
 class Numbering : public InvoiceTest {
 protected:
     NumberingGroup ledger(const QString& master = QStringLiteral("M1"), const QString& book = QStringLiteral("2"))

@@ -221,4 +221,29 @@ TEST_P(SeveralMeters, SubmissionCarriesEachMeterAndListsItsUnpaidBill) {
     EXPECT_EQ(carried("100006", "S061"), "30|0.10|" + s(kPlan));
 }
 
+TEST_P(SeveralMeters, MasterStatisticsCountEachMetersVolumeOnce) {
+    // Each M1 row read a volume of its own; 100001's S011 is of type B商业, the rest A居民. A customer with
+    // two meters has two register rows, which must not count each of its plan rows twice. 100006's meter
+    // changed since the plan was made: with one meter in the register, its row still counts.
+    sql(QStringLiteral("update %1 set 抄表水量 = case 水表编号 when 'S001' then 5 when 'S011' then 7 when 'S041' then 11 "
+                       "when 'S042' then 13 when 'S051' then 17 when 'S061' then 19 else 0 end, 本期示数 = 1")
+            .arg(kTableA));
+    const struct {
+        const char* swapped;  // 100006's register meter
+        int households, business;
+    } cases[] = {{"S061", 65, 7}, {"S062", 65, 7}};
+    for (const auto& c : cases) {
+        sql(QStringLiteral("update G_抄表信息 set 水表编号 = ? where 用户编号 = '100006'"), {QString::fromLatin1(c.swapped)});
+        const Outcome out = computeMasterStatistics(conn(), kPlan);
+        ASSERT_TRUE(out.written) << s(out.error);
+        QSqlQuery b = sql(QStringLiteral("select * from %1 where 总表名称 = 'M1'").arg(quorvel::test::kTableB));
+        ASSERT_TRUE(b.next());
+        EXPECT_EQ(b.value(QStringLiteral("A居民")).toInt(), c.households) << c.swapped;
+        EXPECT_EQ(b.value(QStringLiteral("B商业")).toInt(), c.business) << c.swapped;
+        EXPECT_EQ(b.value(QStringLiteral("实收水量")).toInt(), c.households + c.business) << c.swapped;
+        EXPECT_EQ(Decimal::fromVariant(b.value(QStringLiteral("B商业水费"))).rounded(2).toString(2), QStringLiteral("28.00"))
+            << c.swapped;
+    }
+}
+
 QUORVEL_DB_TEST(SeveralMeters);
