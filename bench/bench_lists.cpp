@@ -3,16 +3,23 @@
 // fresh process after scrolling to the end of the meter register. Lines as the rest of the table:
 //   list_open_<list>_<cold|warm> <ours_ms> <raw_ms> <ratio>
 //   list_end_rss_mb <rows> <MB>
+// And the same lists opened again after a write where the clerk scrolled far down (row 400,000, or four
+// fifths down a shorter list), their screen shown, beside one page read there by a plain select with
+// `limit 100` after the key of the row before; each side right after a write, the best of five:
+//   list_reopen_<list> <ours_ms> <raw_ms> <ratio>
 #include "bench_lists.h"
 
 #include <QCoreApplication>
+#include <QSqlRecord>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
+#include "list_model.h"
 #include "meters.h"
 #include "numbering.h"
 #include "quorvel/paged_list_model.h"
@@ -98,6 +105,99 @@ void benchLists(const QString& program, const ConnectionParams& params, const QS
     if (end.size() != 2) fail(QStringLiteral("child output"));
     std::printf("list_end_rss_mb %s %s\n", qPrintable(end[0]), qPrintable(end[1].trimmed()));
     std::fflush(stdout);
+}
+
+namespace {
+
+// One page at `row` by hand: the list's select after the keys of the row before (its tie-breaker left
+// out), in the list's order, `limit 100`.
+double reopenRaw(Connection& conn, const quorvel::PagedSelect& list, const QSqlRecord& before) {
+    const quorvel::PagedSelect s = list.forBackend(conn.backend());
+    QStringList keys, marks, order;
+    QVariantList params = s.params;
+    for (int i = 0; i < s.order.size(); ++i) {
+        const quorvel::PageKey& k = s.order[i];
+        order << (k.descending ? k.expr + QStringLiteral(" desc") : k.expr);
+        if (i == s.order.size() - 1 || k.column.isEmpty()) continue;
+        keys << k.expr;
+        marks << QStringLiteral("?");
+        params << before.value(k.column);
+    }
+    const QString after = keys.size() == 1 ? keys[0] + QStringLiteral(" > ?")
+                                           : QStringLiteral("(%1) > (%2)").arg(keys.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    const QString sql = QStringLiteral("select %1 from %2 where %3%4 order by %5 limit 100")
+                            .arg(s.columns, s.from, s.where.isEmpty() ? QString() : QStringLiteral("(%1) and ").arg(s.where),
+                                 after, order.join(QStringLiteral(", ")));
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q = conn.exec(sql, params);
+    int n = 0;
+    while (q.next()) ++n;
+    const double took = ms(t);
+    if (n != 100) fail(QStringLiteral("raw reopen read %1 rows").arg(n));
+    return took;
+}
+
+// The list reopened at `row` after a write to that row, and its screen shown.
+double reopenOurs(quorvel::PagedListModel& model, const std::function<int(int)>& reopen, int row) {
+    QElapsedTimer t;
+    t.start();
+    const int back = reopen(row);
+    if (back < 0 || back + 30 > model.rowCount()) fail(QStringLiteral("reopened list too short"));
+    for (int r = back; r < back + 30; ++r)
+        for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c));
+    return ms(t);
+}
+
+}  // namespace
+
+void benchListReopen(Connection& conn, const QString& plan) {
+    for (const QString which : {QStringLiteral("register"), QStringLiteral("plan")}) {
+        const quorvel::PagedSelect select = listOf(which, plan);
+        const int total = conn.scalar(QStringLiteral("select count(*) from (%1) t").arg(select.plainSql(conn.backend())),
+                                      select.params)
+                              .toInt();
+        const int row = std::min(400000, total / 5 * 4);
+        // The window's own model: the register's edits go through its reopen.
+        quorvel::datb::ListModel registerModel;
+        quorvel::PagedListModel planModel;
+        quorvel::PagedListModel& model = which == QLatin1String("register") ? registerModel : planModel;
+        std::function<int(int)> reopen;
+        std::function<void(int)> write;
+        if (which == QLatin1String("register")) {
+            registerModel.open(&conn, quorvel::datb::meterList());
+            reopen = [&](int r) { return registerModel.reopen(r); };
+            write = [&](int i) {
+                conn.exec(QStringLiteral("update E_水表信息 set 生产厂家 = ? where id = ?"),
+                          {QStringLiteral("厂%1").arg(i), model.record(row).value(QStringLiteral("id"))});
+            };
+        } else {
+            planModel.setPagedQuery(&conn, select);
+            reopen = [&](int r) { return planModel.refresh(r); };
+            write = [&](int i) {
+                const QSqlRecord r = model.record(row);
+                conn.exec(QStringLiteral("update CB_%1_A set 收费人员 = ? where 用户编号 = ? and coalesce(水表编号, '') = "
+                                         "coalesce(?, '')")
+                              .arg(plan),
+                          {QStringLiteral("员%1").arg(i), r.value(QStringLiteral("用户编号")), r.value(QStringLiteral("水表编号"))});
+            };
+        }
+        // The clerk scrolls there, page by page, and the view shows the row.
+        model.fetchUpTo(row + 1);
+        if (model.rowCount() <= row) fail(QStringLiteral("list too short to scroll to row %1").arg(row));
+        for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(row, c));
+        const QSqlRecord before = model.record(row - 1);
+        // Each side right after a write of its own.
+        double ours = 1e300, raw = 1e300;
+        for (int i = 0; i < 10; ++i) {
+            write(i);
+            if (i % 2 == 0)
+                ours = std::min(ours, reopenOurs(model, reopen, row));
+            else
+                raw = std::min(raw, reopenRaw(conn, select, before));
+        }
+        printLine(QStringLiteral("list_reopen_%1").arg(which), ours, raw);
+    }
 }
 
 int runListChild(const QStringList& args) {

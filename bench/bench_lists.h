@@ -7,5 +7,7 @@
 
 // Prints the list_open lines and the memory line; each list is opened by `program --lists ...`.
 void benchLists(const QString& program, const quorvel::ConnectionParams& params, const QString& plan);
+// Prints the list_reopen lines: the lists reopened far down after a write, on `connection`.
+void benchListReopen(quorvel::Connection& connection, const QString& plan);
 // The child's side of it: `args` from "--lists" on.
 int runListChild(const QStringList& args);

@@ -506,6 +506,8 @@ struct Bench {
 
     void listOpen() { benchLists(QCoreApplication::applicationFilePath(), params, kPlan); }
 
+    void listReopen() { benchListReopen(conn, kPlan); }
+
     void submit() {
         // By hand first (the carried values are the same ones the unit then writes), then its unpaid rows go.
         warm({a, b, QStringLiteral("K_水表示数"), QStringLiteral("D_总表信息"), QStringLiteral("S_E未交用户")});
@@ -572,6 +574,7 @@ int main(int argc, char** argv) {
         bench.desks(QCoreApplication::applicationFilePath(), dir.path());
     bench.listOpen();
     benchSearches(QCoreApplication::applicationFilePath(), bench.params);
+    bench.listReopen();
     bench.submit();
     std::printf("demo_fill_ms %.0f\n", bench.fillMs);
     bench.conn.close();

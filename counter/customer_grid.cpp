@@ -10,6 +10,23 @@ CustomerGrid::CustomerGrid(QObject* parent) : QAbstractTableModel(parent)
     connect(&list_, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
     connect(&list_, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    // Rows gone from a page read again (the last one leaves the blank row), and values read again.
+    connect(&list_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+        emptying_ = last - first + 1 == list_.rowCount();
+        if (emptying_)
+            beginResetModel();
+        else
+            beginRemoveRows({}, first, last);
+    });
+    connect(&list_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (emptying_)
+            endResetModel();
+        else
+            endRemoveRows();
+    });
+    connect(&list_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        emit dataChanged(index(from.row(), from.column() + 1), index(to.row(), to.column() + 1));
+    });
     connect(&list_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (!resetting_)
             beginResetModel();

@@ -37,6 +37,7 @@ private:
     PagedListModel list_;
     QStringList headers_;
     bool resetting_ = false;  // our own reset wraps the list's
+    bool emptying_ = false;   // the list's last rows are going
 };
 
 }  // namespace quorvel::counter

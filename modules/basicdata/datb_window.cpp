@@ -354,7 +354,11 @@ void TFRM_DATB::searchRows(form::Form& form, QGroupBox* dialog, const SearchBoxe
 void TFRM_DATB::closeOnChange(const Result& result, QTableView* grid, const ListQuery& list, int row)
 {
     if (!result.done) return report(result);
-    showList(grid, list);
+    // The list the grid shows comes back at the clerk's row, read from that row's page.
+    if (grid->model() == DataSource1 && DataSource1->showsPaged(list))
+        form::readOrShow([&] { row = DataSource1->reopen(row); });
+    else
+        showList(grid, list);
     restoreRow(grid, row);
     closeSubPanel();
 }

@@ -18,10 +18,13 @@ void ListModel::open(Connection* connection, const ListQuery& list) {
         connection_->setModelQuery(this, list.sql, list.params);
 }
 
-void ListModel::reopen() {
+int ListModel::reopen(int row) {
+    // A register scrolled far comes back from its page's bookmark, not by reading from the top.
+    if (isPaged()) return refresh(row);
     const int rows = rowCount();
     open(connection_, list_);
     fetchUpTo(rows);
+    return row;
 }
 
 int ListModel::idColumn() const { return columnOf(QStringLiteral("id")); }
@@ -57,9 +60,9 @@ bool ListModel::setData(const QModelIndex& index, const QVariant& value, int rol
     // Re-read once the view has finished with its editor.
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, row = index.row()] {
             try {
-                reopen();
+                reopen(row);
             } catch (const DbError& e) {
                 Messages::error(e.message());
             }

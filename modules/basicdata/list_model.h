@@ -13,9 +13,12 @@ public:
 
     // Runs the select (in pages when the list has a paged form). Throws DbError.
     void open(Connection* connection, const ListQuery& list);
-    // Runs the last select again; the rows the grid had come back. Throws DbError.
-    void reopen();
+    // Runs the last select again after a write, back at `row`: a paged list reads only that row's page
+    // now, a plain one reads its rows again. Returns where that row is now. Throws DbError.
+    int reopen(int row);
     const ListQuery& list() const { return list_; }
+    // Whether the model shows `list`, read in pages.
+    bool showsPaged(const ListQuery& list) const { return isPaged() && list.sql == list_.sql && list.params == list_.params; }
     bool editable() const { return !list_.table.isEmpty() && idColumn() >= 0; }
     int idColumn() const;
     int columnOf(const QString& name) const;

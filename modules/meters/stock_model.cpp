@@ -13,7 +13,18 @@ bool StockModel::open(Connection* connection, const StockList& list)
     return load(0);
 }
 
-bool StockModel::reopen() { return load(rowCount()); }
+bool StockModel::reopen(int row)
+{
+    if (!isPaged())
+        return load(rowCount());
+    try {
+        refresh(row);
+        return true;
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return false;
+    }
+}
 
 bool StockModel::load(int keepRows)
 {
@@ -69,7 +80,7 @@ bool StockModel::setData(const QModelIndex& index, const QVariant& value, int ro
         Messages::show(out.caption, out.text, out.icon);
     if (!out.done)
         return false;
-    reopen();
+    reopen(index.row());
     return true;
 }
 

@@ -13,8 +13,9 @@ public:
     // Runs the select, its rows read in pages as the grid scrolls; false with the error box shown when it
     // fails.
     bool open(Connection* connection, const StockList& list);
-    // Runs the last select again; the rows the grid had come back.
-    bool reopen();
+    // Runs the last select again after a write, back at `row` (a paged list reads only that row's page
+    // now); false with the error box shown when it fails.
+    bool reopen(int row);
     // Text of a column of a row ("" when there is no such row).
     QString text(int row, const QString& column) const;
     QVariant rowId(int row) const;

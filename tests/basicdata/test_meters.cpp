@@ -212,11 +212,54 @@ TEST_P(DatbMeters, LongRegisterComesInPagesAndAnEditDeepInItWritesOneCell) {
     EXPECT_EQ(scalar(QStringLiteral("select 生产厂家 from E_水表信息 where id = ?"), {id}).toString(), QStringLiteral("新厂"));
     EXPECT_EQ(scalar(QStringLiteral("select 水表状态 from E_水表信息 where id = ?"), {id}).toString(), state);
     EXPECT_NE(maker, QStringLiteral("新厂"));
-    // Read again after the edit: the rows scrolled to are back and the cell shows what was written.
+    // Read again after the edit from the row's page alone: the rows scrolled to are back and the cell
+    // shows what was written.
+    const int read = list->pagesRead();
     QCoreApplication::processEvents();
-    ASSERT_GT(list->rowCount(), row);
+    EXPECT_EQ(list->pagesRead() - read, 1);
+    ASSERT_EQ(list->rowCount(), meters());
     EXPECT_EQ(list->data(list->index(row, list->idColumn())), id);
     EXPECT_EQ(list->text(row, QStringLiteral("生产厂家")), QStringLiteral("新厂"));
+}
+
+TEST_P(DatbMeters, ModifyingAMeterFarDownComesBackAtItFromItsPage) {
+    ASSERT_TRUE(conn().runStep([](Step& step) {
+        for (int i = 0; i < 57; ++i)
+            step.exec(QStringLiteral("insert into E_水表信息(水表编号,规格型号,水表状态,生产厂家) values(?,'C20','正品','厂')"),
+                      {QStringLiteral("P%1").arg(i % 29, 3, 10, QLatin1Char('0'))});
+    }));
+    auto w = openWindow();
+    w->bsSkinButton11->click();
+    datb::ListModel* list = w->DataSource1;
+    list->setPageSize(4);
+    list->setWindowPages(2);
+    w->bsSkinButton11->click();
+    // The clerk scrolls far down and picks a meter there.
+    ASSERT_TRUE(selectRow(w->sDBGridH, QStringLiteral("水表编号"), QStringLiteral("P027")));
+    const int row = w->sDBGridH->currentIndex().row();
+    ASSERT_GT(row, 40);
+    const QVariant id = list->data(list->index(row, list->idColumn()));
+    // Another desk takes a meter out above it, in the page before its own.
+    sql(QStringLiteral("delete from E_水表信息 where id = ?"), {list->data(list->index(row - row % 4 - 1, list->idColumn()))});
+    w->sButH2->click();
+    fillMeterDialog(*w, QStringLiteral("P027"));
+    const int read = list->pagesRead();
+    w->sButHA2->click();
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(list->pagesRead() - read, 1);
+    EXPECT_FALSE(w->sPanFrmHA->isVisible());
+    // The same meter is current, with what was written; every row above reads as the register's select.
+    const QModelIndex current = w->sDBGridH->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(list->data(list->index(current.row(), list->idColumn())), id);
+    EXPECT_EQ(list->text(current.row(), QStringLiteral("生产厂家")), QStringLiteral("宁波水表"));
+    for (int r = list->rowCount() - 1; r >= 0; --r) (void)list->data(list->index(r, 0));
+    QCoreApplication::processEvents();
+    QVariantList ids;
+    for (QSqlQuery all = sql(QStringLiteral("select id from E_水表信息 order by 水表编号, id")); all.next();) ids << all.value(0);
+    ASSERT_EQ(list->rowCount(), ids.size());
+    for (int r = 0; r < ids.size(); ++r) ASSERT_EQ(list->data(list->index(r, list->idColumn())), ids[r]) << "row " << r;
+    EXPECT_EQ(list->data(list->index(w->sDBGridH->currentIndex().row(), list->idColumn())), id);
 }
 
 QUORVEL_DB_TEST(DatbMeters);

@@ -382,12 +382,26 @@ TEST_P(MeterWindow, StockGridReadInPagesMatchesTheWholeSelectAndKeepsItsRowsAfte
     w->stockQuery->fetchUpTo(40);
     const QVariant id = w->stockQuery->rowId(38);
     const int column = w->stockQuery->record().indexOf(QStringLiteral("生产厂家"));
+    int read = w->stockQuery->pagesRead();
     ASSERT_TRUE(w->stockQuery->setData(w->stockQuery->index(38, column), QStringLiteral("杭州")));
+    EXPECT_EQ(w->stockQuery->pagesRead() - read, 1);  // the row's page, not the list from its start
     EXPECT_GE(w->stockQuery->rowCount(), 39);
     EXPECT_EQ(w->stockQuery->rowId(38), id);
     EXPECT_EQ(w->stockQuery->text(38, QStringLiteral("生产厂家")), QStringLiteral("杭州"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 生产厂家 = '杭州'")).toInt(), 1);
     w->stockQuery->fetchUpTo(1000);
+    EXPECT_EQ(gridRows(*w->stockQuery), rows(sql(whole)));
+
+    // A state typed in takes the meter out of the stock: the grid's current row is the meter after it.
+    const int state = w->stockQuery->record().indexOf(QStringLiteral("水表状态"));
+    w->sDBGrid_C->setCurrentIndex(w->stockQuery->index(30, state));
+    const QVariant next = w->stockQuery->rowId(31);
+    read = w->stockQuery->pagesRead();
+    ASSERT_TRUE(w->stockQuery->setData(w->stockQuery->index(30, state), QStringLiteral("待回")));
+    EXPECT_EQ(w->stockQuery->pagesRead() - read, 1);
+    EXPECT_EQ(w->stockQuery->rowCount(), 44);
+    EXPECT_EQ(w->sDBGrid_C->currentIndex().row(), 30);
+    EXPECT_EQ(w->stockQuery->rowId(30), next);
     EXPECT_EQ(gridRows(*w->stockQuery), rows(sql(whole)));
 }
 

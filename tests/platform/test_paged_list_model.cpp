@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -69,6 +71,7 @@ protected:
     PageKey id() const { return {QStringLiteral("id"), QStringLiteral("id"), false, false}; }
     PageKey name(bool descending = false) const { return {QStringLiteral("名称"), QStringLiteral("名称"), descending}; }
     PageKey number(bool descending = false) const { return {QStringLiteral("数量"), QStringLiteral("数量"), descending}; }
+    PageKey amount(bool descending = false) const { return {QStringLiteral("金额"), QStringLiteral("金额"), descending}; }
 };
 
 TEST_P(PagedListModelTest, PagesShowTheRowsOfOneSelectInItsOrder) {
@@ -81,6 +84,7 @@ TEST_P(PagedListModelTest, PagesShowTheRowsOfOneSelectInItsOrder) {
         {"descending with NULLs", {name(true), id()}},
         {"mixed directions", {name(), number(true), id()}},
         {"two nullable keys descending", {number(true), name(true), id()}},
+        {"three keys before the tie-breaker", {number(), name(true), amount(true), id()}},
         {"id alone", {id()}},
         {"hidden id as tie-breaker", {number(), PagedSelect::id()}},
     };
@@ -177,23 +181,6 @@ TEST_P(PagedListModelTest, RowsAppearAsTheViewScrollsAndEvictedPagesComeBack) {
     EXPECT_FALSE(model.data(model.index(0, 1), Qt::DecorationRole).isValid());
 }
 
-TEST_P(PagedListModelTest, RefreshShowsChangesAndKeepsTheRowsTheViewHad) {
-    const PagedSelect select{QStringLiteral("id, 名称"), QStringLiteral("T_分页"), {}, {}, {id()}};
-    PagedListModel model;
-    model.setPageSize(10);
-    model.setPagedQuery(&conn(), select);
-    QTableView view;
-    view.setModel(&model);
-    model.fetchUpTo(35);
-    view.setCurrentIndex(model.index(33, 1));
-    sql(QStringLiteral("update T_分页 set 名称 = '新' where id = ?"), {model.data(model.index(33, 0))});
-    const int current = view.currentIndex().row();
-    model.refresh(current + 1);
-    EXPECT_GE(model.rowCount(), current + 1);
-    view.setCurrentIndex(model.index(current, 1));
-    EXPECT_EQ(view.currentIndex().data().toString(), QStringLiteral("新"));
-}
-
 TEST_P(PagedListModelTest, EmptyListAndPlainSelectAfterPaging) {
     PagedListModel model;
     model.setPagedQuery(&conn(), {QStringLiteral("*"), QStringLiteral("T_分页"), QStringLiteral("1 = 0"), {}, {id()}});
@@ -238,7 +225,7 @@ TEST_P(PagedListModelTest, SameSelectOverATableMadeAgain) {
     sql(QStringLiteral("update T_工作 set 备注 = 名称 || '!'"));
     for (bool again : {false, true}) {
         SCOPED_TRACE(again);
-        if (again) model.refresh(); else model.setPagedQuery(&conn(), select);
+        if (again) EXPECT_EQ(model.refresh(), 0); else model.setPagedQuery(&conn(), select);
         ASSERT_EQ(model.columnCount(), 3);
         EXPECT_EQ(static_cast<QSqlQueryModel&>(model).record().count(), 3);
         EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("备注"));
@@ -265,5 +252,201 @@ TEST_P(PagedListModelTest, FailingSelectThrows) {
 }
 
 QUORVEL_DB_TEST(PagedListModelTest);
+
+// A list read again after a write where the clerk was, far down: the page of the row, read from its
+// bookmark, and the pages above when they are shown again.
+class PagedReopenTest : public DbTest {
+protected:
+    static constexpr int kCount = 60;
+    static constexpr int kPage = 5;
+    static constexpr int kAt = 32;  // the clerk's row, inside its page
+
+    void SetUp() override {
+        DbTest::SetUp();
+        fill();
+    }
+
+    void fill() {
+        ASSERT_TRUE(conn().runStep([&](Step& step) {
+            step.exec(QStringLiteral("drop table if exists T_翻页"));
+            step.exec(QStringLiteral("create table T_翻页 (%1, 编号 integer, 金额 integer)").arg(conn().dialect().autoIdColumn()));
+            // Numbers in pairs, and NULLs (first on one engine, last on the other): the id tells rows apart.
+            for (int i = 0; i < kCount; ++i)
+                step.exec(QStringLiteral("insert into T_翻页 (编号, 金额) values (?, ?)"),
+                          {i % 7 == 3 ? QVariant() : QVariant(10 * (i / 2)), i});
+        }));
+    }
+
+    PagedSelect select(bool descending) const {
+        return {QStringLiteral("id, 编号, 金额"), QStringLiteral("T_翻页"), QStringLiteral("金额 < ?"), {1000},
+                {{QStringLiteral("编号"), QStringLiteral("编号"), descending}, {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
+    }
+
+    QVariantList plainIds(const PagedSelect& s) {
+        QVariantList out;
+        QSqlQuery q = conn().exec(QStringLiteral("select id from (%1) t").arg(s.plainSql(backend())), s.params);
+        while (q.next()) out << q.value(0);
+        return out;
+    }
+
+    // The ids the list shows once the view has been told of every page read again: each row is shown from
+    // the last up (every page read again), and the view's events come back.
+    static QVariantList shownIds(PagedListModel& model) {
+        for (int pass = 0; pass < 2; ++pass) {
+            model.fetchUpTo(1 << 30);
+            for (int r = model.rowCount() - 1; r >= 0; --r) (void)model.data(model.index(r, 0));
+            QCoreApplication::processEvents();
+        }
+        QVariantList out;
+        for (int r = 0; r < model.rowCount(); ++r) out << model.data(model.index(r, 0));
+        return out;
+    }
+
+    static QVariant idAt(PagedListModel& model, int row) { return model.data(model.index(row, 0)); }
+};
+
+TEST_P(PagedReopenTest, BackAtTheClerksRowFromItsPageWhateverTheWriteDid) {
+    enum class Current { Same, Next, Previous };
+    struct Case {
+        const char* what;
+        std::function<void(PagedListModel&)> write;
+        Current current;
+    };
+    const auto byId = [&](const QString& statement, const QVariant& id) { sql(statement, {id}); };
+    const std::vector<Case> cases = {
+        {"a cell of the row", [&](PagedListModel& m) { byId(QStringLiteral("update T_翻页 set 金额 = 900 where id = ?"), idAt(m, kAt)); },
+         Current::Same},
+        {"the row leaves the list's condition",
+         [&](PagedListModel& m) { byId(QStringLiteral("update T_翻页 set 金额 = 5000 where id = ?"), idAt(m, kAt)); }, Current::Next},
+        {"the row deleted", [&](PagedListModel& m) { byId(QStringLiteral("delete from T_翻页 where id = ?"), idAt(m, kAt)); },
+         Current::Next},
+        {"a row above it in its page deleted",
+         [&](PagedListModel& m) { byId(QStringLiteral("delete from T_翻页 where id = ?"), idAt(m, kAt - 1)); }, Current::Same},
+        {"a row added beside it",
+         [&](PagedListModel& m) { sql(QStringLiteral("insert into T_翻页 (编号, 金额) values (?, 1)"), {m.data(m.index(kAt - 1, 1))}); },
+         Current::Same},
+        {"its key moved far up the list",
+         [&](PagedListModel& m) { byId(QStringLiteral("update T_翻页 set 编号 = -5 where id = ?"), idAt(m, kAt)); }, Current::Next},
+        {"its key moved within its page",
+         [&](PagedListModel& m) {
+             sql(QStringLiteral("update T_翻页 set 编号 = ? where id = ?"), {m.data(m.index(kAt + 2, 1)), idAt(m, kAt)});
+         },
+         Current::Next},
+        {"rows of a page far above deleted",
+         [&](PagedListModel& m) {
+             for (int r : {5, 6, 8}) byId(QStringLiteral("delete from T_翻页 where id = ?"), idAt(m, r));
+         },
+         Current::Same},
+        {"rows added to a page far above",
+         [&](PagedListModel& m) {
+             for (int i = 0; i < 9; ++i) sql(QStringLiteral("insert into T_翻页 (编号, 金额) values (?, 2)"), {m.data(m.index(11, 1))});
+         },
+         Current::Same},
+        {"its whole page deleted",
+         [&](PagedListModel& m) {
+             for (int r = kAt - kAt % kPage; r < kAt - kAt % kPage + kPage; ++r)
+                 byId(QStringLiteral("delete from T_翻页 where id = ?"), idAt(m, r));
+         },
+         Current::Next},
+        {"rows added after the list's end",
+         [&](PagedListModel&) { sql(QStringLiteral("insert into T_翻页 (编号, 金额) values (100000, 3), (100001, 4)")); },
+         Current::Same},
+    };
+    for (bool descending : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (descending ? " (descending)" : ""));
+            fill();
+            const PagedSelect s = select(descending);
+            PagedListModel model;
+            model.setPageSize(kPage);
+            model.setWindowPages(3);
+            model.setPagedQuery(&conn(), s);
+            QTableView view;
+            view.setModel(&model);
+            // Scrolled far: every page read, the first ones long evicted.
+            model.fetchUpTo(kCount);
+            ASSERT_EQ(model.rowCount(), kCount);
+            view.setCurrentIndex(model.index(kAt, 1));
+            const QVariantList before = shownIds(model);
+            c.write(model);
+            const QVariantList after = plainIds(s);
+            QVariant expected = before[kAt];
+            if (c.current == Current::Next) expected = before[kAt + 1];
+            // A row next to it that went too: the first after it still listed.
+            for (int i = kAt + 1; c.current != Current::Same && !after.contains(expected) && i < before.size(); ++i) expected = before[i];
+
+            const int read = model.pagesRead();
+            const int back = model.refresh(kAt);
+            EXPECT_LE(model.pagesRead() - read, 1);
+            ASSERT_GE(back, 0);
+            EXPECT_EQ(idAt(model, back), expected);
+            EXPECT_EQ(view.currentIndex().row(), back);
+            // Every row once, in the list's order, the rows above read again from their bookmarks; the
+            // view's current row stays on its row as the pages above tell it of their rows.
+            EXPECT_EQ(shownIds(model), after);
+            EXPECT_EQ(view.currentIndex().data(), model.data(model.index(view.currentIndex().row(), 1)));
+            EXPECT_EQ(idAt(model, view.currentIndex().row()), expected);
+            EXPECT_EQ(model.rowCount(), after.size());
+            for (int r = 0; r < model.rowCount(); ++r) ASSERT_TRUE(idAt(model, r).isValid()) << r;
+        }
+    }
+}
+
+TEST_P(PagedReopenTest, TheLastRowGoneLeavesTheOneBeforeItAndAnEmptiedListOpensAgain) {
+    const PagedSelect s = select(false);
+    PagedListModel model;
+    model.setPageSize(kPage);
+    model.setPagedQuery(&conn(), s);
+    model.fetchUpTo(kCount);
+    const QVariant last = idAt(model, kCount - 1), before = idAt(model, kCount - 2);
+    sql(QStringLiteral("delete from T_翻页 where id = ?"), {last});
+    const int back = model.refresh(kCount - 1);
+    EXPECT_EQ(back, kCount - 2);
+    EXPECT_EQ(idAt(model, back), before);
+    EXPECT_EQ(model.rowCount(), kCount - 1);
+
+    // Every row gone: the pages above go as they are shown again; the list then opens anew.
+    sql(QStringLiteral("delete from T_翻页"));
+    EXPECT_EQ(model.refresh(back), kCount - 1 - kPage);
+    EXPECT_EQ(shownIds(model), QVariantList());
+    EXPECT_EQ(model.rowCount(), 0);
+    sql(QStringLiteral("insert into T_翻页 (编号, 金额) values (1, 1)"));
+    EXPECT_EQ(model.refresh(0), 0);
+    EXPECT_EQ(shownIds(model), plainIds(s));
+}
+
+TEST_P(PagedReopenTest, APageReadAgainAfterOtherWritesShowsEachRowOnceAndTheViewHearsOfTheCount) {
+    const PagedSelect s = select(false);
+    PagedListModel model;
+    model.setPageSize(kPage);
+    model.setWindowPages(2);
+    model.setPagedQuery(&conn(), s);
+    model.fetchUpTo(kCount);
+    int removed = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+    // Another desk deletes two rows of the second page, long evicted, and adds two to the third.
+    const QVariantList ids = plainIds(s);
+    sql(QStringLiteral("delete from T_翻页 where id in (?, ?)"), {ids[5], ids[7]});
+    sql(QStringLiteral("insert into T_翻页 (编号, 金额) select 编号, 5 from T_翻页 where id in (?, ?)"), {ids[11], ids[12]});
+    const QVariantList after = plainIds(s);
+    // Read again, the pages keep their places until the view hears of them: the rows that went leave
+    // blanks at their page's end, and those that came wait; no row shows twice or out of its order.
+    QVariantList seen;
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (idAt(model, r).isValid()) seen << idAt(model, r);
+    EXPECT_EQ(model.rowCount(), kCount);
+    EXPECT_EQ(seen.size(), kCount - 2);
+    for (int i = 0, j = 0; i < seen.size(); ++i, ++j) {
+        while (j < after.size() && after[j] != seen[i]) ++j;
+        ASSERT_LT(j, after.size()) << "row " << i << " shown twice or out of order";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(model.rowCount(), after.size());
+    EXPECT_EQ(shownIds(model), after);
+}
+
+QUORVEL_DB_TEST(PagedReopenTest);
 
 }  // namespace

@@ -6,6 +6,10 @@
 // again from its bookmark. Rows appear as the view scrolls (canFetchMore / fetchMore), as they do with
 // QSqlQueryModel.
 //
+// A page read again holds the rows between its neighbours' bookmarks, however many there are now: no row
+// shows twice or is skipped where other writes moved the rows. When that count differs from the one the
+// view was told, the rows in between follow as inserted or removed rows once the view is done painting.
+//
 // Given a plain select (QSqlQueryModel::setQuery or Connection::setModelQuery) it is a QSqlQueryModel.
 #include <QList>
 #include <QMap>
@@ -13,6 +17,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <unordered_map>
@@ -66,8 +71,13 @@ public:
     void setPagedQuery(Connection* connection, const PagedSelect& select);
     // An ordinary select, as QSqlQueryModel::setQuery (Connection::setModelQuery comes here).
     void setPlainQuery(QSqlQuery&& query);
-    // Reads the list again from its start; the rows the view had come back (up to `keepRows`).
-    void refresh(int keepRows = 0);
+    // Reads the list again after a write, back where the clerk was: the page of `row` now, from its
+    // bookmark; the pages above and below when they are shown again. Every row stays reachable. Rows that
+    // left the list go, rows that came in appear where the order puts them (a row whose key changed does
+    // both); the view keeps its place and its current row, or on a row that went the row in its place.
+    // Returns where the row at `row` is now, or the row in its place (-1 when the list is empty).
+    // Throws DbError.
+    int refresh(int row = 0);
     bool isPaged() const { return paged_; }
     const PagedSelect& pagedSelect() const { return select_; }
 
@@ -105,12 +115,30 @@ private:
         QList<Row> rows;  // an empty row: not copied out yet
         QSqlQuery* source = nullptr;
         int width = 0;
+        bool full = false;  // the read stopped at its limit, short of its bound and of the list's end
     };
-    // Reads up to pageSize_ rows after `after` (empty: from the start).
-    Page readPage(const QVariantList& after, QSqlRecord* columns = nullptr) const;
+    // A page as the view knows it: the last key it held (the bound of its rows) and how many rows it shows.
+    struct Span {
+        QVariantList last;
+        int rows = 0;
+    };
+    // Reads up to `limit` rows (0: a page) after `after` (empty: from the start), none past `upTo`.
+    Page readPage(const QVariantList& after, QSqlRecord* columns = nullptr, const QVariantList* upTo = nullptr,
+                  int limit = 0) const;
+    // Every row of a page known before, read again between its bookmark and the one before.
+    Page readSpan(int page, QSqlRecord* columns = nullptr) const;
+    int pageOf(int row) const;
+    void setSpanRows(int page, int rows);
+    void removeSpanRows(int page, int first, int last);
+    void dropSpan(int page);
+    void noteDrift(int page, int rows) const;
+    void settleDrift();
     const Row* rowAt(int row) const;
     const Row& rowOf(Page& page, int at) const;
     QVariantList keyOf(const Row& row) const;
+    QVariantList keyAt(Page& page, int at) const;
+    // Copies a page's rows out of its statement's result and lets the result go.
+    void copyOut(Page& page) const;
     void keep(int number, Page&& page) const;
     void settleHeld() const;
     void dropHeld() const;
@@ -125,12 +153,16 @@ private:
     int pageSize_ = 100;
     int windowPages_ = 10;
     QSqlRecord record_;         // visible columns
+    QStringList readColumns_;   // every column a page read gives (the visible ones and the hidden keys)
     QVector<int> keyColumns_;   // where each key's value is in a row
     QVector<int> shown_;        // where each visible column's value is in a row
     int rows_ = 0;
     bool atEnd_ = true;
-    QVector<QVariantList> bookmarks_;  // last key of each page read so far
+    QVector<Span> spans_;   // each page read so far, in order
+    QVector<int> starts_;   // the first row of each page
     mutable QMap<int, Page> pages_;
+    mutable QMap<int, int> drift_;  // pages read again with another number of rows, not yet told
+    mutable bool driftQueued_ = false;
     mutable int heldPage_ = -1;  // the page whose rows are still in its statement, if any
     mutable std::unordered_map<QString, Kept> statements_;
     mutable int pagesRead_ = 0;
