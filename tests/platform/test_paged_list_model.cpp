@@ -284,7 +284,7 @@ protected:
 
     QVariantList plainIds(const PagedSelect& s) {
         QVariantList out;
-        QSqlQuery q = conn().exec(QStringLiteral("select id from (%1) t").arg(s.plainSql(backend())), s.params);
+        QSqlQuery q = conn().exec(QStringLiteral("select id from (%1) t").arg(s.plainSql()), s.params);
         while (q.next()) out << q.value(0);
         return out;
     }
