@@ -181,6 +181,9 @@ struct Model {
 const Model kModels[] = {{"DN15", "0.00"},  {"DN20", "3.00"},  {"DN25", "6.00"},   {"DN40", "15.00"},
                          {"DN50", "25.00"}, {"DN80", "50.00"}, {"DN100", "80.00"}};
 
+// Reading entry offers the books "1" to "5" of a master meter.
+constexpr int kBooks = 5;
+
 const char* const kChargeModes[] = {"用水量*用水单价", "基数*用水单价", "(基数+用水量)*用水单价"};
 
 QString u(const char* text) { return QString::fromUtf8(text); }
@@ -306,8 +309,8 @@ void fill(Step& step, const DemoOptions& opt) {
         rows.flush();
     }
 
-    // Customers in contiguous blocks per master meter, in the books "1" to "5" that reading entry offers: 40 to
-    // 100 positions each, the fifth taking the rest.
+    // Customers in contiguous blocks per master meter, spread evenly over the books "1" to "5" that reading
+    // entry offers, so that every book of a master meter with five customers or more holds some.
     {
         BulkInsert orders(db, QStringLiteral("F_报装申请"),
                           {"传票号", "申请日期", "用户编号", "申请户主", "联系人", "联系电话", "家庭住址", "用水性质",
@@ -323,13 +326,14 @@ void fill(Step& step, const DemoOptions& opt) {
         const QVariant zeroMoney = Decimal().toVariant(2);
         int c = 0;
         for (int m = 0; m < masters; ++m) {
+            const int begin = c;
             const int end = int(qint64(customers) * (m + 1) / masters);
-            int book = 0, position = 0, bookSize = 0;
+            int book = 0, position = 0;
             for (; c < end; ++c) {
-                if (position == bookSize && book < 5) {
-                    ++book;
+                const int due = 1 + int(qint64(c - begin) * kBooks / (end - begin));
+                if (due != book) {
+                    book = due;
                     position = 0;
-                    bookSize = rng.between(40, 100);
                 }
                 ++position;
                 const QString number = QString::number(100001 + c);

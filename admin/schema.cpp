@@ -1,5 +1,8 @@
 #include "schema.h"
 
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <functional>
 
 #include "quorvel/connection.h"
@@ -79,15 +82,15 @@ QList<TableDef> buildPlant() {
         table("H_用户信息",
               {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"联系人", v(32)}, {"联系电话", v(32)}, {"家庭住址", v(100)},
                {"安装日期", kDate}, {"供电户号", v(32)}},
-              kNoId, {{"ix_h_no", {"用户编号"}}, {"ix_h_name", {"户主姓名"}}}),
+              kId, {{"ix_h_no", {"用户编号"}}, {"ix_h_name", {"户主姓名"}}}),
         table("G_抄表信息",
               {{"用户编号", v(16)}, {"水表编号", v(16)}, {"用水性质", v(16)}, {"用户性质", v(16)}, {"最小需量", kWhole},
                {"总表名称", v(16)}, {"所属账本", v(16)}, {"本组序号", kPos}, {"收费方式", v(30)}, {"用户状态", v(10)}},
-              kNoId,
+              kId,
               {{"ix_g_no", {"用户编号"}}, {"ix_g_meter", {"水表编号"}}, {"ix_g_order", {"总表名称", "所属账本", "本组序号"}},
                {"ix_g_master_pos", {"总表名称", "本组序号"}}}),
         table("G_本组序号修改", {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"总表名称", v(16)}, {"收费方式", v(30)}},
-              kNoId, {{"ix_gx_no", {"用户编号"}}}),
+              kId, {{"ix_gx_no", {"用户编号"}}}),
         table("E_水表信息",
               {{"水表编号", v(16)}, {"规格型号", v(32)}, {"初始示数", kWhole}, {"示数位数", kInt}, {"初始日期", kDate},
                {"最近校验", kDate}, {"校验周期", QStringLiteral("numeric(18,2)")}, {"生产厂家", v(50)},
@@ -112,8 +115,8 @@ QList<TableDef> buildPlant() {
         table("K_水表示数",
               {{"用户编号", v(16)}, {"水表编号", v(16)}, {"水表示数", kWhole}, {"累积欠费", kMoney}, {"贴补水量", kWhole},
                {"贴补核减", kFlag}, {"抄表时间", v(8)}, {"抄表计划", v(16)}},
-              kNoId, {{"ix_k_no", {"用户编号"}}, {"ix_k_meter", {"水表编号"}}}),
-        table("S_E未交用户", {{"用户编号", v(16)}, {"未交计划", v(16)}, {"滞纳时间", kDate}}, kNoId,
+              kNoId, {{"ix_k_no_meter", {"用户编号", "水表编号"}}, {"ix_k_meter", {"水表编号"}}}),
+        table("S_E未交用户", {{"用户编号", v(16)}, {"未交计划", v(16)}, {"滞纳时间", kDate}, {"水表编号", v(16)}}, kNoId,
               {{"ix_se_no", {"用户编号"}}}),
         table("E_预存水费",
               {{"用户编号", v(32)}, {"预存金额", kMoney + QStringLiteral(" default 0")}, {"预存日期", kDate},
@@ -133,9 +136,9 @@ QList<TableDef> buildPlant() {
         table("S_C水工工资",
               {{"员工姓名", v(16)}, {"抄表计划", v(16)}, {"基本工资", kMoney}, {"管水所得", kMoney}, {"本期工资", kMoney}},
               kNoId, {{"ix_sc_plan", {"抄表计划"}}}),
-        // Filled outside the system; only the one column the readers name.
-        table("S_A经营报表", {{"总表名称", v(16)}}, kNoId),
-        table("L_水费结算", {{"总表名称", v(16)}}, kNoId),
+        // Filled outside the system; only the one column the readers name, and the id their lists page by.
+        table("S_A经营报表", {{"总表名称", v(16)}}, kId),
+        table("L_水费结算", {{"总表名称", v(16)}}, kId),
         table("M_票据状态", {{"票据编号", kWhole}, {"票据状态", v(16)}, {"打印用户", v(16)}}, kId,
               {{"ix_m_no", {"票据编号"}}, {"ix_m_state", {"票据状态"}}}),
         table("T_票据图片", layoutColumns(), kId, {{"ix_tp_name", {"票据名称"}}}),
@@ -245,13 +248,17 @@ QList<TableDef> buildPlant() {
     };
 }
 
+const Dialect& dialectOf(const Step& step) {
+    return Dialect::forBackend(step.database().driverName().contains(QLatin1String("PSQL")) ? Backend::Postgres
+                                                                                           : Backend::Sqlite);
+}
+
 enum class Kind { Central, Plant };
 
 const QList<TableDef>& tablesOf(Kind kind) { return kind == Kind::Central ? centralTables() : plantTables(); }
 
 void createTables(Step& step, Kind kind) {
-    const Dialect& dialect = Dialect::forBackend(
-        step.database().driverName().contains(QLatin1String("PSQL")) ? Backend::Postgres : Backend::Sqlite);
+    const Dialect& dialect = dialectOf(step);
     for (const TableDef& t : tablesOf(kind)) {
         step.exec(createTableSql(t, dialect));
         for (const QString& ix : createIndexSql(t)) step.exec(ix);
@@ -265,6 +272,58 @@ void seedPlant(Step& step, const QDate& today) {
                   {0, dateText(today), 0});
     if (step.scalar(QStringLiteral("select count(*) from T_开户费用")).toInt() == 0)
         step.exec(QStringLiteral("insert into T_开户费用 (开户费用) values (?)"), {0});
+}
+
+// The user tables, lower case (the server folds unquoted names).
+QStringList tableNames(Step& step, const Dialect& dialect) {
+    QStringList names;
+    QSqlQuery q = step.exec(dialect.listTablesSql());
+    while (q.next()) names << q.value(0).toString().toLower();
+    return names;
+}
+
+// Gives `table` the surrogate key `id`, its rows numbered in their present order, unless it has one. On
+// SQLite the key must be the table's integer primary key (a vacuum may renumber the rowid of a table
+// without one), which an existing table gets only by being made again: a copy with the key, the rows
+// copied over, the old table dropped, the copy renamed and the old indexes made again.
+void addSurrogateId(Step& step, const Dialect& dialect, const QString& table) {
+    if (step.exec(QStringLiteral("select * from %1 where 1 = 0").arg(table)).record().indexOf(QStringLiteral("id")) >= 0)
+        return;
+    if (dialect.backend() == Backend::Postgres) {
+        step.exec(QStringLiteral("alter table %1 add column %2").arg(table, dialect.autoIdColumn()));
+        return;
+    }
+    QStringList names, defs, keyColumns;
+    {
+        QSqlQuery info = step.exec(QStringLiteral("pragma table_info(%1)").arg(dialect.quote(table)));
+        while (info.next()) {
+            const QString name = dialect.quote(info.value(1).toString());
+            QString def = name + QLatin1Char(' ') + info.value(2).toString();
+            if (info.value(3).toInt() != 0) def += QStringLiteral(" not null");
+            if (!info.value(4).isNull()) def += QStringLiteral(" default ") + info.value(4).toString();
+            names << name;
+            defs << def;
+            // A key of its own (a table filled outside the system may bring one) stays unique.
+            if (info.value(5).toInt() > 0) keyColumns << name;
+        }
+    }
+    defs << dialect.autoIdColumn();
+    if (!keyColumns.isEmpty()) defs << QStringLiteral("unique (%1)").arg(keyColumns.join(QStringLiteral(", ")));
+    QStringList indexes;
+    {
+        QSqlQuery q = step.exec(QStringLiteral("select sql from sqlite_master where type = 'index' and tbl_name = ? "
+                                               "and sql is not null"),
+                                {table});
+        while (q.next()) indexes << q.value(0).toString();
+    }
+    const QString copy = QStringLiteral("quorvel_rebuild");
+    const QString columns = names.join(QStringLiteral(", "));
+    step.exec(QStringLiteral("drop table if exists ") + copy);
+    step.exec(QStringLiteral("create table %1 (%2)").arg(copy, defs.join(QStringLiteral(", "))));
+    step.exec(QStringLiteral("insert into %1 (%2) select %2 from %3 order by rowid").arg(copy, columns, table));
+    step.exec(QStringLiteral("drop table ") + table);
+    step.exec(QStringLiteral("alter table %1 rename to %2").arg(copy, table));
+    for (const QString& ix : indexes) step.exec(ix);
 }
 
 // Numbered changes; version 1 is the base (the tables above). A fresh database gets the base and then
@@ -305,6 +364,38 @@ const QList<Migration>& migrations() {
              if (kind != Kind::Plant) return;
              step.exec(QStringLiteral("create index if not exists ix_g_master_pos on G_抄表信息 (总表名称, 本组序号)"));
              step.exec(QStringLiteral("create index if not exists ix_gx_no on G_本组序号修改 (用户编号)"));
+         }},
+        // A customer may have several meters: the carried row is found by customer and meter, and an unpaid
+        // bill names its meter (rows listed before have none and stand for the customer's bill of the plan).
+        {4,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             if (step.exec(QStringLiteral("select * from S_E未交用户 where 1 = 0")).record().indexOf(QStringLiteral("水表编号")) < 0)
+                 step.exec(QStringLiteral("alter table S_E未交用户 add column 水表编号 varchar(16)"));
+             step.exec(QStringLiteral("create index if not exists ix_k_no_meter on K_水表示数 (用户编号, 水表编号)"));
+             step.exec(QStringLiteral("drop index if exists ix_k_no"));
+         }},
+        // A surrogate id for the tables whose lists page without a key of their own, and for each plan's
+        // customer table: the lists paged by the engine's row ids, which an update (on the server) or a
+        // vacuum (on SQLite) moves.
+        {5,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             const Dialect& dialect = dialectOf(step);
+             for (const char* table : {"H_用户信息", "G_抄表信息", "G_本组序号修改", "S_A经营报表", "L_水费结算"})
+                 addSurrogateId(step, dialect, QString::fromUtf8(table));
+             static const QRegularExpression planName(QStringLiteral("^[0-9A-Za-z_]+$"));
+             QStringList plans;
+             {
+                 QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划"));
+                 while (q.next()) plans << q.value(0).toString();
+             }
+             const QStringList tables = tableNames(step, dialect);
+             for (const QString& plan : plans) {
+                 const QString table = QStringLiteral("CB_") + plan + QStringLiteral("_A");
+                 if (planName.match(plan).hasMatch() && tables.contains(table.toLower()))
+                     addSurrogateId(step, dialect, table);
+             }
          }},
     };
     return list;

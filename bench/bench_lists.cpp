@@ -112,7 +112,7 @@ namespace {
 // One page at `row` by hand: the list's select after the keys of the row before (its tie-breaker left
 // out), in the list's order, `limit 100`.
 double reopenRaw(Connection& conn, const quorvel::PagedSelect& list, const QSqlRecord& before) {
-    const quorvel::PagedSelect s = list.forBackend(conn.backend());
+    const quorvel::PagedSelect& s = list;
     QStringList keys, marks, order;
     QVariantList params = s.params;
     for (int i = 0; i < s.order.size(); ++i) {
@@ -154,7 +154,7 @@ double reopenOurs(quorvel::PagedListModel& model, const std::function<int(int)>&
 void benchListReopen(Connection& conn, const QString& plan) {
     for (const QString which : {QStringLiteral("register"), QStringLiteral("plan")}) {
         const quorvel::PagedSelect select = listOf(which, plan);
-        const int total = conn.scalar(QStringLiteral("select count(*) from (%1) t").arg(select.plainSql(conn.backend())),
+        const int total = conn.scalar(QStringLiteral("select count(*) from (%1) t").arg(select.plainSql()),
                                       select.params)
                               .toInt();
         const int row = std::min(400000, total / 5 * 4);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_lists.h"
+#include "bench_searches.h"
 #include "bill.h"
 #include "customers.h"
 #include "demo.h"
@@ -200,21 +201,22 @@ struct Bench {
         if (!out.written) die(out.error + out.message);
         const double ours = ms(t);
 
-        // By hand: the same tables and one insert … select of every customer with its carried row, its master
-        // meter's manager and phone and its price, in one pass (one carried row a customer, as each engine
-        // picks it most simply; the demo plant's master meters and employees have unique names).
+        // By hand: the same tables and one insert … select of every customer with the carried row of its
+        // meter, its master meter's manager and phone and its price, in one pass (one carried row a customer
+        // and meter, as each engine picks it most simply; the demo plant's master meters and employees have
+        // unique names). The customer table's indexes are built once it is filled, as ours builds them.
         const QStringList types = column(conn, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
         const QString ra = quorvel::reading::customerTable(kRawPlan);
         const QString carried =
-            server ? QStringLiteral("left join (select distinct on (用户编号) * from K_水表示数 order by 用户编号) K "
-                                    "on K.用户编号 = G.用户编号")
+            server ? QStringLiteral("left join (select distinct on (用户编号, 水表编号) * from K_水表示数 "
+                                    "order by 用户编号, 水表编号) K on K.用户编号 = G.用户编号 and K.水表编号 = G.水表编号")
                    : QStringLiteral("left join K_水表示数 K on K.rowid = (select max(c.rowid) from K_水表示数 c "
-                                    "where c.用户编号 = G.用户编号)");
+                                    "where c.用户编号 = G.用户编号 and c.水表编号 = G.水表编号)");
         warm({QStringLiteral("G_抄表信息"), QStringLiteral("H_用户信息"), QStringLiteral("E_水表信息"),
               QStringLiteral("K_水表示数")});
         t.restart();
         step(conn, [&](Step& s) {
-            quorvel::reading::createPlanTables(s, conn.dialect(), kRawPlan, types);
+            quorvel::reading::createPlanTables(s, conn.dialect(), kRawPlan, types, false);
             s.exec(QStringLiteral("insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,"
                                   "收费方式,贴补水量,上期欠费,滞纳金,累积欠费,本期计划,上期示数,始抄表时,终抄表时,上期计划,"
                                   "管理人员,报修电话,水费单价) "
@@ -227,6 +229,7 @@ struct Bench {
                                   "left join A_职工信息 Z on Z.职工姓名 = D.管理人员 "
                                   "left join B_用水性质 T on T.用水性质 = G.用水性质 where E.水表状态 = '在用'")
                        .arg(ra, carried));
+            quorvel::reading::createCustomerIndexes(s, kRawPlan);
         });
         const double raw = ms(t);
         step(conn, [&](Step& s) { quorvel::reading::dropPlanTables(s, kRawPlan); });
@@ -236,16 +239,17 @@ struct Bench {
 
     void reading() {
         struct Row {
-            QString customer, master;
+            QString customer, master, meter;
             long long previous, subsidy;
         };
         std::vector<Row> rows;
-        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 所属总表, 上期示数, 贴补水量 from %1 "
+        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 所属总表, 上期示数, 贴补水量, 水表编号 from %1 "
                                                "order by 所属总表, 所属账本, 本组序号 limit %2")
                                     .arg(a)
                                     .arg(kReadings));
         while (q.next())
-            rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toLongLong()});
+            rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(4).toString(), q.value(2).toLongLong(),
+                            q.value(3).toLongLong()});
         q.finish();
         // By hand first (other values, so that every row really changes): one prepared update per reading,
         // one transaction each.
@@ -254,13 +258,13 @@ struct Bench {
         {
             QSqlQuery u(conn.database());
             u.prepare(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
-                                     "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
+                                     "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ? and 水表编号 = ?")
                           .arg(a));
             const QVariant zero = Decimal().toVariant(2);
             t.start();
             for (const Row& r : rows) {
                 if (!conn.database().transaction()) die(QStringLiteral("raw reading: begin"));
-                const QVariantList v{r.previous + 16, 16, zero, zero, zero, zero, zero, zero, r.customer};
+                const QVariantList v{r.previous + 16, 16, zero, zero, zero, zero, zero, zero, r.customer, r.meter};
                 for (int k = 0; k < v.size(); ++k) u.bindValue(k, v[k]);
                 if (!u.exec()) die(QStringLiteral("raw reading"));
                 u.finish();  // SQLite refuses to commit while the statement is still open
@@ -275,6 +279,7 @@ struct Bench {
             in.plan = kPlan;
             in.master = r.master;
             in.customer = r.customer;
+            in.meter = r.meter;
             in.previous = r.previous;
             in.current = r.previous + 17;
             in.readingText = QString::number(in.current);
@@ -511,14 +516,14 @@ struct Bench {
         step(conn, [&](Step& s) {
             s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = '04', "
                                   "抄表计划 = 'raw' from %1 A where A.用户编号 = K_水表示数.用户编号 "
-                                  "and A.本期示数 is not null")
+                                  "and A.水表编号 = K_水表示数.水表编号 and A.本期示数 is not null")
                        .arg(a));
             s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = 'raw' from %1 B "
                                   "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "
                                   "and B.本期示数 is not null")
                        .arg(b));
-            s.exec(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) select 用户编号, 'raw', "
-                                  "'2010-05-01' from %1 where not(票据状态 = '已打印')")
+            s.exec(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间, 水表编号) select 用户编号, 'raw', "
+                                  "'2010-05-01', 水表编号 from %1 where not(票据状态 = '已打印')")
                        .arg(a));
         });
         const double raw = ms(t);
@@ -538,6 +543,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() >= 11 && args[1] == QStringLiteral("--desk")) return runDesk(args);
     if (args.size() > 1 && args[1] == QStringLiteral("--lists")) return runListChild(args);
+    if (args.size() > 1 && args[1] == QStringLiteral("--searches")) return runSearchChild(args);
 
     const int customers = args.size() > 1 ? args[1].toInt() : 100000;
     const bool pg = args.size() > 2 && args[2] == QStringLiteral("pg");
@@ -567,6 +573,7 @@ int main(int argc, char** argv) {
     if (pg)
         bench.desks(QCoreApplication::applicationFilePath(), dir.path());
     bench.listOpen();
+    benchSearches(QCoreApplication::applicationFilePath(), bench.params);
     bench.listReopen();
     bench.submit();
     std::printf("demo_fill_ms %.0f\n", bench.fillMs);

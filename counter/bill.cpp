@@ -128,7 +128,7 @@ Bill loadBill(Connection& connection, const QString& plan, const QString& custom
 
 QString billRowWhere()
 {
-    return QStringLiteral("用户编号 = ? and coalesce(水表编号, '') = coalesce(?, '')");
+    return reading::customerMeterWhere();
 }
 
 QList<ShownAmount> Bill::amounts() const
@@ -184,7 +184,8 @@ Bill readStoredBill(Connection& connection, const QString& plan, const QString& 
 GridData unpaidBills(Connection& connection, const QString& customer)
 {
     QSqlQuery rows =
-        connection.exec(QStringLiteral("select 用户编号, 未交计划, 滞纳时间 from S_E未交用户 where 用户编号 = ?"), {customer});
+        connection.exec(QStringLiteral("select 用户编号, 未交计划, 滞纳时间, 水表编号 from S_E未交用户 where 用户编号 = ?"),
+                        {customer});
     return gridFromQuery(rows);
 }
 

@@ -58,7 +58,8 @@ Bill loadEarlierBill(Connection& connection, const QString& plan, const QString&
 // The bill of the customer's row of `meter` as stored, nothing recomputed. Throws DbError.
 Bill readStoredBill(Connection& connection, const QString& plan, const QString& customer, const QString& meter);
 
-// The customer's rows of the unpaid list S_E未交用户. Throws DbError.
+// The customer's rows of the unpaid list S_E未交用户: 用户编号, 未交计划, 滞纳时间 and the bill's 水表编号
+// (empty in rows listed before the list named the meter). Throws DbError.
 GridData unpaidBills(Connection& connection, const QString& customer);
 
 }  // namespace quorvel::counter

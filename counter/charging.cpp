@@ -77,7 +77,7 @@ SearchOutcome searchCustomers(Connection& connection, const QString& plan, const
     // 本组序号 is a number: its text starts with the value (1 finds 1, 10 to 19, 100 …).
     const QString column = key == QStringLiteral("本组序号") ? dialect.castToText(key) : key;
     const QString table = reading::customerTable(plan);
-    // The plan table's master index serves the order; the row id parts rows at the same position.
+    // The plan table's master index serves the order; the id parts rows at the same position.
     out.select = {QStringLiteral("用户编号, 用户姓名, 水表编号, 所属总表, 本组序号"),
                   table,
                   dialect.likeInsensitive(column, QStringLiteral("?")),
@@ -85,7 +85,7 @@ SearchOutcome searchCustomers(Connection& connection, const QString& plan, const
                   {{QStringLiteral("所属总表"), QStringLiteral("所属总表")},
                    {QStringLiteral("所属账本"), QString()},
                    {QStringLiteral("本组序号"), QStringLiteral("本组序号")},
-                   PagedSelect::rowId(table)}};
+                   PagedSelect::id()}};
     out.ok = true;
     return out;
 }

@@ -31,6 +31,13 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 
+namespace quorvel {
+struct Outcome;
+}
+namespace quorvel::invoice {
+struct PrintTarget;
+}
+
 namespace quorvel::counter {
 
 struct GridData;
@@ -139,7 +146,9 @@ private:
     void clearSettingsTab(int index);
     void gridRowMoved(QWidget* grid, int row, int previousRow);
     void gridRowClicked(QWidget* grid, int row);
-    bool printInvoice(const QImage& background, QString* pdfPath, QString* error);
+    std::unique_ptr<QPrinter> invoicePrinter(const QString& printerName);
+    bool printInvoice(const invoice::PrintTarget& target, QPrinter* printer, const QImage& background, QString* error);
+    void refuseBooking(const Outcome& refusal, bool changed);
     void showBill(const Bill& loaded);
     void showDayTotals(const QString& plan);
     bool showPreview(const QImage& page);

@@ -197,7 +197,8 @@ void TFrm_INVM::bsSkinButton6Click()
     switchPanel(sPanFrmE);
     fillClientArea(sPanFrmE);
     sPanFrmE->setTitle(QStringLiteral("票据打印"));
-    resetGrid(sGrid_E, {QStringLiteral("用户编号"), QStringLiteral("未交计划"), QStringLiteral("滞纳时间")});
+    resetGrid(sGrid_E, {QStringLiteral("用户编号"), QStringLiteral("未交计划"), QStringLiteral("滞纳时间"),
+                        QStringLiteral("水表编号")});
     customerRows->reset({QStringLiteral("用户编号"), QStringLiteral("用户姓名"), QStringLiteral("水表编号"),
                           QStringLiteral("所属总表"), QStringLiteral("本组序号")});
     sGrid_EB->setCurrentIndex({});
@@ -352,7 +353,10 @@ void TFrm_INVM::sGrid_EClick(int row)
         if (!reading::isValidPlanName(plan))
             throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
         const QString since = cellText(sGrid_E, row, 3);
-        const Bill loaded = loadEarlierBill(MyAdoConnect, plan, customer, since, today());
+        // The unpaid bill names its meter; a row listed before it did stands for the customer's bill.
+        const QString listedMeter = cellText(sGrid_E, row, 4);
+        const Bill loaded = loadEarlierBill(MyAdoConnect, plan, customer, since, today(),
+                                            listedMeter.isEmpty() ? std::nullopt : std::optional(listedMeter));
         const QString meter = loaded.meter;
         reloadBill_ = [this, plan, customer, since, meter] {
             return loadEarlierBill(MyAdoConnect, plan, customer, since, today(), meter);

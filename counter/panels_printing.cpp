@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "form_kit.h"
 #include "payment.h"
@@ -46,39 +48,50 @@ bool TFrm_INVM::showPreview(const QImage& page)
     return preview.exec() == QDialog::Accepted;
 }
 
-bool TFrm_INVM::printInvoice(const QImage& background, QString* pdfPath, QString* error)
+std::unique_ptr<QPrinter> TFrm_INVM::invoicePrinter(const QString& printerName)
 {
-    const invoice::PrintTarget target = invoice::choosePrintTarget(QStringLiteral("invoice"));
-    if (target.isPdf()) {
-        // No printer: the page goes to a PDF file, no dialog.
-        if (!invoice::printTicketTo(target, ticket, ticketValues, background, error))
-            return false;
-        *pdfPath = target.pdfPath;
-        return true;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("invoice"));
-    printer.setFullPage(true);
-    printer.setPageLayout(
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(QStringLiteral("invoice"));
+    printer->setFullPage(true);
+    printer->setPageLayout(
         QPageLayout(invoice::ticketPageSize(ticket), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
-    printer.setPrinterName(target.printerName);
-    const bool printed = printDialog ? printDialog(printer) : [&] {
-        QPrintDialog dialog(&printer, this);
+    printer->setPrinterName(printerName);
+    const bool chosen = printDialog ? printDialog(*printer) : [&] {
+        QPrintDialog dialog(printer.get(), this);
         return dialog.exec() == QDialog::Accepted;
     }();
-    if (!printed)
-        return false;  // the cashier cancelled: nothing printed, nothing to say
+    return chosen ? std::move(printer) : nullptr;
+}
+
+bool TFrm_INVM::printInvoice(const invoice::PrintTarget& target, QPrinter* printer, const QImage& background,
+                             QString* error)
+{
+    if (target.isPdf())
+        return invoice::printTicketTo(target, ticket, ticketValues, background, error);
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        *error = QStringLiteral("无法打开打印机：") + printer.printerName();
+    if (!painter.begin(printer)) {
+        *error = QStringLiteral("无法打开打印机：") + printer->printerName();
         return false;
     }
     invoice::paintTicket(painter, ticket, ticketValues, background);
-    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+    if (!painter.end() || printer->printerState() == QPrinter::Error) {
         *error = QStringLiteral("打印失败：invoice");
         return false;
     }
     return true;
+}
+
+void TFrm_INVM::refuseBooking(const Outcome& refusal, bool changed)
+{
+    refusal.show();
+    // Settled again since it was shown: the bill shows again with what it now holds.
+    if (changed && reloadBill_) {
+        try {
+            showBill(reloadBill_());
+        } catch (const DbError& e) {
+            Messages::error(e.message());
+        }
+    }
 }
 
 void TFrm_INVM::sButEB2Click()
@@ -92,6 +105,12 @@ void TFrm_INVM::sButEB2Click()
         check.outcome.show();
         return;
     }
+    // Paid or changed since the click: no preview of what would not be booked.
+    bool changed = false;
+    if (const Outcome asShown = checkBillAsShown(MyAdoConnect, bill, &changed); !asShown.done()) {
+        refuseBooking(asShown, changed);
+        return;
+    }
     // Without the background only the fields go onto the pre-printed form.
     const QImage background = sRadBox_EA->isChecked() ? InvoicePicture.image() : QImage();
     QImage page(ticket.pixelSize(), QImage::Format_RGB32);
@@ -102,30 +121,28 @@ void TFrm_INVM::sButEB2Click()
     }
     if (!showPreview(page))
         return;
-    QString pdfPath, error;
-    if (!printInvoice(background, &pdfPath, &error)) {
-        if (!error.isEmpty())
-            Messages::error(error);
-        return;
+    const invoice::PrintTarget target = invoice::choosePrintTarget(QStringLiteral("invoice"));
+    std::unique_ptr<QPrinter> printer;
+    if (!target.isPdf()) {
+        printer = invoicePrinter(target.printerName);
+        if (!printer)
+            return;  // the cashier cancelled: nothing printed, nothing to say
     }
-    if (!pdfPath.isEmpty())
-        invoice::tellPdfWritten(pdfPath);
-    // Booked only now that the page has been handed to the printer.
+    // The page goes to the printer inside the booking, once the row has been found still as shown and
+    // marked paid, and the booking stands only when it went: no page of a bill another desk changed or
+    // paid meanwhile, and none that is not booked.
     Booking booking{bill, sEdit_EE->text(), check.due, check.received, OperatorName, today()};
-    bool changed = false;
+    booking.handOver = [&](QString* error) { return printInvoice(target, printer.get(), background, error); };
     const Outcome booked = bookPayment(MyAdoConnect, booking, &changed);
     if (!booked.done()) {
-        booked.show();
-        // Settled again since it was shown: the bill shows again with what it now holds.
-        if (changed && reloadBill_) {
-            try {
-                showBill(reloadBill_());
-            } catch (const DbError& e) {
-                Messages::error(e.message());
-            }
-        }
+        // The file named for the page holds no booked ticket.
+        if (target.isPdf())
+            QFile::remove(target.pdfPath);
+        refuseBooking(booked, changed);
         return;
     }
+    if (target.isPdf())
+        invoice::tellPdfWritten(target.pdfPath);
     // The bill is paid: a second print of it is refused.
     CurrentBillState = kPrinted;
     showDayTotals(trimBlanks(sCmbBox_EA->currentText()));

@@ -18,9 +18,51 @@ namespace {
 const QString kTip = QStringLiteral("提示");
 constexpr int kInvoiceDigits = 18;
 
-QString notANumber(const QString& text)
+constexpr int kChanged = 1;
+
+Outcome paidRefusal()
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+    return Outcome::refused(kTip, QStringLiteral("该票据已经收费，不能重复收费！"));
+}
+
+// The bill's row as the cashier was shown it: there, unpaid and holding the amounts shown; else the
+// refusal is thrown. `lock` keeps the row as read until the step ends.
+void requireAsShown(Step& step, const Connection& connection, const Bill& bill, bool lock)
+{
+    const QList<ShownAmount> shown = bill.amounts();
+    QStringList columns;
+    for (const ShownAmount& a : shown)
+        columns << a.column;
+    const QString forUpdate =
+        lock && connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
+    QSqlQuery stored = step.exec(QStringLiteral("select 票据状态, %1 from %2 where %3%4")
+                                     .arg(columns.join(QStringLiteral(", ")), reading::customerTable(bill.plan),
+                                          billRowWhere(), forUpdate),
+                                 {bill.customer, bill.meter});
+    // Another desk that booked it first, or a row that has gone: nothing to mark.
+    if (!stored.next() || stored.value(0).toString() == kPrinted)
+        throw Refusal(paidRefusal());
+    for (int i = 0; i < shown.size(); ++i) {
+        const QVariant v = stored.value(i + 1);
+        const std::optional<Decimal> now =
+            v.isNull() ? std::nullopt : std::optional(Decimal::fromVariant(v, shown[i].scale).rounded(shown[i].scale));
+        if (now != shown[i].value)
+            throw Refusal(Outcome::refused(kTip, QStringLiteral("该用户的水费已经变动，请重新查询！")), kChanged);
+    }
+}
+
+// Runs a step on the bill's row; `changed` tells a refusal for changed amounts.
+Outcome runOnBill(Connection& connection, const Bill& bill, bool* changed, const std::function<void(Step&)>& body)
+{
+    if (changed)
+        *changed = false;
+    if (!reading::isValidPlanName(bill.plan))
+        return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(bill.plan));
+    int tag = 0;
+    const Outcome out = runRefusable(connection, body, &tag);
+    if (changed)
+        *changed = !out.done() && tag == kChanged;
+    return out;
 }
 
 }  // namespace
@@ -38,18 +80,19 @@ PrintCheck checkPrint(const PrintRequest& request)
         return refuse("你还没有输入票据编号，请你输入票据编号！");
     if (request.receivedText.isEmpty())
         return refuse("你还没有输入实际收取金额！，请你输入票据编号！");
+    // A bill without an amount (an empty charge item) shows ".00": there is nothing to charge.
     const auto due = Decimal::parse(request.dueText);
     if (!due || request.dueText.startsWith(QLatin1Char('.'))) {
-        check.outcome = Outcome::failed(notANumber(request.dueText));
+        check.outcome = Outcome::refused(kTip, fields::notNumberText(QStringLiteral("应收金额")), MsgIcon::None);
         return check;
     }
-    // Typed by the cashier: a plain amount of at most two places, as the change is booked to the cent.
-    const QString receivedLabel = QStringLiteral("实收金额");
-    const auto received = fields::strictDecimal(request.receivedText, 2);
-    if (!received) {
-        const bool number = fields::strictDecimal(request.receivedText, Decimal::kMaxScale).has_value();
-        check.outcome = Outcome::refused(kTip, number ? fields::placesText(receivedLabel, 2) : fields::notNumberText(receivedLabel),
-                                         MsgIcon::None);
+    // Typed by the cashier: a plain amount of at most two places, as the change is booked to the cent, and
+    // no more whole digits than a money column keeps, as the change goes to the prepaid balance.
+    std::optional<Decimal> received;
+    try {
+        received = fields::requireAmount(request.receivedText, QStringLiteral("实收金额"), 2, true);
+    } catch (const Refusal& r) {
+        check.outcome = r.outcome;
         return check;
     }
     if (*due > *received)
@@ -72,59 +115,39 @@ PrintCheck checkPrint(const PrintRequest& request)
     return check;
 }
 
+Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed)
+{
+    return runOnBill(connection, bill, changed, [&](Step& step) { requireAsShown(step, connection, bill, false); });
+}
+
 Outcome bookPayment(Connection& connection, const Booking& booking, bool* changed)
 {
-    if (changed)
-        *changed = false;
     const Bill& bill = booking.bill;
-    if (!reading::isValidPlanName(bill.plan))
-        return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(bill.plan));
     const QString table = reading::customerTable(bill.plan);
     const QString today = dateText(booking.today);
     const QString invoice = trimBlanks(booking.invoiceText);
-    const QList<ShownAmount> shown = bill.amounts();
-    QStringList columns;
-    for (const ShownAmount& a : shown)
-        columns << a.column;
-    constexpr int kChanged = 1;
-    int tag = 0;
-    const Outcome out = runRefusable(
-        connection,
-        [&](Step& step) {
-            const Outcome paid = Outcome::refused(kTip, QStringLiteral("该票据已经收费，不能重复收费！"));
-            // The row stays as read to the end: a settlement meanwhile waits for this step, or this one for it.
-            const QString row = billRowWhere();
-            const QString lock = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
-            QSqlQuery stored = step.exec(QStringLiteral("select 票据状态, %1 from %2 where %3%4")
-                                             .arg(columns.join(QStringLiteral(", ")), table, row, lock),
-                                         {bill.customer, bill.meter});
-            // Another desk that booked it first, or a row that has gone: nothing to mark.
-            if (!stored.next() || stored.value(0).toString() == kPrinted)
-                throw Refusal(paid);
-            for (int i = 0; i < shown.size(); ++i) {
-                const QVariant v = stored.value(i + 1);
-                const std::optional<Decimal> now =
-                    v.isNull() ? std::nullopt : std::optional(Decimal::fromVariant(v, shown[i].scale).rounded(shown[i].scale));
-                if (now != shown[i].value)
-                    throw Refusal(Outcome::refused(kTip, QStringLiteral("该用户的水费已经变动，请重新查询！")), kChanged);
-            }
-            stored.finish();
-            step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? "
-                                     "where %2 and (票据状态 is null or 票据状态 <> ?)")
-                          .arg(table, row),
-                      {kPrinted, invoice.isEmpty() ? QVariant() : QVariant(invoice), today, booking.cashier,
-                       bill.customer, bill.meter, kPrinted});
-            if (step.rowsAffected() != 1)
-                throw Refusal(paid);
-            const Decimal change = booking.received - booking.due;
-            finance::addToPrepaidBalance(step, bill.customer, change, today, booking.cashier);
-            step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
-                      {bill.customer, change.toVariant(2), today, booking.cashier});
-        },
-        &tag);
-    if (changed)
-        *changed = !out.done() && tag == kChanged;
-    return out;
+    return runOnBill(connection, bill, changed, [&](Step& step) {
+        // The row stays as read to the end: a settlement or another desk meanwhile waits for this step, or
+        // this one for it.
+        requireAsShown(step, connection, bill, true);
+        step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? "
+                                 "where %2 and (票据状态 is null or 票据状态 <> ?)")
+                      .arg(table, billRowWhere()),
+                  {kPrinted, invoice.isEmpty() ? QVariant() : QVariant(invoice), today, booking.cashier,
+                   bill.customer, bill.meter, kPrinted});
+        if (step.rowsAffected() != 1)
+            throw Refusal(paidRefusal());
+        const Decimal change = booking.received - booking.due;
+        finance::addToPrepaidBalance(step, bill.customer, change, today, booking.cashier);
+        step.exec(QStringLiteral("insert into E_预存日志 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?)"),
+                  {bill.customer, change.toVariant(2), today, booking.cashier});
+        // Last before the commit, so that every refusal and failure of the booking comes before the page.
+        if (booking.handOver) {
+            QString error;
+            if (!booking.handOver(&error))
+                throw Refusal(error.isEmpty() ? Outcome::refused(QString(), QString()) : Outcome::failed(error));
+        }
+    });
 }
 
 Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,

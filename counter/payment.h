@@ -1,8 +1,9 @@
 #pragma once
-// "打印" and the booking that follows a printed invoice: the checks before printing, and the payment
-// written in one transaction (prepaid balance, its log, the bill marked printed). No widgets.
+// "打印" and the booking of a printed invoice: the checks before printing, and the payment written in one
+// transaction (prepaid balance, its log, the bill marked printed) that the ticket is printed in. No widgets.
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "bill.h"
@@ -38,13 +39,24 @@ struct Booking {
     Decimal received;
     QString cashier;      // OperatorName
     QDate today;
+    // Hands the ticket of the bill to the printer. Called inside the booking once the row has been found
+    // as shown and the payment written, before it is committed: false (with the error, if any) books
+    // nothing. Without it the booking only writes.
+    std::function<bool(QString* error)> handOver = nullptr;
 };
 
-// After the invoice went to the printer: the bill's row (its customer and meter) is marked "已打印" with the
-// invoice number, today and the cashier, the change (received − due) is added to the customer's prepaid
-// balance and logged — all or nothing. A bill already paid (another desk booked it first) or gone is refused
-// with "该票据已经收费，不能重复收费！"; a bill whose stored amounts are no longer those shown (settled again
-// meanwhile) with "该用户的水费已经变动，请重新查询！", and `changed` is set. Either way nothing is written.
+// Whether the bill on display is still its stored row as the cashier was shown it: there, unpaid and
+// holding the amounts shown. Refused as the booking refuses it (below), `changed` set for the amounts;
+// nothing is written.
+Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed = nullptr);
+
+// Books the payment of the printed bill: the bill's row (its customer and meter) is marked "已打印" with
+// the invoice number, today and the cashier, the change (received − due) is added to the customer's
+// prepaid balance and logged, and the ticket is handed over — all or nothing. The row stays locked from
+// the check to the commit. A bill already paid (another desk booked it first) or gone is refused with
+// "该票据已经收费，不能重复收费！"; a bill whose stored amounts are no longer those shown (settled again
+// meanwhile) with "该用户的水费已经变动，请重新查询！", and `changed` is set. Either way nothing is written
+// and nothing handed over.
 Outcome bookPayment(Connection& connection, const Booking& booking, bool* changed = nullptr);
 
 // 修改打印状态 → 确定: the rows of the master meter from position `first` to `last` become "未打印" again.

@@ -241,6 +241,11 @@ TFrm_GLDL::TFrm_GLDL(Connection& connection, LoginState& state, QLabel* userLabe
     connect(sCmbBoxA, &QComboBox::currentTextChanged, this, &TFrm_GLDL::sCmbBoxAChange);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_GLDL::bsSkinSpeedButton1Click);
     connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &TFrm_GLDL::bsSkinSpeedButton2Click);
+    // Placed before its native window exists. Moved while being shown, the frameless dialog's move reached the
+    // toolkit after the window manager had framed it but not yet placed the frame: the toolkit took it to sit at
+    // 0,0 for good (the window manager, not moving it, sends no later notice), and its plant list and message
+    // boxes opened in the screen's top-left corner.
+    centreOnScreen(this);
 }
 
 void TFrm_GLDL::fillPlants(const QStringList& captions)
@@ -254,7 +259,6 @@ void TFrm_GLDL::fillPlants(const QStringList& captions)
 void TFrm_GLDL::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen(this);
     sEditB->clear();
     sEditA->setFocus();
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QThread>
 #include <QTranslator>
 #include <exception>
@@ -15,13 +14,14 @@
 
 namespace quorvel::launcher {
 
-// Qt's own texts (print and file dialogs, previews, their buttons) in the language of `locale`, from
-// the distribution's translations of Qt. Returns the installed translator, or null when there is none.
-inline QTranslator* loadToolkitTranslations(QCoreApplication& app, const QLocale& locale = QLocale::system())
+// Qt's own texts (print and file dialogs, previews, their buttons) in Chinese, as every text of the system,
+// whatever the desktop's locale (under C or English they would come out English among Chinese captions).
+// Module windows run inside the console and share its translator. Returns the installed translator, or null
+// when the distribution's translations of Qt are missing.
+inline QTranslator* loadToolkitTranslations(QCoreApplication& app)
 {
     auto* translator = new QTranslator(&app);
-    if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return nullptr;

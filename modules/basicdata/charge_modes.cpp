@@ -18,13 +18,13 @@ ListQuery emptyChargeModeList() {
 }
 
 ListQuery chargeModeWorkList() {
-    // A loose selection can list the whole register, so the list reads in pages; the work table has no
-    // key, and the engine's row id tells rows of one number apart.
+    // A loose selection can list the whole register, so the list reads in pages; the id tells rows of one
+    // number apart.
     const QString columns = QStringLiteral("用户编号, 户主姓名, 总表名称, 收费方式"), table = QStringLiteral("G_本组序号修改");
     return {QStringLiteral("select %1 from %2 order by 用户编号").arg(columns, table),
             {},
             {},
-            {columns, table, {}, {}, {{QStringLiteral("用户编号"), QStringLiteral("用户编号")}, PagedSelect::rowId(table)}}};
+            {columns, table, {}, {}, {{QStringLiteral("用户编号"), QStringLiteral("用户编号")}, PagedSelect::id()}}};
 }
 
 Result selectChargeModeCustomers(Connection& connection, const QString& key, const QString& value, bool fuzzy) {

@@ -28,14 +28,14 @@ ListQuery customerList(const QString& condition, const QVariantList& params, boo
                    params,
                    {}};
     // A whole master meter can be long: its rows come in pages, the rows of one position told apart by
-    // the engine's row ids.
+    // their ids.
     if (ordered)
         list.paged = {columns, tables, where, params,
                       {{QStringLiteral("G_抄表信息.总表名称"), QStringLiteral("总表名称")},
                        {QStringLiteral("G_抄表信息.所属账本"), QStringLiteral("所属账本")},
                        {QStringLiteral("G_抄表信息.本组序号"), QStringLiteral("本组序号")},
-                       PagedSelect::rowId(QStringLiteral("G_抄表信息")),
-                       PagedSelect::rowId(QStringLiteral("H_用户信息"))}};
+                       PagedSelect::id(QStringLiteral("G_抄表信息")),
+                       PagedSelect::id(QStringLiteral("H_用户信息"))}};
     return list;
 }
 

@@ -21,7 +21,7 @@ ListQuery meterListWhere(const QString& condition, const QVariantList& params) {
     PagedSelect paged{QStringLiteral("*"), QStringLiteral("E_水表信息"), condition, params,
                       {{QStringLiteral("水表编号"), QStringLiteral("水表编号")},
                        {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
-    return {paged.plainSql(Backend::Sqlite), params, QStringLiteral("E_水表信息"), paged};
+    return {paged.plainSql(), params, QStringLiteral("E_水表信息"), paged};
 }
 
 }  // namespace

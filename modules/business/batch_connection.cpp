@@ -10,7 +10,6 @@
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
 #include "quorvel/outcome.h"
-#include "quorvel/messages.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::business {
@@ -43,6 +42,22 @@ int scaleOf(const QString& column)
     if (column == QStringLiteral("开户费用") || column == QStringLiteral("材料费用") || column == QStringLiteral("其他费用"))
         return 2;
     return -1;
+}
+
+// What a typed cell stores: nothing when empty; a number read strictly against its column (sign, places
+// and digits); a text that fits its column. Refused, naming the column, otherwise.
+QVariant cellValue(Step& step, const QString& table, const QString& column, const QString& text)
+{
+    if (text.isEmpty())
+        return QVariant();
+    if (column == QStringLiteral("贴补核减"))
+        return fields::requireWhole(text, column, 0, 1);
+    if (column == QStringLiteral("新表示数") || column == QStringLiteral("老表示数"))
+        return fields::requireCount(step, table, column, text, column);
+    if (scaleOf(column) >= 0)
+        return fields::requireAmount(step, table, column, text, column).toVariant(scaleOf(column));
+    fields::requireFits(step, table, column, text, column);
+    return text;
 }
 
 }  // namespace
@@ -238,30 +253,12 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (!known || idColumn < 0)
         return false;
     const QString text = trimBlanks(value.toString());
-    QVariant bound = text.isEmpty() ? QVariant() : QVariant(text);
-    static const QStringList wholeColumns{QStringLiteral("新表示数"), QStringLiteral("老表示数"), QStringLiteral("贴补核减")};
-    if (wholeColumns.contains(column) && !text.isEmpty()) {
-        const auto whole = Decimal::parse(text);
-        if (!whole) {
-            Messages::error(quorvel::notIntegerText(text));
-            return false;
-        }
-        bound = whole->toVariant(0);
-    }
-    if (scaleOf(column) >= 0 && !text.isEmpty()) {
-        const auto amount = Decimal::parse(text);
-        if (!amount) {
-            Messages::error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-            return false;
-        }
-        bound = amount->toVariant(scaleOf(column));
-    }
     const QVariant id = QSqlQueryModel::data(this->index(index.row(), idColumn));
     const QString table = table_.isEmpty() ? QStringLiteral("F_报装申请") : table_;
     const QString sql = QStringLiteral("update %1 set %2=? where id=?").arg(table, connection_->dialect().quote(column));
+    QVariant bound;
     const Outcome written = runRefusable(*connection_, [&](Step& step) {
-        if (bound.typeId() == QMetaType::QString)
-            fields::requireFits(step, table, column, text, column);
+        bound = cellValue(step, table, column, text);
         step.exec(sql, {bound, id});
     });
     if (!written.done()) {

@@ -161,10 +161,10 @@ public:
     QGroupBox* buildStepForm(CustomerPanel& panel, const QString& step, int width, int height, const QList<FormField>& fields,
                              const char* caption, std::function<void()> submit);
     // The application sub-panel sPanFrm<letter>2 of a business whose work orders carry the owner's data: the
-    // kind box offers `kind`; the button stores the application through `apply` and lists `listSql`.
+    // kind box offers `kind`; the button stores the application through `apply` and lists `list`.
     void buildApplicationForm(CustomerPanel& panel, FormField::Kind kindBox, const QString& kind,
                               quorvel::Outcome (*apply)(quorvel::Connection&, const quorvel::business::FaultApplication&),
-                              const QString& listSql);
+                              const quorvel::business::ListSource& list);
     // The construction sub-panel sPanFrm<step>: order combo, customer and fitter; the button runs `build`.
     void buildConstructionForm(CustomerPanel& panel, const QString& step, int height,
                                quorvel::Outcome (*build)(quorvel::Connection&, const QString& orderNo, const QString& fitter,
@@ -186,9 +186,9 @@ public:
     // Fills the step's work-order combo from its list and shows the list; wires nothing.
     bool fillStepList(CustomerPanel& panel, QComboBox* orders, const QString& sql, const QString& orderColumn = QStringLiteral("传票号"));
     void linkOrderCombo(QComboBox* orders, QLineEdit* customer);
-    void finishStep(const quorvel::Outcome& outcome, CustomerPanel& panel, const QString& listSql);
-    // Shows the outcome; when done, lists `listSql` and closes the sub-panel. False when not done.
-    bool finishStep(const quorvel::Outcome& outcome, QTableView* grid, const QString& listSql);
+    void finishStep(const quorvel::Outcome& outcome, CustomerPanel& panel, const quorvel::business::ListSource& list);
+    // Shows the outcome; when done, shows `list` and closes the sub-panel. False when not done.
+    bool finishStep(const quorvel::Outcome& outcome, QTableView* grid, const quorvel::business::ListSource& list);
 
     // 故障管理 (sPanFrmE) and 排污管理 (sPanFrmF).
     void bsSkinButton6Click();

@@ -38,12 +38,12 @@ std::optional<SearchQuery> dataChangeSearchQuery(const QString& key, const QStri
     const QString columns = kColumns + QStringLiteral(", G_抄表信息.收费方式");
     const QVariantList params{exact ? value : QLatin1Char('%') + value + QLatin1Char('%')};
     const QString sql = QStringLiteral("select * from (select ") + columns + kJoin + QStringLiteral(") as A where ") + k + test;
-    // Paged, the condition goes inside the join, so that the rows carry the row ids of both tables.
+    // Paged, the condition goes inside the join, so that the rows carry the ids of both tables.
     return SearchQuery{sql,
                        params,
                        {columns, QStringLiteral("H_用户信息, G_抄表信息"),
                         QStringLiteral("H_用户信息.用户编号=G_抄表信息.用户编号 and ") + keys.value(k) + test, params,
-                        {PagedSelect::rowId(QStringLiteral("H_用户信息")), PagedSelect::rowId(QStringLiteral("G_抄表信息"))}}};
+                        {PagedSelect::id(QStringLiteral("H_用户信息")), PagedSelect::id(QStringLiteral("G_抄表信息"))}}};
 }
 
 QString dataChangeCustomerSql()
@@ -67,9 +67,9 @@ Outcome applyDataChange(Connection& connection, const DataChange& d)
                          {trimBlanks(d.position), "本组序号"}, {trimBlanks(d.address), "家庭住址"},
                          {trimBlanks(d.useType), "用水性质"}, {trimBlanks(d.kind), "用户性质"},
                          {trimBlanks(d.master), "总表名称"}, {trimBlanks(d.chargeMode), "收费方式"}});
-        QVariantList values;
-        for (const QString* s : {&d.number, &d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book,
-                                 &d.minimum, &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})
+        QVariantList values{trimBlanks(d.number), trimBlanks(d.customer), requireApplicationDate(d.date)};
+        for (const QString* s : {&d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum, &d.position, &d.address,
+                                 &d.useType, &d.kind, &d.master, &d.chargeMode})
             values << trimBlanks(*s);
         step.exec(QStringLiteral("insert into H_用户信息修改 (传票编号, 用户编号, 申请时间, 户主姓名, 联系人, 联系电话, 水表编号, 所属账本, "
                                  "最小需量, 本组序号, 家庭住址, 用水性质, 用户性质, 总表名称, 收费方式, 传票状态) "

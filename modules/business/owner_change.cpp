@@ -32,9 +32,10 @@ Outcome applyOwnerChange(Connection& connection, const OwnerChange& a)
                          {trimBlanks(a.contact), "联系人", "新联系人"}, {trimBlanks(a.phone), "联系电话", "新电话"},
                          {trimBlanks(a.address), "联系地址", "新地址"}, {trimBlanks(a.kind), "申请种类"},
                          {trimBlanks(a.reason), "申请理由"}});
+        const QString date = requireApplicationDate(a.date);
         step.exec(QStringLiteral("insert into O_B更名营业 (传票号, 申请日期, 用户编号, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
                                  "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待入库')"),
-                  {trimBlanks(a.orderNo), trimBlanks(a.date), trimBlanks(a.customer), trimBlanks(a.owner),
+                  {trimBlanks(a.orderNo), date, trimBlanks(a.customer), trimBlanks(a.owner),
                    trimBlanks(a.contact), trimBlanks(a.phone), trimBlanks(a.address), trimBlanks(a.kind),
                    trimBlanks(a.reason)});
     });

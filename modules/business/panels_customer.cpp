@@ -120,7 +120,7 @@ void TFrm_BUSM::openCustomerSearch(CustomerPanel& panel, const QString& caption,
 void TFrm_BUSM::showCustomerSearch(CustomerPanel& panel, const QString& caption, bool resetRadio, bool emptyList,
                                    int emptyWidth)
 {
-    if (emptyList && !fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号 is null"), {}, emptyWidth))
+    if (emptyList && !fillPagedList(panel.grid, emptyCustomerList(), emptyWidth))
         return;
     clearText(panel.key);
     panel.value->clear();
@@ -193,7 +193,7 @@ bool TFrm_BUSM::beginApplication(CustomerPanel& panel, QString* customer, QStrin
     *number = next.number;
     if (!listCustomer)
         return true;
-    return fillList(panel.grid, QStringLiteral("select * from H_用户信息 where 用户编号=?"), {*customer});
+    return fillPagedList(panel.grid, PagedSelect::wholeTable(QStringLiteral("H_用户信息"), QStringLiteral("用户编号=?"), {*customer}));
 }
 
 QString TFrm_BUSM::textOf(const QString& name) const
@@ -251,7 +251,7 @@ QGroupBox* TFrm_BUSM::buildStepForm(CustomerPanel& panel, const QString& step, i
 }
 
 void TFrm_BUSM::buildApplicationForm(CustomerPanel& panel, FormField::Kind kindBox, const QString& kind,
-                                     Outcome (*apply)(Connection&, const FaultApplication&), const QString& listSql)
+                                     Outcome (*apply)(Connection&, const FaultApplication&), const ListSource& list)
 {
     const QString step = panel.letter + QLatin1Char('2');
     const auto name = [&step](const char* prefix, char n) { return (QLatin1String(prefix) + step + QLatin1Char(n)).toUtf8(); };
@@ -260,11 +260,11 @@ void TFrm_BUSM::buildApplicationForm(CustomerPanel& panel, FormField::Kind kindB
     buildStepForm(panel, step, 360, 260,
                   {{"传票号:", number.constData()}, {"用户编号:", customer.constData()}, {"申请日期:", date.constData()},
                    {"申请种类:", kindName.constData(), kindBox, {kind}}, {"申请理由:", reason.constData(), FormField::Memo}},
-                  "提交勘查", [this, &panel, number, customer, date, kindName, reason, apply, listSql] {
+                  "提交勘查", [this, &panel, number, customer, date, kindName, reason, apply, list] {
                       const FaultApplication a{textOf(number.constData()), textOf(customer.constData()),
                                                textOf(date.constData()), textOf(kindName.constData()),
                                                textOf(reason.constData()), listedOwner(panel)};
-                      finishStep(apply(*SharedConnection, a), panel, listSql);
+                      finishStep(apply(*SharedConnection, a), panel, list);
                   });
 }
 
@@ -402,17 +402,17 @@ void TFrm_BUSM::linkOrderCombo(QComboBox* orders, QLineEdit* customer)
             [customer](const QString& text) { customer->setText(orderCustomerNo(text)); });
 }
 
-void TFrm_BUSM::finishStep(const Outcome& outcome, CustomerPanel& panel, const QString& listSql)
+void TFrm_BUSM::finishStep(const Outcome& outcome, CustomerPanel& panel, const ListSource& list)
 {
-    finishStep(outcome, panel.grid, listSql);
+    finishStep(outcome, panel.grid, list);
 }
 
-bool TFrm_BUSM::finishStep(const Outcome& outcome, QTableView* grid, const QString& listSql)
+bool TFrm_BUSM::finishStep(const Outcome& outcome, QTableView* grid, const ListSource& list)
 {
     outcome.show();
     if (!outcome.done())
         return false;
-    fillList(grid, listSql);
+    fillList(grid, list);
     closeSubPanel();
     return true;
 }

@@ -105,7 +105,7 @@ void TFrm_BUSM::buildClosingPanel()
           }}});
     p.searchWidth = 10;
     applyOnDoubleClick(p, QStringLiteral("sButI2"));
-    buildApplicationForm(p, FormField::Combo, QStringLiteral("销户"), applyClosing, QStringLiteral("select * from H_用户信息 where 用户编号 is null"));
+    buildApplicationForm(p, FormField::Combo, QStringLiteral("销户"), applyClosing, emptyCustomerList());
     buildStepForm(p, QStringLiteral("I3"), 320, 230,
                   {{"传票号:", "sCmbBoxI31", FormField::PickCombo}, {"用户编号:", "sEditI31"}, {"水表示数:", "sEditI32"},
                    {"应缴水费:", "sEditI33"}, {"勘察人员:", "sCmbBoxI32", FormField::PickCombo}},

@@ -117,6 +117,8 @@ Outcome payRelocation(Connection& connection, const QString& orderNo, const QStr
         sum += *Decimal::parse(t);
     }
     return runRefusable(connection, [&](Step& step) {
+        // Each fee fits on its own; their sum must fit the one column that stores it.
+        fields::requireHeld(step, kTable, QStringLiteral("应缴费用"), sum, QStringLiteral("应缴费用"));
         advanceOrder(step, kTable, kKind, QStringLiteral("应缴费用=?, 执行情况='待施工'"), {sum.toVariant(2)},
                      trimBlanks(orderNo), QStringLiteral("待缴费"), rowId);
     });

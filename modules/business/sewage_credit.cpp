@@ -40,9 +40,10 @@ Outcome applySewage(Connection& connection, const SewageApplication& a)
         requireTextsFit(step, QStringLiteral("O_A排污营业"),
                         {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner), "户主姓名"},
                          {trimBlanks(a.kind), "申请种类"}, {trimBlanks(a.reason), "申请理由"}});
+        const QString date = requireApplicationDate(a.date);
         step.exec(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 申请日期, 户主姓名, 申请种类, 申请理由, 执行情况) "
                                  "values (?,?,?,?,?,?,'待勘查')"),
-                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner),
+                  {trimBlanks(a.orderNo), trimBlanks(a.customer), date, trimBlanks(a.owner),
                    trimBlanks(a.kind), trimBlanks(a.reason)});
     });
 }

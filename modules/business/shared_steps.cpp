@@ -56,14 +56,13 @@ std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString
 {
     if (!searchKeys().contains(key))
         return std::nullopt;
-    // Neither select has an order: the rows come in the order of the engine's row ids, which tell every
-    // row apart.
+    // Neither select has an order: the pages follow the customers' (and reading records') surrogate ids,
+    // which an update does not move and the primary keys serve.
     if (exact) {
         const QString where = QStringLiteral("%1=?").arg(key);
         return SearchQuery{QStringLiteral("select * from H_用户信息 where ") + where,
                            {value},
-                           {QStringLiteral("*"), QStringLiteral("H_用户信息"), where, {value},
-                            {PagedSelect::rowId(QStringLiteral("H_用户信息"))}}};
+                           PagedSelect::wholeTable(QStringLiteral("H_用户信息"), where, {value})};
     }
     const QString columns = QStringLiteral(
         "H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, H_用户信息.家庭住址");
@@ -75,8 +74,12 @@ std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString
     return SearchQuery{QStringLiteral("select %1 from %2 where %3").arg(columns, tables, where),
                        params,
                        {columns, tables, where, params,
-                        {PagedSelect::rowId(QStringLiteral("H_用户信息")),
-                         PagedSelect::rowId(QStringLiteral("G_抄表信息"))}}};
+                        {PagedSelect::id(QStringLiteral("H_用户信息")), PagedSelect::id(QStringLiteral("G_抄表信息"))}}};
+}
+
+PagedSelect emptyCustomerList()
+{
+    return PagedSelect::wholeTable(QStringLiteral("H_用户信息"), QStringLiteral("用户编号 is null"));
 }
 
 PagedSelect orderListById(const QString& table, const QString& columns, const QString& where)
@@ -99,6 +102,11 @@ void requireTextsFit(Step& step, const QString& table, std::initializer_list<Tex
                             QString::fromUtf8(t.label ? t.label : t.column));
 }
 
+QString requireApplicationDate(const QString& typed)
+{
+    return dateText(fields::requireDate(typed, QStringLiteral("申请日期")));
+}
+
 void advanceOrder(Step& step, const QString& table, const QString& kind, const QString& set, const QVariantList& values,
                   const QString& orderNo, const QString& state, const QVariant& rowId)
 {
@@ -118,10 +126,11 @@ Outcome applyOrder(Connection& connection, const QString& table, const FaultAppl
                          {trimBlanks(a.owner.contact), "联系人"}, {trimBlanks(a.owner.phone), "联系电话"},
                          {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
                          {trimBlanks(a.reason), "申请理由"}});
+        const QString date = requireApplicationDate(a.date);
         step.exec(QStringLiteral("insert into %1 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
                                  "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')")
                       .arg(table),
-                  {trimBlanks(a.orderNo), trimBlanks(a.customer), trimBlanks(a.date), trimBlanks(a.owner.owner),
+                  {trimBlanks(a.orderNo), trimBlanks(a.customer), date, trimBlanks(a.owner.owner),
                    trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
                    trimBlanks(a.kind), trimBlanks(a.reason)});
     });

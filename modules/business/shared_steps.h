@@ -49,6 +49,8 @@ struct SearchQuery {
 // customers with a reading record that is not closed, key like %value%. nullopt for a key the combo
 // does not offer.
 std::optional<SearchQuery> customerSearchQuery(const QString& key, const QString& value, bool exact);
+// The customer register's columns without a row, as a panel shows them before a search.
+PagedSelect emptyCustomerList();
 // A list a panel opens: a plain select, or one read in pages (a list that grows with the years).
 struct ListSource {
     ListSource(const QString& sql) : sql(sql) {}
@@ -68,6 +70,8 @@ struct TextForColumn {
     const char* label = nullptr;  // nullptr: the column's own name
 };
 void requireTextsFit(Step& step, const QString& table, std::initializer_list<TextForColumn> texts);
+// The application date of a box: refused, inside the step, unless it is a real date; the date as stored.
+QString requireApplicationDate(const QString& typed);
 // 职工姓名 of the employees holding a right column ('勘察人员' or '施工人员').
 QString staffSql(const QString& rightColumn);
 

@@ -199,11 +199,11 @@ const QString kResumptionShortTail = QStringLiteral("G_抄表信息.水表编号
 
 PagedSelect resumptionOpenerList()
 {
-    // A customer's second reading record or register row repeats the order: their row ids tell them apart.
+    // A customer's second reading record or register row repeats the order: their ids tell them apart.
     return {QStringLiteral("O_G暂停恢复.id as order_row, ") + kResumptionHead + kResumptionShortTail,
             kResumptionFrom, kResumptionJoin, {},
             {{QStringLiteral("O_G暂停恢复.id"), QStringLiteral("order_row"), false, false},
-             PagedSelect::rowId(QStringLiteral("H_用户信息")), PagedSelect::rowId(QStringLiteral("G_抄表信息"))}};
+             PagedSelect::id(QStringLiteral("H_用户信息")), PagedSelect::id(QStringLiteral("G_抄表信息"))}};
 }
 
 QString resumptionListSql(int state, bool afterApplication)
@@ -227,7 +227,7 @@ Outcome applyResumption(Connection& connection, const QString& orderNo, const QS
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
         step.exec(QStringLiteral("insert into O_G暂停恢复 (传票编号, 用户编号, 申请日期, 传票状态) values (?,?,?,'1')"),
-                  {trimBlanks(orderNo), trimBlanks(customer), trimBlanks(date)});
+                  {trimBlanks(orderNo), trimBlanks(customer), requireApplicationDate(date)});
     });
 }
 

@@ -48,7 +48,7 @@ ListSelect billingRows(const QString& plan, const QString& condition)
     const QVariantList params{kPrinted};
     return {QStringLiteral("select %1 from %2 where %3 order by 所属总表, 所属账本, 本组序号")
                 .arg(billingColumns(), table, condition),
-            params, PagedSelect{billingColumns(), table, condition, params, positionOrder(table)}};
+            params, PagedSelect{billingColumns(), table, condition, params, positionOrder()}};
 }
 
 Outcome badPlan(const QString& plan)
@@ -147,22 +147,26 @@ ListSelect notPrintedRows(const QString& plan)
 }
 
 std::optional<ChargedCustomer> lookUpChargedCustomer(Connection& connection, const QString& plan,
-                                                     const QString& customer)
+                                                     const QString& customer, const QString& meter)
 {
     if (!reading::isValidPlanName(plan))
         throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
     QSqlQuery row = connection.exec(
-        QStringLiteral("select 用户编号, 用户姓名, 所属总表, 开票金额 from %1 where 用户编号 = ?").arg(reading::customerTable(plan)),
-        {customer});
+        QStringLiteral("select 用户编号, 用户姓名, 所属总表, 开票金额, 水表编号 from %1 where 用户编号 = ? order by "
+                       "case when coalesce(水表编号, '') = coalesce(?, '') then 0 else 1 end, "
+                       "case when 票据状态 = ? then 0 else 1 end, coalesce(水表编号, '')")
+            .arg(reading::customerTable(plan)),
+        {customer, meter, kPrinted});
     if (!row.next())
         return std::nullopt;
     const QVariant amount = row.value(3);
     return ChargedCustomer{row.value(2).toString(), row.value(1).toString(),
-                           amount.isNull() ? QString() : Decimal::fromVariant(amount, 0).toString(0)};
+                           amount.isNull() ? QString() : Decimal::fromVariant(amount, 0).toString(0),
+                           row.value(4).toString()};
 }
 
 Outcome revertToUnprinted(Connection& connection, const QString& plan, const QString& customer,
-                          const QString& cashier, const QDate& today)
+                          const QString& meter, const QString& cashier, const QDate& today)
 {
     if (!reading::isValidPlanName(plan))
         return badPlan(plan);
@@ -172,9 +176,10 @@ Outcome revertToUnprinted(Connection& connection, const QString& plan, const QSt
                 .toLongLong() == 0)
             throw Refusal(Outcome::refused(fields::kCaption, QStringLiteral("收费人员必须从列表中选择！")));
         // Only a paid row reopens: an unsettled or unnumbered row must not become printable.
-        step.exec(QStringLiteral("update %1 set 票据状态 = ?, 收费人员 = ?, 制据日期 = ? where 用户编号 = ? and 票据状态 = ?")
-                      .arg(reading::customerTable(plan)),
-                  {kUnprinted, cashier, dateText(today), customer, kPrinted});
+        // The row of that meter only: a customer with two meters has a bill for each.
+        step.exec(QStringLiteral("update %1 set 票据状态 = ?, 收费人员 = ?, 制据日期 = ? where %2 and 票据状态 = ?")
+                      .arg(reading::customerTable(plan), reading::customerMeterWhere()),
+                  {kUnprinted, cashier, dateText(today), customer, meter, kPrinted});
         if (step.rowsAffected() == 0)
             throw Refusal(Outcome::refused(fields::kCaption, QStringLiteral("用户[") + customer +
                                                                  QStringLiteral("]没有已打印的票据，收费状态没有修改！")));

@@ -63,16 +63,20 @@ struct ChargedCustomer {
     QString master;  // 所属总表
     QString name;    // 用户姓名
     QString amount;  // 开票金额, whole units ("" when it has none)
+    QString meter;   // 水表编号 of the row found ("" for a row without one)
 };
-// The revert dialog's look-up; nothing when the plan has no row of the customer. Throws DbError.
+// The revert dialog's look-up: the customer's row of `meter`, else (a number typed by hand) the customer's
+// first printed row, then the first by meter number; a customer with several meters has a row for each.
+// Nothing when the plan has no row of the customer. Throws DbError.
 std::optional<ChargedCustomer> lookUpChargedCustomer(Connection& connection, const QString& plan,
-                                                     const QString& customer);
+                                                     const QString& customer, const QString& meter);
 
-// 保存为未收费: the customer's printed rows become "未打印" with the cashier and today's date; the invoice
-// number and the amounts stay. Refused (nothing written) when the cashier is not one of cashiers() or the
-// customer has no printed row.
+// 保存为未收费: the printed row of the customer and `meter` (empty for a row without one) becomes "未打印"
+// with the cashier and today's date; the invoice number and the amounts stay, and the customer's other
+// meters keep their state. Refused (nothing written) when the cashier is not one of cashiers() or that row
+// is not printed.
 Outcome revertToUnprinted(Connection& connection, const QString& plan, const QString& customer,
-                          const QString& cashier, const QDate& today);
+                          const QString& meter, const QString& cashier, const QDate& today);
 
 // The totals of the archived new-connection work orders ("6"), overall or archived from `from` to `to`
 // (date texts, both included). Sums over no rows are empty.

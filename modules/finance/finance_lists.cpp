@@ -4,18 +4,19 @@
 
 namespace quorvel::finance {
 
-QList<PageKey> positionOrder(const QString& table)
+QList<PageKey> positionOrder(const PageKey& id)
 {
     return {{QStringLiteral("所属总表"), QStringLiteral("所属总表")},
             {QStringLiteral("所属账本"), QStringLiteral("所属账本")},
             {QStringLiteral("本组序号"), QStringLiteral("本组序号")},
-            PagedSelect::rowId(table)};
+            id};
 }
 
 PagedSelect masterRows(const QString& plan, const QString& master)
 {
-    const QString table = reading::customerTable(plan);
-    return {QStringLiteral("*"), table, QStringLiteral("所属总表 = ?"), {master}, positionOrder(table)};
+    PagedSelect select = PagedSelect::wholeTable(reading::customerTable(plan), QStringLiteral("所属总表 = ?"), {master});
+    select.order = positionOrder(select.order.constLast());
+    return select;
 }
 
 PagedSelect unreadRows(const QString& plan, const QString& master)

@@ -404,6 +404,7 @@ void TFrm_FNCM::bsSkinSpeedButton12Click()
     openSubPanel(sPanFrm_A1, QStringLiteral("抄表数据修改"));
     for (QLineEdit* b : {sEdit_A11, sEdit_A12, sEdit_A13, sEdit_A14})
         b->clear();
+    CorrectedMeter.clear();
     sPanFrm_A1->installEventFilter(this);
     sPanFrm_A1->show();
     sPanFrm_A1->raise();
@@ -419,11 +420,14 @@ void TFrm_FNCM::sDBGrid1DblClick()
     if (column < 0 || row < 0)
         return;
     const QString customer = listQuery()->data(listQuery()->index(row, column)).toString();
+    const int meterColumn = listQuery()->record().indexOf(QStringLiteral("水表编号"));
     if (plan().isEmpty() || master().isEmpty()) {
         Messages::plain(kTip, QStringLiteral("你还没有选择需要修改的用户所在计划和总表!"));
         return;
     }
     openSubPanel(sPanFrm_A1, QStringLiteral("抄表数据修改"));
+    // The row clicked, of the customer's meters.
+    CorrectedMeter = meterColumn < 0 ? QString() : listQuery()->data(listQuery()->index(row, meterColumn)).toString();
     sEdit_A11->setText(customer);
     sEdit_A12->clear();
     sEdit_A13->clear();
@@ -440,30 +444,56 @@ void TFrm_FNCM::sEdit_A11Exit()
     if (customer.isEmpty() || !reading::isValidPlanName(plan()) || !isConnected())
         return;
     try {
-        QSqlQuery row = SharedConnection->exec(
-            QStringLiteral("select 用户姓名, 本期示数 from %1 where 用户编号 = ?").arg(reading::customerTable(plan())),
-            {customer});
-        const bool found = row.next();
-        sEdit_A12->setText(found ? row.value(0).toString() : QString());
-        sEdit_A13->setText(found ? row.value(1).toString() : QString());
+        const QSqlRecord row = correctionRow(customer);
+        sEdit_A12->setText(row.value(QStringLiteral("用户姓名")).toString());
+        sEdit_A13->setText(row.value(QStringLiteral("本期示数")).toString());
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
     }
+}
+
+QSqlRecord TFrm_FNCM::correctionRow(const QString& customer)
+{
+    QSqlQuery rows = SharedConnection->exec(
+        QStringLiteral("select 用户姓名, 本期示数, 水表编号 from %1 where 用户编号 = ? order by coalesce(水表编号, '')")
+            .arg(reading::customerTable(plan())),
+        {customer});
+    QSqlRecord chosen;
+    while (rows.next()) {
+        const bool shown = rows.value(2).toString() == CorrectedMeter;
+        if (chosen.isEmpty() || shown)
+            chosen = rows.record();
+        if (shown)
+            break;
+    }
+    CorrectedMeter = chosen.value(QStringLiteral("水表编号")).toString();
+    return chosen;
 }
 
 void TFrm_FNCM::bsSkinButton15Click()
 {
     const QString customer = trimBlanks(sEdit_A11->text());
     const QString reading = trimBlanks(sEdit_A14->text());
+    // The row shown: a number typed since the dialog showed it is looked up first.
+    if (!customer.isEmpty() && reading::isValidPlanName(plan()) && isConnected()) {
+        try {
+            correctionRow(customer);
+        } catch (const std::exception& e) {
+            Messages::error(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    const QString meter = CorrectedMeter;
     bool rolloverAsked = false;
-    Outcome outcome = resettleCustomer(*SharedConnection, plan(), customer, reading, today(), false, &rolloverAsked);
+    Outcome outcome =
+        resettleCustomer(*SharedConnection, plan(), customer, meter, reading, today(), false, &rolloverAsked);
     if (rolloverAsked) {
         if (!Messages::ask(outcome.caption, outcome.text)) {
             sEdit_A14->clear();
             sEdit_A14->setFocus();
             return;
         }
-        outcome = resettleCustomer(*SharedConnection, plan(), customer, reading, today(), true);
+        outcome = resettleCustomer(*SharedConnection, plan(), customer, meter, reading, today(), true);
     }
     if (outcome.done())
         listMasterRows();

@@ -6,6 +6,7 @@
 
 class QDateEdit;
 class QMouseEvent;
+class QSqlRecord;
 class QStandardItemModel;
 class QTextEdit;
 
@@ -95,6 +96,9 @@ public:
     QLineEdit* sEdit_A12 = nullptr;
     QLineEdit* sEdit_A13 = nullptr;
     QLineEdit* sEdit_A14 = nullptr;
+    // The meter of the row the correction dialog shows and corrects: a customer with two meters has a row,
+    // and a bill, for each.
+    QString CorrectedMeter;
 
     QGroupBox* sPanFrmG = nullptr;
     QTableView* sDBGrid_G = nullptr;
@@ -139,6 +143,8 @@ public:
     QComboBox* sCmbBox_HB1 = nullptr;
     // While on, a double-click on the charge list opens the revert dialog.
     bool RevertMode = false;
+    // The meter of the row the revert dialog shows and reverts: a customer with two meters has a bill for each.
+    QString RevertedMeter;
 
     QGroupBox* sPanFrmI = nullptr;
     QDateEdit* sDataTime_IA = nullptr;
@@ -180,6 +186,10 @@ private:
     // The same for a list that reads in pages.
     bool fillList(QTableView* grid, const quorvel::PagedSelect& select);
     bool listMasterRows();
+    // The plan row of `customer` that the correction dialog shows: the one of CorrectedMeter, else the
+    // customer's first by meter number; CorrectedMeter becomes its meter. Empty when the customer has no
+    // row. Throws DbError.
+    QSqlRecord correctionRow(const QString& customer);
     QDate today() const;
     QString plan() const;
     QString master() const;

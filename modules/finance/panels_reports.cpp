@@ -209,7 +209,7 @@ void TFrm_FNCM::bsSkinButton8Click()
         return;
     fillPlanBox(sCmbBoxC1);
     if (logEntry(QStringLiteral("进入总表收益报表系统")))
-        fillList(sDBGrid3, QStringLiteral("select * from S_A经营报表 where 总表名称 is null"));
+        fillList(sDBGrid3, PagedSelect::wholeTable(QStringLiteral("S_A经营报表"), QStringLiteral("总表名称 is null")));
     form::clearText(sCmbBoxC1);
     showMainPanel(sPanFrmC, QStringLiteral("[总表收益报表]"), QStringLiteral("工作模块:总表收益报表"));
 }

@@ -188,6 +188,10 @@ void TFrm_FNCM::sDBGridHDblClick()
     if (column < 0 || row < 0)
         return;
     const QString customer = sDBGridH->model()->data(sDBGridH->model()->index(row, column)).toString();
+    // The row clicked, of the customer's meters.
+    const int meterColumn = form::columnTitled(sDBGridH, QStringLiteral("水表编号"));
+    RevertedMeter =
+        meterColumn < 0 ? QString() : sDBGridH->model()->data(sDBGridH->model()->index(row, meterColumn)).toString();
     {
         const QSignalBlocker blocker(sEdit_HB1);
         sEdit_HB1->setText(customer);
@@ -204,11 +208,12 @@ void TFrm_FNCM::sEdit_HB1Change()
         return;
     std::optional<ChargedCustomer> found;
     try {
-        found = lookUpChargedCustomer(*SharedConnection, p, customer);
+        found = lookUpChargedCustomer(*SharedConnection, p, customer, RevertedMeter);
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
         return;
     }
+    RevertedMeter = found ? found->meter : QString();
     sEdit_HB2->setText(found ? found->master : QString());
     sEdit_HB3->setText(found ? found->name : QString());
     sEdit_HB4->setText(found ? found->amount : QString());
@@ -217,7 +222,18 @@ void TFrm_FNCM::sEdit_HB1Change()
 void TFrm_FNCM::sBut_HB1Click()
 {
     const QString p = trimBlanks(sCmbBoxH->currentText());
-    const Outcome outcome = revertToUnprinted(*SharedConnection, p, trimBlanks(sEdit_HB1->text()),
+    const QString customer = trimBlanks(sEdit_HB1->text());
+    // The row shown: a number typed since the dialog showed it (too short to be looked up) is looked up now.
+    if (reading::isValidPlanName(p)) {
+        try {
+            const std::optional<ChargedCustomer> found = lookUpChargedCustomer(*SharedConnection, p, customer, RevertedMeter);
+            RevertedMeter = found ? found->meter : QString();
+        } catch (const std::exception& e) {
+            Messages::error(QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    const Outcome outcome = revertToUnprinted(*SharedConnection, p, customer, RevertedMeter,
                                               trimBlanks(sCmbBox_HB1->currentText()), today());
     if (!outcome.done()) {
         outcome.show();

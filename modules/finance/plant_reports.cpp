@@ -129,9 +129,9 @@ Outcome recomputeOperationsReport(Connection& connection, const QString& plan)
                                "where 抄表水量 > 0 group by 所属总表) X where {B}.总表名称 = X.m"));
             for (int i = 0; i < types.size(); ++i) {
                 run(QStringLiteral("update {B} set %1 = X.v from (select c.所属总表 as m, sum(c.抄表水量) as v from {A} c "
-                                   "join G_抄表信息 g on c.用户编号 = g.用户编号 where c.抄表水量 > 0 and g.用水性质 = ? "
+                                   "join G_抄表信息 g on %2 where c.抄表水量 > 0 and g.用水性质 = ? "
                                    "group by c.所属总表) X where {B}.总表名称 = X.m")
-                        .arg(volumes[i]),
+                        .arg(volumes[i], reading::registerJoin(QStringLiteral("c"), QStringLiteral("g"))),
                     {types[i]});
                 run(QStringLiteral("update {B} set %2 = round(%1 * T.水费单价, 2) from B_用水性质 T where T.用水性质 = ?")
                         .arg(volumes[i], charges[i]),

@@ -13,7 +13,8 @@ class Step;
 namespace quorvel::finance {
 
 // Adds `amount` (negative takes out) to the balance, creating the row when the customer has none; the
-// date and clerk of the row become these.
+// date and clerk of the row become these. Refused, naming the balance, when the balance would have more
+// whole digits than its column keeps.
 void addToPrepaidBalance(Step& step, const QString& customer, const Decimal& amount, const QString& date,
                          const QString& clerk);
 // Makes sure the customer has a balance row, leaving an existing one alone; a new row holds `initial`

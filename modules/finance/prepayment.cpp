@@ -21,14 +21,14 @@ const QString kSearchColumns = QStringLiteral("h.用户编号, h.户主姓名, g
 const QString kSearchTables = QStringLiteral("H_用户信息 h join G_抄表信息 g on g.用户编号 = h.用户编号");
 const QString kOrder = QStringLiteral(" order by g.总表名称, g.本组序号");
 
-// Master meter and position; the two row ids tell apart the rows of a customer with two meters (a
-// balance row is one per customer).
+// Master meter and position; the two ids tell apart the rows of a customer with two meters (a balance
+// row is one per customer).
 QList<PageKey> listOrder()
 {
     return {{QStringLiteral("g.总表名称"), QStringLiteral("总表名称")},
             {QStringLiteral("g.本组序号"), QStringLiteral("本组序号")},
-            PagedSelect::rowId(QStringLiteral("g")),
-            PagedSelect::rowId(QStringLiteral("h"))};
+            PagedSelect::id(QStringLiteral("g")),
+            PagedSelect::id(QStringLiteral("h"))};
 }
 
 QString plainSql(const QString& columns, const QString& tables, const QString& where)

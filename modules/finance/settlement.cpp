@@ -218,7 +218,7 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
     });
 }
 
-Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer,
+Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer, const QString& meter,
                          const QString& reading, const QDate& today, bool rollover, bool* rolloverAsked)
 {
     if (rolloverAsked)
@@ -241,20 +241,21 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
         return Outcome::refused(kTipCaption, fields::negativeText(label));
     const qlonglong current = *value;
 
+    // The row of the customer's meter: a customer with two meters has two bills, each corrected alone.
+    const QString mine = reading::customerMeterWhere();
+    const QVariantList mineParams{customer, meter};
     return runSettlementStep(connection, [&](Step& step) {
         // The row stays locked to the end: a payment at the counter meanwhile waits for this step.
         const QString forUpdate =
             connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
         QSqlQuery row = step.exec(
-            QStringLiteral("select 票据状态, 上期示数, 贴补水量, 水表编号, 用户姓名 from %1 where 用户编号 = ?").arg(table) +
-                forUpdate,
-            {customer});
+            QStringLiteral("select 票据状态, 上期示数, 贴补水量, 用户姓名 from %1 where %2").arg(table, mine) + forUpdate,
+            mineParams);
         if (!row.next())
             throw Refusal(noCustomer);
         const qlonglong previous = wholeOf(row.value(1));
         const qlonglong subsidy = wholeOf(row.value(2));
-        const QString meter = row.value(3).toString();
-        const QString name = trimBlanks(row.value(4).toString());
+        const QString name = trimBlanks(row.value(3).toString());
         do {
             if (trimBlanks(row.value(0).toString()) == kPrinted)
                 throw Refusal(Outcome::refused(
@@ -272,24 +273,23 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
             throw Refusal(Outcome::refused(QStringLiteral("水表示数提示"), reading::customerRolloverQuestion(name)));
         }
         const Decimal factor = factorOrRefuse(step, today);
-        reading::ChargeRates rates = reading::readChargeRates(step, table, customer);
+        reading::ChargeRates rates = reading::readChargeRates(step, table, customer, meter);
         if (!largest.isNull())
             rates.maxReading = wholeOf(largest);
         const reading::ChargeItems items = reading::computeCharges(previous, current, subsidy, current < previous, rates);
-        const QString mine = QStringLiteral("用户编号 = ?");
-        const QVariantList mineParams{customer};
         step.exec(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
                                  "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where %2")
                       .arg(table, mine),
-                  {current, qlonglong(items.volume), items.water.toVariant(2), items.subsidy.toVariant(2),
-                   items.capacity.toVariant(2), items.resource.toVariant(2), items.minimum.toVariant(2),
-                   items.sewage.toVariant(2), customer});
+                  QVariantList{current, qlonglong(items.volume), items.water.toVariant(2), items.subsidy.toVariant(2),
+                               items.capacity.toVariant(2), items.resource.toVariant(2), items.minimum.toVariant(2),
+                               items.sewage.toVariant(2)} +
+                      mineParams);
         applyChargeMode(step, table, mine, mineParams);
         // Only this mode has the limits here; the others keep S * factor as it comes.
         writeAmounts(step, connection.dialect(), table, factor, mine, mineParams, kByBaseAndVolume);
         step.exec(QStringLiteral("update %1 set 制据日期 = ?, 票据状态 = ?, %2 where %3 and (票据状态 is null or 票据状态 <> ?)")
                       .arg(table, balanceAssignment(table), mine),
-                  {dateText(today), kUnallocated, customer, kPrinted});
+                  QVariantList{dateText(today), kUnallocated} + mineParams + QVariantList{kPrinted});
         return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的下的用户[") + customer +
                                                QStringLiteral("]水费成功结算，该总表可以出票!"));
     });

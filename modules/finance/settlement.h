@@ -41,10 +41,11 @@ void settleOpenRows(Step& step, const Dialect& dialect, const QString& table, co
 
 // 修改本期示数 → 确定: stores the corrected reading with the volume and charge items that follow from it
 // (the registers' rates, as at reading entry), and settles that customer again (the late-fee limits only
-// for "(基数+用水量)*用水单价"); the row gets today's date and "未分配". A row already "已打印" was paid and
-// is refused (the print-state revert reopens it). A reading below the previous one is refused with the
-// rollover question (`*rolloverAsked` set) unless `rollover` says the meter ran over.
-Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer,
+// for "(基数+用水量)*用水单价"); the row gets today's date and "未分配". The row is the customer's of
+// `meter` (empty for a row without one); the customer's other meters keep their bills. A row already
+// "已打印" was paid and is refused (the print-state revert reopens it). A reading below the previous one is
+// refused with the rollover question (`*rolloverAsked` set) unless `rollover` says the meter ran over.
+Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer, const QString& meter,
                          const QString& reading, const QDate& today, bool rollover = false,
                          bool* rolloverAsked = nullptr);
 

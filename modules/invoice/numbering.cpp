@@ -177,8 +177,8 @@ ListQuery printList(const QString& plan, const QString& where, const QVariantLis
     const QString table = reading::customerTable(plan);
     QList<PageKey> keys;
     for (const QString& column : order.split(QLatin1Char(','))) keys.append({column, column});
-    // One position may hold two rows: the engine's row id tells them apart.
-    keys.append(PagedSelect::rowId(table));
+    // One position may hold two rows: their ids tell them apart.
+    keys.append(PagedSelect::id());
     return {printColumns() + QStringLiteral(" from %1 where %2 order by %3").arg(table, where, order), params,
             PagedSelect{printColumns().mid(int(qstrlen("select "))), table, where, params, keys}};
 }

@@ -165,7 +165,7 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
         if (!to)
             return {Outcome::failed(quorvel::notIntegerText(last))};
     }
-    const QString order = QStringLiteral(" order by 所属总表,所属账本,本组序号,用户编号");
+    const QString order = QStringLiteral(" order by 所属总表,所属账本,本组序号,用户编号,水表编号");
     const QString byManager =
         QStringLiteral("所属总表 in (select 总表名称 from D_总表信息 where 管理人员=?)");
 
@@ -215,12 +215,15 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
                     customersParams = {manager};
                     break;
                 }
-                QStringList customers;
+                // A bill row each: a customer with two meters has two rows, and gets two numbers.
+                QStringList customers, meters;
                 QSqlQuery rows =
-                    step.exec(QStringLiteral("select 用户编号 from %1 where %2%3").arg(t, customersWhere, order),
+                    step.exec(QStringLiteral("select 用户编号,水表编号 from %1 where %2%3").arg(t, customersWhere, order),
                               customersParams);
-                while (rows.next())
+                while (rows.next()) {
                     customers << trimBlanks(rows.value(0).toString());
+                    meters << rows.value(1).toString();
+                }
                 QList<QVariant> numbers;
                 QSqlQuery free = step.exec(
                     QStringLiteral("select 票据编号 from M_票据状态 where 票据状态='未用' order by 票据编号"));
@@ -230,14 +233,16 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
                 if (numbers.size() < customers.size()) {
                     throw Refusal(Outcome::refused(kTipCaption, shortText), 1);
                 }
-                // One prepared statement each, reused: every customer has a number of its own.
+                // One prepared statement each, reused: every bill row has a number of its own.
                 QSqlQuery row(step.database());
-                row.prepare(QStringLiteral("update %1 set 票据编号=?,票据状态='未打印' where 用户编号=?").arg(t));
+                row.prepare(QStringLiteral("update %1 set 票据编号=?,票据状态='未打印' where %2")
+                                .arg(t, reading::customerMeterWhere()));
                 QSqlQuery ticket(step.database());
                 ticket.prepare(QStringLiteral("update M_票据状态 set 打印用户=?,票据状态='未打印' where 票据编号=?"));
                 for (int i = 0; i < customers.size(); ++i) {
                     row.bindValue(0, numbers[i]);
                     row.bindValue(1, customers[i]);
+                    row.bindValue(2, meters[i]);
                     if (!row.exec())
                         throw DbError(row.lastError().text());
                     ticket.bindValue(0, customers[i]);

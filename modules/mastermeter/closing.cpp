@@ -19,6 +19,11 @@ ClosingCheck checkClosing(Connection& conn, const MasterApplication& in)
         out.outcome = Outcome::refused(QStringLiteral("提示"), QStringLiteral("请填写申请理由!"), MsgIcon::Information);
         return out;
     }
+    // Refused before the clerk is asked to confirm, as the application itself would refuse it.
+    if (!fields::strictDate(in.date)) {
+        out.outcome = Outcome::refused(kTipCaption, fields::notDateText(QStringLiteral("申请日期")));
+        return out;
+    }
     // Every customer record naming the master meter counts, closed accounts included.
     const bool any = conn.scalar(kCustomers, {in.name}).toInt() > 0;
     if (any) {
@@ -32,13 +37,13 @@ ClosingCheck checkClosing(Connection& conn, const MasterApplication& in)
 Outcome applyClosing(Connection& conn, const MasterApplication& in)
 {
     return runRefusable(conn, [&](Step& s) {
-        requireApplicationFits(s, QStringLiteral("R_B总表销户"), in);
+        const QString applied = requireApplication(s, QStringLiteral("R_B总表销户"), in);
         // A customer may have joined the master meter while the clerk answered the question.
         if (s.scalar(kCustomers, {in.name}).toInt() > 0)
             refuse(QStringLiteral("申请提示"), kCustomersRemain);
         s.exec(QStringLiteral("insert into R_B总表销户(传票编号,申请日期,总表名称,总表别名,销户理由,传票状态) "
                               "values(?,?,?,?,?,'1')"),
-               {in.number, in.date, in.name, in.alias, in.reason});
+               {in.number, applied, in.name, in.alias, in.reason});
     });
 }
 

@@ -24,11 +24,11 @@ Outcome applyFault(Connection& conn, const MasterApplication& in)
         return Outcome::refused(kHint, kIncomplete, MsgIcon::Information);
     // The meter being replaced is the master meter's meter when the fault is reported.
     return runRefusable(conn, [&](Step& s) {
-        requireApplicationFits(s, kTable, in);
+        const QString applied = requireApplication(s, kTable, in);
         s.exec(QStringLiteral("insert into R_C总表故障(传票编号,申请日期,总表名称,总表别名,故障事由,传票状态,原表编号,是否核减) "
                               "values(?,?,?,?,?,'2',"
                               "(select min(水表编号) from D_总表信息 where 总表名称=? and 总表别名=?),0)"),
-               {in.number, in.date, in.name, in.alias, in.reason, in.name, in.alias});
+               {in.number, applied, in.name, in.alias, in.reason, in.name, in.alias});
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "quorvel/fields.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::mstm {
 
@@ -11,14 +12,14 @@ const QString kHint = QStringLiteral("提示");
 const QString kTable = QStringLiteral("R_D总表排污");
 }  // namespace
 
-void requireApplicationFits(Step& step, const QString& table, const MasterApplication& in)
+QString requireApplication(Step& step, const QString& table, const MasterApplication& in)
 {
     const std::pair<QString, const QString*> boxes[] = {{QStringLiteral("传票编号"), &in.number},
-                                                        {QStringLiteral("申请日期"), &in.date},
                                                         {QStringLiteral("总表名称"), &in.name},
                                                         {QStringLiteral("总表别名"), &in.alias}};
     for (const auto& [column, value] : boxes)
         fields::requireFits(step, table, column, *value, column);
+    return dateText(fields::requireDate(in.date, QStringLiteral("申请日期")));
 }
 
 Outcome applySewage(Connection& conn, const MasterApplication& in)
@@ -26,10 +27,10 @@ Outcome applySewage(Connection& conn, const MasterApplication& in)
     if (in.reason.isEmpty())
         return Outcome::refused(kHint, QStringLiteral("请填写申请理由!"), MsgIcon::Information);
     return runRefusable(conn, [&](Step& s) {
-        requireApplicationFits(s, kTable, in);
+        const QString applied = requireApplication(s, kTable, in);
         s.exec(QStringLiteral("insert into R_D总表排污(传票编号,申请日期,总表名称,总表别名,申请理由,传票状态) "
                               "values(?,?,?,?,?,'2')"),
-               {in.number, in.date, in.name, in.alias, in.reason});
+               {in.number, applied, in.name, in.alias, in.reason});
     });
 }
 

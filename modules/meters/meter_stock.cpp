@@ -90,6 +90,7 @@ Outcome runStep(Connection& connection, const std::function<void(Step&, Outcome&
 }
 
 constexpr qlonglong kLargestWhole = 999999999999999999LL;  // numeric(18,0)
+constexpr qlonglong kMostDigits = 18;                       // a reading of more digits would not fit it
 
 // A typed reading: empty stores nothing; else a whole number of the column, refused otherwise.
 QVariant readingValue(const QString& text, const QString& label)
@@ -200,6 +201,22 @@ QStringList meterNumbers(const QStringList& entries)
 
 QStringList stockColumns() { return kColumns.split(QLatin1Char(',')); }
 
+Outcome writeStockCell(Connection& connection, const QVariant& id, const QString& column, const QString& typed)
+{
+    // The column is named in the statement: only the register's columns the grid shows.
+    if (!stockColumns().contains(column))
+        return {};
+    return runStep(connection, [&](Step& step, Outcome& out) {
+        QVariant stored = typed;
+        if (column == QStringLiteral("示数位数"))
+            stored = typed.isEmpty() ? QVariant() : QVariant(fields::requireWhole(typed, column, 0, kMostDigits));
+        else if (column == QStringLiteral("初始示数") || column == QStringLiteral("最大示数"))
+            stored = readingValue(typed, column);
+        step.exec(QStringLiteral("update E_水表信息 set %1=? where id=?").arg(column), {stored, id});
+        out.rows = step.rowsAffected();
+    });
+}
+
 namespace {
 
 // The meters a condition picks, in the order of their numbers (the id tells equal numbers apart).
@@ -208,7 +225,7 @@ StockList stockListWhere(const QString& condition, const QVariantList& params)
     PagedSelect paged{QStringLiteral("id,") + kColumns, QStringLiteral("E_水表信息"), condition, params,
                       {{QStringLiteral("水表编号"), QStringLiteral("水表编号")},
                        {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
-    return {paged.plainSql(Backend::Sqlite), params, paged};
+    return {paged.plainSql(), params, paged};
 }
 
 }  // namespace
@@ -259,7 +276,7 @@ Outcome intakeMeters(Connection& connection, const IntakeInput& in)
     const QString today = dateText(in.today);
 
     return runStep(connection, [&](Step& step, Outcome& out) {
-        const int digits = int(fields::requireWhole(in.digits, QStringLiteral("示数位数"), 0, 18));
+        const int digits = int(fields::requireWhole(in.digits, QStringLiteral("示数位数"), 0, kMostDigits));
         const qlonglong first = fields::requireWhole(in.firstNumber, QStringLiteral("开始表号"), 0, kLargestWhole);
         const int count = int(fields::requireWhole(in.count, QStringLiteral("添加表数"), 0, kLargestIntake));
         const QString largest = largestReading(digits);

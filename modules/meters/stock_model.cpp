@@ -2,7 +2,6 @@
 
 #include <QSqlRecord>
 
-#include "quorvel/decimal.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::mtrm {
@@ -73,32 +72,14 @@ bool StockModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable) || !connection_)
         return false;
     // The column name comes from the list's own record and is one of the register's columns.
-    const QString column = record().fieldName(index.column());
-    const QVariant id = rowId(index.row());
-    const QString typed = trimBlanks(value.toString());
-    const bool numeric = column == QStringLiteral("初始示数") || column == QStringLiteral("示数位数") ||
-                         column == QStringLiteral("最大示数");
-    QString error;
-    const bool ok = connection_->runStep(
-        [&](Step& step) {
-            QVariant stored = typed;
-            if (numeric) {
-                if (typed.isEmpty()) {
-                    stored = QVariant();
-                } else {
-                    const auto number = Decimal::parse(typed);
-                    if (!number)
-                        throw DbError(QStringLiteral("列[%1]不能接受数值[%2]").arg(column, typed));
-                    stored = number->toString(0);
-                }
-            }
-            step.exec(QStringLiteral("update E_水表信息 set %1=? where id=?").arg(column), {stored, id});
-        },
-        &error);
-    if (!ok) {
-        Messages::error(error);
+    const Outcome out =
+        writeStockCell(*connection_, rowId(index.row()), record().fieldName(index.column()), trimBlanks(value.toString()));
+    if (!out.error.isEmpty())
+        Messages::error(out.error);
+    else if (out.hasMessage())
+        Messages::show(out.caption, out.text, out.icon);
+    if (!out.done)
         return false;
-    }
     reopen(index.row());
     return true;
 }

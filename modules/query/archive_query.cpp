@@ -48,11 +48,10 @@ SearchStatement customerSearch(const Dialect& dialect, const QString& keyText, c
     const QString tables = QStringLiteral("G_抄表信息 A inner join H_用户信息 C on A.用户编号 = C.用户编号 "
                                           "inner join D_总表信息 B on A.总表名称 = B.总表名称");
     out.sql = QStringLiteral("select %1 from %2 where %3").arg(columns, tables, condition);
-    // The select has no order: the pages follow the engine's row ids of the joined rows, which tell
-    // every row apart.
+    // The select has no order: the pages follow the ids of the joined rows, which tell every row apart,
+    // the customer's first, so that a page walks the register by its key and tests each customer once.
     out.paged = {columns, tables, condition, out.params,
-                 {PagedSelect::rowId(QStringLiteral("A")), PagedSelect::rowId(QStringLiteral("C")),
-                  PagedSelect::rowId(QStringLiteral("B"))}};
+                 {PagedSelect::id(QStringLiteral("C")), PagedSelect::id(QStringLiteral("A")), PagedSelect::id(QStringLiteral("B"))}};
     return out;
 }
 

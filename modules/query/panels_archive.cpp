@@ -90,7 +90,7 @@ void TFrm_QRYM::bsSkinButton8Click()
     switchPanel(sPanFrmE);
     if (!logOperation(QStringLiteral("用户档案查询操作")))
         return;
-    if (!fillGrid(sDBGridE, false, QStringLiteral("select * from H_用户信息 where 用户编号 is null")))
+    if (!fillPagedGrid(sDBGridE, PagedSelect::wholeTable(QStringLiteral("H_用户信息"), QStringLiteral("用户编号 is null"))))
         return;
     sEditE1->clear();
     showMainPanel(sPanFrmE, QStringLiteral("用户信息查询"));

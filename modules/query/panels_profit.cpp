@@ -72,7 +72,7 @@ void TFrm_QRYM::bsSkinButton5Click()
                 sCmbBox_D2->addItem(master);
         sCmbBox_D2->addItem(kAllMasters);
     }
-    if (!fillGrid(sDBGrid_D1, false, QStringLiteral("select * from S_A经营报表 where 总表名称 is null")))
+    if (!fillPagedGrid(sDBGrid_D1, PagedSelect::wholeTable(QStringLiteral("S_A经营报表"), QStringLiteral("总表名称 is null"))))
         return;
     if (!logOperation(QStringLiteral("进入经营收益查询")))
         return;

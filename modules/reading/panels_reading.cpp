@@ -247,6 +247,7 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column) {
         in.plan = in.plan.mid(3, in.plan.size() - 5);
     in.master = c(4);
     in.customer = id;
+    in.meter = c(2);
     in.readingText = cur;
     if (!wholeNumber(c(5), &in.previous) || !wholeNumber(c(9), &in.subsidy)) return;
     // The unit checks the reading itself; only a reading that is a number can ask the rollover question.

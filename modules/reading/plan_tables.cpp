@@ -121,6 +121,8 @@ void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, c
 
     QStringList cols;
     for (const Column& c : kCustomerColumns) cols << def(c);
+    // Lists page over the plan by position and this id, which an update does not move.
+    cols << dialect.autoIdColumn();
     step.exec(QStringLiteral("create table %1 (%2)").arg(a, cols.join(QStringLiteral(", "))));
     if (customerIndexes) createCustomerIndexes(step, plan);
 
@@ -141,6 +143,17 @@ void dropPlanTables(Step& step, const QString& plan) {
     // A table already gone must not keep the plan row from being deleted.
     step.exec(QStringLiteral("drop table if exists ") + a);
     step.exec(QStringLiteral("drop table if exists ") + b);
+}
+
+QString customerMeterWhere(const QString& alias) {
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("%1用户编号 = ? and coalesce(%1水表编号, '') = coalesce(?, '')").arg(a);
+}
+
+QString registerJoin(const QString& planAlias, const QString& registerAlias) {
+    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or not exists (select 1 from "
+                          "G_抄表信息 o where o.用户编号 = %2.用户编号 and o.水表编号 <> %2.水表编号))")
+        .arg(planAlias, registerAlias);
 }
 
 QStringList splitRange(const QString& range) {

@@ -48,6 +48,17 @@ void createCustomerIndexes(Step& step, const QString& plan);
 // Drops both tables of a plan; a table that is already gone is passed over.
 void dropPlanTables(Step& step, const QString& plan);
 
+// The condition that finds the customer table's row of one customer and meter (a customer with several
+// meters has a row for each), with two parameters: 用户编号, then 水表编号 (empty for a row without one).
+// `alias` qualifies the columns.
+QString customerMeterWhere(const QString& alias = QString());
+
+// The join condition of the customer table's rows (alias `planAlias`) to their own rows of the register
+// G_抄表信息 (alias `registerAlias`): by customer and meter, so that a customer with several meters is
+// counted once per row. A customer with one meter in the register keeps it when the plan row names another
+// (a meter changed since the plan was made), as a join by customer alone did.
+QString registerJoin(const QString& planAlias, const QString& registerAlias);
+
 // The master meters of a plan's reading range 抄表范围: each piece before a ";" whose trimmed text is
 // not empty, as written; text after the last ";" is not taken.
 QStringList splitRange(const QString& range);

@@ -100,21 +100,54 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         // the price of the water-use type. Every statement is one pass over the register (on the embedded
         // backend over its chosen master meters' part), so the master meters go in as few statements as the
         // engines take values (SQLite 32,766); a master meter named twice brings its customers twice. The
-        // carried state comes in with the rows, so the table is written once: one carried row a customer,
-        // found by customer number alone (of several, on the embedded backend the last, which is the one an
-        // update from them kept; on the server any one, as its update from them took).
+        // carried state comes in with the rows, so the table is written once.
+        //
+        // A customer may have several meters, each with its own carried row: a row takes the carried row of
+        // its customer and meter (of several such, the one with the highest reading, then arrears, subsidy,
+        // flag and plan, so that both backends take the same). A customer with one meter in the register
+        // whose carried rows name another meter (older data) takes one of those, as before; a meter of a
+        // customer with several that has no carried row of its own comes in as a customer without one.
         const bool embedded = connection.backend() == Backend::Sqlite;
-        const QString carried = embedded ? QStringLiteral("K.rowid is not null") : QStringLiteral("K.用户编号 is not null");
-        const QString carriedValues = QStringLiteral(",K.水表示数,case when %1 then cast(? as integer) end,"
-                                                     "case when %1 then cast(? as integer) end,K.抄表计划")
-                                          .arg(carried);
-        const QString subsidy = QStringLiteral("case when not(%1) or K.贴补核减 = 0 then 0 else K.贴补水量 end").arg(carried);
-        const QString arrears = QStringLiteral("case when %1 then K.累积欠费 else 0 end").arg(carried);
-        const QString carriedJoin =
-            embedded ? QStringLiteral("left join K_水表示数 K on K.rowid = (select c.rowid from "
-                                      "K_水表示数 c where c.用户编号 = G.用户编号 order by c.rowid desc limit 1) ")
-                     : QStringLiteral("left join (select distinct on (用户编号) 用户编号,水表示数,累积欠费,贴补水量,贴补核减,"
-                                      "抄表计划 from K_水表示数 order by 用户编号) K on K.用户编号 = G.用户编号 ");
+        const QString latestFirst = QStringLiteral(
+            "%1水表示数 desc nulls last, %1累积欠费 desc nulls last, %1贴补水量 desc nulls last, "
+            "%1贴补核减 desc nulls last, %1抄表计划 desc nulls last, %1水表编号 nulls last");
+        const QString oneMeter = QStringLiteral(
+            "not exists (select 1 from G_抄表信息 o where o.用户编号 = G.用户编号 and o.水表编号 <> G.水表编号)");
+        // The same meter's row is the common case: the embedded backend finds it by the index alone and sorts
+        // only where it is not the only one, and looks at the customer's other rows only where it is missing;
+        // the server takes the other rows from those of meters the register does not hold, rarely any.
+        QString carriedJoin, carried;
+        if (embedded) {
+            carriedJoin = QStringLiteral("left join K_水表示数 K on K.rowid = coalesce("
+                                         "(select max(c.rowid) from K_水表示数 c where c.用户编号 = G.用户编号 "
+                                         "and c.水表编号 = G.水表编号 having count(*) = 1), "
+                                         "(select c.rowid from K_水表示数 c where c.用户编号 = G.用户编号 "
+                                         "and c.水表编号 = G.水表编号 order by %1 limit 1), "
+                                         "(select c.rowid from K_水表示数 c where c.用户编号 = G.用户编号 and %2 "
+                                         "order by %1 limit 1)) ")
+                              .arg(latestFirst.arg(QStringLiteral("c.")), oneMeter);
+            carried = QStringLiteral("K.rowid is not null");
+        } else {
+            carriedJoin = QStringLiteral("left join (select distinct on (用户编号, 水表编号) 用户编号,水表编号,水表示数,累积欠费,"
+                                         "贴补水量,贴补核减,抄表计划 from K_水表示数 order by 用户编号, 水表编号, %1) K0 "
+                                         "on K0.用户编号 = G.用户编号 and K0.水表编号 = G.水表编号 "
+                                         "left join (select distinct on (c.用户编号) c.用户编号,c.水表示数,c.累积欠费,c.贴补水量,"
+                                         "c.贴补核减,c.抄表计划 from K_水表示数 c where not exists (select 1 from G_抄表信息 o "
+                                         "where o.用户编号 = c.用户编号 and o.水表编号 = c.水表编号) order by c.用户编号, %2) F "
+                                         "on K0.用户编号 is null and F.用户编号 = G.用户编号 and %3 ")
+                              .arg(latestFirst.arg(QString()), latestFirst.arg(QStringLiteral("c.")), oneMeter);
+            carried = QStringLiteral("(K0.用户编号 is not null or F.用户编号 is not null)");
+        }
+        const auto carriedColumn = [&](const char* column) {
+            return embedded ? QStringLiteral("K.") + QString::fromUtf8(column)
+                            : QStringLiteral("case when K0.用户编号 is not null then K0.%1 else F.%1 end").arg(QString::fromUtf8(column));
+        };
+        const QString carriedValues = QStringLiteral(",%2,case when %1 then cast(? as integer) end,"
+                                                     "case when %1 then cast(? as integer) end,%3")
+                                          .arg(carried, carriedColumn("水表示数"), carriedColumn("抄表计划"));
+        const QString subsidy = QStringLiteral("case when not(%1) or %2 = 0 then 0 else %3 end")
+                                    .arg(carried, carriedColumn("贴补核减"), carriedColumn("贴补水量"));
+        const QString arrears = QStringLiteral("case when %1 then %2 else 0 end").arg(carried, carriedColumn("累积欠费"));
         const QString managers = QStringLiteral(
             "(select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
             "row_number() over (partition by D.总表名称) as n from D_总表信息 D "
@@ -204,10 +237,16 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         // The invoice states read below stay as they are until the plan is closed.
         if (connection.backend() == Backend::Postgres)
             s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
-        // Only customers read in the plan move on; an unread one keeps its carried row.
+        // Only meters read in the plan move on; an unread one keeps its carried row. Each carried row takes
+        // the plan row of its customer and meter; a customer with one meter in the register carries it into
+        // rows that name another meter (older data), as generation took them.
         s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = %2, "
                               "抄表计划 = ? from %1 A "
-                              "where A.用户编号 = K_水表示数.用户编号 and A.本期示数 is not null")
+                              "where A.用户编号 = K_水表示数.用户编号 and A.本期示数 is not null "
+                              "and (A.水表编号 = K_水表示数.水表编号 or "
+                              "(select count(distinct o.水表编号) from G_抄表信息 o where o.用户编号 = A.用户编号) < 2 "
+                              "and not exists (select 1 from %1 x where x.用户编号 = A.用户编号 "
+                              "and x.水表编号 = K_水表示数.水表编号))")
                    .arg(a, connection.dialect().castToText(QStringLiteral("A.终抄表时"))),
                {name});
         // The next plan's generation reads the master meters' last reading and plan from here.
@@ -218,8 +257,8 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
                {name});
         // The unpaid rows go in named and dated, so that the two updates after them, which keep the whole
         // list so (earlier submissions' rows included), rewrite only rows left otherwise.
-        s.exec(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) select 用户编号, ?, "
-                              "(select 收取日期 from T_滞纳设置 limit 1) from %1 where not(票据状态 = '已打印')")
+        s.exec(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间, 水表编号) select 用户编号, ?, "
+                              "(select 收取日期 from T_滞纳设置 limit 1), 水表编号 from %1 where not(票据状态 = '已打印')")
                    .arg(a),
                {name});
         s.exec(QStringLiteral("update S_E未交用户 set 未交计划 = ? where 未交计划 is null"), {name});

@@ -53,15 +53,16 @@ QString readingProblem(const QString& text, std::optional<long long> largest, lo
 
 }  // namespace
 
-ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer) {
+ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
     const QSqlRecord q = step.lookup(
         QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
                        "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
                        "join B_用水性质 D on A.用水性质 = D.用水性质 "
                        "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
-                       "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 where A.用户编号 = ?")
+                       "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 "
+                       "where A.用户编号 = ? and A.水表编号 = ?")
             .arg(table),
-        {customer});
+        {customer, meter});
     ChargeRates rates;  // all 0 without a row
     if (!q.isEmpty()) {
         rates.price = Decimal::fromVariant(q.value(0));
@@ -120,15 +121,15 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                 result.outcome = Outcome::refused(lockedMasterText());
                 return;
             }
-            const ChargeRates rates = readChargeRates(s, table, in.customer);
+            const ChargeRates rates = readChargeRates(s, table, in.customer, in.meter);
             long long current = 0;
             const QString problem = readingProblem(
                 in.readingText,
                 largestReading(s,
                                QStringLiteral("select E.最大示数 from %1 C join E_水表信息 E on E.水表编号 = C.水表编号 "
-                                              "where C.用户编号 = ?")
-                                   .arg(table),
-                               {in.customer}),
+                                              "where %2")
+                                   .arg(table, customerMeterWhere(QStringLiteral("C"))),
+                               {in.customer, in.meter}),
                 &current);
             if (!problem.isEmpty()) {
                 result.outcome = Outcome::refused(problem);
@@ -137,11 +138,11 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             result.items = computeCharges(in.previous, current, in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;
             s.execByKey(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
-                                       "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where 用户编号 = ?")
-                            .arg(table),
+                                       "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where %2")
+                            .arg(table, customerMeterWhere()),
                    {qlonglong(current), qlonglong(it.volume), it.water.toVariant(2), it.subsidy.toVariant(2),
                     it.capacity.toVariant(2), it.resource.toVariant(2), it.minimum.toVariant(2),
-                    it.sewage.toVariant(2), in.customer});
+                    it.sewage.toVariant(2), in.customer, in.meter});
             result.outcome.written = true;
         },
         &error);
@@ -237,24 +238,37 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
             s.exec(QStringLiteral("update %1 set 贴补水量 = D.贴补水量 from D_总表信息 D where %1.总表名称 = D.总表名称 "
                                   "and %1.总表别名 = D.总表别名 and D.是否核减 = 1")
                        .arg(b));
+            // The server runs an update without parallel workers but may share a select that fills a new
+            // table among them: there the grouped passes over the customers fill temporary tables first, and
+            // the updates read those few rows. SQLite reads the grouped select in the update itself.
+            const bool server = connection.backend() == Backend::Postgres;
+            const auto filled = [&](const QString& name, const QString& select) {
+                s.exec(QStringLiteral("create temporary table %1 on commit drop as %2").arg(name, select));
+                return name;
+            };
             // The customers' sums in one grouped pass; a master meter keeps what it had for a sum with no
             // rows to take it from (nothing read above 0, or at 0).
+            const QString sumsSelect =
+                QStringLiteral("select 所属总表, "
+                               "sum(case when 抄表水量 > 0 then 1 else 0 end) as np, "
+                               "sum(case when 抄表水量 >= 0 then 1 else 0 end) as nz, "
+                               "sum(case when 抄表水量 > 0 then 抄表水量 end) as vol, "
+                               "sum(case when 抄表水量 > 0 then 贴补水量 end) as sub, "
+                               "round(sum(case when 抄表水量 > 0 then 排污水费 end), 2) as sew, "
+                               "count(case when 抄表水量 >= 0 then 本期示数 end) as cnt, "
+                               "round(sum(case when 抄表水量 >= 0 then 容量水费 end), 2) as cap "
+                               "from %1 where 抄表水量 >= 0 group by 所属总表")
+                    .arg(a);
+            const QString sums = server ? filled(QStringLiteral("master_statistics_sums"), sumsSelect)
+                                        : QStringLiteral("(%1)").arg(sumsSelect);
             s.exec(QStringLiteral("update %1 set "
                                   "收费水量 = case when X.np > 0 then X.vol else %1.收费水量 end, "
                                   "户贴补水 = case when X.np > 0 then X.sub else %1.户贴补水 end, "
                                   "排污水费 = case when X.np > 0 then X.sew else %1.排污水费 end, "
                                   "收费户数 = case when X.nz > 0 then X.cnt else %1.收费户数 end, "
                                   "容量水费 = case when X.nz > 0 then X.cap else %1.容量水费 end "
-                                  "from (select 所属总表, "
-                                  "sum(case when 抄表水量 > 0 then 1 else 0 end) as np, "
-                                  "sum(case when 抄表水量 >= 0 then 1 else 0 end) as nz, "
-                                  "sum(case when 抄表水量 > 0 then 抄表水量 end) as vol, "
-                                  "sum(case when 抄表水量 > 0 then 贴补水量 end) as sub, "
-                                  "round(sum(case when 抄表水量 > 0 then 排污水费 end), 2) as sew, "
-                                  "count(case when 抄表水量 >= 0 then 本期示数 end) as cnt, "
-                                  "round(sum(case when 抄表水量 >= 0 then 容量水费 end), 2) as cap "
-                                  "from %2 where 抄表水量 >= 0 group by 所属总表) X where %1.总表名称 = X.所属总表")
-                       .arg(b, a));
+                                  "from %2 X where %1.总表名称 = X.所属总表")
+                       .arg(b, sums));
             QStringList volumes, charges, zeros, pivot, fromPivot;
             QVariantList pivotTypes;
             for (int i = 0; i < types.size(); ++i) {
@@ -273,15 +287,16 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                 // Every type's volume in one pass over the customers read above 0. The server sums them by
                 // master meter and type first and pivots those few groups; SQLite pivots the rows as it reads
                 // them in master-meter order, where a grouping by type too would add a sort.
-                const bool grouped = connection.backend() == Backend::Postgres;
                 const QString source =
-                    grouped ? QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, sum(%1.抄表水量) as vol from %1 "
-                                             "join G_抄表信息 G on %1.用户编号 = G.用户编号 where %1.抄表水量 > 0 "
-                                             "group by %1.所属总表, G.用水性质) Y")
-                                  .arg(a)
-                            : QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, %1.抄表水量 as vol from %1 "
-                                             "join G_抄表信息 G on %1.用户编号 = G.用户编号 where %1.抄表水量 > 0) Y")
-                                  .arg(a);
+                    server ? filled(QStringLiteral("master_statistics_types"),
+                                    QStringLiteral("select %1.所属总表 as m, G.用水性质 as t, sum(%1.抄表水量) as vol from %1 "
+                                                   "join G_抄表信息 G on %2 where %1.抄表水量 > 0 "
+                                                   "group by %1.所属总表, G.用水性质")
+                                        .arg(a, registerJoin(a, QStringLiteral("G")))) +
+                                 QStringLiteral(" Y")
+                           : QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, %1.抄表水量 as vol from %1 "
+                                            "join G_抄表信息 G on %2 where %1.抄表水量 > 0) Y")
+                                 .arg(a, registerJoin(a, QStringLiteral("G")));
                 s.exec(QStringLiteral("update %1 set %2 from (select Y.m as 所属总表, %3 from %4 group by Y.m) X "
                                       "where %1.总表名称 = X.所属总表")
                            .arg(b, fromPivot.join(QStringLiteral(", ")), pivot.join(QStringLiteral(", ")), source),

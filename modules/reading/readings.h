@@ -37,9 +37,9 @@ struct ChargeItems {
     Decimal sewage;        // 排污水费
 };
 
-// The customer's rates as the charge computation reads them, from the registers and the plan's customer
-// table `table`.
-ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer);
+// The rates of the customer's meter as the charge computation reads them, from the registers and the
+// plan's customer table `table`.
+ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter);
 
 // The volume and the six items, each rounded to two places. `rollover`: the meter ran over its largest
 // reading (volume = largest + current − previous).
@@ -56,6 +56,7 @@ struct CustomerReading {
     QString plan;
     QString master;     // 所属总表 of the row; a master meter released for invoicing takes no reading
     QString customer;   // 用户编号
+    QString meter;      // 水表编号 of the row: a customer with two meters has a row for each
     QString readingText;  // 本期示数 as typed: the unit reads it, refusing all but 0 to the largest reading
     long long previous = 0;
     long long current = 0;  // what the window read from readingText (for its rollover question)
@@ -68,7 +69,7 @@ struct CustomerReadingResult {
     ChargeItems items;
 };
 
-// Reads the rates, computes and stores the reading and the items of the customer's row.
+// Reads the rates, computes and stores the reading and the items of the row of the customer and meter.
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& reading);
 
 QString masterRolloverQuestion(const QString& masterName);

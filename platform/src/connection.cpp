@@ -35,16 +35,7 @@ QString errorText(const QSqlError& error) {
     return text;
 }
 
-// A NUL character cannot reach a database as text (PostgreSQL cuts the statement there); typed or pasted
-// ones are dropped here, once for every statement.
-QVariant withoutNul(const QVariant& value) {
-    if (value.typeId() != QMetaType::QString) return value;
-    QString text = value.toString();
-    if (!text.contains(QChar(0))) return value;
-    text.remove(QChar(0));
-    return text;
-}
-
+// Typed or pasted NUL characters are dropped here, once for every statement.
 void bindAll(QSqlQuery& q, const QVariantList& params) {
     for (const QVariant& p : params) q.addBindValue(withoutNul(p));
 }
@@ -100,6 +91,14 @@ void configurePostgres(QSqlDatabase& db, const ConnectionParams& params) {
 }
 
 }  // namespace
+
+QVariant withoutNul(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) return value;
+    QString text = value.toString();
+    if (!text.contains(QChar(0))) return value;
+    text.remove(QChar(0));
+    return text;
+}
 
 QString centralDatabaseName() {
     const QString env = qEnvironmentVariable("QUORVEL_CENTRAL_DB");

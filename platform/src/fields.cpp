@@ -151,6 +151,18 @@ std::optional<TypedNumber> typedNumber(const QString& text) {
     return t;
 }
 
+// A typed amount for a numeric column of `size`: a plain number, no more places or whole digits than the
+// column keeps.
+Decimal requireTyped(const QString& text, const QString& label, const NumericSize& size, bool allowNegative) {
+    const auto typed = typedNumber(text);
+    if (!typed) refuse(notNumberText(label));
+    if (typed->frac.size() > size.scale) refuse(placesText(label, size.scale));
+    if (typed->significantWhole() > size.wholeDigits()) refuse(wholeDigitsText(label, size.wholeDigits()));
+    const Decimal value = typed->value();
+    if (!allowNegative && value.isNegative()) refuse(negativeText(label));
+    return value;
+}
+
 }  // namespace
 
 int columnLength(const QSqlDatabase& db, const QString& table, const QString& column) {
@@ -265,24 +277,20 @@ qlonglong requireWhole(const QString& text, const QString& label, qlonglong low,
 }
 
 Decimal requireAmount(const QString& text, const QString& label, int places, bool allowNegative) {
-    if (!strictDecimal(text, Decimal::kMaxScale)) refuse(notNumberText(label));
-    const auto value = strictDecimal(text, places);
-    if (!value) refuse(placesText(label, places));
-    if (!allowNegative && value->isNegative()) refuse(negativeText(label));
-    return *value;
+    return requireTyped(text, label, moneySize(places), allowNegative);
 }
 
 Decimal requireAmount(Step& step, const QString& table, const QString& column, const QString& text,
                       const QString& label, bool allowNegative) {
     const NumericSize size = columnNumeric(step, table, column);
     if (!size.known()) return requireAmount(text, label, 2, allowNegative);
-    const auto typed = typedNumber(text);
-    if (!typed) refuse(notNumberText(label));
-    if (typed->frac.size() > size.scale) refuse(placesText(label, size.scale));
-    if (typed->significantWhole() > size.wholeDigits()) refuse(wholeDigitsText(label, size.wholeDigits()));
-    const Decimal value = typed->value();
-    if (!allowNegative && value.isNegative()) refuse(negativeText(label));
-    return value;
+    return requireTyped(text, label, size, allowNegative);
+}
+
+void requireHeld(Step& step, const QString& table, const QString& column, const Decimal& value, const QString& label) {
+    const NumericSize size = columnNumeric(step, table, column);
+    const int digits = size.known() ? size.wholeDigits() : moneySize(2).wholeDigits();
+    if (typedNumber(value.toString())->significantWhole() > digits) refuse(wholeDigitsText(label, digits));
 }
 
 qlonglong requireCount(Step& step, const QString& table, const QString& column, const QString& text,
@@ -291,7 +299,7 @@ qlonglong requireCount(Step& step, const QString& table, const QString& column, 
     if (!typed || !typed->frac.isEmpty() || text.contains(QLatin1Char('.'))) refuse(notWholeText(label));
     if (typed->negative && typed->significantWhole() > 0) refuse(negativeText(label));
     const NumericSize size = columnNumeric(step, table, column);
-    const int digits = size.known() ? std::min(size.wholeDigits(), 18) : 18;
+    const int digits = size.known() ? std::min(size.wholeDigits(), kExactWholeDigits) : kExactWholeDigits;
     if (typed->significantWhole() > digits) refuse(wholeDigitsText(label, digits));
     return typed->value().toLongLong();
 }

@@ -136,27 +136,18 @@ private:
 
 }  // namespace
 
-QString PagedSelect::plainSql(Backend backend) const {
-    const PagedSelect s = forBackend(backend);
-    QString sql = QStringLiteral("select %1 from %2").arg(s.columns, s.from);
-    if (!s.where.isEmpty()) sql += QStringLiteral(" where ") + s.where;
-    return sql + QStringLiteral(" order by ") + orderBy(s.order);
+QString PagedSelect::plainSql() const {
+    QString sql = QStringLiteral("select %1 from %2").arg(columns, from);
+    if (!where.isEmpty()) sql += QStringLiteral(" where ") + where;
+    return sql + QStringLiteral(" order by ") + orderBy(order);
 }
 
-PageKey PagedSelect::rowId(const QString& table) { return {table, {}, false, false, true}; }
-
-PagedSelect PagedSelect::wholeTable(const QString& table) {
-    return {QStringLiteral("*"), table, {}, {}, {rowId(table)}};
+PageKey PagedSelect::id(const QString& table) {
+    return {table.isEmpty() ? QStringLiteral("id") : table + QStringLiteral(".id"), QString(), false, false};
 }
 
-PagedSelect PagedSelect::forBackend(Backend backend) const {
-    PagedSelect out = *this;
-    for (PageKey& k : out.order) {
-        if (!k.rowId) continue;
-        k.expr += backend == Backend::Sqlite ? QStringLiteral(".rowid") : QStringLiteral(".ctid");
-        k.rowId = false;
-    }
-    return out;
+PagedSelect PagedSelect::wholeTable(const QString& table, const QString& where, const QVariantList& params) {
+    return {QStringLiteral("*"), table, where, params, {{QStringLiteral("id"), QStringLiteral("id"), false, false, true}}};
 }
 
 PagedListModel::PagedListModel(QObject* parent) : QSqlQueryModel(parent) {}
@@ -173,6 +164,7 @@ void PagedListModel::resetPaging() {
     pages_.clear();
     drift_.clear();
     keyColumns_.clear();
+    shown_.clear();
     readColumns_.clear();
     record_ = QSqlRecord();
 }
@@ -184,17 +176,16 @@ void PagedListModel::forgetStatements() {
 
 void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& select) {
     if (!connection || !connection->isOpen()) throw DbError(QStringLiteral("连接没有打开"));
-    const PagedSelect spelled = select.forBackend(connection->backend());
     // The rows the list showed so far are not wanted again; its statements are, for the same select on the
     // server. Qt's SQLite driver fails on a kept statement whose table was made anew, and preparing costs
     // SQLite little.
     dropHeld();
     if (connection->backend() == Backend::Sqlite || connection_ != connection ||
-        select_.columns != spelled.columns || select_.from != spelled.from || select_.where != spelled.where ||
-        orderBy(select_.order) != orderBy(spelled.order))
+        select_.columns != select.columns || select_.from != select.from || select_.where != select.where ||
+        orderBy(select_.order) != orderBy(select.order))
         forgetStatements();
     connection_ = connection;
-    select_ = spelled;
+    select_ = select;
 
     // The first page decides the columns; the keys not among them are read through hidden columns.
     QSqlRecord all;
@@ -209,17 +200,23 @@ void PagedListModel::setPagedQuery(Connection* connection, const PagedSelect& se
     }
     QSqlRecord visible = all;
     QVector<int> keys;
+    QVector<int> hidden;
     for (int i = 0; i < select_.order.size(); ++i) {
         const PageKey& k = select_.order[i];
         keys << all.indexOf(k.column.isEmpty() ? hiddenName(i) : k.column);
+        if (k.column.isEmpty() || k.hidden) hidden << keys.back();
     }
+    QVector<int> shown;
+    for (int i = 0; i < all.count(); ++i)
+        if (!hidden.contains(i)) shown << i;
     for (int i = all.count() - 1; i >= 0; --i)
-        if (all.fieldName(i).startsWith(QLatin1String("_pagekey"))) visible.remove(i);
+        if (hidden.contains(i)) visible.remove(i);
 
     resetPaging();
     paged_ = true;
     record_ = visible;
     keyColumns_ = keys;
+    shown_ = shown;
     for (int i = 0; i < all.count(); ++i) readColumns_ << all.fieldName(i);
     rows_ = int(first.rows.size());
     atEnd_ = rows_ < pageSize_;
@@ -409,7 +406,7 @@ PagedListModel::Page PagedListModel::readPage(const QVariantList& after, QSqlRec
             const int first = together ? 0 : s, last = together ? int(segments.size()) - 1 : s;
             for (int g = first; g <= last; ++g) {
                 for (const QVariant& p : pastParams) q->addBindValue(p);
-                for (const QVariant& p : select_.params) q->addBindValue(p);
+                for (const QVariant& p : select_.params) q->addBindValue(withoutNul(p));
                 for (const QVariant& p : segments[g].params) q->addBindValue(p);
                 q->addBindValue(wanted);
             }
@@ -666,7 +663,7 @@ QVariant PagedListModel::data(const QModelIndex& item, int role) const {
     if (item.column() < 0 || item.column() >= record_.count()) return {};
     const Row* row = rowAt(item.row());
     // A table made again under the list may give fewer columns.
-    return row ? row->value(item.column()) : QVariant();
+    return row ? row->value(shown_[item.column()]) : QVariant();
 }
 
 QSqlRecord PagedListModel::record() const { return paged_ ? record_ : QSqlQueryModel::record(); }
@@ -676,7 +673,7 @@ QSqlRecord PagedListModel::record(int row) const {
     QSqlRecord out = record_;
     const Row* values = rowAt(row);
     if (!values) return out;
-    for (int c = 0; c < out.count(); ++c) out.setValue(c, values->value(c));
+    for (int c = 0; c < out.count(); ++c) out.setValue(c, values->value(shown_[c]));
     return out;
 }
 

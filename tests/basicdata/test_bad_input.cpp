@@ -109,33 +109,33 @@ TEST_P(DatbBadInput, PricesAndFeesRefuseWhatIsNoAmountOfTheirColumn) {
     struct Field {
         QString label;
         int places;
-        int whole;  // whole digits the column holds
+        int whole;  // whole digits the column keeps exactly on both backends: 15 significant digits
         Call call;
     };
     const QList<Field> fieldsUnderTest{
-        {QStringLiteral("用水单价"), 2, 17,
+        {QStringLiteral("用水单价"), 2, 13,
          [](Connection& c, const QString& v) {
              return datb::addUseType(c, {QStringLiteral("商业"), v, QStringLiteral("1"), QStringLiteral("0.1")});
          }},
-        {QStringLiteral("排污水费"), 4, 15,
+        {QStringLiteral("排污水费"), 4, 11,
          [](Connection& c, const QString& v) {
              return datb::modifyUseType(c, QStringLiteral("居民"),
                                         {QStringLiteral("居民"), QStringLiteral("2"), v, QStringLiteral("0.1")});
          }},
-        {QStringLiteral("容量水费"), 2, 17,
+        {QStringLiteral("容量水费"), 2, 13,
          [](Connection& c, const QString& v) { return datb::addCapacityFee(c, QStringLiteral("居民"), QStringLiteral("LXS-20"), v); }},
-        {QStringLiteral("单价"), 2, 17,
+        {QStringLiteral("单价"), 2, 13,
          [](Connection& c, const QString& v) { return datb::addMaterial(c, QStringLiteral("水管"), QStringLiteral("DN20"), v); }},
-        {QStringLiteral("开户费用"), 2, 17, [](Connection& c, const QString& v) { return datb::saveOpeningFee(c, v); }},
-        {QStringLiteral("滞纳金标准"), 6, 13,
+        {QStringLiteral("开户费用"), 2, 13, [](Connection& c, const QString& v) { return datb::saveOpeningFee(c, v); }},
+        {QStringLiteral("滞纳金标准"), 6, 9,
          [](Connection& c, const QString& v) { return datb::saveLateFee(c, {v, QStringLiteral("2026-01-01"), true}); }},
-        {QStringLiteral("户头定额"), 4, 15,
+        {QStringLiteral("户头定额"), 4, 11,
          [](Connection& c, const QString& v) {
              datb::MasterMeterInput in = masterMeter();
              in.perCustomer = v;
              return datb::addMasterMeter(c, in);
          }},
-        {QStringLiteral("校验周期"), 2, 16,
+        {QStringLiteral("校验周期"), 2, 13,
          [](Connection& c, const QString& v) {
              datb::MeterInput in = meter();
              in.period = v;

@@ -2,9 +2,11 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 
+#include "charge_modes.h"
 #include "customers.h"
 #include "datb_fixture.h"
 #include "desks.h"
+#include "paged_rows.h"
 
 namespace quorvel::test {
 namespace {
@@ -135,6 +137,48 @@ TEST_P(DatbCustomers, SearchNeedsAMasterMeterAndUsesOnlyTheShownPage) {
     w->sButCA2->click();
     ASSERT_EQ(w->DataSource1->rowCount(), 1);
     EXPECT_EQ(w->DataSource1->text(0, QStringLiteral("户主姓名")), QStringLiteral("D"));
+}
+
+// A master meter's customers and the charge-mode selection, scrolled two rows a page while another desk
+// updates every row (the customer numbers too, which the position list does not order by) between pages and
+// vacuums, show each of their rows once; positions repeat, so the ids decide.
+TEST_P(DatbCustomers, ListsScrolledWhileAnotherDeskUpdatesShowEveryRowOnce) {
+    for (int i = 0; i < 12; ++i)
+        addCustomer(QStringLiteral("3000%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("G%1").arg(i), QStringLiteral("北区"),
+                    i % 2 ? QStringLiteral("1") : QStringLiteral("2"), i % 3 + 1);
+    sql(QStringLiteral("insert into G_抄表信息(用户编号,总表名称,所属账本,本组序号) values('300004','北区','1',2)"));
+    sql(QStringLiteral("delete from G_抄表信息 where 用户编号 = '100001'"));
+    ASSERT_TRUE(datb::selectChargeModeCustomers(conn(), QStringLiteral("总表名称"), QStringLiteral("北"), true).done);
+    sql(QStringLiteral("delete from G_本组序号修改 where 用户编号 = '100002'"));
+    datb::ListQuery byPosition;
+    datb::Notice refusal;
+    ASSERT_TRUE(datb::customerSearchList({QStringLiteral("北区"), QString(), datb::CustomerPage::Contact, QString()},
+                                         &byPosition, &refusal));
+    const datb::ListQuery modes = datb::chargeModeWorkList();
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{
+        QStringLiteral("update H_用户信息 set 联系电话 = ?, 用户编号 = 用户编号"),
+        QStringLiteral("update G_抄表信息 set 收费方式 = ?, 用户编号 = 用户编号, 水表编号 = 水表编号"),
+        QStringLiteral("update G_本组序号修改 set 收费方式 = ?, 用户编号 = 用户编号, 户主姓名 = 户主姓名")};
+    const QStringList tables{QStringLiteral("H_用户信息"), QStringLiteral("G_抄表信息"), QStringLiteral("G_本组序号修改")};
+    const QStringList number{QStringLiteral("用户编号")};
+    const struct {
+        const char* name;
+        const datb::ListQuery& list;
+        int rows;
+    } cases[] = {{"by position", byPosition, 17}, {"charge modes", modes, 16}};
+    for (const auto& c : cases) {
+        for (const bool vacuum : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (vacuum ? ", vacuum" : ""));
+            const QStringList expected = sortedRows(conn(), c.list.sql, number, c.list.params);
+            EXPECT_EQ(expected.size(), c.rows);
+            EXPECT_EQ(scrolledRows(conn(), c.list.paged, number,
+                                   [&](int page) { updateRows(desk, updates, tables, page, vacuum); }),
+                      expected);
+        }
+    }
 }
 
 TEST_P(DatbCustomers, SavingAskFirstThenWritesBothTablesAndReportsSuccess) {

@@ -95,19 +95,22 @@ TEST_P(CustomerBusiness, SearchesReadInPagesShowTheRowsOfTheirSelect)
     for (const bool exact : {true, false}) {
         const SearchQuery q =
             *customerSearchQuery(QStringLiteral("家庭住址"), exact ? QStringLiteral("同一路") : QStringLiteral("一"), exact);
+        // Every column of the plain select but the surrogate id, which the list pages by and does not show.
         QList<QStringList> plain;
         QSqlQuery r = conn().exec(q.sql, q.params);
+        const int id = r.record().indexOf(QStringLiteral("id"));
         while (r.next()) {
             QStringList row;
             for (int c = 0; c < r.record().count(); ++c)
-                row << r.value(c).toString();
+                if (c != id)
+                    row << r.value(c).toString();
             plain << row;
         }
         PagedListModel model;
         model.setPageSize(3);
         model.setPagedQuery(&conn(), q.paged);
         model.fetchUpTo(100);
-        ASSERT_EQ(model.columnCount(), r.record().count());
+        ASSERT_EQ(model.columnCount(), r.record().count() - (id >= 0 ? 1 : 0));
         QList<QStringList> paged;
         for (int row = 0; row < model.rowCount(); ++row) {
             QStringList values;

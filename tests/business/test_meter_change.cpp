@@ -118,6 +118,57 @@ TEST_P(MeterChange, GridTakesOnlyTheFittersColumnsAfterConstruction)
     EXPECT_EQ(count("P_批量换表", "用户编号='100009'"), 0);
 }
 
+// The readings and the flag typed into the grid are read strictly against their columns: refused by the
+// column's name, nothing stored; the widest reading is stored exactly.
+TEST_P(MeterChange, GridReadsReadingsAndTheFlagStrictly)
+{
+    ASSERT_TRUE(fillMeterChange(conn(), "M1").done());
+    auto w = openWindow();
+    w->bsSkinButton8Click();
+    w->sButG2Click();
+    ASSERT_GT(w->meterChangeModel->rowCount(), 0);
+    const QVariant row = w->meterChangeModel->data(w->meterChangeModel->index(0, 0));
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* refusal;  // nullptr: stored as `stored`
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"新表示数", "abc", "新表示数必须是整数！", nullptr},
+        {"新表示数", "1e3", "新表示数必须是整数！", nullptr},
+        {"新表示数", "１２", "新表示数必须是整数！", nullptr},
+        {"新表示数", "12.5", "新表示数必须是整数！", nullptr},
+        {"新表示数", "12.345", "新表示数必须是整数！", nullptr},
+        {"新表示数", "-5", "新表示数不能小于0！", nullptr},
+        {"新表示数", "1234567890123456789", "新表示数最多只能有18位整数！", nullptr},
+        {"老表示数", "-5", "老表示数不能小于0！", nullptr},
+        {"老表示数", "12.5", "老表示数必须是整数！", nullptr},
+        {"贴补核减", "2", "贴补核减必须是0到1之间的整数！", nullptr},
+        {"贴补核减", "-1", "贴补核减必须是0到1之间的整数！", nullptr},
+        {"新表示数", "999999999999999999", nullptr, "999999999999999999"},
+        {"老表示数", " 250 ", nullptr, "250"},
+        {"贴补核减", "1", nullptr, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString column = QString::fromUtf8(c.column);
+        const QString stored = QStringLiteral("select cast(%1 as text) from P_批量换表 where id=?").arg(column);
+        const QVariant before = scalar(stored, {row});
+        const bool written = w->meterChangeModel->setData(
+            w->meterChangeModel->index(0, w->meterChangeModel->record().indexOf(column)), QString::fromUtf8(c.typed));
+        if (!c.refusal) {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(scalar(stored, {row}).toString(), QString::fromUtf8(c.stored));
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(messages().last().text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+        EXPECT_EQ(scalar(stored, {row}), before);
+    }
+}
+
 TEST_P(MeterChange, WindowRefusesANewBatchUntilTheOldRowsAreRemoved)
 {
     auto w = openWindow();

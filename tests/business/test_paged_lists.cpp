@@ -150,7 +150,7 @@ TEST_P(PagedLists, ListsReadInPagesShowTheRowsOfTheirWholeSelect)
         SCOPED_TRACE(c.name);
         const QList<QStringList> paged = pagedRows(conn(), c.paged);
         EXPECT_EQ(paged.size(), c.rows);
-        EXPECT_EQ(lines(paged), lines(selectRows(conn(), c.paged.plainSql(backend()), c.paged.params)));
+        EXPECT_EQ(lines(paged), lines(selectRows(conn(), c.paged.plainSql(), c.paged.params)));
         EXPECT_EQ(sorted(paged), sorted(selectRows(conn(), c.whole, c.params)));
         EXPECT_EQ(columnNames(c.paged).join(QLatin1Char('|')).toStdString(),
                   columnNames(c.whole, c.params).join(QLatin1Char('|')).toStdString());
@@ -207,6 +207,61 @@ TEST_P(PagedLists, ApplicationNumbersFromEveryRowOfTheList)
     EXPECT_EQ(w->listQuery()->rowCount(), 2);
     EXPECT_EQ(w->sEditC13->text(), customerNumberFor(5));
     EXPECT_EQ(w->sEditC13->text(), QStringLiteral("100006"));
+}
+
+// The searches, scrolled two rows a page while another desk updates every customer and reading record
+// (their join keys too) between pages, and vacuums the database, show each row of their select once:
+// an update moves a row on the server, a vacuum renumbers SQLite's rowids after the deleted customers.
+TEST_P(PagedLists, SearchesScrolledWhileAnotherDeskUpdatesShowEveryRowOnce)
+{
+    for (int i = 0; i < 6; ++i) {
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人, 家庭住址) values (?, '旧户', '同一人', '一路')"),
+            {QStringLiteral("39999%1").arg(i)});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values (?, 'W')"), {QStringLiteral("39999%1").arg(i)});
+    }
+    for (int i = 0; i < 15; ++i) {
+        const QString customer = QString::number(310000 + i);
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人, 家庭住址) values (?, ?, '同一人', '一路')"),
+            {customer, QStringLiteral("户%1").arg(i % 3)});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称) values (?, ?, 'M1')"),
+            {customer, i == 4 ? QStringLiteral("销户") : QStringLiteral("W%1").arg(i)});
+        if (i % 3 == 0)
+            sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称) values (?, ?, 'M2')"),
+                {customer, QStringLiteral("X%1").arg(i)});
+    }
+    sql(QStringLiteral("delete from H_用户信息 where 用户编号 like '39999%'"));
+    sql(QStringLiteral("delete from G_抄表信息 where 用户编号 like '39999%'"));
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{
+        QStringLiteral("update H_用户信息 set 联系电话 = ?, 用户编号 = 用户编号, 联系人 = 联系人"),
+        QStringLiteral("update G_抄表信息 set 收费方式 = ?, 用户编号 = 用户编号, 水表编号 = 水表编号")};
+    const QStringList tables{QStringLiteral("H_用户信息"), QStringLiteral("G_抄表信息")};
+
+    const SearchQuery fuzzy = *customerSearchQuery(QStringLiteral("家庭住址"), QStringLiteral("一"), false);
+    const SearchQuery exact = *customerSearchQuery(QStringLiteral("联系人"), QStringLiteral("同一人"), true);
+    const SearchQuery change = *dataChangeSearchQuery(QStringLiteral("联系人"), QStringLiteral("同一"), false);
+    const struct {
+        const char* name;
+        const SearchQuery& search;
+        QStringList columns;  // what tells the rows apart (a customer with two records shows twice)
+        int rows;
+    } cases[] = {
+        {"customer search", fuzzy, {QStringLiteral("用户编号")}, 19},
+        {"exact customer search", exact, {QStringLiteral("用户编号")}, 15},
+        {"data change search", change, {QStringLiteral("用户编号"), QStringLiteral("水表编号")}, 20},
+    };
+    for (const auto& c : cases) {
+        for (const bool vacuum : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (vacuum ? ", vacuum" : ""));
+            const QStringList expected = sortedRows(conn(), c.search.sql, c.columns, c.search.params);
+            EXPECT_EQ(expected.size(), c.rows);
+            EXPECT_EQ(scrolledRows(conn(), c.search.paged, c.columns,
+                                   [&](int page) { updateRows(desk, updates, tables, page, vacuum); }),
+                      expected);
+        }
+    }
 }
 
 QUORVEL_DB_TEST(PagedLists);

@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include "batch_connection.h"
+#include "quorvel/decimal.h"
 #include "window_fixture.h"
 
 using namespace quorvel;
@@ -102,6 +104,46 @@ TEST_P(BatchWindow, SurveyListOffersPickLists)
     w->sND21Click();
     ASSERT_EQ(w->batchModel->rowCount(), 1);
     EXPECT_TRUE(w->batchModel->editable());
+}
+
+// The payment grid takes each fee as an amount of its column: refused by the column's name, nothing
+// stored; an amount it takes is stored exactly, on both backends.
+TEST_P(BatchWindow, PaymentGridReadsFeesStrictly)
+{
+    addOrder("KE-100001-1", "100001", "集3");
+    auto w = openWindow();
+    w->bsSkinButton5Click();
+    w->N29Click();
+    ASSERT_EQ(w->batchModel->rowCount(), 1);
+    const char* const columns[] = {"开户费用", "材料费用", "其他费用"};
+    for (const char* c : columns) {
+        const QString column = QString::fromUtf8(c);
+        const QModelIndex cell = w->batchModel->index(0, w->batchModel->record().indexOf(column));
+        ASSERT_TRUE(w->batchModel->flags(cell) & Qt::ItemIsEditable) << c;
+        const std::pair<const char*, QString> refused[] = {
+            {"abc", column + QStringLiteral("必须是数字！")},
+            {"1e3", column + QStringLiteral("必须是数字！")},
+            {"１２", column + QStringLiteral("必须是数字！")},
+            {"1,000", column + QStringLiteral("必须是数字！")},
+            {"-5", column + QStringLiteral("不能小于0！")},
+            {"12.345", column + QStringLiteral("最多只能有2位小数！")},
+            {"12345678901234", column + QStringLiteral("最多只能有13位整数！")},
+            {"123456789012345678", column + QStringLiteral("最多只能有13位整数！")},
+            {"1234567890123456789", column + QStringLiteral("最多只能有13位整数！")},
+            {"12345678901234567.25", column + QStringLiteral("最多只能有13位整数！")},
+        };
+        for (const auto& [typed, text] : refused) {
+            EXPECT_FALSE(w->batchModel->setData(cell, QString::fromUtf8(typed))) << typed;
+            EXPECT_EQ(messages().last().text, text) << typed;
+            EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+            EXPECT_TRUE(scalar(QStringLiteral("select %1 from F_报装申请").arg(column)).isNull()) << typed;
+        }
+        ASSERT_TRUE(w->batchModel->setData(cell, QStringLiteral(" 9999999999999.99 ")));
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select %1 from F_报装申请").arg(column)), 2).toString(2),
+                  QStringLiteral("9999999999999.99"));
+        ASSERT_TRUE(w->batchModel->setData(cell, QStringLiteral("12.5")));
+        EXPECT_EQ(w->batchModel->data(cell).toString(), QStringLiteral("12.50"));
+    }
 }
 
 }  // namespace

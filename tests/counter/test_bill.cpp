@@ -127,8 +127,8 @@ TEST_P(CounterBill, EarlierBillTakesItsOwnLateFeeAndKeepsItsDate)
 
     const GridData history = unpaidBills(conn(), "100001");
     ASSERT_EQ(history.rows.size(), 1);
-    EXPECT_EQ(history.headers, (QStringList{"用户编号", "未交计划", "滞纳时间"}));
-    EXPECT_EQ(history.rows[0], (QStringList{"100001", kOldPlan, "2010-04-01"}));
+    EXPECT_EQ(history.headers, (QStringList{"用户编号", "未交计划", "滞纳时间", "水表编号"}));
+    EXPECT_EQ(history.rows[0], (QStringList{"100001", kOldPlan, "2010-04-01", ""}));
 
     // The switch does not count for an earlier bill: 49 days from 2010-04-01 × 0.003 = 0.147; 40 × 0.147 = 5.88.
     setLateFee(false, QStringLiteral("0.003"), QStringLiteral("2010-05-01"));

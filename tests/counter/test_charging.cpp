@@ -67,7 +67,7 @@ TEST_P(CounterCharging, SearchIsAPrefixMatchOnTheChosenColumn)
     found = searchCustomers(conn(), kPlan, "用户编号", "");
     const QList<QStringList> all = pagedRows(conn(), found.select);
     EXPECT_EQ(all.size(), 6);
-    EXPECT_EQ(all, selectRows(conn(), found.select.plainSql(conn().backend()), found.select.params));
+    EXPECT_EQ(all, selectRows(conn(), found.select.plainSql(), found.select.params));
     found = searchCustomers(conn(), kPlan, "用户姓名", "户10002");
     EXPECT_EQ(pagedRows(conn(), found.select).size(), 1);
     found = searchCustomers(conn(), kPlan, "用户编号", "9");
@@ -79,6 +79,48 @@ TEST_P(CounterCharging, SearchIsAPrefixMatchOnTheChosenColumn)
     EXPECT_FALSE(found.ok);
     found = searchCustomers(conn(), "x; drop table A_职工信息", "用户编号", "");
     EXPECT_FALSE(found.ok);
+}
+
+// A typed or pasted NUL in the value is dropped, as every statement drops it: the search finds what it
+// finds without it, and no driver message reaches the cashier.
+TEST_P(CounterCharging, SearchValueWithANulCharacter)
+{
+    for (int i = 1; i <= 5; ++i)
+        addRow(kTable, QStringLiteral("10000%1").arg(i), i, metered("1"));
+    for (const QString& value : {QString(QChar(0)) + QStringLiteral("10000"), QStringLiteral("1000") + QChar(0) + QStringLiteral("03"),
+                                 QStringLiteral("10000") + QChar(0)}) {
+        SCOPED_TRACE(value.toStdString());
+        const SearchOutcome withNul = searchCustomers(conn(), kPlan, "用户编号", value);
+        const SearchOutcome without = searchCustomers(conn(), kPlan, "用户编号", QString(value).remove(QChar(0)));
+        ASSERT_TRUE(withNul.ok);
+        QList<QStringList> rows;
+        EXPECT_NO_THROW(rows = pagedRows(conn(), withNul.select));
+        EXPECT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows, pagedRows(conn(), without.select));
+    }
+}
+
+// Scrolled a row a page while another desk updates every bill (the customer numbers too, which the search
+// does not order by) between pages and vacuums, the search shows each row of the plan once.
+TEST_P(CounterCharging, SearchScrolledWhileAnotherDeskUpdatesShowsEveryRowOnce)
+{
+    for (int i = 0; i < 9; ++i)
+        addRow(kTable, QStringLiteral("10000%1").arg(i), i % 3 + 1, metered("1"));
+    sql(QStringLiteral("delete from %1 where 用户编号 = '100000'").arg(kTable));
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{QStringLiteral("update %1 set 收费人员 = ?, 用户编号 = 用户编号, 水表编号 = 水表编号").arg(kTable)};
+    const SearchOutcome found = searchCustomers(conn(), kPlan, "用户编号", "1000");
+    ASSERT_TRUE(found.ok);
+    for (const bool vacuum : {false, true}) {
+        SCOPED_TRACE(vacuum ? "vacuum" : "updates");
+        const QStringList expected = sortedRows(conn(), found.select.plainSql(), {QStringLiteral("用户编号")}, found.select.params);
+        EXPECT_EQ(expected.size(), 8);
+        EXPECT_EQ(scrolledRows(conn(), found.select, {QStringLiteral("用户编号")},
+                               [&](int page) { updateRows(desk, updates, {kTable}, page, vacuum); }, 1),
+                  expected);
+    }
 }
 
 TEST_P(CounterCharging, MastersOfTheRangeAndDayTotals)

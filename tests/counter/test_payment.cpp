@@ -26,7 +26,13 @@ TEST(CounterPrintCheck, RefusalsInTheirOrder)
         {{"未打印", "88.00", "123", "abc"}, Outcome::Kind::Refused, "实收金额必须是数字！"},
         {{"未打印", "88.00", "123", "1e308"}, Outcome::Kind::Refused, "实收金额必须是数字！"},
         {{"未打印", "88.00", "123", "100.005"}, Outcome::Kind::Refused, "实收金额最多只能有2位小数！"},
-        {{"未打印", ".00", "123", "100"}, Outcome::Kind::Failed, nullptr},  // a bill without an amount
+        // A bill without an amount, or none loaded yet.
+        {{"未打印", ".00", "123", "100"}, Outcome::Kind::Refused, "应收金额必须是数字！"},
+        {{"未打印", "", "123", "100"}, Outcome::Kind::Refused, "应收金额必须是数字！"},
+        // The change goes to the prepaid balance: no more digits than it keeps.
+        {{"未打印", "88.00", "123", "12345678901234"}, Outcome::Kind::Refused, "实收金额最多只能有13位整数！"},
+        {{"未打印", "88.00", "123", "12345678901234567.25"}, Outcome::Kind::Refused, "实收金额最多只能有13位整数！"},
+        {{"未打印", "88.00", "123", "9999999999999.99"}, Outcome::Kind::Done, nullptr},
         {{"未打印", "88.00", "12a", "100"}, Outcome::Kind::Refused, "票据编号必须是整数！"},
         {{"未打印", "88.00", "-12", "100"}, Outcome::Kind::Refused, "票据编号必须是整数！"},
         // More digits than the column holds would fail the booking after the page was printed.
@@ -67,6 +73,18 @@ protected:
             out << a.column + QLatin1Char('=') + (a.value ? a.value->toString(a.scale) : QStringLiteral("NULL"));
         return out;
     }
+    // A booking that hands its ticket over, counting the pages in `pages`; `error` makes the page fail.
+    static Booking printing(Booking b, int* pages, const QString& error = QString())
+    {
+        b.handOver = [pages, error](QString* out) {
+            *out = error;
+            if (!error.isEmpty())
+                return false;
+            ++*pages;
+            return true;
+        };
+        return b;
+    }
     int logRows(const char* customer)
     {
         return scalar(QStringLiteral("select count(*) from E_预存日志 where 用户编号 = ?"), {customer}).toInt();
@@ -106,13 +124,41 @@ TEST_P(CounterPayment, AFailedStepLeavesNothingWritten)
 {
     addRow(kTable, "100003", 1, metered("88"));
     sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100003', 1)"));
-    const Booking shown = booking("100003", "88", "100");
-    // The plan table is gone: the balance and the log must not stay written.
+    int pages = 0;
+    // The ticket that did not reach the printer books nothing: the payment was written before it, in the
+    // same step.
+    const Outcome unprinted = bookPayment(conn(), printing(booking("100003", "88", "100"), &pages, "打印失败：invoice"));
+    EXPECT_EQ(unprinted.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(unprinted.text, "打印失败：invoice");
+    EXPECT_TRUE(cell(kTable, "100003", "票据状态").isNull());
+    EXPECT_TRUE(cell(kTable, "100003", "票据编号").isNull());
+    EXPECT_EQ(balance("100003"), "1.00");
+    EXPECT_EQ(logRows("100003"), 0);
+
+    // The plan table is gone: the balance and the log must not stay written, and nothing is printed.
+    const Booking shown = printing(booking("100003", "88", "100"), &pages);
     sql(QStringLiteral("drop table ") + kTable);
     const Outcome out = bookPayment(conn(), shown);
     EXPECT_EQ(out.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(pages, 0);
     EXPECT_EQ(balance("100003"), "1.00");
     EXPECT_EQ(logRows("100003"), 0);
+}
+
+// Change the balance cannot hold exactly refuses the booking: the bill stays unpaid, nothing is logged.
+TEST_P(CounterPayment, ChangeTheBalanceCannotHoldBooksNothing)
+{
+    addRow(kTable, "100005", 1, metered("88"));
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100005', 9999999999990.00)"));
+    const Outcome out = bookPayment(conn(), booking("100005", "88", "100"));
+    EXPECT_EQ(out.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(out.text, "预存余额最多只能有13位整数！");
+    EXPECT_EQ(balance("100005"), "9999999999990.00");
+    EXPECT_EQ(logRows("100005"), 0);
+    EXPECT_NE(cell(kTable, "100005", "票据状态").toString(), "已打印");
+    // Change that fits is added exactly.
+    ASSERT_TRUE(bookPayment(conn(), booking("100005", "88", "97.99")).done());
+    EXPECT_EQ(balance("100005"), "9999999999999.99");
 }
 
 TEST_P(CounterPayment, OnlyAnUnpaidRowIsBooked)
@@ -142,15 +188,23 @@ TEST_P(CounterPayment, CashiersBookingOneBillAtOnceBookItOnce)
             addRow(kTable, customer, 1, metered("88"));
             const Bill shown = loadCurrentBill(conn(), kPlan, customer, Decimal(), kToday);
             std::vector<Outcome> outcomes(desks);
+            std::vector<int> pages(desks, 0);
+            // Each desk checks the bill before its preview, as "打印" does, then books and prints it.
             runDesks(paramsFor(plantDb()), desks, [&](int desk, Connection& c) {
-                Booking b = booking(shown, "88", "100", "5001");
+                Booking b = printing(booking(shown, "88", "100", "5001"), &pages[desk]);
                 b.invoiceText = QString::number(7000 + desk);
-                outcomes[desk] = bookPayment(c, b);
+                outcomes[desk] = checkBillAsShown(c, shown);
+                if (outcomes[desk].done())
+                    outcomes[desk] = bookPayment(c, b);
             });
-            int booked = 0;
-            for (const Outcome& o : outcomes) {
+            int booked = 0, winner = -1;
+            for (int desk = 0; desk < desks; ++desk) {
+                const Outcome& o = outcomes[desk];
+                // A ticket goes out from the desk that booked the bill, and from no other.
+                EXPECT_EQ(pages[desk], o.done() ? 1 : 0) << "desk " << desk;
                 if (o.done()) {
                     ++booked;
+                    winner = desk;
                     continue;
                 }
                 EXPECT_EQ(o.kind, Outcome::Kind::Refused) << o.text.toStdString();
@@ -158,6 +212,7 @@ TEST_P(CounterPayment, CashiersBookingOneBillAtOnceBookItOnce)
                 EXPECT_EQ(o.caption, "提示");
             }
             EXPECT_EQ(booked, 1) << "round " << round << ", " << desks << " desks";
+            EXPECT_EQ(money(kTable, customer, "票据编号", 0), QString::number(7000 + winner));
             EXPECT_EQ(balance(customer), "12.00");
             EXPECT_EQ(scalar("select count(*) from E_预存日志 where 用户编号 = ?", {customer}).toInt(), 1);
             EXPECT_EQ(scalar("select count(*) from E_预存水费 where 用户编号 = ?", {customer}).toInt(), 1);
@@ -182,14 +237,19 @@ TEST_P(CounterPayment, ABillChangedSinceItWasShownIsNotBooked)
         SCOPED_TRACE(c.change);
         sql(QStringLiteral("delete from ") + kTable);
         addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
-        const Booking shown = booking("100001", "88", "100");
+        int pages = 0;
+        const Booking shown = printing(booking("100001", "88", "100"), &pages);
         sql(QStringLiteral("update %1 set %2").arg(kTable, QString::fromUtf8(c.change)));
-        bool changed = false;
-        const Outcome out = bookPayment(conn(), shown, &changed);
-        EXPECT_EQ(out.kind, Outcome::Kind::Refused);
-        EXPECT_EQ(out.caption, "提示");
-        EXPECT_EQ(out.text, "该用户的水费已经变动，请重新查询！");
-        EXPECT_TRUE(changed);
+        // Before the preview and again in the booking: the same refusal, and no page.
+        for (const bool book : {false, true}) {
+            bool changed = false;
+            const Outcome out = book ? bookPayment(conn(), shown, &changed) : checkBillAsShown(conn(), shown.bill, &changed);
+            EXPECT_EQ(out.kind, Outcome::Kind::Refused) << book;
+            EXPECT_EQ(out.caption, "提示");
+            EXPECT_EQ(out.text, "该用户的水费已经变动，请重新查询！");
+            EXPECT_TRUE(changed);
+        }
+        EXPECT_EQ(pages, 0);
         EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "未分配");
         EXPECT_TRUE(cell(kTable, "100001", "票据编号").isNull());
         EXPECT_EQ(logRows("100001"), 0);
@@ -197,11 +257,21 @@ TEST_P(CounterPayment, ABillChangedSinceItWasShownIsNotBooked)
     }
     // Queried again, the bill is booked as it now stands.
     sql(QStringLiteral("update %1 set 抄表水费 = 90").arg(kTable));
-    const Booking again = booking("100001", "90", "100");
+    int pages = 0;
+    const Booking again = printing(booking("100001", "90", "100"), &pages);
     bool changed = true;
+    ASSERT_TRUE(checkBillAsShown(conn(), again.bill, &changed).done());
+    EXPECT_FALSE(changed);
+    changed = true;
     ASSERT_TRUE(bookPayment(conn(), again, &changed).done());
     EXPECT_FALSE(changed);
+    EXPECT_EQ(pages, 1);
     EXPECT_EQ(balance("100001"), "10.00");
+    // Paid now: refused before the preview as in the booking.
+    const Outcome paid = checkBillAsShown(conn(), again.bill, &changed);
+    EXPECT_EQ(paid.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(paid.text, "该票据已经收费，不能重复收费！");
+    EXPECT_FALSE(changed);
 }
 
 TEST_P(CounterPayment, ACustomerWithTwoMetersPaysEachBillOnce)
@@ -251,7 +321,8 @@ TEST_P(CounterPayment, ASettlementAndABookingOfOneBillAtOnce)
     } races[] = {
         {"re-settlement",
          [](Connection& c, const QString& customer) {
-             return finance::resettleCustomer(c, kPlan, customer, QStringLiteral("200"), kToday);
+             return finance::resettleCustomer(c, kPlan, customer, QStringLiteral("S") + customer, QStringLiteral("200"),
+                                              kToday);
          }},
         {"late fees",
          [&](Connection& c, const QString&) { return finance::settleLateFees(c, kPlan, QStringLiteral("M1"), later); }},
@@ -266,12 +337,15 @@ TEST_P(CounterPayment, ASettlementAndABookingOfOneBillAtOnce)
             ASSERT_EQ(shown.invoiceAmount->toString(0), "93");
             Outcome booked, settled;
             bool changed = false;
+            int pages = 0;
             runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
                 if (desk == 0)
-                    booked = bookPayment(c, booking(shown, "93", "100"), &changed);
+                    booked = bookPayment(c, printing(booking(shown, "93", "100"), &pages), &changed);
                 else
                     settled = race.settle(c, customer);
             });
+            // The ticket at the amounts shown goes out exactly when they are booked.
+            EXPECT_EQ(pages, booked.done() ? 1 : 0);
             const Bill stored = readStoredBill(conn(), kPlan, customer, shown.meter);
             if (booked.done()) {
                 EXPECT_EQ(stored.state, "已打印");

@@ -26,6 +26,7 @@
 #include "invm_window.h"
 #include "invoice_layout.h"
 #include "jpeg.h"
+#include "payment.h"
 #include "quorvel/passwords.h"
 #include "quorvel/settings.h"
 #include "settlement.h"
@@ -379,6 +380,37 @@ TEST_P(CounterWindow, EarlierBillIsBookedOnItsOwnRow)
     EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:\n今日收费户数:0");
 }
 
+TEST_P(CounterWindow, EarlierBillsOfTwoMetersAreLoadedApart)
+{
+    // Customer 100001 left both meters' bills of the old plan unpaid: one listed with its meter, one listed
+    // before the list named meters.
+    makePlan(kOldPlan, QStringLiteral("完成"));
+    addRow(kOldTable, "100001", 1, metered("40"), QStringLiteral("未分配"));
+    addRow(kOldTable, "100001", 2, metered("20"), QStringLiteral("未分配"));
+    sql(QStringLiteral("update %1 set 水表编号 = 'S2' where 本组序号 = 2").arg(kOldTable));
+    addRow(kTable, "100001", 1, metered("10"));
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间, 水表编号) values ('100001', ?, '2010-04-01', 'S2'), "
+                       "('100001', ?, '2010-04-01', NULL)"),
+        {kOldPlan, kOldPlan});
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sEdit_ED->setText("100001");
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    ASSERT_EQ(w().sGrid_E->rowCount(), 2);
+    EXPECT_EQ(w().sGrid_E->horizontalHeaderItem(4)->text(), "水表编号");
+    // 49 days × 0.003 = 0.147: S2's 20 becomes 22.94, invoiced as 23; the row without a meter is the
+    // customer's first unpaid bill by meter number, S100001's 40 with 5.88.
+    for (int row = 0; row < 2; ++row) {
+        const bool named = w().sGrid_E->item(row, 4) && w().sGrid_E->item(row, 4)->text() == "S2";
+        w().sGrid_EClick(row);
+        EXPECT_EQ(label("sbh"), named ? "S2" : "S100001");
+        EXPECT_EQ(label("je"), named ? "23.00" : "46.00");
+    }
+    EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "5.88");
+    EXPECT_EQ(scalar(QStringLiteral("select 开票金额 from %1 where 水表编号 = 'S2'").arg(kOldTable)).toString(), "23");
+}
+
 TEST_P(CounterWindow, ABillSettledAgainAfterTheClickShowsAgain)
 {
     // Customer 100001 has two meters; the grid's second row is the second meter's bill.
@@ -407,6 +439,8 @@ TEST_P(CounterWindow, ABillSettledAgainAfterTheClickShowsAgain)
     ASSERT_FALSE(messages().messages.empty());
     EXPECT_EQ(messages().messages.back().caption, "提示");
     EXPECT_EQ(messages().messages.back().text, "该用户的水费已经变动，请重新查询！");
+    EXPECT_EQ(previews_, 0);
+    EXPECT_TRUE(prints().isEmpty());
     EXPECT_EQ(label("je"), "63.00");
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), QString());
     EXPECT_EQ(balance("100001"), "NULL");
@@ -417,6 +451,113 @@ TEST_P(CounterWindow, ABillSettledAgainAfterTheClickShowsAgain)
     EXPECT_EQ(scalar(QStringLiteral("select 票据状态 from %1 where 水表编号 = 'S2'").arg(kTable)).toString(), "已打印");
     EXPECT_TRUE(scalar(QStringLiteral("select 票据状态 from %1 where 水表编号 = 'S100001'").arg(kTable)).isNull());
     EXPECT_EQ(balance("100001"), "7.00");
+}
+
+TEST_P(CounterWindow, ABillChangedOrPaidAtAnotherDeskDuringThePreviewPrintsNothing)
+{
+    setLateFee(false, QStringLiteral("0"), QStringLiteral("2010-05-01"));
+    addRow(kTable, "100001", 1, metered("12"));
+    addRow(kTable, "100002", 2, metered("20"));
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    ASSERT_EQ(label("je"), "12.00");
+    // The desk's printer: each job the cashier confirms goes to a file of its own; a paper is a file written.
+    invoice::setPrintTargetChooser([](const QString&) { return invoice::PrintTarget{"柜台打印机", QString()}; });
+    int jobs = 0;
+    w().printDialog = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(home()).filePath(QStringLiteral("paper-%1.pdf").arg(++jobs)));
+        return true;
+    };
+    const auto papers = [&] {
+        int n = 0;
+        for (const QFileInfo& f : QDir(home()).entryInfoList({"paper-*.pdf"}, QDir::Files))
+            n += f.size() > 0 ? 1 : 0;
+        return n;
+    };
+    // While the cashier looks at the preview, another desk (the fixture's own connection) acts on the bill.
+    std::function<void()> otherDesk;
+    w().previewInvoice = [&](const QImage&) {
+        ++previews_;
+        if (otherDesk)
+            std::exchange(otherDesk, nullptr)();
+        return true;
+    };
+
+    // Settled again at 15: no ticket at 12, nothing booked, and the bill shows what it now holds.
+    otherDesk = [&] {
+        sql(QStringLiteral("update %1 set 抄表水费 = 15, 本期金额 = 15, 开票金额 = 15 where 用户编号 = '100001'").arg(kTable));
+    };
+    w().sEdit_EE->setText("5000004");
+    w().sEdit_EF->setText("20");
+    messages().clear();
+    w().sButEB2Click();
+    EXPECT_EQ(previews_, 1);
+    EXPECT_EQ(papers(), 0);
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().caption, "提示");
+    EXPECT_EQ(messages().last().text, "该用户的水费已经变动，请重新查询！");
+    EXPECT_EQ(label("je"), "15.00");
+    EXPECT_TRUE(cell(kTable, "100001", "票据状态").isNull());
+    EXPECT_TRUE(cell(kTable, "100001", "票据编号").isNull());
+    EXPECT_EQ(balance("100001"), "NULL");
+    EXPECT_EQ(scalar("select count(*) from E_预存日志").toInt(), 0);
+
+    // The number typed is still unused: the new amount goes out under it, once.
+    EXPECT_EQ(w().sEdit_EE->text(), "5000004");
+    w().sButEB2Click();
+    EXPECT_EQ(papers(), 1);
+    EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+    EXPECT_EQ(money(kTable, "100001", "票据编号", 0), "5000004");
+    EXPECT_EQ(money(kTable, "100001", "开票金额", 0), "15");
+    EXPECT_EQ(balance("100001"), "5.00");
+    w().sEdit_EE->setText("5000004");
+    w().sEdit_EF->setText("20");
+    w().sButEB2Click();
+    EXPECT_EQ(messages().last().text, "该用户已经打印！");
+    EXPECT_EQ(papers(), 1);
+
+    // Paid at the other desk meanwhile: no second ticket for it.
+    w().sGrid_EBClick(1);
+    ASSERT_EQ(label("je"), "20.00");
+    otherDesk = [&] {
+        const Bill shown = loadCurrentBill(conn(), kPlan, "100002", Decimal(), kToday);
+        ASSERT_TRUE(bookPayment(conn(), {shown, "8000001", Decimal(20), Decimal(20), "赵六", kToday}).done());
+    };
+    w().sEdit_EE->setText("5000005");
+    w().sEdit_EF->setText("20");
+    messages().clear();
+    w().sButEB2Click();
+    EXPECT_EQ(previews_, 3);
+    EXPECT_EQ(papers(), 1);
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().text, "该票据已经收费，不能重复收费！");
+    EXPECT_EQ(money(kTable, "100002", "票据编号", 0), "8000001");
+    EXPECT_EQ(cell(kTable, "100002", "收费人员").toString(), "赵六");
+    EXPECT_EQ(scalar("select count(*) from E_预存日志 where 用户编号 = '100002'").toInt(), 1);
+}
+
+TEST_P(CounterWindow, ABillWithoutAnAmountIsRefusedByName)
+{
+    // An empty charge item leaves the bill without an amount: the label shows ".00".
+    addRow(kTable, "100001", 1, {"10", "", "0", "0", "0", "0", "0"});
+    login("007", "pw");
+    openChargingOn(kPlan);
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    ASSERT_EQ(label("je"), ".00");
+    w().sEdit_EE->setText("5001");
+    w().sEdit_EF->setText("10");
+    messages().clear();
+    w().sButEB2Click();
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(messages().last().caption, "提示");
+    EXPECT_EQ(messages().last().text, "应收金额必须是数字！");
+    EXPECT_EQ(previews_, 0);
+    EXPECT_TRUE(prints().isEmpty());
+    EXPECT_TRUE(cell(kTable, "100001", "票据状态").isNull());
 }
 
 TEST_P(CounterWindow, AppliedLayoutPlacesThePreviewAndPrintsTheBackground)

@@ -2,6 +2,7 @@
 // window opens over the whole available screen. Run by ./test.sh under a virtual X server.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStatusBar>
@@ -21,6 +26,7 @@
 #include <QWindow>
 #include <functional>
 
+#include "busm_window.h"
 #include "console_window.h"
 #include "counter_fixture.h"
 #include "dialogs.h"
@@ -128,6 +134,31 @@ bool whenShown(const std::function<bool(QWidget*)>& match, const std::function<v
     return ran;
 }
 
+// Where the X server shows a window (its client area, in root coordinates), asked of X itself: the toolkit's
+// own idea of a window's place can be stale. Empty when xwininfo (x11-utils) cannot tell.
+QRect shownByX(const QWidget* window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    if (!info.waitForFinished(5000) || info.exitCode() != 0)
+        return {};
+    const QString out = QString::fromLocal8Bit(info.readAllStandardOutput());
+    const auto value = [&](const QString& key, bool* ok) {
+        return QRegularExpression(key + QStringLiteral(":\\s*(-?\\d+)")).match(out).captured(1).toInt(ok);
+    };
+    bool ok[4] = {};
+    const QRect shown(value(QStringLiteral("Absolute upper-left X"), &ok[0]), value(QStringLiteral("Absolute upper-left Y"), &ok[1]),
+                      value(QStringLiteral("Width"), &ok[2]), value(QStringLiteral("Height"), &ok[3]));
+    return ok[0] && ok[1] && ok[2] && ok[3] ? shown : QRect();
+}
+
+std::string describe(const QRect& r)
+{
+    return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+}
+
+bool exposed(const QWidget* window) { return window->windowHandle() && window->windowHandle()->isExposed(); }
+
 bool isMessageBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
 // Each module library carries its own copy of the frame: its windows are known by class name.
 bool isModuleWindow(QWidget* w) { return w->inherits("quorvel::ModuleWindow"); }
@@ -199,6 +230,60 @@ TEST_P(ConsoleDisplay, LoginDialogAndMessageBoxPaintOverTheConsole)
         },
         [&] { console->moduleClick(0); });  // logged out: "没有成功连接服务器,请先登录后再试!"
     EXPECT_TRUE(boxShown);
+}
+
+// The frameless login dialog opens centred; its plant list and its message boxes open over it every time, where
+// the X server shows them (with a stale idea of the dialog's place they went to the screen's top-left corner).
+TEST_P(ConsoleDisplay, LoginDialogsPlantListAndMessageBoxOpenOverIt)
+{
+    showAndSettle(console.get());
+    RealMessageBoxes boxes;
+    for (int opening = 1; opening <= 10; ++opening) {
+        SCOPED_TRACE(opening);
+        const bool shown = whenShown(
+            [](QWidget* w) { return qobject_cast<launcher::TFrm_GLDL*>(w) != nullptr; },
+            [&](QWidget* w) {
+                auto* dialog = static_cast<launcher::TFrm_GLDL*>(w);
+                ASSERT_TRUE(waitFor([&] { return exposed(dialog); }));
+                const QRect at = shownByX(dialog);
+                ASSERT_FALSE(at.isEmpty()) << "xwininfo (x11-utils) cannot tell where the dialog is";
+                const QRect screen = dialog->screen()->geometry();
+                EXPECT_LE(qAbs(at.center().x() - screen.center().x()), 1) << describe(at);
+                EXPECT_LE(qAbs(at.center().y() - screen.center().y()), 1) << describe(at);
+                const std::string believed = "the toolkit places the dialog at " + describe(dialog->windowHandle()->geometry());
+
+                // The plant list drops down from the plant box.
+                QComboBox* plants = dialog->sCmbBoxA;
+                plants->showPopup();
+                QWidget* list = plants->view()->window();
+                EXPECT_TRUE(waitFor([&] { return exposed(list); }));
+                const QRect box(at.topLeft() + plants->pos(), plants->size());
+                QRect listAt;
+                EXPECT_TRUE(waitFor([&] { listAt = shownByX(list); return box.contains(listAt.topLeft()); }, 2000))
+                    << "plant list " << describe(listAt) << ", plant box " << describe(box) << "; " << believed;
+                plants->hidePopup();
+
+                // A number that is no employee's: the message box opens over the dialog.
+                plants->setCurrentIndex(plants->findText(kPlant));
+                dialog->sEditA->setText(QStringLiteral("9999"));
+                const bool boxShown = whenShown(
+                    isMessageBox,
+                    [&](QWidget* message) {
+                        EXPECT_TRUE(waitFor([&] { return exposed(message); }));
+                        QRect messageAt;
+                        EXPECT_TRUE(waitFor([&] { messageAt = shownByX(message); return at.contains(messageAt.center()); }, 2000))
+                            << "message box " << describe(messageAt) << ", dialog " << describe(at) << "; " << believed;
+                        EXPECT_TRUE(static_cast<QMessageBox*>(message)->text().contains(QStringLiteral("职工工号不存在")))
+                            << static_cast<QMessageBox*>(message)->text().toStdString();
+                        static_cast<QDialog*>(message)->accept();
+                    },
+                    [&] { dialog->sEditAExit(); });
+                EXPECT_TRUE(boxShown);
+                dialog->reject();
+            },
+            [&] { console->userLoginClick(); });
+        ASSERT_TRUE(shown);
+    }
 }
 
 TEST_P(ConsoleDisplay, ModuleWindowsOpenMaximisedAndTheirMessageBoxesPaint)
@@ -338,5 +423,44 @@ TEST_P(CashDeskDisplay, PrintPreviewPaintsOverTheDesk)
 }
 
 QUORVEL_DB_TEST(CashDeskDisplay);
+
+// The work order's print preview opens over most of the screen with its page readable, not at the dialog's
+// own size with the whole page at a third of its size.
+class WorkOrderPreviewDisplay : public DbTest {};
+
+TEST_P(WorkOrderPreviewDisplay, OpensOverMostOfTheScreenWithThePageAsWideAsTheView)
+{
+    sql(QStringLiteral("insert into A_职工信息(职工工号, 职工姓名, 操作密码, 申请人员, 勘察人员, 开票人员, 施工人员, 总表维护, "
+                       "检修人员, 抄表人员, 财务查询, 系统管理) values('0001','张三','abc',1,1,1,1,1,1,1,1,1)"));
+    sql(QStringLiteral("insert into F_报装申请 (传票号, 用户编号, 申请日期, 申请户主, 联系人, 联系电话, 家庭住址, 用水性质, 用户性质, "
+                       "收费方式, 传票状态, 所属总表, 所属账本, 账本序号, 最小需量) values ('KE-100001-1', '100001', '2010-05-01', "
+                       "'王五', '王五', '555', '一路1号', '居民', '个人用水', '用水量*用水单价', '2', 'M1', '1', '3', '5')"));
+    TFrm_BUSM window;
+    window.attach(&conn(), QStringLiteral("0001"), kPlant);
+    showAndSettle(&window);
+    messages().answerNext(true);  // "你确实要打印报装勘察单?"
+    const bool previewShown = whenShown(
+        [](QWidget* w) { return qobject_cast<QPrintPreviewDialog*>(w) != nullptr; },
+        [&](QWidget* w) {
+            auto* preview = static_cast<QPrintPreviewDialog*>(w);
+            expectPainted(preview, "print preview");
+            const QRect available = preview->screen()->availableGeometry();
+            const QRect shown = shownByX(preview);
+            EXPECT_GE(shown.width(), available.width() * 8 / 10) << describe(shown);
+            EXPECT_GE(shown.height(), available.height() * 8 / 10) << describe(shown);
+            EXPECT_TRUE(available.contains(shown)) << describe(shown) << " beyond " << describe(available);
+            auto* page = preview->findChild<QPrintPreviewWidget*>();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->zoomMode(), QPrintPreviewWidget::FitToWidth);
+            // The A4 page at least at its own size on the screen.
+            EXPECT_GE(page->zoomFactor(), 1.0);
+            preview->reject();  // nothing printed
+        },
+        [&] { window.PrintConnectionWorkOrder(QStringLiteral("KE-100001-1"), QStringLiteral("新装勘察"), false, false, false); });
+    EXPECT_TRUE(previewShown);
+    window.close();
+}
+
+QUORVEL_DB_TEST(WorkOrderPreviewDisplay);
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <atomic>
 #include <mutex>
+#include <tuple>
 
 #include "charge_statistics.h"
 #include "desks.h"
@@ -54,6 +56,24 @@ protected:
     }
 
     long long scratchRows() { return scalar(QStringLiteral("select count(*) from S_D收费统计")).toLongLong(); }
+
+    // Customer 100007 has two meters in M3, so a bill for each, both printed: W1 for 60, W2 for 70.
+    void twoMeters()
+    {
+        for (const auto& [meter, position, amount] : {std::tuple{"W1", 2, 60}, std::tuple{"W2", 3, 70}}) {
+            addRow(QStringLiteral("100007"), QStringLiteral("M3"), position, kByVolume, Items(), 135, QStringLiteral("已打印"));
+            sql(QStringLiteral("update %1 set 水表编号 = ?, 开票金额 = ?, 收费人员 = 'Zhang', 制据日期 = '2010-05-19', "
+                               "票据编号 = ? where 用户编号 = '100007' and 本组序号 = ?")
+                    .arg(kTable),
+                {QString::fromLatin1(meter), amount, 5000 + position * 10, position});
+        }
+    }
+    QString meterText(const char* meter, const char* column)
+    {
+        return scalar(QStringLiteral("select %1 from %2 where 水表编号 = ?").arg(QString::fromUtf8(column), kTable),
+                      {QString::fromLatin1(meter)})
+            .toString();
+    }
 };
 
 using ChargeStatistics_ = ChargeStatisticsTest;
@@ -101,13 +121,13 @@ TEST_P(ChargeStatistics_, PlanWithoutTablesFailsAndLeavesNothing)
 TEST_P(ChargeStatistics_, RevertSetsTheRowBackToUnprinted)
 {
     sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) values ('01', 'Li', 1), ('02', '会计', 0)"));
-    ASSERT_TRUE(revertToUnprinted(conn(), kPlan, "100001", "Li", kToday).done());
+    ASSERT_TRUE(revertToUnprinted(conn(), kPlan, "100001", QString(), "Li", kToday).done());
     EXPECT_EQ(text("100001", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(text("100001", "收费人员"), QStringLiteral("Li"));
     EXPECT_EQ(text("100001", "制据日期"), QStringLiteral("2010-05-20"));
     EXPECT_EQ(money("100001", "票据编号", 0), "5001");
     EXPECT_EQ(money("100001", "开票金额", 0), "42");
-    EXPECT_EQ(revertToUnprinted(conn(), QStringLiteral("bad"), "100004", "Li", kToday).kind, Outcome::Kind::Failed);
+    EXPECT_EQ(revertToUnprinted(conn(), QStringLiteral("bad"), "100004", QString(), "Li", kToday).kind, Outcome::Kind::Failed);
 }
 
 TEST_P(ChargeStatistics_, RevertRefusesRowsNotPrintedAndCashiersNotListed)
@@ -134,7 +154,7 @@ TEST_P(ChargeStatistics_, RevertRefusesRowsNotPrintedAndCashiersNotListed)
         {"100004", "", notListed},
     };
     for (const auto& c : cases) {
-        const Outcome out = revertToUnprinted(conn(), kPlan, c.customer, QString::fromUtf8(c.cashier), kToday);
+        const Outcome out = revertToUnprinted(conn(), kPlan, c.customer, QString(), QString::fromUtf8(c.cashier), kToday);
         EXPECT_EQ(out.kind, Outcome::Kind::Refused) << c.customer << c.cashier;
         EXPECT_EQ(out.caption, QStringLiteral("提示"));
         EXPECT_EQ(out.text, c.text);
@@ -153,7 +173,7 @@ TEST_P(ChargeStatistics_, TwoDesksRevertingOneRowRevertItOnce)
         QStringList refusals;
         std::mutex mutex;
         runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
-            const Outcome out = revertToUnprinted(c, kPlan, "100001", desk == 0 ? "Li" : "Wu", kToday);
+            const Outcome out = revertToUnprinted(c, kPlan, "100001", QString(), desk == 0 ? "Li" : "Wu", kToday);
             if (out.done())
                 ++done;
             const std::lock_guard<std::mutex> lock(mutex);
@@ -168,13 +188,13 @@ TEST_P(ChargeStatistics_, TwoDesksRevertingOneRowRevertItOnce)
 
 TEST_P(ChargeStatistics_, LooksUpTheCustomerAndListsTheRows)
 {
-    const auto found = lookUpChargedCustomer(conn(), kPlan, "100002");
+    const auto found = lookUpChargedCustomer(conn(), kPlan, "100002", QString());
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->master, QStringLiteral("M1"));
     EXPECT_EQ(found->name, QStringLiteral("户100002"));
     EXPECT_EQ(found->amount, QStringLiteral("54"));
-    EXPECT_EQ(lookUpChargedCustomer(conn(), kPlan, "100003")->amount, QString());
-    EXPECT_FALSE(lookUpChargedCustomer(conn(), kPlan, "999999").has_value());
+    EXPECT_EQ(lookUpChargedCustomer(conn(), kPlan, "100003", QString())->amount, QString());
+    EXPECT_FALSE(lookUpChargedCustomer(conn(), kPlan, "999999", QString()).has_value());
 
     auto* model = new QSqlQueryModel;
     const ListSelect printed = printedRows(kPlan);
@@ -187,6 +207,39 @@ TEST_P(ChargeStatistics_, LooksUpTheCustomerAndListsTheRows)
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("100002"));
     delete model;
+}
+
+TEST_P(ChargeStatistics_, ACustomerWithTwoMetersIsLookedUpAndRevertedByMeter)
+{
+    twoMeters();
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) values ('01', 'Li', 1)"));
+    // The row of the meter asked for; without one (or with one the customer has not), the first printed row.
+    const struct {
+        const char* meter;
+        const char* amount;
+        const char* found;
+    } lookUps[] = {{"W2", "70", "W2"}, {"W1", "60", "W1"}, {"", "60", "W1"}, {"W9", "60", "W1"}};
+    for (const auto& c : lookUps) {
+        const auto found = lookUpChargedCustomer(conn(), kPlan, "100007", QString::fromLatin1(c.meter));
+        ASSERT_TRUE(found.has_value()) << c.meter;
+        EXPECT_EQ(found->amount, QString::fromLatin1(c.amount)) << c.meter;
+        EXPECT_EQ(found->meter, QString::fromLatin1(c.found)) << c.meter;
+    }
+
+    // W2's bill reverts alone; W1's stays printed, and is then the one found first no more.
+    ASSERT_TRUE(revertToUnprinted(conn(), kPlan, "100007", "W2", "Li", kToday).done());
+    EXPECT_EQ(meterText("W2", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(meterText("W2", "收费人员"), QStringLiteral("Li"));
+    EXPECT_EQ(meterText("W1", "票据状态"), QStringLiteral("已打印"));
+    EXPECT_EQ(meterText("W1", "收费人员"), QStringLiteral("Zhang"));
+    EXPECT_EQ(meterText("W1", "制据日期"), QStringLiteral("2010-05-19"));
+    const Outcome again = revertToUnprinted(conn(), kPlan, "100007", "W2", "Li", kToday);
+    EXPECT_EQ(again.text, QStringLiteral("用户[100007]没有已打印的票据，收费状态没有修改！"));
+    EXPECT_EQ(revertToUnprinted(conn(), kPlan, "100007", "W9", "Li", kToday).kind, Outcome::Kind::Refused);
+    EXPECT_EQ(meterText("W1", "票据状态"), QStringLiteral("已打印"));
+    EXPECT_EQ(lookUpChargedCustomer(conn(), kPlan, "100007", QString())->meter, QStringLiteral("W1"));
+    ASSERT_TRUE(revertToUnprinted(conn(), kPlan, "100007", "W1", "Li", kToday).done());
+    EXPECT_EQ(meterText("W1", "票据状态"), QStringLiteral("未打印"));
 }
 
 TEST_P(ChargeStatistics_, AccountOpeningTotals)
@@ -336,6 +389,33 @@ TEST_P(ChargePanels, RevertsAPrintedRow)
     EXPECT_EQ(text("100004", "收费人员"), QStringLiteral("会计"));
     EXPECT_EQ(text("100004", "制据日期"), QStringLiteral("2010-05-20"));
     EXPECT_EQ(w->listQuery()->rowCount(), 3);  // 100002, 100004 and 100006, not printed
+}
+
+TEST_P(ChargePanels, RevertsTheRowOfTheMeterClicked)
+{
+    twoMeters();
+    auto w = openWindow();
+    w->sButton_HClick();
+    w->sCmbBoxH->setEditText(kPlan);
+    w->bsSkinSpeedButton15Click();
+    ASSERT_EQ(w->listQuery()->rowCount(), 5);
+    const int meterColumn = w->listQuery()->record().indexOf(QStringLiteral("水表编号"));
+    ASSERT_GE(meterColumn, 0);
+    int w2 = -1;
+    for (int row = 0; row < w->listQuery()->rowCount(); ++row)
+        if (w->listQuery()->data(w->listQuery()->index(row, meterColumn)).toString() == QStringLiteral("W2"))
+            w2 = row;
+    ASSERT_GE(w2, 0);
+    w->sDBGridH->setCurrentIndex(w->listQuery()->index(w2, 0));
+    w->sDBGridHDblClick();
+    ASSERT_TRUE(w->sPanFrm_HB->isVisible());
+    EXPECT_EQ(w->sEdit_HB1->text(), QStringLiteral("100007"));
+    EXPECT_EQ(w->sEdit_HB4->text(), QStringLiteral("70"));
+    w->sCmbBox_HB1->setEditText(QStringLiteral("会计"));
+    w->sBut_HB1Click();
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(meterText("W2", "票据状态"), QStringLiteral("未打印"));
+    EXPECT_EQ(meterText("W1", "票据状态"), QStringLiteral("已打印"));
 }
 
 TEST_P(ChargePanels, AccountOpeningPanel)

@@ -50,10 +50,12 @@ protected:
             sql(QStringLiteral("insert into S_A经营报表 (总表名称) values (?)"), {QString::fromLatin1(name)});
         }
     }
-    // The engine's row id of `table`, as the lists break ties with it.
-    QString rowId(const QString& table) const
+    // Every column of `table` but its surrogate id, which the lists page by and do not show.
+    QString shownColumns(const QString& table)
     {
-        return table + (backend() == Backend::Sqlite ? QStringLiteral(".rowid") : QStringLiteral(".ctid"));
+        QStringList names = titles(conn().exec(QStringLiteral("select * from %1 where 1 = 0").arg(table)).record());
+        names.removeAll(QStringLiteral("id"));
+        return names.join(QStringLiteral(", "));
     }
     QStringList titles(const QSqlRecord& record)
     {
@@ -65,7 +67,7 @@ protected:
 };
 
 // Each list read two rows a page with two pages held shows the columns and rows of its plain select (the
-// list's order, the row id breaking ties), value for value.
+// list's order, the id breaking ties), value for value.
 TEST_P(PlanLists, ShowTheRowsOfTheirSelectPageByPage)
 {
     const ListSelect printed = printedRows(kPlan);
@@ -77,19 +79,20 @@ TEST_P(PlanLists, ShowTheRowsOfTheirSelectPageByPage)
         QVariantList params;
         int rows;
     };
-    const QString byPosition = QStringLiteral(" order by 所属账本, 本组序号, ") + rowId(kTable);
+    const QString byPosition = QStringLiteral(" order by 所属账本, 本组序号, id");
+    const QString planColumns = shownColumns(kTable);
     const Case cases[] = {
         {"master meter", masterRows(kPlan, QStringLiteral("M1")),
-         QStringLiteral("select * from %1 where 所属总表 = ?").arg(kTable) + byPosition, {QStringLiteral("M1")}, 8},
+         QStringLiteral("select %1 from %2 where 所属总表 = ?").arg(planColumns, kTable) + byPosition, {QStringLiteral("M1")}, 8},
         {"unread", unreadRows(kPlan, QStringLiteral("M1")),
-         QStringLiteral("select * from %1 where 本期示数 is null and 所属总表 = ?").arg(kTable) + byPosition,
+         QStringLiteral("select %1 from %2 where 本期示数 is null and 所属总表 = ?").arg(planColumns, kTable) + byPosition,
          {QStringLiteral("M1")}, 5},
-        {"printed", printed.paged, printed.sql + QStringLiteral(", ") + rowId(kTable), printed.params, 5},
-        {"not printed", open.paged, open.sql + QStringLiteral(", ") + rowId(kTable), open.params, 4},
+        {"printed", printed.paged, printed.sql + QStringLiteral(", id"), printed.params, 5},
+        {"not printed", open.paged, open.sql + QStringLiteral(", id"), open.params, 4},
         {"settlement listing", PagedSelect::wholeTable(QStringLiteral("L_水费结算")),
-         QStringLiteral("select * from L_水费结算 order by ") + rowId(QStringLiteral("L_水费结算")), {}, 5},
+         QStringLiteral("select 总表名称 from L_水费结算 order by id"), {}, 5},
         {"operations listing", PagedSelect::wholeTable(QStringLiteral("S_A经营报表")),
-         QStringLiteral("select * from S_A经营报表 order by ") + rowId(QStringLiteral("S_A经营报表")), {}, 5},
+         QStringLiteral("select 总表名称 from S_A经营报表 order by id"), {}, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +103,40 @@ TEST_P(PlanLists, ShowTheRowsOfTheirSelectPageByPage)
         model.setPageSize(2);
         model.setPagedQuery(&conn(), c.list);
         EXPECT_EQ(titles(model.record()), titles(conn().exec(c.plain, c.params).record()));
+    }
+}
+
+// Scrolled a row a page while another desk updates every row (the customer numbers too, which the lists do
+// not order by) between pages and vacuums, each list shows each of its rows once.
+TEST_P(PlanLists, ScrolledWhileAnotherDeskUpdatesShowEveryRowOnce)
+{
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{
+        QStringLiteral("update %1 set 收费人员 = ?, 用户编号 = 用户编号, 票据状态 = 票据状态").arg(kTable),
+        QStringLiteral("update L_水费结算 set 总表名称 = 总表名称")};
+    const QStringList tables{kTable, QStringLiteral("L_水费结算")};
+    const struct {
+        const char* name;
+        PagedSelect list;
+        QString column;
+        QString plain;
+        QVariantList params;
+    } cases[] = {
+        {"master meter", masterRows(kPlan, QStringLiteral("M1")), QStringLiteral("用户编号"),
+         QStringLiteral("select 用户编号 from %1 where 所属总表 = ?").arg(kTable), {QStringLiteral("M1")}},
+        {"settlement listing", PagedSelect::wholeTable(QStringLiteral("L_水费结算")), QStringLiteral("总表名称"),
+         QStringLiteral("select 总表名称 from L_水费结算"), {}},
+    };
+    for (const auto& c : cases) {
+        for (const bool vacuum : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (vacuum ? ", vacuum" : ""));
+            const QStringList expected = sortedRows(conn(), c.plain, {c.column}, c.params);
+            EXPECT_GE(expected.size(), 5);
+            EXPECT_EQ(scrolledRows(conn(), c.list, {c.column}, [&](int page) { updateRows(desk, updates, tables, page, vacuum); }, 1),
+                      expected);
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include "desks.h"
 #include "finance_fixture.h"
 #include "fncm_window.h"
@@ -105,6 +107,36 @@ TEST_P(PlantReports, RecomputesTheMasterTable)
     EXPECT_EQ(masterValue("M1", "贴补水量", 0), "0");
     EXPECT_EQ(masterValue("M1", "供水总量", 0), "490");
     EXPECT_EQ(masterValue("M1", "本期水损", 2), "28.57");
+}
+
+TEST_P(PlantReports, ACustomerWithTwoMetersCountsEachMetersVolumeOnce)
+{
+    // 100004 on M1 has meter W1 (居民, 30) and W2 (20) of the type the case gives: its two register rows
+    // must not count each of its plan rows twice.
+    operationsPlant();
+    const struct {
+        const char* secondType;
+        const char* households;  // 居民
+        const char* charge;      // 居民水费
+    } cases[] = {{"居民", "400", "600.00"}, {"商业", "380", "570.00"}};
+    for (const auto& c : cases) {
+        sql(QStringLiteral("delete from %1 where 用户编号 = '100004'").arg(kTable));
+        sql(QStringLiteral("delete from G_抄表信息 where 用户编号 = '100004'"));
+        for (const auto& [meter, volume, type] :
+             {std::tuple{"W1", 30, "居民"}, std::tuple{"W2", 20, c.secondType}}) {
+            sql(QStringLiteral("insert into %1 (用户编号, 水表编号, 所属总表, 本期示数, 抄表水量) values ('100004', ?, 'M1', ?, ?)")
+                    .arg(kTable),
+                {QString::fromLatin1(meter), 1000 + volume, volume});
+            sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质) values ('100004', ?, ?)"),
+                {QString::fromLatin1(meter), QString::fromUtf8(type)});
+        }
+        const Outcome out = recomputeOperationsReport(conn(), kPlan);
+        ASSERT_TRUE(out.done()) << out.text.toStdString();
+        EXPECT_EQ(masterValue("M1", "居民", 0), c.households) << c.secondType;
+        EXPECT_EQ(masterValue("M1", "居民水费", 2), c.charge) << c.secondType;
+        EXPECT_EQ(masterValue("M1", "收费水量", 0), "400") << c.secondType;
+        EXPECT_EQ(masterValue("M1", "收费户数", 0), "5") << c.secondType;
+    }
 }
 
 TEST_P(PlantReports, RefusesWhileAMasterMeterHasNoReading)

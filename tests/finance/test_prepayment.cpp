@@ -89,6 +89,10 @@ TEST_P(Prepayment, AnAmountThatIsNotAboveZeroWithTwoPlacesWritesNothing)
         {"'; drop table E_预存水费;--", notNumber},
         {"-5", QStringLiteral("预存金额不能小于0！")},
         {"12.345", QStringLiteral("预存金额最多只能有2位小数！")},
+        // More digits than both backends keep exactly.
+        {"12345678901234", QStringLiteral("预存金额最多只能有13位整数！")},
+        {"12345678901234567", QStringLiteral("预存金额最多只能有13位整数！")},
+        {"12345678901234567.25", QStringLiteral("预存金额最多只能有13位整数！")},
         {"0", QStringLiteral("预存金额必须大于0！")},
         {"0.00", QStringLiteral("预存金额必须大于0！")},
     };
@@ -101,6 +105,43 @@ TEST_P(Prepayment, AnAmountThatIsNotAboveZeroWithTwoPlacesWritesNothing)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 0);
     EXPECT_EQ(balance("100001"), "0.00");
     EXPECT_TRUE(scalar(QStringLiteral("select 经办人员 from E_预存水费")).isNull());
+}
+
+// The balance takes a top-up only while the sum is kept exactly; otherwise the top-up is refused by the
+// balance's name and neither the balance nor the log changes.
+TEST_P(Prepayment, ATopUpTheBalanceCannotHoldIsRefused)
+{
+    const struct {
+        const char* stored;
+        const char* amount;
+        const char* after;  // nullptr: refused
+    } cases[] = {
+        {"9999999999999.00", "0.99", "9999999999999.99"},
+        {"9999999999999.99", "0.01", nullptr},
+        {"0.50", "9999999999999.50", nullptr},
+        {"0.50", "9999999999999.49", "9999999999999.99"},
+        {"-9999999999999.99", "9999999999999.99", "0.00"},
+        {"1234567890123.45", "1234567890123.45", "2469135780246.90"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        sql(QStringLiteral("delete from E_预存水费"));
+        sql(QStringLiteral("delete from E_预存日志"));
+        sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100001', ?)"), {QString::fromUtf8(c.stored)});
+        const Outcome out = topUp(conn(), "100001", QString::fromUtf8(c.amount), QStringLiteral("出纳甲"), QDate(2010, 5, 20));
+        if (c.after) {
+            EXPECT_TRUE(out.done()) << out.text.toStdString();
+            EXPECT_EQ(balance("100001"), QString::fromUtf8(c.after));
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 1);
+            continue;
+        }
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(out.caption, QStringLiteral("提示"));
+        EXPECT_EQ(out.text, QStringLiteral("预存余额最多只能有13位整数！"));
+        EXPECT_EQ(balance("100001"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_预存日志")).toInt(), 0);
+        EXPECT_TRUE(scalar(QStringLiteral("select 经办人员 from E_预存水费")).isNull());
+    }
 }
 
 TEST_P(Prepayment, TwoDesksToppingUpACustomerWithoutRowMakeOneRow)
@@ -139,7 +180,7 @@ TEST_P(Prepayment, ListsAndSearches)
 }
 
 // The list and the searches read two rows a page show the rows of their plain select, value for value,
-// with the row ids breaking ties: a customer with two meters, equal positions, no master meter.
+// with the ids breaking ties: a customer with two meters, equal positions, no master meter.
 TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
 {
     for (int i = 0; i < 6; ++i) {
@@ -151,7 +192,7 @@ TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
         sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"), {customer, i});
     }
     sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values ('200001', 'M1', 1)"));
-    const QString ties = backend() == Backend::Sqlite ? QStringLiteral(", g.rowid, h.rowid") : QStringLiteral(", g.ctid, h.ctid");
+    const QString ties = QStringLiteral(", g.id, h.id");
     const auto fuzzy = customerSearch(conn().dialect(), QStringLiteral("户主姓名"), QStringLiteral("王"), false);
     const auto exact = customerSearch(conn().dialect(), QStringLiteral("联系人"), QStringLiteral("同户"), true);
     ASSERT_TRUE(fuzzy && exact);
@@ -168,6 +209,48 @@ TEST_P(Prepayment, ListAndSearchesReadInPagesShowTheRowsOfTheirSelect)
         const QList<QStringList> expected = test::selectRows(conn(), c.plain + ties, c.params);
         EXPECT_EQ(expected.size(), 7);
         EXPECT_EQ(test::pagedRows(conn(), c.list), expected);
+    }
+}
+
+// The list and a search, scrolled a row a page while another desk updates every balance, customer and
+// reading record (their customer numbers too) between pages and vacuums, show each of their rows once.
+TEST_P(Prepayment, ListAndSearchScrolledWhileAnotherDeskUpdatesShowEveryRowOnce)
+{
+    for (int i = 0; i < 6; ++i) {
+        const QString customer = QString::number(200000 + i);
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, ?)"), {customer, QStringLiteral("王%1").arg(i)});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values (?, ?, ?)"),
+            {customer, i == 4 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 2)), i % 3 == 0 ? QVariant() : QVariant(1)});
+        sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values (?, ?)"), {customer, i});
+    }
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values ('200001', 'M1', 1)"));
+    sql(QStringLiteral("delete from G_抄表信息 where 用户编号 = '100001'"));
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{QStringLiteral("update H_用户信息 set 联系电话 = ?, 用户编号 = 用户编号"),
+                              QStringLiteral("update G_抄表信息 set 收费方式 = ?, 用户编号 = 用户编号"),
+                              QStringLiteral("update E_预存水费 set 经办人员 = ?, 用户编号 = 用户编号")};
+    const QStringList tables{QStringLiteral("H_用户信息"), QStringLiteral("G_抄表信息"), QStringLiteral("E_预存水费")};
+    const auto search = customerSearch(conn().dialect(), QStringLiteral("户主姓名"), QStringLiteral("王"), false);
+    ASSERT_TRUE(search);
+    const struct {
+        const char* name;
+        PagedSelect list;
+        QString plain;
+        QVariantList params;
+    } cases[] = {{"balances", prepaymentList(), prepaymentListSql(false), {}},
+                 {"search", search->paged, search->sql, search->params}};
+    const QStringList number{QStringLiteral("用户编号")};
+    for (const auto& c : cases) {
+        for (const bool vacuum : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (vacuum ? ", vacuum" : ""));
+            const QStringList expected = test::sortedRows(conn(), c.plain, number, c.params);
+            EXPECT_EQ(expected.size(), 7);
+            EXPECT_EQ(test::scrolledRows(conn(), c.list, number,
+                                         [&](int page) { test::updateRows(desk, updates, tables, page, vacuum); }, 1),
+                      expected);
+        }
     }
 }
 

@@ -281,7 +281,7 @@ TEST_P(Resettlement, ChargesTheCorrectedReadingAndSettlesAgain)
 {
     // The volume and the items follow the reading; the minimum rule and the fee as in settlement, and
     // another mode keeps S * factor below 1: S = 50.50, fee 0.20.
-    Outcome out = resettleCustomer(conn(), kPlan, "a", "135", kToday);
+    Outcome out = resettleCustomer(conn(), kPlan, "a", "Wa", "135", kToday);
     ASSERT_TRUE(out.done()) << out.text.toStdString();
     EXPECT_EQ(out.text, QStringLiteral("本期计划的下的用户[a]水费成功结算，该总表可以出票!"));
     EXPECT_EQ(out.caption, QStringLiteral("提示!"));
@@ -297,7 +297,7 @@ TEST_P(Resettlement, ChargesTheCorrectedReadingAndSettlesAgain)
     EXPECT_EQ(text("a", "票据状态"), "未分配");
     EXPECT_EQ(text("a", "制据日期"), "2010-05-20");
     // "(基数+用水量)*用水单价" keeps both charge and minimum and gets the limits: S = 75.50, fee 1.
-    ASSERT_TRUE(resettleCustomer(conn(), kPlan, "b", "135", kToday).done());
+    ASSERT_TRUE(resettleCustomer(conn(), kPlan, "b", "Wb", "135", kToday).done());
     EXPECT_EQ(money("b", "最小需量"), "25.00");
     EXPECT_EQ(money("b", "滞纳金"), "1.00");
     EXPECT_EQ(text("b", "票据状态"), "未分配");
@@ -310,7 +310,7 @@ TEST_P(Resettlement, AReadingBelowThePreviousAsksTheRolloverQuestion)
 {
     const QString before = snapshot();
     bool asked = false;
-    const Outcome question = resettleCustomer(conn(), kPlan, "a", "5", kToday, false, &asked);
+    const Outcome question = resettleCustomer(conn(), kPlan, "a", "Wa", "5", kToday, false, &asked);
     EXPECT_TRUE(asked);
     EXPECT_EQ(question.kind, Outcome::Kind::Refused);
     EXPECT_EQ(question.caption, QStringLiteral("水表示数提示"));
@@ -319,7 +319,7 @@ TEST_P(Resettlement, AReadingBelowThePreviousAsksTheRolloverQuestion)
     EXPECT_EQ(snapshot(), before);
 
     // Answered yes: the meter ran over its largest reading, 99999 + 5 - 120.
-    ASSERT_TRUE(resettleCustomer(conn(), kPlan, "a", "5", kToday, true, &asked).done());
+    ASSERT_TRUE(resettleCustomer(conn(), kPlan, "a", "Wa", "5", kToday, true, &asked).done());
     EXPECT_FALSE(asked);
     EXPECT_EQ(money("a", "本期示数", 0), "5");
     EXPECT_EQ(money("a", "抄表水量", 0), "99884");
@@ -333,7 +333,7 @@ TEST_P(Resettlement, ARowPaidWhileItIsCorrectedIsNeverReopened)
         Outcome corrected;
         runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
             if (desk == 0) {
-                corrected = resettleCustomer(c, kPlan, "a", "135", kToday);
+                corrected = resettleCustomer(c, kPlan, "a", "Wa", "135", kToday);
                 return;
             }
             // The counter marks the bill paid only while it is unpaid, noting the reading it was paid for.
@@ -353,6 +353,53 @@ TEST_P(Resettlement, ARowPaidWhileItIsCorrectedIsNeverReopened)
             EXPECT_EQ(money("a", "本期示数", 0), "130");
         }
     }
+}
+
+// Customer a has a second meter Wa2, read 150 from 140 and already paid: each meter's bill is corrected
+// alone, from its own previous reading, and a paid one does not keep the other from being corrected.
+TEST_P(Resettlement, CorrectsOneMeterOfACustomerWithTwo)
+{
+    addRow("a", "M1", 4, kByVolume, sum("25.00"), 150, QStringLiteral("已打印"));
+    sql(QStringLiteral("update %1 set 水表编号 = 'Wa2', 上期示数 = 140, 贴补水量 = 0, 始抄表时 = 3, 终抄表时 = 4, "
+                       "滞纳金 = 0, 本期金额 = 25, 开票金额 = 25, 累积欠费 = 0 where 本组序号 = 4")
+            .arg(kTable));
+    sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 最大示数) values ('Wa2', 'LXS-15', 99999)"));
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量) values ('a', 'Wa2', '居民', 5)"));
+    const auto meterRow = [&](const char* meter) {
+        QStringList out;
+        QSqlQuery q = sql(QStringLiteral("select 本期示数, 抄表水量, 抄表水费, 滞纳金, 开票金额, 票据状态 from %1 where 水表编号 = ?")
+                              .arg(kTable),
+                          {QString::fromLatin1(meter)});
+        EXPECT_TRUE(q.next());
+        for (int i = 0; i < 6; ++i) {
+            const int places = i == 4 ? 0 : 2;
+            if (q.value(i).isNull())
+                out << QStringLiteral("-");
+            else
+                out << (i >= 2 && i <= 4 ? Decimal::fromVariant(q.value(i)).rounded(places).toString(places)
+                                         : q.value(i).toString());
+        }
+        return out.join(u'|');
+    };
+    const QString paid = meterRow("Wa2");
+    EXPECT_EQ(paid, QStringLiteral("150|-|25.00|0.00|25|已打印"));
+
+    // Wa: 15 m³ from its own 120, settled as in the first case; Wa2 keeps its paid bill.
+    Outcome out = resettleCustomer(conn(), kPlan, "a", "Wa", "135", kToday);
+    ASSERT_TRUE(out.done()) << out.text.toStdString();
+    EXPECT_EQ(meterRow("Wa"), QStringLiteral("135|15|37.50|0.20|51|未分配"));
+    EXPECT_EQ(meterRow("Wa2"), paid);
+
+    // Wa2 is paid: refused, and Wa stays.
+    out = resettleCustomer(conn(), kPlan, "a", "Wa2", "160", kToday);
+    EXPECT_EQ(out.text, QStringLiteral("用户[a]本期水费已经收费(票据已打印)，不能修改示数重新结算!"));
+    EXPECT_EQ(meterRow("Wa"), QStringLiteral("135|15|37.50|0.20|51|未分配"));
+
+    // Reopened, Wa2 is charged from its own 140: 20 m³, 50.00, and S = 50 + 6 + 4 + 4 = 64.00 with a fee of 0.26.
+    sql(QStringLiteral("update %1 set 票据状态 = '未分配' where 水表编号 = 'Wa2'").arg(kTable));
+    ASSERT_TRUE(resettleCustomer(conn(), kPlan, "a", "Wa2", "160", kToday).done());
+    EXPECT_EQ(meterRow("Wa2"), QStringLiteral("160|20|50.00|0.26|64|未分配"));
+    EXPECT_EQ(meterRow("Wa"), QStringLiteral("135|15|37.50|0.20|51|未分配"));
 }
 
 TEST_P(Resettlement, RefusalsWriteNothing)
@@ -381,7 +428,9 @@ TEST_P(Resettlement, RefusalsWriteNothing)
         {QString(), "a", "1", QStringLiteral("你还没有选择需要修改数据的抄表计划!")},
     };
     for (const auto& c : cases) {
-        const Outcome out = resettleCustomer(conn(), c.plan, QString::fromLatin1(c.customer), QString::fromUtf8(c.reading), kToday);
+        const QString customer = QString::fromLatin1(c.customer);
+        const Outcome out =
+            resettleCustomer(conn(), c.plan, customer, QStringLiteral("W") + customer, QString::fromUtf8(c.reading), kToday);
         EXPECT_EQ(out.kind, Outcome::Kind::Refused) << c.reading;
         EXPECT_EQ(out.caption, QStringLiteral("提示"));
         EXPECT_EQ(out.text, c.text) << c.reading;

@@ -203,6 +203,47 @@ TEST_P(FinanceWindow, CorrectsAReadingFromTheList)
     EXPECT_EQ(text("100002", "票据状态"), QStringLiteral("未分配"));
 }
 
+TEST_P(FinanceWindow, TheCorrectionDialogShowsAndCorrectsTheChosenMeter)
+{
+    // 100002 has a second meter B2, read 150, listed after its first.
+    Items items;
+    items.metered = QStringLiteral("40.00");
+    addRow(QStringLiteral("100002"), QStringLiteral("M1"), 3, kByVolume, items, 150);
+    sql(QStringLiteral("update %1 set 水表编号 = 'B2' where 本组序号 = 3").arg(kTable));
+    const auto reading = [&](const QString& meter) {
+        return scalar(QStringLiteral("select 本期示数 from %1 where 用户编号 = '100002' and coalesce(水表编号, '') = ?")
+                          .arg(kTable),
+                      {meter})
+            .toString();
+    };
+    auto w = onMasterMeter();
+    w->sDBGrid1->setCurrentIndex(w->listQuery()->index(2, 0));
+    w->sDBGrid1DblClick();
+    ASSERT_TRUE(w->sPanFrm_A1->isVisible());
+    EXPECT_EQ(w->sEdit_A11->text(), QStringLiteral("100002"));
+    EXPECT_EQ(w->sEdit_A13->text(), QStringLiteral("150"));
+    // Leaving the number box unchanged keeps the row clicked.
+    w->sEdit_A11Exit();
+    EXPECT_EQ(w->sEdit_A13->text(), QStringLiteral("150"));
+    w->sEdit_A14->setText(QStringLiteral("160"));
+    w->bsSkinButton15Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("本期计划的下的用户[100002]水费成功结算，该总表可以出票!"));
+    EXPECT_EQ(reading(QStringLiteral("B2")), QStringLiteral("160"));
+    EXPECT_EQ(reading(QStringLiteral("")), QStringLiteral("135"));
+    EXPECT_TRUE(scalar(QStringLiteral("select 票据状态 from %1 where 用户编号 = '100002' and 水表编号 is null").arg(kTable))
+                    .isNull());
+
+    // A number typed into the empty dialog shows the customer's first meter by number, and corrects it.
+    w->bsSkinSpeedButton12Click();
+    w->sEdit_A11->setText(QStringLiteral("100002"));
+    w->sEdit_A11Exit();
+    EXPECT_EQ(w->sEdit_A13->text(), QStringLiteral("135"));
+    w->sEdit_A14->setText(QStringLiteral("136"));
+    w->bsSkinButton15Click();
+    EXPECT_EQ(reading(QStringLiteral("")), QStringLiteral("136"));
+    EXPECT_EQ(reading(QStringLiteral("B2")), QStringLiteral("160"));
+}
+
 TEST_P(FinanceWindow, ExportsTheSettlementListWithTrimmedTitles)
 {
     sql(QStringLiteral("insert into L_水费结算 (总表名称) values ('M1')"));

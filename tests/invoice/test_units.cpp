@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include "invoice_fixture.h"
+#include "paged_rows.h"
 #include "numbering.h"
 #include "printing.h"
 #include "stock.h"
@@ -87,13 +88,13 @@ TEST_P(Stock, StateChangeFreesOnlyForUnused)
               QStringLiteral("你还没有输入票据的起始号码应该比终止号码小,请重新设置!"));
 
     // The list leaves void tickets out; the view by state lists one state in number order.
-    QSqlQuery list = conn().exec(stockList().plainSql(conn().backend()));
+    QSqlQuery list = conn().exec(stockList().plainSql());
     int rows = 0;
     while (list.next())
         ++rows;
     EXPECT_EQ(rows, 4);
     const PagedSelect voidList = stockByState(QStringLiteral("作废"));
-    QSqlQuery voids = conn().exec(voidList.plainSql(conn().backend()), voidList.params);
+    QSqlQuery voids = conn().exec(voidList.plainSql(), voidList.params);
     ASSERT_TRUE(voids.next());
     EXPECT_EQ(voids.value(0).toInt(), 1);
 }
@@ -130,6 +131,58 @@ TEST_P(Stock, AllocationBindsTheLowestFreeTickets)
     in.mode = AllocationMode::Range;
     in.first = QStringLiteral("1");
     EXPECT_EQ(allocateTickets(conn(), in).outcome.text, QStringLiteral("还有一些条件你没有设置，请选择全了再提交!"));
+}
+
+TEST_P(Stock, ACustomerWithTwoMetersGetsATicketOnEachBill)
+{
+    // Customer t has a bill for each of two meters between two one-meter customers; every way of allocating
+    // gives each bill its own number and binds each number to one bill.
+    struct Case {
+        AllocationMode mode;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {AllocationMode::Plan, "", ""},
+        {AllocationMode::Master, "", ""},
+        {AllocationMode::Range, "1", "4"},
+        {AllocationMode::Manager, "", ""},
+    };
+    sql(QStringLiteral("insert into D_总表信息 (总表名称, 管理人员) values ('M1', '老王')"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        sql(QStringLiteral("delete from %1").arg(kTable));
+        sql(QStringLiteral("delete from M_票据状态"));
+        addRow("a", "M1", "1", 1);
+        addRow("t", "M1", "1", 2);
+        addRow("t", "M1", "1", 3);
+        addRow("b", "M1", "1", 4);
+        sql(QStringLiteral("update %1 set 水表编号 = case 本组序号 when 2 then 'W2' when 3 then 'W1' else 'W' || 用户编号 end")
+                .arg(kTable));
+        addStock(10, 14);
+        AllocationInput in;
+        in.mode = c.mode;
+        in.plan = kPlan;
+        in.master = QStringLiteral("M1");
+        in.manager = QStringLiteral("老王");
+        in.first = QString::fromUtf8(c.first);
+        in.last = QString::fromUtf8(c.last);
+        const AllocationResult r = allocateTickets(conn(), in);
+        ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+        const auto numberOf = [&](const char* meter) {
+            return scalar(QStringLiteral("select 票据编号 from %1 where 水表编号 = ?").arg(kTable), {QString::fromLatin1(meter)})
+                .toLongLong();
+        };
+        EXPECT_EQ(numberOf("Wa"), 10);
+        EXPECT_EQ(numberOf("W2"), 11);
+        EXPECT_EQ(numberOf("W1"), 12);
+        EXPECT_EQ(numberOf("Wb"), 13);
+        EXPECT_EQ(ticketCustomer(11).toString(), QStringLiteral("t"));
+        EXPECT_EQ(ticketCustomer(12).toString(), QStringLiteral("t"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '未打印'")).toInt(), 4);
+        EXPECT_EQ(ticketState(14), QStringLiteral("未用"));
+        expectStockMatchesRows(QStringLiteral("未打印"));
+    }
 }
 
 class Numbering : public InvoiceTest {
@@ -180,6 +233,29 @@ TEST_P(Numbering, NumbersTheGroupInPositionOrder)
     EXPECT_EQ(ticketState(5001), QStringLiteral("未用"));
     EXPECT_TRUE(ticketCustomer(5001).isNull());
     EXPECT_EQ(ticketCustomer(7003).toString(), QStringLiteral("c3"));
+}
+
+// The plan's print list, scrolled a row a page while another desk updates every bill (the customer numbers
+// too, which the list does not order by) between pages and vacuums, shows each of its rows once; positions
+// repeat, so the ids decide.
+TEST_P(Numbering, PrintListScrolledWhileAnotherDeskUpdatesShowsEveryRowOnce)
+{
+    for (int i = 0; i < 9; ++i)
+        addRow(QStringLiteral("c%1").arg(i), QStringLiteral("M1"), QString::number(i % 2), i % 3);
+    sql(QStringLiteral("delete from %1 where 用户编号 = 'c0'").arg(kTable));
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{QStringLiteral("update %1 set 收费人员 = ?, 用户编号 = 用户编号, 管理人员 = 管理人员").arg(kTable)};
+    const ListQuery list = planPrintList(kPlan);
+    for (const bool vacuum : {false, true}) {
+        SCOPED_TRACE(vacuum ? "vacuum" : "updates");
+        const QStringList expected = sortedRows(conn(), list.sql, {QStringLiteral("用户编号")}, list.params);
+        EXPECT_EQ(expected.size(), 8);
+        EXPECT_EQ(scrolledRows(conn(), list.paged, {QStringLiteral("用户编号")},
+                               [&](int page) { updateRows(desk, updates, {kTable}, page, vacuum); }, 1),
+                  expected);
+    }
 }
 
 TEST_P(Numbering, AGapWaitsForContinuationNumbers)

@@ -316,7 +316,8 @@ TEST_P(InvoiceWindow, PrintPanelOpensOnTheSettlementListingInPages)
     // Equal names and NULLs, in no order.
     sql(QStringLiteral("with recursive seq(i) as (select 1 union all select i + 1 from seq where i < 7) "
                        "insert into L_水费结算 (总表名称) select case i % 3 when 0 then null else 'M' || (i % 2) end from seq"));
-    EXPECT_EQ(pagedRows(conn(), PagedSelect::wholeTable(QStringLiteral("L_水费结算")), 1), selectRows(conn(), QStringLiteral("select * from L_水费结算")));
+    EXPECT_EQ(pagedRows(conn(), PagedSelect::wholeTable(QStringLiteral("L_水费结算")), 1),
+              selectRows(conn(), QStringLiteral("select 总表名称 from L_水费结算 order by id")));
     auto w = openWindow();
     PagedListModel* m = w->listQuery();
     m->setPageSize(2);

@@ -111,6 +111,7 @@ TEST_P(MainRoad, PlanReadingsSettlementPrepaymentSubmissionAndTheNextPlan)
         in.plan = kPlan;
         in.master = master;
         in.customer = c;
+        in.meter = text(QStringLiteral("select 水表编号 from %1 where 用户编号 = ?").arg(kA), {c});
         in.previous = cell(kA, c, QStringLiteral("上期示数"), 0).toLongLong();
         in.subsidy = cell(kA, c, QStringLiteral("贴补水量"), 0).toLongLong();
         long long volume = 4 + 3 * i;

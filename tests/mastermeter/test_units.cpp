@@ -449,7 +449,7 @@ TEST_P(MstmUnits, TypedValuesAreCheckedBeforeAnythingIsWritten)
          QStringLiteral("安装地址最多只能输入100个字符！")},
         {"sewage date", [&] { MasterApplication longDate = app; longDate.date = QString(21, QLatin1Char('1'));
                               return applySewage(conn(), longDate); },
-         QStringLiteral("申请日期最多只能输入20个字符！")},
+         QStringLiteral("申请日期不是正确的日期！")},
         {"fault alias", [&] { MasterApplication longAlias = app; longAlias.alias = longName;
                               return applyFault(conn(), longAlias); },
          QStringLiteral("总表别名最多只能输入16个字符！")},
@@ -508,6 +508,41 @@ TEST_P(MstmUnits, ApplicationDateMustBeARealDate)
             EXPECT_EQ(text(QStringLiteral("select 申请时间 from Q_总表申请 where 总表别名=?"), {QStringLiteral("A%1").arg(alias)}),
                       QString::fromUtf8(c.stored));
         }
+    }
+}
+
+// The sewage, fault and closing vouchers take only a real date, stored in the system's form; closing
+// refuses it before the clerk is asked to confirm.
+TEST_P(MstmUnits, VoucherApplicationDatesMustBeRealDates)
+{
+    using Apply = std::function<Outcome(const MasterApplication&)>;
+    const struct {
+        const char* table;
+        Apply apply;
+    } units[] = {{"R_D总表排污", [&](const MasterApplication& a) { return applySewage(conn(), a); }},
+                 {"R_C总表故障", [&](const MasterApplication& a) { return applyFault(conn(), a); }},
+                 {"R_B总表销户", [&](const MasterApplication& a) { return applyClosing(conn(), a); }}};
+    const char* const wrong[] = {"0000-00-00", "1e3", "１２", "12", "2026-02-30", "abc", "", "２０２６-１２-１３", "2026/12/13"};
+    const QString refusal = QStringLiteral("申请日期不是正确的日期！");
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.table);
+        for (const char* typed : wrong) {
+            const MasterApplication app{QStringLiteral("KE-A-3"), QString::fromUtf8(typed), QStringLiteral("东一"),
+                                        QStringLiteral("A-3"), QStringLiteral("理由")};
+            const Outcome o = u.apply(app);
+            EXPECT_TRUE(refused(o)) << typed;
+            EXPECT_EQ(o.text, refusal) << typed;
+            if (QString::fromUtf8(u.table) == QStringLiteral("R_B总表销户")) {
+                const ClosingCheck check = checkClosing(conn(), app);
+                EXPECT_EQ(check.outcome.text, refusal) << typed;
+                EXPECT_FALSE(check.customersRemain);
+            }
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(QString::fromUtf8(u.table))), 0);
+        ASSERT_TRUE(u.apply({QStringLiteral("KE-A-3"), QStringLiteral(" 2024-2-29 "), QStringLiteral("东一"),
+                             QStringLiteral("A-3"), QStringLiteral("理由")})
+                        .done());
+        EXPECT_EQ(text(QStringLiteral("select 申请日期 from %1").arg(QString::fromUtf8(u.table))), QStringLiteral("2024-02-29"));
     }
 }
 

@@ -278,9 +278,62 @@ TEST_P(MeterWindow, GridCellWritesThroughToTheRow)
     const int column = w->stockQuery->record().indexOf(QStringLiteral("生产厂家"));
     ASSERT_TRUE(w->stockQuery->setData(w->stockQuery->index(0, column), QStringLiteral("杭州")));
     EXPECT_EQ(scalar(QStringLiteral("select 生产厂家 from E_水表信息")).toString(), QStringLiteral("杭州"));
-    const int digits = w->stockQuery->record().indexOf(QStringLiteral("示数位数"));
-    EXPECT_FALSE(w->stockQuery->setData(w->stockQuery->index(0, digits), QStringLiteral("abc")));
-    EXPECT_EQ(messages().last().caption, QStringLiteral("QuorvelV2010"));
+}
+
+// Numbers typed into the grid are read as the dialogs read them: refused by the column's name, nothing
+// stored; what they take is stored exactly.
+TEST_P(MeterWindow, GridNumbersAreReadStrictlyAndStoredExactly)
+{
+    addMeter(QStringLiteral("S1"), QStringLiteral("正品"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    const auto whole = [](const char* label) { return fields::notWholeText(QString::fromUtf8(label)); };
+    const auto reading = [](const char* label) {
+        return fields::rangeText(QString::fromUtf8(label), 0, 999999999999999999LL);
+    };
+    struct Case {
+        const char* column;
+        const char* typed;
+        QString refusal;  // empty: stored as `stored`
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"示数位数", "abc", whole("示数位数"), nullptr},
+        {"示数位数", "-5", fields::rangeText(QStringLiteral("示数位数"), 0, 18), nullptr},
+        {"示数位数", "19", fields::rangeText(QStringLiteral("示数位数"), 0, 18), nullptr},
+        {"示数位数", "5.5", whole("示数位数"), nullptr},
+        {"示数位数", "１２", whole("示数位数"), nullptr},
+        {"示数位数", "1e3", whole("示数位数"), nullptr},
+        {"最大示数", "abc", whole("最大示数"), nullptr},
+        {"最大示数", "-5", reading("最大示数"), nullptr},
+        {"最大示数", "12.5", whole("最大示数"), nullptr},
+        {"最大示数", "12.345", whole("最大示数"), nullptr},
+        {"最大示数", "1234567890123456789", whole("最大示数"), nullptr},
+        {"初始示数", "-5", reading("初始示数"), nullptr},
+        {"初始示数", "1e3", whole("初始示数"), nullptr},
+        {"示数位数", " 18 ", QString(), "18"},
+        {"最大示数", "999999999999999999", QString(), "999999999999999999"},
+        {"初始示数", "123456789012345678", QString(), "123456789012345678"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString column = QString::fromUtf8(c.column);
+        const QString stored = QStringLiteral("select cast(%1 as text) from E_水表信息").arg(column);
+        const QString before = scalar(stored).toString();
+        const size_t messagesBefore = messages().messages.size();
+        const bool written =
+            w->stockQuery->setData(w->stockQuery->index(0, w->stockQuery->record().indexOf(column)), QString::fromUtf8(c.typed));
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(scalar(stored).toString(), QString::fromUtf8(c.stored));
+            EXPECT_EQ(messages().messages.size(), messagesBefore);
+            continue;
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(messages().last().text, c.refusal);
+        EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+        EXPECT_EQ(scalar(stored).toString(), before);
+    }
 }
 
 TEST_P(MeterWindow, StockGridReadInPagesMatchesTheWholeSelectAndKeepsItsRowsAfterAnEdit)

@@ -57,6 +57,10 @@ TEST(StrictReaders, RefusalsNameTheField) {
     EXPECT_EQ(refusal([] { fields::requireAmount("-5", "水费单价", 2); }), "水费单价不能小于0！");
     EXPECT_EQ(refusal([] { fields::requireAmount("1.234", "水费单价", 2); }), "水费单价最多只能有2位小数！");
     EXPECT_EQ(refusal([] { fields::requireAmount("abc", "水费单价", 2); }), "水费单价必须是数字！");
+    // Money columns keep 15 significant digits on both backends: 13 whole digits with two places.
+    EXPECT_EQ(refusal([] { fields::requireAmount("12345678901234567.25", "水费单价", 2); }), "水费单价最多只能有13位整数！");
+    EXPECT_EQ(refusal([] { fields::requireAmount("10000000000000", "水费单价", 2); }), "水费单价最多只能有13位整数！");
+    EXPECT_EQ(fields::requireAmount("9999999999999.99", "水费单价", 2).toString(2), "9999999999999.99");
     EXPECT_EQ(refusal([] { fields::requireDate("2026-02-30", "施工日期"); }), "施工日期不是正确的日期！");
     EXPECT_EQ(fields::requireAmount("3.5", "水费单价", 2).toString(2), "3.50");
 }
@@ -166,16 +170,23 @@ TEST_P(FieldsTest, NumbersAreBoundByTheirOwnColumn) {
         const char* refusal;  // nullptr: taken, and stored as `stored`
         const char* stored;
     };
+    // A column with places keeps 15 significant digits on both backends (the embedded one as a double):
+    // numeric(19,4) 11 whole digits, numeric(19,6) 9, numeric(19,2) 13.
     const Case cases[] = {
-        {"B_用水性质", "排污水费", "999999999999999.9999", nullptr, "999999999999999.9999"},
-        {"B_用水性质", "排污水费", "1000000000000000", "排污水费最多只能有15位整数！", nullptr},
+        {"B_用水性质", "排污水费", "99999999999.9999", nullptr, "99999999999.9999"},
+        {"B_用水性质", "排污水费", "999999999999999.9999", "排污水费最多只能有11位整数！", nullptr},
+        {"B_用水性质", "排污水费", "100000000000", "排污水费最多只能有11位整数！", nullptr},
         {"B_用水性质", "排污水费", "0.00001", "排污水费最多只能有4位小数！", nullptr},
         {"B_用水性质", "排污水费", "-1", "排污水费不能小于0！", nullptr},
         {"B_用水性质", "排污水费", "1e3", "排污水费必须是数字！", nullptr},
-        {"T_滞纳设置", "收取标准", "12345678901234", "收取标准最多只能有13位整数！", nullptr},
+        {"T_滞纳设置", "收取标准", "1234567890", "收取标准最多只能有9位整数！", nullptr},
         {"T_滞纳设置", "收取标准", "0000000000000000001.000001", nullptr, "1.000001"},
-        {"B_用水性质", "水费单价", "99999999999999999.99", nullptr, "99999999999999999.99"},
-        {"B_用水性质", "水费单价", "100000000000000000", "水费单价最多只能有17位整数！", nullptr},
+        {"T_滞纳设置", "收取标准", "999999999.999999", nullptr, "999999999.999999"},
+        {"B_用水性质", "水费单价", "9999999999999.99", nullptr, "9999999999999.99"},
+        {"B_用水性质", "水费单价", "1234567890123.45", nullptr, "1234567890123.45"},
+        {"B_用水性质", "水费单价", "99999999999999999.99", "水费单价最多只能有13位整数！", nullptr},
+        {"B_用水性质", "水费单价", "12345678901234567.25", "水费单价最多只能有13位整数！", nullptr},
+        {"B_用水性质", "水费单价", "100000000000000000", "水费单价最多只能有13位整数！", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -185,11 +196,28 @@ TEST_P(FieldsTest, NumbersAreBoundByTheirOwnColumn) {
         });
         if (c.refusal) {
             EXPECT_EQ(o.text, QString::fromUtf8(c.refusal));
-        } else {
-            EXPECT_EQ(o.kind, Outcome::Kind::Done) << o.text.toStdString();
-            EXPECT_EQ(value.toString(), c.stored);
+            continue;
         }
+        EXPECT_EQ(o.kind, Outcome::Kind::Done) << o.text.toStdString();
+        EXPECT_EQ(value.toString(), c.stored);
+        // What is taken is what the column gives back, on both backends.
+        const QString table = QString::fromUtf8(c.table), column = QString::fromUtf8(c.column);
+        const int scale = fields::columnNumeric(conn(), table, column).scale;
+        sql(QStringLiteral("delete from %1").arg(table));
+        sql(QStringLiteral("insert into %1(%2) values(?)").arg(table, column), {value.toVariant(scale)});
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select %1 from %2").arg(column, table)), scale).toString(),
+                  QString::fromUtf8(c.stored));
     }
+    // A sum is held to the same digits.
+    const auto held = [&](const char* sum) {
+        return runRefusable(conn(), [&](Step& step) {
+            fields::requireHeld(step, "B_用水性质", "水费单价", *Decimal::parse(sum), "应缴费用");
+        });
+    };
+    EXPECT_TRUE(held("9999999999999.99").done());
+    EXPECT_TRUE(held("-9999999999999.99").done());
+    EXPECT_EQ(held("10000000000000").text, "应缴费用最多只能有13位整数！");
+    EXPECT_EQ(held("19999999999999.98").text, "应缴费用最多只能有13位整数！");
     // Counts: whole, not negative, no more digits than the column.
     const std::pair<const char*, const char*> counts[] = {
         {"-5", "最小需量不能小于0！"},

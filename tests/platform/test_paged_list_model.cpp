@@ -86,7 +86,7 @@ TEST_P(PagedListModelTest, PagesShowTheRowsOfOneSelectInItsOrder) {
         {"two nullable keys descending", {number(true), name(true), id()}},
         {"three keys before the tie-breaker", {number(), name(true), amount(true), id()}},
         {"id alone", {id()}},
-        {"engine row id as tie-breaker", {number(), PagedSelect::rowId(QStringLiteral("T_分页"))}},
+        {"hidden id as tie-breaker", {number(), PagedSelect::id()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,7 +98,7 @@ TEST_P(PagedListModelTest, PagesShowTheRowsOfOneSelectInItsOrder) {
             model.setWindowPages(3);
             model.setPagedQuery(&conn(), select);
             EXPECT_EQ(model.rowCount(), std::min(pageSize, kRows));
-            expectSameRows(rowsBackwards(model), plainRows(select.plainSql(backend())));
+            expectSameRows(rowsBackwards(model), plainRows(select.plainSql()));
             EXPECT_LE(model.pagesHeld(), 3);
             EXPECT_FALSE(model.canFetchMore());
         }
@@ -109,7 +109,7 @@ TEST_P(PagedListModelTest, ConditionAndHiddenTieBreaker) {
     // The tie-breaker is no column of the list: it is read but never shown.
     const PagedSelect select{QStringLiteral("名称, 金额"), QStringLiteral("T_分页"), QStringLiteral("金额 > ? and 金额 < ?"),
                              {QStringLiteral("3"), QStringLiteral("40")},
-                             {name(true), PagedSelect::rowId(QStringLiteral("T_分页"))}};
+                             {name(true), PagedSelect::id(QStringLiteral("T_分页"))}};
     PagedListModel model;
     model.setPageSize(5);
     model.setWindowPages(2);
@@ -135,6 +135,23 @@ TEST_P(PagedListModelTest, ConditionAndHiddenTieBreaker) {
     EXPECT_EQ(third.value(QStringLiteral("金额")), rows[2][1]);
 }
 
+TEST_P(PagedListModelTest, WholeTableShowsEveryColumnButItsId) {
+    // The id is the table's first column here: the columns after it must not shift.
+    PagedListModel model;
+    model.setPageSize(4);
+    model.setWindowPages(2);
+    model.setPagedQuery(&conn(), PagedSelect::wholeTable(QStringLiteral("T_分页"), QStringLiteral("金额 > ?"), {QStringLiteral("3")}));
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(static_cast<QSqlQueryModel&>(model).record().count(), 3);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("金额"));
+    const auto plain = plainRows(QStringLiteral("select 名称, 数量, 金额 from T_分页 where 金额 > ? order by id"), {QStringLiteral("3")});
+    expectSameRows(rowsBackwards(model), plain);
+    const QSqlRecord fifth = model.record(4);
+    EXPECT_EQ(fifth.count(), 3);
+    EXPECT_EQ(fifth.value(QStringLiteral("金额")), plain[4][2]);
+}
+
 TEST_P(PagedListModelTest, RowsAppearAsTheViewScrollsAndEvictedPagesComeBack) {
     const PagedSelect select{QStringLiteral("*"), QStringLiteral("T_分页"), {}, {}, {name(), id()}};
     PagedListModel model;
@@ -152,7 +169,7 @@ TEST_P(PagedListModelTest, RowsAppearAsTheViewScrollsAndEvictedPagesComeBack) {
     EXPECT_EQ(model.pagesHeld(), 2);
 
     // A row of the first page, evicted, is read again by its bookmark; random reads stay within the window.
-    const auto plain = plainRows(select.plainSql(backend()));
+    const auto plain = plainRows(select.plainSql());
     std::mt19937 random(7);
     for (int i = 0; i < 200; ++i) {
         const int r = int(random() % kRows);
@@ -267,7 +284,7 @@ protected:
 
     QVariantList plainIds(const PagedSelect& s) {
         QVariantList out;
-        QSqlQuery q = conn().exec(QStringLiteral("select id from (%1) t").arg(s.plainSql(backend())), s.params);
+        QSqlQuery q = conn().exec(QStringLiteral("select id from (%1) t").arg(s.plainSql()), s.params);
         while (q.next()) out << q.value(0);
         return out;
     }

@@ -71,6 +71,36 @@ TEST_P(ArchiveQuery, SearchInPagesShowsTheRowsOfItsSelect)
     EXPECT_EQ(paged, plain);
 }
 
+// Scrolled a row a page while another desk updates every customer, reading record and master meter (their
+// join keys too) between pages, and vacuums, the search shows each of its rows once.
+TEST_P(ArchiveQuery, SearchScrolledWhileAnotherDeskUpdatesShowsEveryRowOnce)
+{
+    for (int i = 0; i < 12; ++i)
+        addCustomer(QString::number(130000 + i), QStringLiteral("王%1").arg(i % 4), i % 2 ? QStringLiteral("M1") : QStringLiteral("M3"));
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称) values ('130004', 'M2')"));
+    sql(QStringLiteral("delete from G_抄表信息 where 用户编号 = '100001'"));
+    sql(QStringLiteral("delete from H_用户信息 where 用户编号 = '100001'"));
+    Connection desk;
+    QString error;
+    ASSERT_TRUE(desk.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    const QStringList updates{QStringLiteral("update H_用户信息 set 联系电话 = ?, 用户编号 = 用户编号, 户主姓名 = 户主姓名"),
+                              QStringLiteral("update G_抄表信息 set 收费方式 = ?, 用户编号 = 用户编号, 总表名称 = 总表名称"),
+                              QStringLiteral("update D_总表信息 set 总表位置 = ?, 总表名称 = 总表名称")};
+    const QStringList tables{QStringLiteral("H_用户信息"), QStringLiteral("G_抄表信息"), QStringLiteral("D_总表信息")};
+    for (const bool exact : {false, true}) {
+        const SearchStatement s = exact ? customerSearch(conn().dialect(), QStringLiteral("管理人员"), QStringLiteral("老王"), true)
+                                        : customerSearch(conn().dialect(), QStringLiteral("户主姓名"), QStringLiteral("王"), false);
+        for (const bool vacuum : {false, true}) {
+            SCOPED_TRACE(std::string(exact ? "manager" : "owner") + (vacuum ? ", vacuum" : ""));
+            const QStringList expected = sortedRows(conn(), s.sql, {QStringLiteral("用户编号")}, s.params);
+            EXPECT_EQ(expected.size(), exact ? 13 : 14);
+            EXPECT_EQ(scrolledRows(conn(), s.paged, {QStringLiteral("用户编号")},
+                                   [&](int page) { updateRows(desk, updates, tables, page, vacuum); }, 1),
+                      expected);
+        }
+    }
+}
+
 TEST_P(ArchiveQuery, SearchRefusals)
 {
     struct Case {

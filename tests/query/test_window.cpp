@@ -191,7 +191,7 @@ TEST_P(QueryWindow, UsagePanelListsEverySettlementRowInPages)
     for (int r = 0; r < m->rowCount(); ++r)
         shown << QStringList{m->data(m->index(r, 0)).isNull() ? QStringLiteral("<null>") : m->data(m->index(r, 0)).toString()};
     EXPECT_EQ(titles(w->sDBGridC), QStringList{"总表名称"});
-    EXPECT_EQ(shown, selectRows(conn(), QStringLiteral("select * from L_水费结算")));
+    EXPECT_EQ(shown, selectRows(conn(), QStringLiteral("select 总表名称 from L_水费结算 order by id")));
 
     w->bsSkinButton4Click();
     QTemporaryDir dir;

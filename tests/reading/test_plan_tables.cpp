@@ -66,8 +66,10 @@ TEST_P(PlanTablesTest, CreatesBothTablesInOrderAndDropsThem) {
     }));
     QSqlRecord a = conn().database().record(customerTable(plan).toLower());
     if (a.isEmpty()) a = conn().database().record(customerTable(plan));
-    ASSERT_EQ(a.count(), 37);
-    for (int i = 0; i < a.count(); ++i) EXPECT_EQ(a.fieldName(i), customerColumns()[i]);
+    // The named columns in order, then the id the plan's lists page by.
+    ASSERT_EQ(a.count(), 38);
+    for (int i = 0; i < 37; ++i) EXPECT_EQ(a.fieldName(i), customerColumns()[i]);
+    EXPECT_EQ(a.fieldName(37), QStringLiteral("id"));
 
     QSqlQuery q = sql(QStringLiteral("select * from CB_2009N12_2010N1_B"));
     const QSqlRecord b = q.record();

@@ -137,8 +137,8 @@ TEST_P(PlanGeneration, ChosenMasterMetersBringTheirCustomersWithOrWithoutAManage
               (QStringList{"100001:张三:13800000001", "100001:张三:13800000001", "100002:-:-"}));
 }
 
-// A customer with two carried rows (two meters) is joined by customer number alone: one plan row still, carrying
-// one of them whole.
+// A customer with one meter and a second carried row that names another meter comes in once, with the row
+// of its own meter.
 TEST_P(PlanGeneration, TwoCarriedRowsOfOneCustomerBringOneRow) {
     sql(QStringLiteral("insert into K_水表示数 (用户编号,水表编号,水表示数,累积欠费,贴补水量,贴补核减,抄表时间,抄表计划) values "
                        "('100001','S009',300,1.10,4,1,'11','2009N8_2009N9')"));
@@ -151,8 +151,7 @@ TEST_P(PlanGeneration, TwoCarriedRowsOfOneCustomerBringOneRow) {
                                 .arg(Decimal::fromVariant(q.value(1)).toString(2))
                                 .arg(q.value(2).toInt())
                                 .arg(q.value(3).toString().trimmed());
-    EXPECT_TRUE(carried == QStringLiteral("120 0.30 10 2009N10_2009N11") || carried == QStringLiteral("300 1.10 4 2009N8_2009N9"))
-        << s(carried);
+    EXPECT_EQ(s(carried), "120 0.30 10 2009N10_2009N11");
 }
 
 TEST_P(PlanGeneration, SamePlanAgainChangesNothing) {

@@ -86,6 +86,7 @@ protected:
         in.plan = kPlan;
         in.master = QStringLiteral("M1");
         in.customer = QStringLiteral("100001");
+        in.meter = QStringLiteral("S001");
         in.readingText = QString::number(current);
         in.previous = previous;
         in.current = current;
@@ -284,6 +285,7 @@ protected:
         in.plan = kPlan;
         in.master = QStringLiteral("M1");
         in.customer = customer;
+        in.meter = QStringLiteral("S") + customer.right(3);
         in.readingText = QString::number(current);
         in.previous = previous;
         in.current = current;

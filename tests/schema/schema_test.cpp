@@ -2,6 +2,7 @@
 #include <QSqlRecord>
 
 #include "db_fixture.h"
+#include "paged_rows.h"
 #include "demo.h"
 #include "provision.h"
 #include "quorvel/decimal.h"
@@ -75,11 +76,11 @@ TEST_P(SchemaTest, CentralCatalogueExists) {
 TEST_P(SchemaTest, PlantTablesMatchTheirColumnCounts) {
     const std::pair<const char*, int> tables[] = {
         {"A_职工信息", 16},     {"B_用水性质", 5},      {"I_容量水费", 4},      {"C_材料设置", 4},
-        {"H_用户信息", 7},      {"G_抄表信息", 10},     {"G_本组序号修改", 4},  {"E_水表信息", 12},
+        {"H_用户信息", 8},      {"G_抄表信息", 11},     {"G_本组序号修改", 5},  {"E_水表信息", 12},
         {"E_水表型号", 1},      {"D_总表信息", 23},     {"T_滞纳设置", 3},      {"T_开户费用", 1},
-        {"J_抄表计划", 9},      {"K_水表示数", 8},      {"S_E未交用户", 3},     {"E_预存水费", 4},
+        {"J_抄表计划", 9},      {"K_水表示数", 8},      {"S_E未交用户", 4},     {"E_预存水费", 4},
         {"E_预存日志", 4},      {"S_D收费统计", 7},     {"S_B收益报表", 17},    {"S_C水工工资", 5},
-        {"S_A经营报表", 1},     {"L_水费结算", 1},      {"M_票据状态", 4},      {"T_票据图片", 65},
+        {"S_A经营报表", 2},     {"L_水费结算", 2},      {"M_票据状态", 4},      {"T_票据图片", 65},
         {"F_报装申请", 32},     {"O_F故障营业", 18},    {"O_A排污营业", 13},    {"O_B更名营业", 12},
         {"O_C销户营业", 16},    {"H_用户信息修改", 17}, {"O_D移表营业", 21},    {"P_批量换表", 9},
         {"O_E暂停营业", 17},    {"O_G暂停恢复", 12},    {"Q_总表申请", 12},     {"N_总抄示数", 7},
@@ -249,6 +250,130 @@ TEST_P(SchemaTest, UpgradeOfOlderDatabaseAppliesMigrations) {
     }
 }
 
+// A plant from before the unpaid list named the meter: the list gains the column and keeps its rows (they
+// name none), and the carried rows are indexed by customer and meter.
+TEST_P(SchemaTest, UpgradeNamesTheMeterOfUnpaidBills) {
+    sql(QStringLiteral("drop table S_E未交用户"));
+    sql(QStringLiteral("create table S_E未交用户 (用户编号 varchar(16), 未交计划 varchar(16), 滞纳时间 varchar(20))"));
+    sql(QStringLiteral("create index ix_se_no on S_E未交用户 (用户编号)"));
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间) values ('100001', '2010N3_2010N4', '2010-05-01')"));
+    sql(QStringLiteral("drop index ix_k_no_meter"));
+    sql(QStringLiteral("create index ix_k_no on K_水表示数 (用户编号)"));
+    sql(QStringLiteral("update schema_version set version = 3"));
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+    expectSchema(conn(), schema::plantTables());
+    QSqlQuery row = sql(QStringLiteral("select 用户编号, 未交计划, 滞纳时间, 水表编号 from S_E未交用户"));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(1).toString(), QStringLiteral("2010N3_2010N4"));
+    EXPECT_TRUE(row.value(3).isNull());
+    EXPECT_FALSE(indexesOf(conn()).contains(QStringLiteral("ix_k_no")));
+}
+
+// A plant from before the tables got their surrogate id: the registers, the work table, the two tables
+// filled outside the system (one with columns of its own) and a plan's customer table, with rows deleted
+// in between. The upgrade numbers every row in its old order, keeps every value and index, and the id is
+// one that neither a vacuum nor an update moves.
+TEST_P(SchemaTest, UpgradeGivesOldTablesAnIdAndKeepsTheirRows) {
+    const QString plan = QStringLiteral("2010N3_2010N4");
+    const QString planTable = QStringLiteral("CB_") + plan + QStringLiteral("_A");
+    const auto defOf = [](const QString& name) {
+        for (const schema::TableDef& t : schema::plantTables())
+            if (t.name == name) return t;
+        return schema::TableDef{};
+    };
+    struct Old {
+        QString table;
+        QString values;  // the columns filled and compared
+    };
+    const QList<Old> tables = {
+        {QStringLiteral("H_用户信息"), QStringLiteral("用户编号, 户主姓名, 联系电话")},
+        {QStringLiteral("G_抄表信息"), QStringLiteral("用户编号, 水表编号, 本组序号")},
+        {QStringLiteral("G_本组序号修改"), QStringLiteral("用户编号, 户主姓名, 收费方式")},
+        {QStringLiteral("L_水费结算"), QStringLiteral("总表名称")},
+        {QStringLiteral("S_A经营报表"), QStringLiteral("总表名称, 实收金额")},
+        {planTable, QStringLiteral("用户编号, 所属总表, 本组序号")},
+    };
+    for (const Old& old : tables) {
+        sql(QStringLiteral("drop table if exists ") + old.table);
+        schema::TableDef def = defOf(old.table);
+        if (old.table == planTable) {
+            def = {planTable,
+                   {{QStringLiteral("用户编号"), QStringLiteral("varchar(16)")},
+                    {QStringLiteral("所属总表"), QStringLiteral("varchar(16)")},
+                    {QStringLiteral("本组序号"), QStringLiteral("integer")}},
+                   false,
+                   {{QStringLiteral("ix_cb_old_master"), {QStringLiteral("所属总表"), QStringLiteral("本组序号")}}}};
+        } else if (old.table == QStringLiteral("S_A经营报表")) {
+            def.columns << schema::ColumnDef{QStringLiteral("实收金额"), QStringLiteral("numeric(19,2) default 0")}
+                        << schema::ColumnDef{QStringLiteral("备注"), QStringLiteral("varchar(20) not null default '无'")};
+            def.indexes << schema::IndexDef{QStringLiteral("ix_sa_old_name"), {QStringLiteral("总表名称")}};
+        }
+        def.surrogateId = false;
+        sql(schema::createTableSql(def, conn().dialect()));
+        for (const QString& ix : schema::createIndexSql(def)) sql(ix);
+        const int columns = int(old.values.count(QLatin1Char(',')) + 1);
+        for (int i = 0; i < 9; ++i) {
+            // Repeated and NULL values; the rows are told apart only by where they are.
+            QVariantList row{i % 4 == 3 ? QVariant() : QVariant(QStringLiteral("1000%1").arg(i % 3))};
+            if (columns > 1) row << QString::number(i % 2);
+            if (columns > 2) row << (i % 5 == 0 ? QVariant() : QVariant(i % 3));
+            sql(QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(old.table, old.values, QStringList(columns, QStringLiteral("?")).join(QLatin1Char(','))),
+                row);
+        }
+        sql(QStringLiteral("delete from %1 where %2 = '10001'").arg(old.table, old.values.section(QLatin1Char(','), 0, 0)));
+    }
+    // The plan's tables are listed by its name; a plan whose tables are gone and a name that cannot name a
+    // table are passed over.
+    for (const QString& name : {plan, QStringLiteral("2009N1_2009N2"), QStringLiteral("x;drop")})
+        sql(QStringLiteral("insert into J_抄表计划 (计划名称) values (?)"), {name});
+
+    // Rows in their old order (the engine's), with every value.
+    QHash<QString, QList<QStringList>> before;
+    const QString oldOrder = backend() == Backend::Sqlite ? QStringLiteral("rowid") : QStringLiteral("ctid");
+    for (const Old& old : tables)
+        before[old.table] = selectRows(conn(), QStringLiteral("select %1 from %2 order by %3").arg(old.values, old.table, oldOrder));
+    sql(QStringLiteral("update schema_version set version = 3"));
+
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+    const QStringList indexes = indexesOf(conn());
+    for (const QString& ix : {QStringLiteral("ix_h_no"), QStringLiteral("ix_h_name"), QStringLiteral("ix_g_order"),
+                              QStringLiteral("ix_gx_no"), QStringLiteral("ix_sa_old_name"), QStringLiteral("ix_cb_old_master")})
+        EXPECT_TRUE(indexes.contains(ix)) << ix.toStdString();
+    EXPECT_EQ(columnsOf(conn(), QStringLiteral("S_A经营报表")),
+              (QStringList{QStringLiteral("总表名称"), QStringLiteral("实收金额"), QStringLiteral("备注"), QStringLiteral("id")}));
+
+    Connection other;
+    ASSERT_TRUE(other.open(paramsFor(plantDb()), &error)) << error.toStdString();
+    for (const Old& old : tables) {
+        SCOPED_TRACE(old.table.toStdString());
+        const QString byId = QStringLiteral("select %1 from %2 order by id").arg(old.values, old.table);
+        EXPECT_EQ(selectRows(conn(), byId), before[old.table]);
+        EXPECT_EQ(scalar(QStringLiteral("select count(distinct id) from %1").arg(old.table)).toInt(), 7);
+        EXPECT_EQ(columnsOf(conn(), old.table).last(), QStringLiteral("id"));
+        // New rows are numbered on, and the ids stay with their rows through updates and a vacuum.
+        const QString first = old.values.section(QLatin1Char(','), 0, 0);
+        sql(QStringLiteral("insert into %1 (%2) values ('新')").arg(old.table, first));
+        const QString withIds = QStringLiteral("select id, %1 from %2 order by id").arg(old.values, old.table);
+        const QList<QStringList> numbered = selectRows(conn(), withIds);
+        ASSERT_EQ(numbered.size(), 8);
+        EXPECT_EQ(numbered.last()[1], QStringLiteral("新"));
+        EXPECT_GT(numbered.last()[0].toLongLong(), numbered[6][0].toLongLong());
+        sql(QStringLiteral("delete from %1 where id = ?").arg(old.table), {numbered[0][0]});
+        sql(QStringLiteral("update %1 set %2 = %2").arg(old.table, first));
+        other.exec(QStringLiteral("vacuum"));
+        EXPECT_EQ(selectRows(conn(), withIds), numbered.mid(1));
+        if (old.table == QStringLiteral("S_A经营报表"))  // its own column keeps its default
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_A经营报表 where 备注 = '无'")).toInt(), 7);
+        if (backend() == Backend::Sqlite)
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where id = rowid").arg(old.table)).toInt(), 7);
+    }
+}
+
 // The rows of the demo register that the same seed must reproduce (passwords are salted, so left out).
 QStringList dump(Connection& c) {
     const char* const selects[] = {
@@ -297,6 +422,16 @@ TEST_P(SchemaTest, DemoPlantIsPlausibleAndReproducible) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select distinct 总表名称, 所属账本, 本组序号 from G_抄表信息) x"))
                   .toInt(),
               300);
+    // Each master meter's 150 customers are spread evenly over the books "1" to "5" that reading entry offers.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息 where 所属账本 not in ('1','2','3','4','5')")).toInt(),
+              0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select distinct 总表名称, 所属账本 from G_抄表信息) x")).toInt(),
+              10);
+    QSqlQuery books = conn().exec(QStringLiteral("select min(n), max(n) from (select count(*) as n from G_抄表信息 "
+                                                 "group by 总表名称, 所属账本) x"));
+    ASSERT_TRUE(books.next());
+    EXPECT_EQ(books.value(0).toInt(), 30);
+    EXPECT_EQ(books.value(1).toInt(), 30);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from G_抄表信息 g join B_用水性质 b on b.用水性质 = g.用水性质"))
                   .toInt(),
               300);

@@ -46,6 +46,10 @@ inline constexpr const char* kBusyText = "另一台电脑正在处理数据，�
 // systems (the tests use it to give every test a fresh catalogue).
 QUORVEL_API QString centralDatabaseName();
 
+// A bound value as it may reach a database: text without NUL characters (PostgreSQL cuts a statement
+// there); every other value as it is.
+QUORVEL_API QVariant withoutNul(const QVariant& value);
+
 // A connection's prepared statements, kept from one step to the next, and how the server plans their runs.
 struct KeptStatements {
     enum class Plans { Unknown, Fresh, Reused };

@@ -3,6 +3,7 @@
 // column the value goes into, whole numbers, amounts, dates. Each refusal names the field.
 #include <QDate>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 #include "quorvel/decimal.h"
@@ -26,14 +27,25 @@ QUORVEL_API int columnLength(const QSqlDatabase& db, const QString& table, const
 QUORVEL_API int columnLength(Connection& connection, const QString& table, const QString& column);
 QUORVEL_API int columnLength(Step& step, const QString& table, const QString& column);
 
+// The significant digits a number with places keeps on both backends: the embedded one holds it as a
+// double, exact to 15 digits. A whole number is kept to 18 digits (a 64-bit integer there).
+inline constexpr int kExactDigits = 15;
+inline constexpr int kExactWholeDigits = 18;
+
 // The declared precision and scale of a numeric column (both 0 when it has none, or the column is
 // unknown), from the same catalogue.
 struct NumericSize {
     int precision = 0;
     int scale = 0;
     bool known() const { return precision > 0; }
-    int wholeDigits() const { return precision - scale; }
+    // The whole digits the column keeps exactly on both backends, which may be fewer than it declares.
+    int wholeDigits() const
+    {
+        return scale > 0 ? std::min(precision, kExactDigits) - scale : std::min(precision, kExactWholeDigits);
+    }
 };
+// The money columns: numeric(19, places).
+inline NumericSize moneySize(int places) { return {19, places}; }
 QUORVEL_API NumericSize columnNumeric(const QSqlDatabase& db, const QString& table, const QString& column);
 QUORVEL_API NumericSize columnNumeric(Connection& connection, const QString& table, const QString& column);
 QUORVEL_API NumericSize columnNumeric(Step& step, const QString& table, const QString& column);
@@ -78,15 +90,20 @@ QUORVEL_API void requireFits(Step& step, const QString& table, const QString& co
                              const QString& label);
 // A whole number in [low, high].
 QUORVEL_API qlonglong requireWhole(const QString& text, const QString& label, qlonglong low, qlonglong high);
-// An amount with at most `places` decimals, not negative unless `allowNegative`.
+// An amount with at most `places` decimals and the whole digits a money column of that scale keeps,
+// not negative unless `allowNegative`.
 QUORVEL_API Decimal requireAmount(const QString& text, const QString& label, int places, bool allowNegative = false);
-// An amount for the numeric column `table`.`column`: at most its scale of decimals and its precision less
-// its scale of whole digits, so that neither backend rounds or overflows it.
+// An amount for the numeric column `table`.`column`: at most its scale of decimals and the whole digits it
+// keeps, so that neither backend rounds, overflows or loses digits of it.
 QUORVEL_API Decimal requireAmount(Step& step, const QString& table, const QString& column, const QString& text,
                                   const QString& label, bool allowNegative = false);
 // A whole number, not negative, with no more digits than the numeric column `table`.`column` holds.
 QUORVEL_API qlonglong requireCount(Step& step, const QString& table, const QString& column, const QString& text,
                                    const QString& label);
+// A computed value (a sum) for the numeric column: refused, naming `label`, with more whole digits than
+// the column keeps.
+QUORVEL_API void requireHeld(Step& step, const QString& table, const QString& column, const Decimal& value,
+                             const QString& label);
 // The empty text when `value` has no more whole digits than the column holds, else the refusal naming `label`.
 QUORVEL_API QString digitsProblem(Connection& connection, const QString& table, const QString& column, qlonglong value,
                                   const QString& label);

@@ -36,11 +36,12 @@ struct PageKey {
     QString column;
     bool descending = false;
     bool nullable = true;
-    bool rowId = false;  // `expr` names a table whose engine row id is the key (see PagedSelect::rowId)
+    bool hidden = false;  // `column` comes with the select's columns (a surrogate id in "*") but is not shown
 };
 
 // A select in parts, so that the model can add its keyset condition, order and limit. The keys together
-// must be unique (end them with a unique tie-breaker such as the table's id or PageKeys::rowId).
+// must be unique and an update must not move them: end them with a key column or the table's surrogate
+// id (PagedSelect::id). An index that serves the order lets each page stop after its rows.
 struct QUORVEL_API PagedSelect {
     QString columns;  // "*" or "a, b, c"
     QString from;     // tables (and joins)
@@ -49,14 +50,15 @@ struct QUORVEL_API PagedSelect {
     QList<PageKey> order;
 
     bool isEmpty() const { return from.isEmpty(); }
-    // The same rows as one ordinary select (the list's order with its tie-breakers).
-    QString plainSql(Backend backend) const;
-    // A unique, never-null tie-breaker of a table without one: SQLite's rowid, PostgreSQL's ctid.
-    static PageKey rowId(const QString& table);
-    // Every row of a table without a key, in the order of the engine's row ids.
-    static PagedSelect wholeTable(const QString& table);
-    // The keys with each row id spelled for `backend`.
-    PagedSelect forBackend(Backend backend) const;
+    // The same rows as one ordinary select (the list's order with its tie-breakers; a hidden key's column
+    // is among its columns).
+    QString plainSql() const;
+    // The surrogate key `id` of `table` (a name or alias of the from; empty: the only table), read through
+    // a hidden column.
+    static PageKey id(const QString& table = QString());
+    // Every column of a table but its surrogate id, in id order; `where` and `params` narrow the rows.
+    static PagedSelect wholeTable(const QString& table, const QString& where = QString(),
+                                  const QVariantList& params = {});
 };
 
 class QUORVEL_API PagedListModel : public QSqlQueryModel {
@@ -153,6 +155,7 @@ private:
     QSqlRecord record_;         // visible columns
     QStringList readColumns_;   // every column a page read gives (the visible ones and the hidden keys)
     QVector<int> keyColumns_;   // where each key's value is in a row
+    QVector<int> shown_;        // where each visible column's value is in a row
     int rows_ = 0;
     bool atEnd_ = true;
     QVector<Span> spans_;   // each page read so far, in order

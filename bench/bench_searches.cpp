@@ -1,0 +1,121 @@
+// The loose searches that can match most of the register, opened as their panels open them, each timed in a
+// fresh process of its own (cold) and then again in that process (warm, best of five), beside the plain
+// select of the same condition with `limit 100`:
+//   list_open_search_<name>_<cold|warm> <ours_ms> <raw_ms> <ratio>
+#include "bench_searches.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+
+#include "archive_query.h"
+#include "data_change.h"
+#include "quorvel/paged_list_model.h"
+#include "shared_steps.h"
+
+namespace {
+
+using quorvel::Connection;
+using quorvel::ConnectionParams;
+
+[[noreturn]] void fail(const QString& what) {
+    std::fprintf(stderr, "bench_searches: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// A search as its panel runs it: the list read in pages, and the plain select of the same condition.
+struct Search {
+    quorvel::PagedSelect paged;
+    QString sql;
+    QVariantList params;
+};
+
+const QStringList& searchNames() {
+    static const QStringList names{QStringLiteral("customer"), QStringLiteral("datachange"), QStringLiteral("archive")};
+    return names;
+}
+
+// The business customer search and the data-change search for customer numbers holding "1", the archive
+// search for owners named with "王", all loose.
+Search searchOf(const QString& name, const quorvel::Dialect& dialect) {
+    if (name == QLatin1String("customer") || name == QLatin1String("datachange")) {
+        const auto q = name == QLatin1String("customer")
+                           ? quorvel::business::customerSearchQuery(QStringLiteral("用户编号"), QStringLiteral("1"), false)
+                           : quorvel::business::dataChangeSearchQuery(QStringLiteral("用户编号"), QStringLiteral("1"), false);
+        if (!q) fail(QStringLiteral("no search ") + name);
+        return {q->paged, q->sql, q->params};
+    }
+    const auto s = quorvel::query::customerSearch(dialect, QStringLiteral("户主姓名"), QStringLiteral("王"), false);
+    if (s.sql.isEmpty()) fail(s.outcome.text);
+    return {s.paged, s.sql, s.params};
+}
+
+// The first screen: the list open and its hundredth row shown. The model is the panel's, kept between opens.
+double openOurs(Connection& conn, quorvel::PagedListModel& model, const quorvel::PagedSelect& select) {
+    QElapsedTimer t;
+    t.start();
+    model.setPagedQuery(&conn, select);
+    if (model.rowCount() < 100) fail(QStringLiteral("the search shows too few rows"));
+    for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(99, c));
+    return ms(t);
+}
+
+double openRaw(Connection& conn, const QString& sql, const QVariantList& params) {
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q = conn.exec(sql + QStringLiteral(" limit 100"), params);
+    int n = 0;
+    while (q.next()) ++n;
+    if (n != 100) fail(QStringLiteral("raw search"));
+    return ms(t);
+}
+
+QStringList childRun(const QString& program, const ConnectionParams& params, const QString& name, const QString& side) {
+    QProcess child;
+    child.start(program, {QStringLiteral("--searches"), name, side, params.server, params.user, params.password,
+                          params.catalogue});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) fail(QString::fromUtf8(child.readAllStandardError()));
+    return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void printLine(const QString& op, double ours, double raw) {
+    const int places = ours < 10 ? 2 : 0;
+    std::printf("%s %.*f %.*f %.2f\n", qPrintable(op), places, ours, places, raw, raw > 0 ? ours / raw : 0.0);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void benchSearches(const QString& program, const ConnectionParams& params) {
+    for (const QString& name : searchNames()) {
+        const QStringList ours = childRun(program, params, name, QStringLiteral("ours"));
+        const QStringList raw = childRun(program, params, name, QStringLiteral("raw"));
+        if (ours.size() != 2 || raw.size() != 2) fail(QStringLiteral("child output"));
+        printLine(QStringLiteral("list_open_search_%1_cold").arg(name), ours[0].toDouble(), raw[0].toDouble());
+        printLine(QStringLiteral("list_open_search_%1_warm").arg(name), ours[1].toDouble(), raw[1].toDouble());
+    }
+}
+
+int runSearchChild(const QStringList& args) {
+    // --searches <name> <ours|raw> <server> <user> <password> <database>
+    if (args.size() < 8) fail(QStringLiteral("--searches wants 6 values"));
+    const QString name = args[2], side = args[3];
+    Connection conn;
+    QString error;
+    if (!conn.open({args[4], args[5], args[6], args[7]}, &error)) fail(error);
+    const Search search = searchOf(name, conn.dialect());
+    const bool ours = side == QLatin1String("ours");
+    quorvel::PagedListModel model;
+    const auto once = [&] { return ours ? openOurs(conn, model, search.paged) : openRaw(conn, search.sql, search.params); };
+    const double cold = once();
+    double warm = 1e300;
+    for (int i = 0; i < 5; ++i) warm = std::min(warm, once());
+    std::printf("%.3f %.3f\n", cold, warm);
+    model.clear();
+    conn.close();
+    return 0;
+}
