@@ -77,9 +77,15 @@ double residentMb() {
 
 QStringList childRun(const QString& program, const ConnectionParams& params, const QString& plan, const QString& what,
                      const QString& side) {
+    return benchChild(program, {QStringLiteral("--lists"), what, side, params.server, params.user, params.password,
+                                params.catalogue, plan});
+}
+
+}  // namespace
+
+QStringList benchChild(const QString& program, const QStringList& args) {
     QProcess child;
-    child.start(program, {QStringLiteral("--lists"), what, side, params.server, params.user, params.password,
-                          params.catalogue, plan});
+    child.start(program, args);
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         fail(QString::fromUtf8(child.readAllStandardError()));
     return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -91,10 +97,8 @@ void printLine(const QString& op, double ours, double raw) {
     std::fflush(stdout);
 }
 
-}  // namespace
-
 void benchLists(const QString& program, const ConnectionParams& params, const QString& plan) {
-    for (const QString which : {QStringLiteral("register"), QStringLiteral("plan")}) {
+    for (const QString& which : {QStringLiteral("register"), QStringLiteral("plan")}) {
         const QStringList ours = childRun(program, params, plan, which, QStringLiteral("ours"));
         const QStringList raw = childRun(program, params, plan, which, QStringLiteral("raw"));
         if (ours.size() != 2 || raw.size() != 2) fail(QStringLiteral("child output"));
@@ -152,7 +156,7 @@ double reopenOurs(quorvel::PagedListModel& model, const std::function<int(int)>&
 }  // namespace
 
 void benchListReopen(Connection& conn, const QString& plan) {
-    for (const QString which : {QStringLiteral("register"), QStringLiteral("plan")}) {
+    for (const QString& which : {QStringLiteral("register"), QStringLiteral("plan")}) {
         const quorvel::PagedSelect select = listOf(which, plan);
         const int total = conn.scalar(QStringLiteral("select count(*) from (%1) t").arg(select.plainSql()),
                                       select.params)

@@ -4,8 +4,9 @@
 //   list_open_search_<name>_<cold|warm> <ours_ms> <raw_ms> <ratio>
 #include "bench_searches.h"
 
+#include "bench_lists.h"
+
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
@@ -54,13 +55,15 @@ Search searchOf(const QString& name, const quorvel::Dialect& dialect) {
     return {s.paged, s.sql, s.params};
 }
 
-// The first screen: the list open and its hundredth row shown. The model is the panel's, kept between opens.
+// The first screen: the list open and its hundredth row shown (the last, on a small plant where fewer match).
+// The model is the panel's, kept between opens.
 double openOurs(Connection& conn, quorvel::PagedListModel& model, const quorvel::PagedSelect& select) {
     QElapsedTimer t;
     t.start();
     model.setPagedQuery(&conn, select);
-    if (model.rowCount() < 100) fail(QStringLiteral("the search shows too few rows"));
-    for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(99, c));
+    const int last = std::min(100, model.rowCount()) - 1;
+    if (last < 0) fail(QStringLiteral("the search shows no rows"));
+    for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(last, c));
     return ms(t);
 }
 
@@ -70,22 +73,13 @@ double openRaw(Connection& conn, const QString& sql, const QVariantList& params)
     QSqlQuery q = conn.exec(sql + QStringLiteral(" limit 100"), params);
     int n = 0;
     while (q.next()) ++n;
-    if (n != 100) fail(QStringLiteral("raw search"));
+    if (n == 0) fail(QStringLiteral("raw search"));
     return ms(t);
 }
 
 QStringList childRun(const QString& program, const ConnectionParams& params, const QString& name, const QString& side) {
-    QProcess child;
-    child.start(program, {QStringLiteral("--searches"), name, side, params.server, params.user, params.password,
-                          params.catalogue});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) fail(QString::fromUtf8(child.readAllStandardError()));
-    return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-void printLine(const QString& op, double ours, double raw) {
-    const int places = ours < 10 ? 2 : 0;
-    std::printf("%s %.*f %.*f %.2f\n", qPrintable(op), places, ours, places, raw, raw > 0 ? ours / raw : 0.0);
-    std::fflush(stdout);
+    return benchChild(program, {QStringLiteral("--searches"), name, side, params.server, params.user, params.password,
+                                params.catalogue});
 }
 
 }  // namespace
