@@ -188,7 +188,7 @@ QList<TableDef> buildPlant() {
               kId, orderIndexes("od", "传票号", "执行情况")),
         table("P_批量换表",
               {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"所属总表", v(16)}, {"换表状态", v(16)}, {"新表编号", v(16)},
-               {"新表示数", kWhole}, {"老表示数", kWhole}, {"贴补核减", kFlag}},
+               {"新表示数", kWhole}, {"老表示数", kWhole}, {"贴补核减", kFlag}, {"水表编号", v(16)}},
               kId, {{"ix_p_state", {"换表状态"}}, {"ix_p_no", {"用户编号"}}}),
         table("O_E暂停营业",
               {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
@@ -396,6 +396,21 @@ const QList<Migration>& migrations() {
                  if (planName.match(plan).hasMatch() && tables.contains(table.toLower()))
                      addSurrogateId(step, dialect, table);
              }
+         }},
+        // A batch meter change keeps the old meter of each row, so that a customer with two meters has both
+        // changed. The rows of a batch not yet applied take their customer's meters, the k-th row (by id) of a
+        // customer the k-th meter (by number).
+        {6,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             if (step.exec(QStringLiteral("select * from P_批量换表 where 1 = 0")).record().indexOf(QStringLiteral("水表编号")) < 0)
+                 step.exec(QStringLiteral("alter table P_批量换表 add column 水表编号 varchar(16)"));
+             step.exec(QStringLiteral(
+                 "update P_批量换表 set 水表编号 = (select g.水表编号 from G_抄表信息 g where g.用户编号 = P_批量换表.用户编号 "
+                 "and (select count(distinct h.水表编号) from G_抄表信息 h where h.用户编号 = g.用户编号 "
+                 "and h.水表编号 <= g.水表编号) = (select count(*) from P_批量换表 q where q.用户编号 = P_批量换表.用户编号 "
+                 "and q.换表状态 = '待换表' and q.id <= P_批量换表.id) limit 1) "
+                 "where 换表状态 = '待换表' and 水表编号 is null"));
          }},
     };
     return list;

@@ -9,8 +9,19 @@
 namespace quorvel::business {
 
 namespace {
-const QString kColumns = QStringLiteral("select id,用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减 from P_批量换表 ");
-const QString kBatch = QStringLiteral("(select 用户编号 from P_批量换表 where 换表状态='待换表')");
+// The old meter 水表编号 comes last, so that the fitter's columns keep their places: it tells the rows of
+// a customer with several meters apart.
+const QString kColumns = QStringLiteral("select id,用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减,水表编号 from P_批量换表 ");
+// A batch row stands for the register row of its customer and old meter. Rows listed before the old meter
+// was kept (水表编号 empty) stand for their customer's only meter.
+const QString kRegisterRow = QStringLiteral(
+    "P.换表状态='待换表' and P.用户编号=G_抄表信息.用户编号 and (P.水表编号=G_抄表信息.水表编号 or P.水表编号 is null "
+    "and not exists (select 1 from G_抄表信息 o where o.用户编号=G_抄表信息.用户编号 and o.水表编号<>G_抄表信息.水表编号))");
+// A carried row goes with the batch row of its customer and meter; a customer with one meter in the
+// register carries it in every row of its own, as plan generation takes them.
+const QString kCarriedRow = QStringLiteral(
+    "P.换表状态='待换表' and P.用户编号=K_水表示数.用户编号 and (P.水表编号=K_水表示数.水表编号 or "
+    "(select count(distinct o.水表编号) from G_抄表信息 o where o.用户编号=P.用户编号) < 2)");
 }  // namespace
 
 QString meterChangeListSql(MeterChangeList list)
@@ -31,7 +42,8 @@ QString meterChangeListSql(MeterChangeList list)
 
 QString meterChangeNotInStockSql()
 {
-    return QStringLiteral("select A.id,A.用户编号,A.户主姓名,A.所属总表,A.新表编号,A.新表示数,A.老表示数,A.贴补核减 from P_批量换表 A "
+    return QStringLiteral("select A.id,A.用户编号,A.户主姓名,A.所属总表,A.新表编号,A.新表示数,A.老表示数,A.贴补核减,A.水表编号 "
+                          "from P_批量换表 A "
                           "where A.换表状态='待换表' and not exists (select B.水表编号 from E_水表信息 B "
                           "where A.新表编号=B.水表编号 and B.水表状态='正品') order by A.用户编号");
 }
@@ -47,8 +59,10 @@ Outcome fillMeterChange(Connection& connection, const QString& master)
     if (m.isEmpty())
         return Outcome::refused(QStringLiteral("提示"), QStringLiteral("你没有选择要轮回表计所属的总表!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
-        step.exec(QStringLiteral("insert into P_批量换表 (用户编号, 户主姓名, 所属总表) "
-                                 "select H_用户信息.用户编号, H_用户信息.户主姓名, G_抄表信息.总表名称 from H_用户信息, G_抄表信息 "
+        // One row per customer and meter: a customer with two meters has both changed.
+        step.exec(QStringLiteral("insert into P_批量换表 (用户编号, 户主姓名, 所属总表, 水表编号) "
+                                 "select distinct H_用户信息.用户编号, H_用户信息.户主姓名, G_抄表信息.总表名称, G_抄表信息.水表编号 "
+                                 "from H_用户信息, G_抄表信息 "
                                  "where H_用户信息.用户编号=G_抄表信息.用户编号 and G_抄表信息.总表名称=? "
                                  "and coalesce(G_抄表信息.用户状态,'')<>'销户' and coalesce(G_抄表信息.水表编号,'')<>'销户'"),
                   {m});
@@ -129,20 +143,24 @@ Outcome applyMeterChange(Connection& connection)
             meters << q.value(0).toString();
         for (const QString& meter : meters)
             takeStockMeter(step, meter, QStringLiteral("在用"));
+        // A row whose meter left the register since the batch was filled would give its new meter to no one.
+        if (step.scalar(QStringLiteral("select count(*) from P_批量换表 P where P.换表状态='待换表' and not exists "
+                                       "(select 1 from G_抄表信息 where %1)").arg(kRegisterRow))
+                .toInt() > 0)
+            throw Refusal(Outcome::refused(QStringLiteral("客户申请提示"), QStringLiteral("这些用户的水表已经变更,请剔除后重新添加!"),
+                                           MsgIcon::Information));
         // The old meter is found through the reading record before it takes the new one, and the credit
         // is taken from the carried reading before that is replaced.
+        const QString batchRow = QStringLiteral("exists (select 1 from P_批量换表 P where %1)");
         step.exec(QStringLiteral("update E_水表信息 set 水表状态='待校' where 水表编号 in "
-                                 "(select 水表编号 from G_抄表信息 where 用户编号 in %1)").arg(kBatch));
-        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=(select P.新表编号 from P_批量换表 P "
-                                 "where P.用户编号=G_抄表信息.用户编号 and P.换表状态='待换表') where 用户编号 in %1").arg(kBatch));
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=(select P.老表示数 from P_批量换表 P "
-                                 "where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表') - 水表示数 where 用户编号 in %1")
-                      .arg(kBatch));
-        step.exec(QStringLiteral("update K_水表示数 set "
-                                 "水表编号=(select P.新表编号 from P_批量换表 P where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表'), "
-                                 "水表示数=(select P.新表示数 from P_批量换表 P where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表'), "
-                                 "贴补核减=(select P.贴补核减 from P_批量换表 P where P.用户编号=K_水表示数.用户编号 and P.换表状态='待换表') "
-                                 "where 用户编号 in %1").arg(kBatch));
+                                 "(select 水表编号 from G_抄表信息 where %1)").arg(batchRow.arg(kRegisterRow)));
+        const QString carried = QStringLiteral("(select P.%2 from P_批量换表 P where %1)").arg(kCarriedRow);
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=%1 - 水表示数, 水表编号=%2, 水表示数=%3, 贴补核减=%4 where %5")
+                      .arg(carried.arg(QStringLiteral("老表示数")), carried.arg(QStringLiteral("新表编号")),
+                           carried.arg(QStringLiteral("新表示数")), carried.arg(QStringLiteral("贴补核减")),
+                           batchRow.arg(kCarriedRow)));
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=(select P.新表编号 from P_批量换表 P where %1) where %2")
+                      .arg(kRegisterRow, batchRow.arg(kRegisterRow)));
         step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号 in "
                                  "(select 新表编号 from P_批量换表 where 换表状态='待换表')"));
         step.exec(QStringLiteral("update P_批量换表 set 换表状态='已入库' where 换表状态='待换表'"));

@@ -8,7 +8,7 @@
 namespace quorvel::business {
 
 enum class MeterChangeList { Current, Started, Missing, Fitted, Unfinished, NoReading };
-// Lists with the hidden row id first, then 用户编号 … 贴补核减.
+// Lists with the hidden row id first, then 用户编号 … 贴补核减, then the old meter 水表编号.
 QString meterChangeListSql(MeterChangeList list);
 // Rows of the work list that carry a state (a new batch starts only without them).
 int meterChangeRowsWithState(Connection& connection);
@@ -26,7 +26,8 @@ QString meterChangeCheckListSql(MeterChangeCheck check);
 QString meterChangeNotInStockSql();
 // Old meters to "待校", reading records to the new meters, carried state: credited volume = old reading −
 // carried reading, then the new meter, the new reading and the flag; new meters "在用"; rows "已入库".
-// The checks run again inside the step, and each new meter must still be in stock.
+// Each row acts on its customer's old meter only. The checks run again inside the step, each new meter
+// must still be in stock and each old meter still in the register.
 Outcome applyMeterChange(Connection& connection);
 
 }  // namespace quorvel::business

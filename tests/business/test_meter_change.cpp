@@ -7,6 +7,7 @@
 
 #include "batch_connection.h"
 #include "batch_meter_change.h"
+#include "paged_rows.h"
 #include "window_fixture.h"
 
 using namespace quorvel;
@@ -62,6 +63,40 @@ TEST_P(MeterChange, BatchFilledCheckedAndApplied)
     // The water card joins K and G on the meter: both carry the new one.
     EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 水表编号='N1'"), 1);
     EXPECT_EQ(count("K_水表示数", "用户编号='100002' and 水表编号='N2'"), 1);
+}
+
+// A customer with two meters, each with its carried row: the batch has a row for each, and each row
+// changes its own meter, reading record and carried row. A meter that left the register since the batch
+// was filled is refused whole.
+TEST_P(MeterChange, CustomerWithTwoMetersHasEachChanged)
+{
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称) values ('100001', 'O1B', 'M1')"));
+    sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 贴补水量, 贴补核减) values ('100001', 'O1B', 700, 0, 0)"));
+    addMeter("O1B", 0, QStringLiteral("在用"));
+    addMeter("N3", 0);
+    ASSERT_TRUE(fillMeterChange(conn(), "M1").done());
+    EXPECT_EQ(count("P_批量换表", "用户编号='100001'"), 2);
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N1', 新表示数=0, 老表示数=250, 贴补核减=1 where 水表编号='O1'"));
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N3', 新表示数=3, 老表示数=740, 贴补核减=0 where 水表编号='O1B'"));
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N2', 新表示数=5, 老表示数=210, 贴补核减=0 where 用户编号='100002'"));
+
+    sql(QStringLiteral("update G_抄表信息 set 水表编号='O7' where 水表编号='O1B'"));
+    EXPECT_EQ(applyMeterChange(conn()).text, QStringLiteral("这些用户的水表已经变更,请剔除后重新添加!"));
+    EXPECT_EQ(meterState("N1"), QStringLiteral("正品"));
+    EXPECT_EQ(count("P_批量换表", "换表状态='待换表'"), 3);
+    sql(QStringLiteral("update G_抄表信息 set 水表编号='O1B' where 水表编号='O7'"));
+
+    ASSERT_TRUE(applyMeterChange(conn()).done());
+    for (const char* meter : {"O1", "O1B", "O2"})
+        EXPECT_EQ(meterState(meter), QStringLiteral("待校")) << meter;
+    for (const char* meter : {"N1", "N2", "N3"})
+        EXPECT_EQ(meterState(meter), QStringLiteral("在用")) << meter;
+    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表编号 from G_抄表信息 where 用户编号='100001' order by 水表编号")),
+              (QList<QStringList>{{"N1"}, {"N3"}}));
+    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表编号, cast(水表示数 as text), cast(贴补水量 as text), "
+                                                "cast(贴补核减 as text) from K_水表示数 where 用户编号 in ('100001', '100002') "
+                                                "order by 水表编号")),
+              (QList<QStringList>{{"N1", "0", "50", "1"}, {"N2", "5", "10", "0"}, {"N3", "3", "40", "0"}}));
 }
 
 TEST_P(MeterChange, ArchiveRefusesEmptyReadingsAndAMeterGivenTwice)

@@ -82,7 +82,7 @@ TEST_P(SchemaTest, PlantTablesMatchTheirColumnCounts) {
         {"E_预存日志", 4},      {"S_D收费统计", 7},     {"S_B收益报表", 17},    {"S_C水工工资", 5},
         {"S_A经营报表", 2},     {"L_水费结算", 2},      {"M_票据状态", 4},      {"T_票据图片", 65},
         {"F_报装申请", 32},     {"O_F故障营业", 18},    {"O_A排污营业", 13},    {"O_B更名营业", 12},
-        {"O_C销户营业", 16},    {"H_用户信息修改", 17}, {"O_D移表营业", 21},    {"P_批量换表", 9},
+        {"O_C销户营业", 16},    {"H_用户信息修改", 17}, {"O_D移表营业", 21},    {"P_批量换表", 10},
         {"O_E暂停营业", 17},    {"O_G暂停恢复", 12},    {"Q_总表申请", 12},     {"N_总抄示数", 7},
         {"N_总表示数", 2},      {"R_D总表排污", 12},    {"R_B总表销户", 9},     {"R_A用户分割", 8},
         {"R_C总表故障", 16},    {"E_水表日志", 5},      {"U_用水查询", 20},     {"V_系统日志", 3},
@@ -269,6 +269,24 @@ TEST_P(SchemaTest, UpgradeNamesTheMeterOfUnpaidBills) {
     EXPECT_EQ(row.value(1).toString(), QStringLiteral("2010N3_2010N4"));
     EXPECT_TRUE(row.value(3).isNull());
     EXPECT_FALSE(indexesOf(conn()).contains(QStringLiteral("ix_k_no")));
+}
+
+// A batch meter change left pending before the batch kept the old meters: its rows take their customers'
+// meters, a customer's rows one meter each; the rows of an applied batch keep none.
+TEST_P(SchemaTest, UpgradeGivesPendingMeterChangesTheirMeters) {
+    sql(QStringLiteral("drop table P_批量换表"));
+    sql(QStringLiteral("create table P_批量换表 (用户编号 varchar(16), 户主姓名 varchar(16), 所属总表 varchar(16), "
+                       "换表状态 varchar(16), 新表编号 varchar(16), 新表示数 bigint, 老表示数 bigint, 贴补核减 integer, %1)")
+            .arg(conn().dialect().autoIdColumn()));
+    for (const auto& [customer, meter] : {std::pair{"1", "A2"}, {"1", "A1"}, {"2", "B1"}})
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values (?, ?)"), {QString::fromUtf8(customer), QString::fromUtf8(meter)});
+    for (const auto& [customer, state] : {std::pair{"1", "已入库"}, {"1", "待换表"}, {"2", "待换表"}, {"1", "待换表"}})
+        sql(QStringLiteral("insert into P_批量换表 (用户编号, 换表状态) values (?, ?)"), {QString::fromUtf8(customer), QString::fromUtf8(state)});
+    sql(QStringLiteral("update schema_version set version = 5"));
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 用户编号, 换表状态, coalesce(水表编号, '-') from P_批量换表 order by id")),
+              (QList<QStringList>{{"1", "已入库", "-"}, {"1", "待换表", "A1"}, {"2", "待换表", "B1"}, {"1", "待换表", "A2"}}));
 }
 
 // A plant from before the tables got their surrogate id: the registers, the work table, the two tables
