@@ -45,7 +45,8 @@ int scaleOf(const QString& column)
 }
 
 // What a typed cell stores: nothing when empty; a number read strictly against its column (sign, places
-// and digits); a text that fits its column. Refused, naming the column, otherwise.
+// and digits); a real date, in the short date format; a text that fits its column. Refused, naming the
+// column, otherwise.
 QVariant cellValue(Step& step, const QString& table, const QString& column, const QString& text)
 {
     if (text.isEmpty())
@@ -56,6 +57,8 @@ QVariant cellValue(Step& step, const QString& table, const QString& column, cons
         return fields::requireCount(step, table, column, text, column);
     if (scaleOf(column) >= 0)
         return fields::requireAmount(step, table, column, text, column).toVariant(scaleOf(column));
+    if (column == QStringLiteral("申请日期") || column == QStringLiteral("施工日期"))
+        return dateText(fields::requireDate(text, column));
     fields::requireFits(step, table, column, text, column);
     return text;
 }

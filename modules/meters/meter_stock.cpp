@@ -212,6 +212,10 @@ Outcome writeStockCell(Connection& connection, const QVariant& id, const QString
             stored = typed.isEmpty() ? QVariant() : QVariant(fields::requireWhole(typed, column, 0, kMostDigits));
         else if (column == QStringLiteral("初始示数") || column == QStringLiteral("最大示数"))
             stored = readingValue(typed, column);
+        else if (column == QStringLiteral("初始日期") || column == QStringLiteral("最近校验"))
+            stored = dateValue(typed, column);
+        else
+            fitsRegister(step, column, typed, column);
         step.exec(QStringLiteral("update E_水表信息 set %1=? where id=?").arg(column), {stored, id});
         out.rows = step.rowsAffected();
     });

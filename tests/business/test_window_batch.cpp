@@ -8,6 +8,7 @@
 
 #include "batch_connection.h"
 #include "quorvel/decimal.h"
+#include "quorvel/fields.h"
 #include "window_fixture.h"
 
 using namespace quorvel;
@@ -144,6 +145,32 @@ TEST_P(BatchWindow, PaymentGridReadsFeesStrictly)
         ASSERT_TRUE(w->batchModel->setData(cell, QStringLiteral("12.5")));
         EXPECT_EQ(w->batchModel->data(cell).toString(), QStringLiteral("12.50"));
     }
+}
+
+// The application grid reads its date as a real date and its texts against their columns.
+TEST_P(BatchWindow, ApplicationGridReadsDatesAndTextsStrictly)
+{
+    addOrder("KE-100001-1", "100001", "集1");
+    auto w = openWindow();
+    w->bsSkinButton5Click();
+    w->sND12Click();
+    ASSERT_EQ(w->batchModel->rowCount(), 1);
+    const auto cell = [&](const char* column) {
+        return w->batchModel->index(0, w->batchModel->record().indexOf(QString::fromUtf8(column)));
+    };
+    const auto stored = [&](const char* column) {
+        return scalar(QStringLiteral("select %1 from F_报装申请").arg(QString::fromUtf8(column)));
+    };
+    const QVariant dateBefore = stored("申请日期");
+    for (const char* typed : {"0000-00-00", "1e3", "１２", "12", "2026-02-30", "abc"}) {
+        EXPECT_FALSE(w->batchModel->setData(cell("申请日期"), QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(messages().last().text, fields::notDateText(QStringLiteral("申请日期"))) << typed;
+        EXPECT_EQ(stored("申请日期"), dateBefore) << typed;
+    }
+    ASSERT_TRUE(w->batchModel->setData(cell("申请日期"), QStringLiteral("2026-3-1")));
+    EXPECT_EQ(stored("申请日期").toString(), QStringLiteral("2026-03-01"));
+    EXPECT_FALSE(w->batchModel->setData(cell("联系人"), QString(33, QLatin1Char('x'))));
+    EXPECT_EQ(messages().last().text, fields::tooLongText(QStringLiteral("联系人"), 32));
 }
 
 }  // namespace

@@ -280,8 +280,8 @@ TEST_P(MeterWindow, GridCellWritesThroughToTheRow)
     EXPECT_EQ(scalar(QStringLiteral("select 生产厂家 from E_水表信息")).toString(), QStringLiteral("杭州"));
 }
 
-// Numbers typed into the grid are read as the dialogs read them: refused by the column's name, nothing
-// stored; what they take is stored exactly.
+// Numbers, dates and texts typed into the grid are read as the dialogs read them: refused by the column's
+// name, nothing stored; what they take is stored exactly.
 TEST_P(MeterWindow, GridNumbersAreReadStrictlyAndStoredExactly)
 {
     addMeter(QStringLiteral("S1"), QStringLiteral("正品"));
@@ -311,6 +311,13 @@ TEST_P(MeterWindow, GridNumbersAreReadStrictlyAndStoredExactly)
         {"最大示数", "1234567890123456789", whole("最大示数"), nullptr},
         {"初始示数", "-5", reading("初始示数"), nullptr},
         {"初始示数", "1e3", whole("初始示数"), nullptr},
+        {"初始日期", "2026-02-30", fields::notDateText(QStringLiteral("初始日期")), nullptr},
+        {"最近校验", "0000-00-00", fields::notDateText(QStringLiteral("最近校验")), nullptr},
+        {"最近校验", "１２", fields::notDateText(QStringLiteral("最近校验")), nullptr},
+        {"生产厂家", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", fields::tooLongText(QStringLiteral("生产厂家"), 50), nullptr},
+        {"水表编号", "S1234567890123456", fields::tooLongText(QStringLiteral("水表编号"), 16), nullptr},
+        {"最近校验", "2026-2-3", QString(), "2026-02-03"},
+        {"生产厂家", "杭州", QString(), "杭州"},
         {"示数位数", " 18 ", QString(), "18"},
         {"最大示数", "999999999999999999", QString(), "999999999999999999"},
         {"初始示数", "123456789012345678", QString(), "123456789012345678"},
