@@ -219,6 +219,8 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
             if (connection.backend() == Backend::Postgres) {
                 s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
                 s.exec(QStringLiteral("lock table %1 in exclusive mode").arg(b));
+                // Compiling the passes costs more than it saves at the estimates a plan's table gets.
+                s.exec(QStringLiteral("set local jit = off"));
             }
             QSet<QString> columns;
             {
@@ -287,16 +289,41 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                 // Every type's volume in one pass over the customers read above 0. The server sums them by
                 // master meter and type first and pivots those few groups; SQLite pivots the rows as it reads
                 // them in master-meter order, where a grouping by type too would add a sort.
-                const QString source =
-                    server ? filled(QStringLiteral("master_statistics_types"),
-                                    QStringLiteral("select %1.所属总表 as m, G.用水性质 as t, sum(%1.抄表水量) as vol from %1 "
-                                                   "join G_抄表信息 G on %2 where %1.抄表水量 > 0 "
-                                                   "group by %1.所属总表, G.用水性质")
-                                        .arg(a, registerJoin(a, QStringLiteral("G")))) +
-                                 QStringLiteral(" Y")
-                           : QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, %1.抄表水量 as vol from %1 "
+                QString source;
+                if (server) {
+                    // The register row of the same meter is an equal join, which the server shares among its
+                    // workers. Rows without one (a meter changed since the plan was made) are few: they are
+                    // summed apart, from their own master meters' rows, with their customer's only meter.
+                    filled(QStringLiteral("master_statistics_types"),
+                           QStringLiteral("select A.所属总表 as m, G.用水性质 as t, sum(A.抄表水量) as vol, "
+                                          "G.用户编号 is null as lost from %1 A left join G_抄表信息 G "
+                                          "on G.用户编号 = A.用户编号 and G.水表编号 = A.水表编号 where A.抄表水量 > 0 "
+                                          "group by A.所属总表, G.用水性质, G.用户编号 is null")
+                               .arg(a));
+                    if (s.scalar(QStringLiteral("select count(*) from master_statistics_types where lost")).toInt() > 0) {
+                        // Each set is analysed before it is joined, so that the server plans for its real size.
+                        filled(QStringLiteral("master_statistics_lost_masters"),
+                               QStringLiteral("select distinct m from master_statistics_types where lost"));
+                        s.exec(QStringLiteral("analyze master_statistics_lost_masters"));
+                        filled(QStringLiteral("master_statistics_lost"),
+                               QStringLiteral("select A.所属总表 as m, A.用户编号, A.抄表水量 as vol from %1 A "
+                                              "join master_statistics_lost_masters L on L.m = A.所属总表 "
+                                              "where A.抄表水量 > 0 and not exists (select 1 from G_抄表信息 x "
+                                              "where x.用户编号 = A.用户编号 and x.水表编号 = A.水表编号)")
+                                   .arg(a));
+                        s.exec(QStringLiteral("analyze master_statistics_lost"));
+                        s.exec(QStringLiteral("insert into master_statistics_types (m, t, vol, lost) "
+                                              "select R.m, G.用水性质, sum(R.vol), false from master_statistics_lost R "
+                                              "join G_抄表信息 G on G.用户编号 = R.用户编号 where not exists (select 1 "
+                                              "from G_抄表信息 o where o.用户编号 = G.用户编号 and o.水表编号 <> G.水表编号) "
+                                              "group by R.m, G.用水性质"));
+                    }
+                    source = QStringLiteral("(select m, t, vol from master_statistics_types where not lost) Y");
+                } else {
+                    source = QStringLiteral("(select %1.所属总表 as m, G.用水性质 as t, %1.抄表水量 as vol from %1 "
                                             "join G_抄表信息 G on %2 where %1.抄表水量 > 0) Y")
                                  .arg(a, registerJoin(a, QStringLiteral("G")));
+                }
                 s.exec(QStringLiteral("update %1 set %2 from (select Y.m as 所属总表, %3 from %4 group by Y.m) X "
                                       "where %1.总表名称 = X.所属总表")
                            .arg(b, fromPivot.join(QStringLiteral(", ")), pivot.join(QStringLiteral(", ")), source),

@@ -244,6 +244,13 @@ TEST_P(SeveralMeters, MasterStatisticsCountEachMetersVolumeOnce) {
         EXPECT_EQ(Decimal::fromVariant(b.value(QStringLiteral("B商业水费"))).rounded(2).toString(2), QStringLiteral("28.00"))
             << c.swapped;
     }
+    // A plan row whose meter left the register of a customer with two meters names neither of them.
+    sql(QStringLiteral("update G_抄表信息 set 水表编号 = 'S019' where 水表编号 = 'S011'"));
+    ASSERT_TRUE(computeMasterStatistics(conn(), kPlan).written);
+    QSqlQuery b = sql(QStringLiteral("select * from %1 where 总表名称 = 'M1'").arg(quorvel::test::kTableB));
+    ASSERT_TRUE(b.next());
+    EXPECT_EQ(b.value(QStringLiteral("A居民")).toInt(), 65);
+    EXPECT_EQ(b.value(QStringLiteral("B商业")).toInt(), 0);
 }
 
 QUORVEL_DB_TEST(SeveralMeters);
