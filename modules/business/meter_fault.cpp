@@ -32,9 +32,12 @@ const QString kTable = QStringLiteral("O_F故障营业");
 // The largest value a numeric(18,0) column holds.
 constexpr qlonglong kMostWhole = 999'999'999'999'999'999LL;
 
-QVariant wholeOrThrow(const QString& text)
+QVariant wholeOrThrow(const QString& text, const QString& label)
 {
-    const auto value = numericOrNull(text, 0);
+    QString refusal;
+    const auto value = wholeOrNull(text, label, &refusal);
+    if (!refusal.isEmpty())
+        throw Refusal(Outcome::refused(QStringLiteral("提示"), refusal));
     if (!value)
         throw Refusal(Outcome::failed(quorvel::notIntegerText(text)));
     return *value;
@@ -184,7 +187,7 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
             return;
         const QString customer = row.customer;
         moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("水表编号=?, 水表示数=?, 施工人员=?, 执行情况='待入库'"),
-                     {meter, wholeOrThrow(c.reading), trimBlanks(c.fitter)}, row.id, QStringLiteral("待施工"));
+                     {meter, wholeOrThrow(c.reading, QStringLiteral("水表示数")), trimBlanks(c.fitter)}, row.id, QStringLiteral("待施工"));
         setCustomerMeterState(step, customer, QStringLiteral("待拆"));
         logCustomerMeters(step, customer, QStringLiteral("待拆"), c.today, QStringLiteral("水表故障待拆"));
         takeStockMeter(step, meter, QStringLiteral("已配"));

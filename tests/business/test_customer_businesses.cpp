@@ -257,6 +257,32 @@ TEST_P(CustomerBusiness, TypedFeesAreAmountsNotBelowZero)
     }
 }
 
+// A reading typed at a survey or a construction goes into a whole-number column: a fraction is refused
+// by the field's name, not rounded, and nothing moves on.
+TEST_P(CustomerBusiness, TypedReadingsAreWholeNumbers)
+{
+    addCustomer("100001", "OLD");
+    addMeter("NEW", 0);
+    sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况) values "
+                       "('KE-100001-2', '100001', '水表故障', '待施工')"));
+    sql(QStringLiteral("insert into O_E暂停营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-3', '100001', '暂停', '待勘查')"));
+    sql(QStringLiteral("insert into O_C销户营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-4', '100001', '销户', '待勘查')"));
+    const std::function<Outcome()> steps[] = {
+        [&] { return buildFault(conn(), {"KE-100001-2", "100001", "NEW", "12.5", "老李", "2010-08-15", {}}); },
+        [&] { return surveySuspension(conn(), "KE-100001-3", "100001", "12.5", "老张"); },
+        [&] { return surveyClosing(conn(), "KE-100001-4", "12.5", "35", "老张"); },
+    };
+    for (const auto& step : steps) {
+        const Outcome o = step();
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(o.text, QStringLiteral("水表示数必须是整数！"));
+    }
+    EXPECT_EQ(count("O_F故障营业", "执行情况='待施工'"), 1);
+    EXPECT_EQ(count("O_E暂停营业", "执行情况='待勘查'"), 1);
+    EXPECT_EQ(count("O_C销户营业", "执行情况='待勘查'"), 1);
+    EXPECT_EQ(meterState("NEW"), QStringLiteral("正品"));
+}
+
 }  // namespace
 
 QUORVEL_DB_TEST(CustomerBusiness);

@@ -45,6 +45,15 @@ TEST_P(Relocation, RoadFromApplicationToArchive)
     }
     EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查'"), 1);
     s.position = QStringLiteral("7");
+    // The reading is stored in a whole-number column: a fraction would be rounded, 19 digits overflow.
+    for (const auto& [reading, text] : {std::pair{"12.5", "水表示数必须是整数！"}, {"1234567890123456789", "水表示数最多只能有18位整数！"}}) {
+        s.reading = QString::fromUtf8(reading);
+        const Outcome o = surveyRelocation(conn(), s);
+        EXPECT_EQ(o.kind, Outcome::Kind::Refused) << reading;
+        EXPECT_EQ(o.text, QString::fromUtf8(text));
+    }
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查'"), 1);
+    s.reading = QStringLiteral("90");
     s.customer = QStringLiteral("999999");  // the fee is the order's customer's, whatever the box shows
     ASSERT_TRUE(surveyRelocation(conn(), s).done());
     // Below the carried reading: d = 5 → 5 × 2 + 1 + 5 × 10 × 0.01 = 11.5.
