@@ -282,12 +282,22 @@ QStringList tableNames(Step& step, const Dialect& dialect) {
     return names;
 }
 
+bool hasColumn(Step& step, const QString& table, const QString& column) {
+    return step.exec(QStringLiteral("select * from %1 where 1 = 0").arg(table)).record().indexOf(column) >= 0;
+}
+
+// Adds a column that older databases lack.
+void addMissingColumn(Step& step, const QString& table, const QString& column, const QString& type) {
+    if (!hasColumn(step, table, column))
+        step.exec(QStringLiteral("alter table %1 add column %2 %3").arg(table, column, type));
+}
+
 // Gives `table` the surrogate key `id`, its rows numbered in their present order, unless it has one. On
 // SQLite the key must be the table's integer primary key (a vacuum may renumber the rowid of a table
 // without one), which an existing table gets only by being made again: a copy with the key, the rows
 // copied over, the old table dropped, the copy renamed and the old indexes made again.
 void addSurrogateId(Step& step, const Dialect& dialect, const QString& table) {
-    if (step.exec(QStringLiteral("select * from %1 where 1 = 0").arg(table)).record().indexOf(QStringLiteral("id")) >= 0)
+    if (hasColumn(step, table, QStringLiteral("id")))
         return;
     if (dialect.backend() == Backend::Postgres) {
         step.exec(QStringLiteral("alter table %1 add column %2").arg(table, dialect.autoIdColumn()));
@@ -370,8 +380,7 @@ const QList<Migration>& migrations() {
         {4,
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
-             if (step.exec(QStringLiteral("select * from S_E未交用户 where 1 = 0")).record().indexOf(QStringLiteral("水表编号")) < 0)
-                 step.exec(QStringLiteral("alter table S_E未交用户 add column 水表编号 varchar(16)"));
+             addMissingColumn(step, QStringLiteral("S_E未交用户"), QStringLiteral("水表编号"), QStringLiteral("varchar(16)"));
              step.exec(QStringLiteral("create index if not exists ix_k_no_meter on K_水表示数 (用户编号, 水表编号)"));
              step.exec(QStringLiteral("drop index if exists ix_k_no"));
          }},
@@ -403,8 +412,7 @@ const QList<Migration>& migrations() {
         {6,
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
-             if (step.exec(QStringLiteral("select * from P_批量换表 where 1 = 0")).record().indexOf(QStringLiteral("水表编号")) < 0)
-                 step.exec(QStringLiteral("alter table P_批量换表 add column 水表编号 varchar(16)"));
+             addMissingColumn(step, QStringLiteral("P_批量换表"), QStringLiteral("水表编号"), QStringLiteral("varchar(16)"));
              step.exec(QStringLiteral(
                  "update P_批量换表 set 水表编号 = (select g.水表编号 from G_抄表信息 g where g.用户编号 = P_批量换表.用户编号 "
                  "and (select count(distinct h.水表编号) from G_抄表信息 h where h.用户编号 = g.用户编号 "
