@@ -413,12 +413,17 @@ const QList<Migration>& migrations() {
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
              addMissingColumn(step, QStringLiteral("P_批量换表"), QStringLiteral("水表编号"), QStringLiteral("varchar(16)"));
+             // The meters a batch is filled from: the customer's open ones on the batch's master meter.
+             const QString filled = QStringLiteral(
+                 "%1.用户编号 = P_批量换表.用户编号 and %1.总表名称 = P_批量换表.所属总表 "
+                 "and coalesce(%1.用户状态, '') <> '销户' and coalesce(%1.水表编号, '') <> '销户'");
              step.exec(QStringLiteral(
-                 "update P_批量换表 set 水表编号 = (select g.水表编号 from G_抄表信息 g where g.用户编号 = P_批量换表.用户编号 "
-                 "and (select count(distinct h.水表编号) from G_抄表信息 h where h.用户编号 = g.用户编号 "
-                 "and h.水表编号 <= g.水表编号) = (select count(*) from P_批量换表 q where q.用户编号 = P_批量换表.用户编号 "
-                 "and q.换表状态 = '待换表' and q.id <= P_批量换表.id) limit 1) "
-                 "where 换表状态 = '待换表' and 水表编号 is null"));
+                           "update P_批量换表 set 水表编号 = (select g.水表编号 from G_抄表信息 g where %1 "
+                           "and (select count(distinct h.水表编号) from G_抄表信息 h where %2 and h.水表编号 <= g.水表编号) = "
+                           "(select count(*) from P_批量换表 q where q.用户编号 = P_批量换表.用户编号 "
+                           "and q.换表状态 = '待换表' and q.id <= P_批量换表.id) limit 1) "
+                           "where 换表状态 = '待换表' and 水表编号 is null")
+                           .arg(filled.arg(QStringLiteral("g")), filled.arg(QStringLiteral("h"))));
          }},
     };
     return list;

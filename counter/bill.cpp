@@ -24,7 +24,7 @@ Bill readBill(Step& step, const QString& table, const QString& plan, const QStri
     bill.plan = plan;
     bill.customer = customer;
     bill.meter = meter;
-    QSqlQuery row = step.exec(QStringLiteral("select * from %1 where %2").arg(table, billRowWhere()), {customer, meter});
+    QSqlQuery row = step.exec(QStringLiteral("select * from %1 where %2").arg(table, reading::customerMeterWhere()), {customer, meter});
     bill.record = row.record();
     if (!row.next())
         return bill;
@@ -43,10 +43,9 @@ QString meterOfBill(Step& step, const QString& table, const QString& customer, c
 {
     if (meter)
         return *meter;
-    QSqlQuery rows = step.exec(QStringLiteral("select coalesce(水表编号, '') as m, case when 票据状态 = ? then 1 else 0 end "
-                                              "as paid from %1 where 用户编号 = ? order by paid, m")
-                                   .arg(table),
-                               {kPrinted, customer});
+    QSqlQuery rows = step.exec(QStringLiteral("select coalesce(水表编号, '') from %1 where 用户编号 = ? order by %2")
+                                   .arg(table, reading::customerRowOrder(false)),
+                               {customer, QVariant(), kPrinted});
     return rows.next() ? rows.value(0).toString() : QString();
 }
 
@@ -56,7 +55,7 @@ QString meterOfBill(Step& step, const QString& table, const QString& customer, c
 void recompute(Step& step, const QString& plan, const QString& table, const QString& customer, const QString& meter,
                const Decimal& factor, const QString& dated)
 {
-    const QString open = billRowWhere() + QStringLiteral(" and (票据状态 is null or 票据状态 <> ?)");
+    const QString open = reading::customerMeterWhere() + QStringLiteral(" and (票据状态 is null or 票据状态 <> ?)");
     const QVariantList openParams{customer, meter, kPrinted};
     {
         QSqlQuery master = step.exec(QStringLiteral("select 所属总表 from %1 where %2").arg(table, open), openParams);
@@ -71,7 +70,7 @@ void recompute(Step& step, const QString& plan, const QString& table, const QStr
     for (const char* item : kItems)
         items << QString::fromUtf8(item);
     QSqlQuery row = step.exec(
-        QStringLiteral("select %1 from %2 where %3").arg(items.join(QStringLiteral(", ")), table, billRowWhere()), {customer, meter});
+        QStringLiteral("select %1 from %2 where %3").arg(items.join(QStringLiteral(", ")), table, reading::customerMeterWhere()), {customer, meter});
     if (!row.next())
         return;
     std::optional<Decimal> sum = Decimal();
@@ -125,11 +124,6 @@ Bill loadBill(Connection& connection, const QString& plan, const QString& custom
 }
 
 }  // namespace
-
-QString billRowWhere()
-{
-    return reading::customerMeterWhere();
-}
 
 QList<ShownAmount> Bill::amounts() const
 {

@@ -38,9 +38,6 @@ struct Bill {
     QList<ShownAmount> amounts() const;
 };
 
-// Finds one bill row: the customer's row of a meter; two parameters, 用户编号 and 水表编号 (empty for none).
-QString billRowWhere();
-
 // A customer click: the bill of `plan` with the factor of the charging panel, dated today. The late fee
 // and amounts are the shared ones of settlement, and a master meter not yet settled gets settlement's
 // charge-mode rule first. A row already "已打印" is shown as stored. The row is the customer's of `meter`;

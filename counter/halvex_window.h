@@ -34,9 +34,6 @@ class QTableWidget;
 namespace quorvel {
 struct Outcome;
 }
-namespace quorvel::invoice {
-struct PrintTarget;
-}
 
 namespace quorvel::counter {
 

@@ -37,7 +37,7 @@ void requireAsShown(Step& step, const Connection& connection, const Bill& bill, 
         lock && connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
     QSqlQuery stored = step.exec(QStringLiteral("select 票据状态, %1 from %2 where %3%4")
                                      .arg(columns.join(QStringLiteral(", ")), reading::customerTable(bill.plan),
-                                          billRowWhere(), forUpdate),
+                                          reading::customerMeterWhere(), forUpdate),
                                  {bill.customer, bill.meter});
     // Another desk that booked it first, or a row that has gone: nothing to mark.
     if (!stored.next() || stored.value(0).toString() == kPrinted)
@@ -132,7 +132,7 @@ Outcome bookPayment(Connection& connection, const Booking& booking, bool* change
         requireAsShown(step, connection, bill, true);
         step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? "
                                  "where %2 and (票据状态 is null or 票据状态 <> ?)")
-                      .arg(table, billRowWhere()),
+                      .arg(table, reading::customerMeterWhere()),
                   {kPrinted, invoice.isEmpty() ? QVariant() : QVariant(invoice), today, booking.cashier,
                    bill.customer, bill.meter, kPrinted});
         if (step.rowsAffected() != 1)

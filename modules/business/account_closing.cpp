@@ -51,10 +51,9 @@ Outcome surveyClosing(Connection& connection, const QString& orderNo, const QStr
         return Outcome::refused(kTipCaption, kIncomplete, MsgIcon::Information);
     if (const auto problem = amountProblem(amount, QStringLiteral("应缴水费")))
         return *problem;
-    QString refusal;
-    const auto whole = wholeOrNull(reading, QStringLiteral("水表示数"), &refusal);
-    if (!refusal.isEmpty())
-        return Outcome::refused(QStringLiteral("提示"), refusal);
+    if (const auto problem = readingProblem(reading, QStringLiteral("水表示数")))
+        return *problem;
+    const auto whole = numericOrNull(reading, 0);
     const auto money = numericOrNull(amount, 2);
     if (!whole || !money)
         return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(!whole ? reading : amount)));

@@ -12,16 +12,18 @@ namespace {
 // The old meter 水表编号 comes last, so that the fitter's columns keep their places: it tells the rows of
 // a customer with several meters apart.
 const QString kColumns = QStringLiteral("select id,用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减,水表编号 from P_批量换表 ");
-// A batch row stands for the register row of its customer and old meter. Rows listed before the old meter
-// was kept (水表编号 empty) stand for their customer's only meter.
-const QString kRegisterRow = QStringLiteral(
-    "P.换表状态='待换表' and P.用户编号=G_抄表信息.用户编号 and (P.水表编号=G_抄表信息.水表编号 or P.水表编号 is null "
-    "and not exists (select 1 from G_抄表信息 o where o.用户编号=G_抄表信息.用户编号 and o.水表编号<>G_抄表信息.水表编号))");
-// A carried row goes with the batch row of its customer and meter; a customer with one meter in the
+const QString kBatch = QStringLiteral("(select 用户编号 from P_批量换表 where 换表状态='待换表')");
+// A batch row stands for the register row of its customer and old meter.
+const QString kRegisterRow =
+    QStringLiteral("P.换表状态='待换表' and P.用户编号=G_抄表信息.用户编号 and P.水表编号=G_抄表信息.水表编号");
+// A carried row goes with the batch row of its customer and meter; a customer with no other meter in the
 // register carries it in every row of its own, as plan generation takes them.
 const QString kCarriedRow = QStringLiteral(
     "P.换表状态='待换表' and P.用户编号=K_水表示数.用户编号 and (P.水表编号=K_水表示数.水表编号 or "
-    "(select count(distinct o.水表编号) from G_抄表信息 o where o.用户编号=P.用户编号) < 2)");
+    "not exists (select 1 from G_抄表信息 o where o.用户编号=P.用户编号 and o.水表编号<>P.水表编号))");
+// The batch rows whose old meter is no longer in the register (changed by another business since the
+// batch was filled): applied, their new meters would be fitted to no one.
+const QString kChanged = QStringLiteral("P.换表状态='待换表' and not exists (select 1 from G_抄表信息 where %1)").arg(kRegisterRow);
 }  // namespace
 
 QString meterChangeListSql(MeterChangeList list)
@@ -42,9 +44,7 @@ QString meterChangeListSql(MeterChangeList list)
 
 QString meterChangeNotInStockSql()
 {
-    return QStringLiteral("select A.id,A.用户编号,A.户主姓名,A.所属总表,A.新表编号,A.新表示数,A.老表示数,A.贴补核减,A.水表编号 "
-                          "from P_批量换表 A "
-                          "where A.换表状态='待换表' and not exists (select B.水表编号 from E_水表信息 B "
+    return kColumns + QStringLiteral("A where A.换表状态='待换表' and not exists (select B.水表编号 from E_水表信息 B "
                           "where A.新表编号=B.水表编号 and B.水表状态='正品') order by A.用户编号");
 }
 
@@ -61,10 +61,11 @@ Outcome fillMeterChange(Connection& connection, const QString& master)
     return runRefusable(connection, [&](Step& step) {
         // One row per customer and meter: a customer with two meters has both changed.
         step.exec(QStringLiteral("insert into P_批量换表 (用户编号, 户主姓名, 所属总表, 水表编号) "
-                                 "select distinct H_用户信息.用户编号, H_用户信息.户主姓名, G_抄表信息.总表名称, G_抄表信息.水表编号 "
+                                 "select G_抄表信息.用户编号, min(H_用户信息.户主姓名), G_抄表信息.总表名称, G_抄表信息.水表编号 "
                                  "from H_用户信息, G_抄表信息 "
                                  "where H_用户信息.用户编号=G_抄表信息.用户编号 and G_抄表信息.总表名称=? "
-                                 "and coalesce(G_抄表信息.用户状态,'')<>'销户' and coalesce(G_抄表信息.水表编号,'')<>'销户'"),
+                                 "and coalesce(G_抄表信息.用户状态,'')<>'销户' and coalesce(G_抄表信息.水表编号,'')<>'销户' "
+                                 "group by G_抄表信息.用户编号, G_抄表信息.总表名称, G_抄表信息.水表编号"),
                   {m});
         step.exec(QStringLiteral("update P_批量换表 set 换表状态='待换表' where 换表状态 is null"));
     });
@@ -94,6 +95,8 @@ MeterChangeCheck checkIn(Db& db)
                                  "P_批量换表 B where B.换表状态='待换表' and B.新表编号=A.新表编号 and B.id<>A.id)"))
             .toInt() > 0)
         return MeterChangeCheck::MeterTwice;
+    if (db.scalar(QStringLiteral("select count(*) from P_批量换表 P where ") + kChanged).toInt() > 0)
+        return MeterChangeCheck::MeterChanged;
     return MeterChangeCheck::Ready;
 }
 
@@ -111,6 +114,7 @@ QString meterChangeCheckText(MeterChangeCheck check)
     case MeterChangeCheck::MissingReading: return QStringLiteral("你还有这些用户得信息没有输入完整!");
     case MeterChangeCheck::NotInStock: return QStringLiteral("这些用户的新表编号库中没有，请重新输入新表编号!");
     case MeterChangeCheck::MeterTwice: return QStringLiteral("这些用户的新表编号重复，一块水表只能换给一个用户!");
+    case MeterChangeCheck::MeterChanged: return QStringLiteral("这些用户的水表已经变更，请剔除后重新添加!");
     case MeterChangeCheck::Ready: break;
     }
     return QString();
@@ -125,6 +129,7 @@ QString meterChangeCheckListSql(MeterChangeCheck check)
     case MeterChangeCheck::MeterTwice:
         return kColumns + QStringLiteral("A where A.换表状态='待换表' and exists (select 1 from P_批量换表 B where "
                                          "B.换表状态='待换表' and B.新表编号=A.新表编号 and B.id<>A.id) order by 新表编号");
+    case MeterChangeCheck::MeterChanged: return kColumns + QStringLiteral("P where ") + kChanged + QStringLiteral(" order by P.用户编号");
     case MeterChangeCheck::Ready: break;
     }
     return meterChangeListSql(MeterChangeList::Current);
@@ -143,24 +148,21 @@ Outcome applyMeterChange(Connection& connection)
             meters << q.value(0).toString();
         for (const QString& meter : meters)
             takeStockMeter(step, meter, QStringLiteral("在用"));
-        // A row whose meter left the register since the batch was filled would give its new meter to no one.
-        if (step.scalar(QStringLiteral("select count(*) from P_批量换表 P where P.换表状态='待换表' and not exists "
-                                       "(select 1 from G_抄表信息 where %1)").arg(kRegisterRow))
-                .toInt() > 0)
-            throw Refusal(Outcome::refused(QStringLiteral("客户申请提示"), QStringLiteral("这些用户的水表已经变更,请剔除后重新添加!"),
-                                           MsgIcon::Information));
-        // The old meter is found through the reading record before it takes the new one, and the credit
-        // is taken from the carried reading before that is replaced.
+        // The checks hold every old meter in its customer's register row. The credit is taken from the
+        // carried reading before that is replaced, and the register row by its old meter before it takes
+        // the new one.
         const QString batchRow = QStringLiteral("exists (select 1 from P_批量换表 P where %1)");
         step.exec(QStringLiteral("update E_水表信息 set 水表状态='待校' where 水表编号 in "
-                                 "(select 水表编号 from G_抄表信息 where %1)").arg(batchRow.arg(kRegisterRow)));
+                                 "(select 水表编号 from P_批量换表 where 换表状态='待换表')"));
         const QString carried = QStringLiteral("(select P.%2 from P_批量换表 P where %1)").arg(kCarriedRow);
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=%1 - 水表示数, 水表编号=%2, 水表示数=%3, 贴补核减=%4 where %5")
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=%1 - 水表示数, 水表编号=%2, 水表示数=%3, 贴补核减=%4 "
+                                 "where 用户编号 in %6 and %5")
                       .arg(carried.arg(QStringLiteral("老表示数")), carried.arg(QStringLiteral("新表编号")),
                            carried.arg(QStringLiteral("新表示数")), carried.arg(QStringLiteral("贴补核减")),
-                           batchRow.arg(kCarriedRow)));
-        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=(select P.新表编号 from P_批量换表 P where %1) where %2")
-                      .arg(kRegisterRow, batchRow.arg(kRegisterRow)));
+                           batchRow.arg(kCarriedRow), kBatch));
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=(select P.新表编号 from P_批量换表 P where %1) "
+                                 "where 用户编号 in %3 and %2")
+                      .arg(kRegisterRow, batchRow.arg(kRegisterRow), kBatch));
         step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号 in "
                                  "(select 新表编号 from P_批量换表 where 换表状态='待换表')"));
         step.exec(QStringLiteral("update P_批量换表 set 换表状态='已入库' where 换表状态='待换表'"));

@@ -16,7 +16,7 @@ int meterChangeRowsWithState(Connection& connection);
 Outcome fillMeterChange(Connection& connection, const QString& master);
 Outcome removeMeterChangeRow(Connection& connection, const QVariant& id);
 
-enum class MeterChangeCheck { Ready, MissingMeter, MissingReading, NotInStock, MeterTwice };
+enum class MeterChangeCheck { Ready, MissingMeter, MissingReading, NotInStock, MeterTwice, MeterChanged };
 MeterChangeCheck checkMeterChange(Connection& connection);
 // The refusal text of a check that failed (empty for Ready).
 QString meterChangeCheckText(MeterChangeCheck check);

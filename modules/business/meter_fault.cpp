@@ -32,12 +32,11 @@ const QString kTable = QStringLiteral("O_F故障营业");
 // The largest value a numeric(18,0) column holds.
 constexpr qlonglong kMostWhole = 999'999'999'999'999'999LL;
 
-QVariant wholeOrThrow(const QString& text, const QString& label)
+QVariant wholeOrThrow(const QString& text)
 {
-    QString refusal;
-    const auto value = wholeOrNull(text, label, &refusal);
-    if (!refusal.isEmpty())
-        throw Refusal(Outcome::refused(QStringLiteral("提示"), refusal));
+    if (const auto problem = readingProblem(text, QStringLiteral("水表示数")))
+        throw Refusal(*problem);
+    const auto value = numericOrNull(text, 0);
     if (!value)
         throw Refusal(Outcome::failed(quorvel::notIntegerText(text)));
     return *value;
@@ -84,6 +83,18 @@ std::optional<Outcome> amountProblem(const QString& text, const QString& label)
     } catch (const Refusal& r) {
         return r.outcome;
     }
+    return std::nullopt;
+}
+
+std::optional<Outcome> readingProblem(const QString& text, const QString& label)
+{
+    const auto value = Decimal::parse(trimBlanks(text));
+    if (!value)
+        return std::nullopt;
+    if (value->rounded(0) != *value)
+        return Outcome::refused(QStringLiteral("提示"), fields::notWholeText(label));
+    if (*value > Decimal(kMostWhole) || *value < Decimal(-kMostWhole))
+        return Outcome::refused(QStringLiteral("提示"), fields::wholeDigitsText(label, fields::kExactWholeDigits));
     return std::nullopt;
 }
 
@@ -187,7 +198,7 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
             return;
         const QString customer = row.customer;
         moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("水表编号=?, 水表示数=?, 施工人员=?, 执行情况='待入库'"),
-                     {meter, wholeOrThrow(c.reading, QStringLiteral("水表示数")), trimBlanks(c.fitter)}, row.id, QStringLiteral("待施工"));
+                     {meter, wholeOrThrow(c.reading), trimBlanks(c.fitter)}, row.id, QStringLiteral("待施工"));
         setCustomerMeterState(step, customer, QStringLiteral("待拆"));
         logCustomerMeters(step, customer, QStringLiteral("待拆"), c.today, QStringLiteral("水表故障待拆"));
         takeStockMeter(step, meter, QStringLiteral("已配"));

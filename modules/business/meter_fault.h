@@ -54,6 +54,10 @@ Outcome archiveFault(Connection& connection, const BusinessArchive& input);
 
 // A typed fee: an amount of at most two places, not negative; the refusal names the field.
 std::optional<Outcome> amountProblem(const QString& text, const QString& label);
+// A typed meter reading for a whole-number column: a number with a fraction (stored, it would be rounded) or
+// more digits than the column holds is refused, naming the field. Empty text and text that is no number
+// pass: the step reads them as it always did.
+std::optional<Outcome> readingProblem(const QString& text, const QString& label);
 
 // Shared by the businesses: a required input is empty.
 bool anyEmpty(std::initializer_list<QString> texts);

@@ -125,27 +125,6 @@ std::optional<QVariant> numericOrNull(const QString& text, int scale)
     return value->toVariant(scale);
 }
 
-std::optional<QVariant> wholeOrNull(const QString& text, const QString& label, QString* refusal)
-{
-    const QString t = trimBlanks(text);
-    if (t.isEmpty())
-        return QVariant();
-    const auto value = Decimal::parse(t);
-    if (!value)
-        return std::nullopt;
-    // Stored, "12.5" would become 13 without a word.
-    if (value->rounded(0) != *value) {
-        *refusal = fields::notWholeText(label);
-        return std::nullopt;
-    }
-    constexpr long long kMostWhole = 999'999'999'999'999'999LL;
-    if (*value > Decimal(kMostWhole) || *value < Decimal(-kMostWhole)) {
-        *refusal = fields::wholeDigitsText(label, 18);
-        return std::nullopt;
-    }
-    return value->toVariant(0);
-}
-
 Outcome submitApplication(Connection& connection, const Application& input, QString* storedOrderNo, QVariant* storedRow)
 {
     Application a = input;

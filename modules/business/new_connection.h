@@ -94,9 +94,5 @@ Outcome submitArchiving(Connection& connection, const Archiving& input, int* arc
 
 // A value for a numeric column from a text: NULL when empty, nullopt when not a number.
 std::optional<QVariant> numericOrNull(const QString& text, int scale);
-// A typed meter reading for a whole-number column: NULL when empty, nullopt when not a number (the caller's
-// conversion error); a fraction or more digits than the column holds is refused, naming `label`, in
-// `refusal` (the value is nullopt then too).
-std::optional<QVariant> wholeOrNull(const QString& text, const QString& label, QString* refusal);
 
 }  // namespace quorvel::business

@@ -72,10 +72,8 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
         return Outcome::refused(kTip, fields::notWholeText(QStringLiteral("账本序号")), MsgIcon::Information);
     if (*position < 0)
         return Outcome::refused(kTip, fields::negativeText(QStringLiteral("账本序号")), MsgIcon::Information);
-    QString refusal;
-    const auto reading = wholeOrNull(s.reading, QStringLiteral("水表示数"), &refusal);
-    if (!refusal.isEmpty())
-        return Outcome::refused(QStringLiteral("提示"), refusal);
+    if (const auto problem = readingProblem(s.reading, QStringLiteral("水表示数")))
+        return *problem;
     QString error;
     std::optional<Decimal> fee;
     try {
@@ -85,6 +83,7 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
     }
     if (!fee)
         return Outcome::failed(error);
+    const auto reading = numericOrNull(s.reading, 0);
     if (!reading)
         return Outcome::failed(quorvel::notIntegerText(s.reading));
     return runRefusable(connection, [&](Step& step) {

@@ -136,10 +136,8 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
 {
     if (anyEmpty({orderNo, reading}))
         return refused(kIncomplete);
-    QString refusal;
-    const auto whole = wholeOrNull(reading, QStringLiteral("水表示数"), &refusal);
-    if (!refusal.isEmpty())
-        return Outcome::refused(QStringLiteral("提示"), refusal);
+    if (const auto problem = readingProblem(reading, QStringLiteral("水表示数")))
+        return *problem;
     QString error;
     std::optional<Decimal> fee;
     try {
@@ -152,6 +150,7 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
     }
     if (!fee)
         return Outcome::failed(error);
+    const auto whole = numericOrNull(reading, 0);
     if (!whole)
         return Outcome::failed(quorvel::notIntegerText(trimBlanks(reading)));
     return runRefusable(connection, [&](Step& step) {

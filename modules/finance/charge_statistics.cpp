@@ -152,10 +152,8 @@ std::optional<ChargedCustomer> lookUpChargedCustomer(Connection& connection, con
     if (!reading::isValidPlanName(plan))
         throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
     QSqlQuery row = connection.exec(
-        QStringLiteral("select 用户编号, 用户姓名, 所属总表, 开票金额, 水表编号 from %1 where 用户编号 = ? order by "
-                       "case when coalesce(水表编号, '') = coalesce(?, '') then 0 else 1 end, "
-                       "case when 票据状态 = ? then 0 else 1 end, coalesce(水表编号, '')")
-            .arg(reading::customerTable(plan)),
+        QStringLiteral("select 用户编号, 用户姓名, 所属总表, 开票金额, 水表编号 from %1 where 用户编号 = ? order by %2")
+            .arg(reading::customerTable(plan), reading::customerRowOrder(true)),
         {customer, meter, kPrinted});
     if (!row.next())
         return std::nullopt;

@@ -444,30 +444,19 @@ void TFrm_FNCM::sEdit_A11Exit()
     if (customer.isEmpty() || !reading::isValidPlanName(plan()) || !isConnected())
         return;
     try {
-        const QSqlRecord row = correctionRow(customer);
-        sEdit_A12->setText(row.value(QStringLiteral("用户姓名")).toString());
-        sEdit_A13->setText(row.value(QStringLiteral("本期示数")).toString());
+        const auto row = correctionRow(customer);
+        sEdit_A12->setText(row ? row->name : QString());
+        sEdit_A13->setText(row ? row->reading : QString());
     } catch (const std::exception& e) {
         Messages::error(QString::fromUtf8(e.what()));
     }
 }
 
-QSqlRecord TFrm_FNCM::correctionRow(const QString& customer)
+std::optional<finance::CorrectionRow> TFrm_FNCM::correctionRow(const QString& customer)
 {
-    QSqlQuery rows = SharedConnection->exec(
-        QStringLiteral("select 用户姓名, 本期示数, 水表编号 from %1 where 用户编号 = ? order by coalesce(水表编号, '')")
-            .arg(reading::customerTable(plan())),
-        {customer});
-    QSqlRecord chosen;
-    while (rows.next()) {
-        const bool shown = rows.value(2).toString() == CorrectedMeter;
-        if (chosen.isEmpty() || shown)
-            chosen = rows.record();
-        if (shown)
-            break;
-    }
-    CorrectedMeter = chosen.value(QStringLiteral("水表编号")).toString();
-    return chosen;
+    auto row = finance::lookUpCorrectionRow(*SharedConnection, plan(), customer, CorrectedMeter);
+    CorrectedMeter = row ? row->meter : QString();
+    return row;
 }
 
 void TFrm_FNCM::bsSkinButton15Click()

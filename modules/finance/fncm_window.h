@@ -1,8 +1,10 @@
 #pragma once
 #include <QDate>
 #include <functional>
+#include <optional>
 
 #include "module_window.h"
+#include "settlement.h"
 
 class QDateEdit;
 class QMouseEvent;
@@ -186,10 +188,9 @@ private:
     // The same for a list that reads in pages.
     bool fillList(QTableView* grid, const quorvel::PagedSelect& select);
     bool listMasterRows();
-    // The plan row of `customer` that the correction dialog shows: the one of CorrectedMeter, else the
-    // customer's first by meter number; CorrectedMeter becomes its meter. Empty when the customer has no
-    // row. Throws DbError.
-    QSqlRecord correctionRow(const QString& customer);
+    // The plan row of `customer` that the correction dialog shows (finance::lookUpCorrectionRow, asking for
+    // CorrectedMeter); CorrectedMeter becomes its meter. Throws DbError.
+    std::optional<quorvel::finance::CorrectionRow> correctionRow(const QString& customer);
     QDate today() const;
     QString plan() const;
     QString master() const;

@@ -218,6 +218,20 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
     });
 }
 
+std::optional<CorrectionRow> lookUpCorrectionRow(Connection& connection, const QString& plan, const QString& customer,
+                                                 const QString& meter)
+{
+    const QString table = tableOrEmpty(plan);
+    if (table.isEmpty())
+        return std::nullopt;
+    QSqlQuery row = connection.exec(QStringLiteral("select 用户姓名, 本期示数, 水表编号 from %1 where 用户编号 = ? order by %2")
+                                        .arg(table, reading::customerRowOrder(false)),
+                                    {customer, meter, kPrinted});
+    if (!row.next())
+        return std::nullopt;
+    return CorrectionRow{row.value(0).toString(), row.value(1).toString(), row.value(2).toString()};
+}
+
 Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer, const QString& meter,
                          const QString& reading, const QDate& today, bool rollover, bool* rolloverAsked)
 {

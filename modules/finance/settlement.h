@@ -5,6 +5,7 @@
 // any item is NULL, which leaves the late fee and the amounts NULL too).
 #include <QDate>
 #include <QString>
+#include <optional>
 
 #include "plan_tables.h"
 #include <QStringList>
@@ -45,6 +46,14 @@ void settleOpenRows(Step& step, const Dialect& dialect, const QString& table, co
 // `meter` (empty for a row without one); the customer's other meters keep their bills. A row already
 // "已打印" was paid and is refused (the print-state revert reopens it). A reading below the previous one is
 // refused with the rollover question (`*rolloverAsked` set) unless `rollover` says the meter ran over.
+struct CorrectionRow {
+    QString name, reading, meter;  // 用户姓名, 本期示数, 水表编号
+};
+// The row of `customer` that a correction takes: the one of `meter`, else the first unpaid one, else the
+// first by meter number; nothing when the customer has no row. Throws DbError.
+std::optional<CorrectionRow> lookUpCorrectionRow(Connection& connection, const QString& plan, const QString& customer,
+                                                 const QString& meter);
+
 Outcome resettleCustomer(Connection& connection, const QString& plan, const QString& customer, const QString& meter,
                          const QString& reading, const QDate& today, bool rollover = false,
                          bool* rolloverAsked = nullptr);

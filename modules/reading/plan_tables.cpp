@@ -150,6 +150,13 @@ QString customerMeterWhere(const QString& alias) {
     return QStringLiteral("%1用户编号 = ? and coalesce(%1水表编号, '') = coalesce(?, '')").arg(a);
 }
 
+QString customerRowOrder(bool printedFirst) {
+    return QStringLiteral("case when coalesce(水表编号, '') = ? then 0 else 1 end, case when 票据状态 = ? then %1 else %2 end, "
+                          "coalesce(水表编号, '')")
+        .arg(printedFirst ? 0 : 1)
+        .arg(printedFirst ? 1 : 0);
+}
+
 QString registerJoin(const QString& planAlias, const QString& registerAlias) {
     return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or not exists (select 1 from "
                           "G_抄表信息 o where o.用户编号 = %2.用户编号 and o.水表编号 <> %2.水表编号))")

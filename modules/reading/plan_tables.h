@@ -53,6 +53,11 @@ void dropPlanTables(Step& step, const QString& plan);
 // `alias` qualifies the columns.
 QString customerMeterWhere(const QString& alias = QString());
 
+// The order in which a step that is not given one row of a customer takes its rows: the row of the meter
+// asked for (the first parameter; NULL asks for none), then the unpaid rows (with `printedFirst` the
+// printed ones; the second parameter is the printed state), then by meter number.
+QString customerRowOrder(bool printedFirst);
+
 // The join condition of the customer table's rows (alias `planAlias`) to their own rows of the register
 // G_抄表信息 (alias `registerAlias`): by customer and meter, so that a customer with several meters is
 // counted once per row. A customer with one meter in the register keeps it when the plan row names another

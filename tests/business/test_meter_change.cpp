@@ -81,7 +81,8 @@ TEST_P(MeterChange, CustomerWithTwoMetersHasEachChanged)
     sql(QStringLiteral("update P_批量换表 set 新表编号='N2', 新表示数=5, 老表示数=210, 贴补核减=0 where 用户编号='100002'"));
 
     sql(QStringLiteral("update G_抄表信息 set 水表编号='O7' where 水表编号='O1B'"));
-    EXPECT_EQ(applyMeterChange(conn()).text, QStringLiteral("这些用户的水表已经变更,请剔除后重新添加!"));
+    EXPECT_EQ(checkMeterChange(conn()), MeterChangeCheck::MeterChanged);
+    EXPECT_EQ(applyMeterChange(conn()).text, QStringLiteral("这些用户的水表已经变更，请剔除后重新添加!"));
     EXPECT_EQ(meterState("N1"), QStringLiteral("正品"));
     EXPECT_EQ(count("P_批量换表", "换表状态='待换表'"), 3);
     sql(QStringLiteral("update G_抄表信息 set 水表编号='O1B' where 水表编号='O7'"));

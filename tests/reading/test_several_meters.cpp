@@ -152,6 +152,10 @@ TEST_P(SeveralMeters, EachMeterIsReadAndChargedOnItsOwnRow) {
     EXPECT_FALSE(above.outcome.written);
     EXPECT_EQ(s(above.outcome.message), "本期示数不能大于水表的最大示数999！");
     ASSERT_TRUE(read(QStringLiteral("100001"), QStringLiteral("S001"), 120, 1000, 10).outcome.written);
+    // A meter the plan has no row of stores nothing and says so.
+    const CustomerReadingResult none = read(QStringLiteral("100001"), QStringLiteral("S999"), 120, 130, 0);
+    EXPECT_FALSE(none.outcome.written);
+    EXPECT_FALSE(none.outcome.error.isEmpty());
 }
 
 TEST_P(SeveralMeters, TheReadingGridStoresTheRowTyped) {

@@ -1,5 +1,6 @@
 #include <QSqlField>
 #include <QSqlRecord>
+#include <tuple>
 
 #include "db_fixture.h"
 #include "paged_rows.h"
@@ -272,16 +273,22 @@ TEST_P(SchemaTest, UpgradeNamesTheMeterOfUnpaidBills) {
 }
 
 // A batch meter change left pending before the batch kept the old meters: its rows take their customers'
-// meters, a customer's rows one meter each; the rows of an applied batch keep none.
+// open meters of the batch's master meter, a customer's rows one meter each; the rows of an applied batch
+// keep none.
 TEST_P(SchemaTest, UpgradeGivesPendingMeterChangesTheirMeters) {
     sql(QStringLiteral("drop table P_批量换表"));
     sql(QStringLiteral("create table P_批量换表 (用户编号 varchar(16), 户主姓名 varchar(16), 所属总表 varchar(16), "
                        "换表状态 varchar(16), 新表编号 varchar(16), 新表示数 bigint, 老表示数 bigint, 贴补核减 integer, %1)")
             .arg(conn().dialect().autoIdColumn()));
-    for (const auto& [customer, meter] : {std::pair{"1", "A2"}, {"1", "A1"}, {"2", "B1"}})
-        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values (?, ?)"), {QString::fromUtf8(customer), QString::fromUtf8(meter)});
+    // Customer 1's meter A0 is on another master meter, A9 is closed: the batch of M1 was not filled from them.
+    for (const auto& [customer, meter, master] : {std::tuple{"1", "A2", "M1"}, {"1", "A1", "M1"}, {"2", "B1", "M1"},
+                                                  {"1", "A0", "M2"}, {"1", "A9", "M1"}})
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称, 用户状态) values (?, ?, ?, ?)"),
+            {QString::fromUtf8(customer), QString::fromUtf8(meter), QString::fromUtf8(master),
+             QString::fromUtf8(meter) == QStringLiteral("A9") ? QStringLiteral("销户") : QStringLiteral("正常")});
     for (const auto& [customer, state] : {std::pair{"1", "已入库"}, {"1", "待换表"}, {"2", "待换表"}, {"1", "待换表"}})
-        sql(QStringLiteral("insert into P_批量换表 (用户编号, 换表状态) values (?, ?)"), {QString::fromUtf8(customer), QString::fromUtf8(state)});
+        sql(QStringLiteral("insert into P_批量换表 (用户编号, 所属总表, 换表状态) values (?, 'M1', ?)"),
+            {QString::fromUtf8(customer), QString::fromUtf8(state)});
     sql(QStringLiteral("update schema_version set version = 5"));
     QString error;
     ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
