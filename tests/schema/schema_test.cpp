@@ -296,6 +296,22 @@ TEST_P(SchemaTest, UpgradeGivesPendingMeterChangesTheirMeters) {
               (QList<QStringList>{{"1", "已入库", "-"}, {"1", "待换表", "A1"}, {"2", "待换表", "B1"}, {"1", "待换表", "A2"}}));
 }
 
+// A table filled outside the system may bring a primary key of its own: it keeps it, and the id added
+// beside it numbers the rows and stays unique.
+TEST_P(SchemaTest, UpgradeKeepsAKeyATableBrought) {
+    sql(QStringLiteral("drop table L_水费结算"));
+    sql(QStringLiteral("create table L_水费结算 (总表名称 varchar(16) primary key)"));
+    sql(QStringLiteral("insert into L_水费结算 (总表名称) values ('M1'), ('M2')"));
+    sql(QStringLiteral("update schema_version set version = 4"));
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 总表名称 from L_水费结算 order by id")), (QList<QStringList>{{"M1"}, {"M2"}}));
+    sql(QStringLiteral("insert into L_水费结算 (总表名称) values ('M3')"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct id) from L_水费结算")).toInt(), 3);
+    QSqlQuery twice(conn().database());
+    EXPECT_FALSE(twice.exec(QStringLiteral("insert into L_水费结算 (总表名称) values ('M1')")));
+}
+
 // A plant from before the tables got their surrogate id: the registers, the work table, the two tables
 // filled outside the system (one with columns of its own) and a plan's customer table, with rows deleted
 // in between. The upgrade numbers every row in its old order, keeps every value and index, and the id is
