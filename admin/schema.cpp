@@ -1,10 +1,10 @@
 #include "schema.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <functional>
 
+#include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/dialect.h"
 #include "quorvel/texts.h"
@@ -400,7 +400,6 @@ const QList<Migration>& migrations() {
              const Dialect& dialect = dialectOf(step);
              for (const char* table : {"H_用户信息", "G_抄表信息", "G_本组序号修改", "S_A经营报表", "L_水费结算"})
                  addSurrogateId(step, dialect, QString::fromUtf8(table));
-             static const QRegularExpression planName(QStringLiteral("^[0-9A-Za-z_]+$"));
              QStringList plans;
              {
                  QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划"));
@@ -408,9 +407,9 @@ const QList<Migration>& migrations() {
              }
              const QStringList tables = tableNames(step, dialect);
              for (const QString& plan : plans) {
-                 const QString table = QStringLiteral("CB_") + plan + QStringLiteral("_A");
-                 if (planName.match(plan).hasMatch() && tables.contains(table.toLower()))
-                     addSurrogateId(step, dialect, table);
+                 if (!reading::isValidPlanName(plan)) continue;
+                 const QString table = reading::customerTable(plan);
+                 if (tables.contains(table.toLower())) addSurrogateId(step, dialect, table);
              }
          }},
         // A batch meter change keeps the old meter of each row, so that a customer with two meters has both

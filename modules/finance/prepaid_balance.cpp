@@ -15,9 +15,7 @@ void addToPrepaidBalance(Step& step, const QString& customer, const Decimal& amo
     // exactly. The bound lies half a unit of the last place above the largest balance held: the embedded
     // backend adds in doubles, whose error at that size is far below it.
     fields::requireHeld(step, table, column, amount, label);
-    fields::NumericSize size = fields::columnNumeric(step, table, column);
-    if (!size.known())
-        size = fields::moneySize(2);
+    const fields::NumericSize size = fields::heldSize(step, table, column);
     const QString bound = QString(size.wholeDigits(), QLatin1Char('9')) + QLatin1Char('.') +
                           QString(size.scale, QLatin1Char('9')) + QLatin1Char('5');
     step.exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, ?, ?) "

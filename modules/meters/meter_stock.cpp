@@ -90,7 +90,7 @@ Outcome runStep(Connection& connection, const std::function<void(Step&, Outcome&
 }
 
 constexpr qlonglong kLargestWhole = 999999999999999999LL;  // numeric(18,0)
-constexpr qlonglong kMostDigits = 18;                       // a reading of more digits would not fit it
+constexpr qlonglong kMostDigits = fields::kExactWholeDigits;  // a reading of more digits would not fit it
 
 // A typed reading: empty stores nothing; else a whole number of the column, refused otherwise.
 QVariant readingValue(const QString& text, const QString& label)

@@ -10,13 +10,20 @@ bool StockModel::open(Connection* connection, const StockList& list)
 {
     connection_ = connection;
     list_ = list;
-    return load(0);
+    if (!connection_)
+        return false;
+    try {
+        setPagedQuery(connection_, list_.paged);
+        return true;
+    } catch (const DbError& e) {
+        clear();
+        Messages::error(e.message());
+        return false;
+    }
 }
 
 bool StockModel::reopen(int row)
 {
-    if (!isPaged())
-        return load(rowCount());
     try {
         refresh(row);
         return true;
@@ -26,23 +33,6 @@ bool StockModel::reopen(int row)
     }
 }
 
-bool StockModel::load(int keepRows)
-{
-    if (!connection_)
-        return false;
-    try {
-        if (!list_.paged.isEmpty())
-            setPagedQuery(connection_, list_.paged);
-        else
-            connection_->setModelQuery(this, list_.sql, list_.params);
-        fetchUpTo(keepRows);
-        return true;
-    } catch (const DbError& e) {
-        clear();
-        Messages::error(e.message());
-        return false;
-    }
-}
 
 QString StockModel::text(int row, const QString& column) const
 {

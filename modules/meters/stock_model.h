@@ -24,8 +24,6 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    bool load(int keepRows);
-
     Connection* connection_ = nullptr;
     StockList list_;
 };

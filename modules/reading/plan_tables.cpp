@@ -157,10 +157,14 @@ QString customerRowOrder(bool printedFirst) {
         .arg(printedFirst ? 1 : 0);
 }
 
+QString soleMeter(const QString& registerAlias) {
+    return QStringLiteral("not exists (select 1 from G_抄表信息 o where o.用户编号 = %1.用户编号 and o.水表编号 <> %1.水表编号)")
+        .arg(registerAlias);
+}
+
 QString registerJoin(const QString& planAlias, const QString& registerAlias) {
-    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or not exists (select 1 from "
-                          "G_抄表信息 o where o.用户编号 = %2.用户编号 and o.水表编号 <> %2.水表编号))")
-        .arg(planAlias, registerAlias);
+    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or %3)")
+        .arg(planAlias, registerAlias, soleMeter(registerAlias));
 }
 
 QStringList splitRange(const QString& range) {

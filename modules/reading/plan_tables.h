@@ -58,6 +58,9 @@ QString customerMeterWhere(const QString& alias = QString());
 // printed ones; the second parameter is the printed state), then by meter number.
 QString customerRowOrder(bool printedFirst);
 
+// The register row `registerAlias` of G_抄表信息 holds its customer's only meter there.
+QString soleMeter(const QString& registerAlias);
+
 // The join condition of the customer table's rows (alias `planAlias`) to their own rows of the register
 // G_抄表信息 (alias `registerAlias`): by customer and meter, so that a customer with several meters is
 // counted once per row. A customer with one meter in the register keeps it when the plan row names another

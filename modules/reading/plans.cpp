@@ -111,8 +111,7 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         const QString latestFirst = QStringLiteral(
             "%1水表示数 desc nulls last, %1累积欠费 desc nulls last, %1贴补水量 desc nulls last, "
             "%1贴补核减 desc nulls last, %1抄表计划 desc nulls last, %1水表编号 nulls last");
-        const QString oneMeter = QStringLiteral(
-            "not exists (select 1 from G_抄表信息 o where o.用户编号 = G.用户编号 and o.水表编号 <> G.水表编号)");
+        const QString oneMeter = soleMeter(QStringLiteral("G"));
         // The same meter's row is the common case: the embedded backend finds it by the index alone and sorts
         // only where it is not the only one, and looks at the customer's other rows only where it is missing;
         // the server takes the other rows from those of meters the register does not hold, rarely any.

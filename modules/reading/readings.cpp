@@ -320,9 +320,8 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                         s.exec(QStringLiteral("analyze master_statistics_lost"));
                         s.exec(QStringLiteral("insert into master_statistics_types (m, t, vol, lost) "
                                               "select R.m, G.用水性质, sum(R.vol), false from master_statistics_lost R "
-                                              "join G_抄表信息 G on G.用户编号 = R.用户编号 where not exists (select 1 "
-                                              "from G_抄表信息 o where o.用户编号 = G.用户编号 and o.水表编号 <> G.水表编号) "
-                                              "group by R.m, G.用水性质"));
+                                              "join G_抄表信息 G on G.用户编号 = R.用户编号 where %1 group by R.m, G.用水性质")
+                                   .arg(soleMeter(QStringLiteral("G"))));
                     }
                     source = QStringLiteral("(select m, t, vol from master_statistics_types where not lost) Y");
                 } else {

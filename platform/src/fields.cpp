@@ -287,9 +287,13 @@ Decimal requireAmount(Step& step, const QString& table, const QString& column, c
     return requireTyped(text, label, size, allowNegative);
 }
 
-void requireHeld(Step& step, const QString& table, const QString& column, const Decimal& value, const QString& label) {
+NumericSize heldSize(Step& step, const QString& table, const QString& column) {
     const NumericSize size = columnNumeric(step, table, column);
-    const int digits = size.known() ? size.wholeDigits() : moneySize(2).wholeDigits();
+    return size.known() ? size : moneySize(2);
+}
+
+void requireHeld(Step& step, const QString& table, const QString& column, const Decimal& value, const QString& label) {
+    const int digits = heldSize(step, table, column).wholeDigits();
     if (typedNumber(value.toString())->significantWhole() > digits) refuse(wholeDigitsText(label, digits));
 }
 
@@ -299,7 +303,7 @@ qlonglong requireCount(Step& step, const QString& table, const QString& column, 
     if (!typed || !typed->frac.isEmpty() || text.contains(QLatin1Char('.'))) refuse(notWholeText(label));
     if (typed->negative && typed->significantWhole() > 0) refuse(negativeText(label));
     const NumericSize size = columnNumeric(step, table, column);
-    const int digits = size.known() ? std::min(size.wholeDigits(), kExactWholeDigits) : kExactWholeDigits;
+    const int digits = size.known() ? size.wholeDigits() : kExactWholeDigits;
     if (typed->significantWhole() > digits) refuse(wholeDigitsText(label, digits));
     return typed->value().toLongLong();
 }

@@ -49,6 +49,8 @@ inline NumericSize moneySize(int places) { return {19, places}; }
 QUORVEL_API NumericSize columnNumeric(const QSqlDatabase& db, const QString& table, const QString& column);
 QUORVEL_API NumericSize columnNumeric(Connection& connection, const QString& table, const QString& column);
 QUORVEL_API NumericSize columnNumeric(Step& step, const QString& table, const QString& column);
+// The size a sum stored in the column must fit: the column's, or money's with two places when unknown.
+QUORVEL_API NumericSize heldSize(Step& step, const QString& table, const QString& column);
 
 // Characters as the database counts them: code points, so a character outside the basic plane is one.
 QUORVEL_API qsizetype characterCount(const QString& text);
