@@ -22,19 +22,24 @@
 #include "list_model.h"
 #include "meters.h"
 #include "numbering.h"
+#include "plan_tables.h"
 #include "quorvel/paged_list_model.h"
+
+double benchMs(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void benchFail(const QString& part, const QString& what) {
+    std::fprintf(stderr, "bench_%s: %s\n", qPrintable(part), qPrintable(what));
+    std::exit(1);
+}
 
 namespace {
 
 using quorvel::Connection;
 using quorvel::ConnectionParams;
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer& t) { return benchMs(t); }
 
-[[noreturn]] void fail(const QString& what) {
-    std::fprintf(stderr, "bench_lists: %s\n", qPrintable(what));
-    std::exit(1);
-}
+[[noreturn]] void fail(const QString& what) { benchFail(QStringLiteral("lists"), what); }
 
 // The list a window opens: the meter register as basic data opens it, a plan's rows as invoicing does.
 quorvel::PagedSelect listOf(const QString& which, const QString& plan) {
@@ -115,8 +120,7 @@ namespace {
 
 // One page at `row` by hand: the list's select after the keys of the row before (its tie-breaker left
 // out), in the list's order, `limit 100`.
-double reopenRaw(Connection& conn, const quorvel::PagedSelect& list, const QSqlRecord& before) {
-    const quorvel::PagedSelect& s = list;
+double reopenRaw(Connection& conn, const quorvel::PagedSelect& s, const QSqlRecord& before) {
     QStringList keys, marks, order;
     QVariantList params = s.params;
     for (int i = 0; i < s.order.size(); ++i) {
@@ -147,6 +151,8 @@ double reopenOurs(quorvel::PagedListModel& model, const std::function<int(int)>&
     QElapsedTimer t;
     t.start();
     const int back = reopen(row);
+    // The screen from there, as the view fetches it: the row may lie near its page's end.
+    model.fetchUpTo(back + 30);
     if (back < 0 || back + 30 > model.rowCount()) fail(QStringLiteral("reopened list too short"));
     for (int r = back; r < back + 30; ++r)
         for (int c = 0; c < model.columnCount(); ++c) (void)model.data(model.index(r, c));
@@ -180,9 +186,8 @@ void benchListReopen(Connection& conn, const QString& plan) {
             reopen = [&](int r) { return planModel.refresh(r); };
             write = [&](int i) {
                 const QSqlRecord r = model.record(row);
-                conn.exec(QStringLiteral("update CB_%1_A set 收费人员 = ? where 用户编号 = ? and coalesce(水表编号, '') = "
-                                         "coalesce(?, '')")
-                              .arg(plan),
+                conn.exec(QStringLiteral("update %1 set 收费人员 = ? where %2")
+                              .arg(quorvel::reading::customerTable(plan), quorvel::reading::customerMeterWhere()),
                           {QStringLiteral("员%1").arg(i), r.value(QStringLiteral("用户编号")), r.value(QStringLiteral("水表编号"))});
             };
         }

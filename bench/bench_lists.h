@@ -1,5 +1,6 @@
 #pragma once
 // The list lines of the benchmark table (bench_lists.cpp).
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -13,5 +14,9 @@ void benchListReopen(quorvel::Connection& connection, const QString& plan);
 QStringList benchChild(const QString& program, const QStringList& args);
 // One line of the table: <op> <ours_ms> <raw_ms> <ratio>.
 void printLine(const QString& op, double ours, double raw);
+// Milliseconds since `t` started.
+double benchMs(const QElapsedTimer& t);
+// Ends the bench with `what` on standard error, naming the `part` that failed.
+[[noreturn]] void benchFail(const QString& part, const QString& what);
 // The child's side of it: `args` from "--lists" on.
 int runListChild(const QStringList& args);

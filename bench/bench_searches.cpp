@@ -21,12 +21,9 @@ namespace {
 using quorvel::Connection;
 using quorvel::ConnectionParams;
 
-[[noreturn]] void fail(const QString& what) {
-    std::fprintf(stderr, "bench_searches: %s\n", qPrintable(what));
-    std::exit(1);
-}
+[[noreturn]] void fail(const QString& what) { benchFail(QStringLiteral("searches"), what); }
 
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer& t) { return benchMs(t); }
 
 // A search as its panel runs it: the list read in pages, and the plain select of the same condition.
 struct Search {

@@ -275,15 +275,8 @@ int PagedListModel::refresh(int row) {
         // The same rows (the usual edit of a cell): only their values change.
     } else if (shown.isEmpty() && spans_[page].rows > 0) {
         // What the page showed is gone from memory: it keeps its first rows' places.
-        const int was = spans_[page].rows, is = int(now.size());
-        at = std::min(at, is);
-        if (is < was) {
-            removeSpanRows(page, start + is, start + was - 1);
-        } else if (is > was) {
-            beginInsertRows({}, start + was, start + is - 1);
-            setSpanRows(page, is);
-            endInsertRows();
-        }
+        at = std::min(at, int(now.size()));
+        resizeSpan(page, int(now.size()));
     } else {
         // Where each row shown is now (-1: gone), and which rows are new.
         QHash<QString, int> nowAt;
@@ -508,6 +501,17 @@ void PagedListModel::removeSpanRows(int page, int first, int last) {
     endRemoveRows();
 }
 
+void PagedListModel::resizeSpan(int page, int rows) {
+    const int was = spans_[page].rows, start = starts_[page];
+    if (rows < was) {
+        removeSpanRows(page, start + rows, start + was - 1);
+    } else if (rows > was) {
+        beginInsertRows({}, start + was, start + rows - 1);
+        setSpanRows(page, rows);
+        endInsertRows();
+    }
+}
+
 void PagedListModel::dropSpan(int page) {
     // An empty page's rows, if any come, belong to the page after it (or the pages still to be fetched).
     if (heldPage_ == page) dropHeld();
@@ -539,14 +543,7 @@ void PagedListModel::settleDrift() {
     while (!drift_.isEmpty()) {
         const int page = drift_.firstKey(), rows = drift_.take(page);
         if (page >= spans_.size()) continue;
-        const int was = spans_[page].rows, start = starts_[page];
-        if (rows < was) {
-            removeSpanRows(page, start + rows, start + was - 1);
-        } else if (rows > was) {
-            beginInsertRows({}, start + was, start + rows - 1);
-            setSpanRows(page, rows);
-            endInsertRows();
-        }
+        resizeSpan(page, rows);
         if (spans_[page].rows == 0) dropSpan(page);
     }
 }

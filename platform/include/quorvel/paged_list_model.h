@@ -130,6 +130,8 @@ private:
     int pageOf(int row) const;
     void setSpanRows(int page, int rows);
     void removeSpanRows(int page, int first, int last);
+    // Gives the page `rows` rows, its first ones keeping their places: the rest go or come at its end.
+    void resizeSpan(int page, int rows);
     void dropSpan(int page);
     void noteDrift(int page, int rows) const;
     void settleDrift();
