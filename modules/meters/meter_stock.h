@@ -24,6 +24,14 @@ struct Outcome {
     int rows = 0;          // meters written
 
     bool hasMessage() const { return !text.isEmpty(); }
+    // Shows the error box, or the message when there is one.
+    void show() const
+    {
+        if (!error.isEmpty())
+            Messages::error(error);
+        else if (hasMessage())
+            Messages::show(caption, text, icon);
+    }
 };
 
 // The list a step leaves in the stock grid. The first column is the row's hidden id. `paged` is the same

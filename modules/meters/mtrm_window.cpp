@@ -94,12 +94,9 @@ void TFrm_MTRM::refreshGridWidths()
 
 bool TFrm_MTRM::report(const mtrm::Outcome& outcome, QWidget* focusRoot)
 {
-    if (!outcome.error.isEmpty()) {
-        Messages::error(outcome.error);
+    outcome.show();
+    if (!outcome.error.isEmpty())
         return false;
-    }
-    if (outcome.hasMessage())
-        Messages::show(outcome.caption, outcome.text, outcome.icon);
     if (!outcome.focus.isEmpty() && focusRoot) {
         if (auto* target = focusRoot->findChild<QWidget*>(outcome.focus))
             target->setFocus();

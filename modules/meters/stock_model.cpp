@@ -64,10 +64,7 @@ bool StockModel::setData(const QModelIndex& index, const QVariant& value, int ro
     // The column name comes from the list's own record and is one of the register's columns.
     const Outcome out =
         writeStockCell(*connection_, rowId(index.row()), record().fieldName(index.column()), trimBlanks(value.toString()));
-    if (!out.error.isEmpty())
-        Messages::error(out.error);
-    else if (out.hasMessage())
-        Messages::show(out.caption, out.text, out.icon);
+    out.show();
     if (!out.done)
         return false;
     reopen(index.row());
