@@ -233,20 +233,33 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
             out = Outcome::refused(finishedPlanText(name));
             return;
         }
-        // The invoice states read below stay as they are until the plan is closed.
-        if (connection.backend() == Backend::Postgres)
+        // The invoice states read below stay as they are until the plan is closed; the carried rows are
+        // written by one submission at a time, so that two never both add a meter's missing row.
+        if (connection.backend() == Backend::Postgres) {
             s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
+            s.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
+        }
         // Only meters read in the plan move on; an unread one keeps its carried row. Each carried row takes
         // the plan row of its customer and meter; a customer with one meter in the register carries it into
         // rows that name another meter (older data), as generation took them.
+        const QString carries = QStringLiteral(
+            "A.用户编号 = K_水表示数.用户编号 and (A.水表编号 = K_水表示数.水表编号 or "
+            "(select count(distinct o.水表编号) from G_抄表信息 o where o.用户编号 = A.用户编号) < 2 "
+            "and not exists (select 1 from %1 x where x.用户编号 = A.用户编号 and x.水表编号 = K_水表示数.水表编号))")
+                                    .arg(a);
+        const QString endMonth = connection.dialect().castToText(QStringLiteral("A.终抄表时"));
         s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = %2, "
-                              "抄表计划 = ? from %1 A "
-                              "where A.用户编号 = K_水表示数.用户编号 and A.本期示数 is not null "
-                              "and (A.水表编号 = K_水表示数.水表编号 or "
-                              "(select count(distinct o.水表编号) from G_抄表信息 o where o.用户编号 = A.用户编号) < 2 "
-                              "and not exists (select 1 from %1 x where x.用户编号 = A.用户编号 "
-                              "and x.水表编号 = K_水表示数.水表编号))")
-                   .arg(a, connection.dialect().castToText(QStringLiteral("A.终抄表时"))),
+                              "抄表计划 = ? from %1 A where A.本期示数 is not null and %3")
+                   .arg(a, endMonth, carries),
+               {name});
+        // A read meter that no carried row stands for gets its own, or the next plan would bill it from
+        // nothing again. A master meter named twice in the plan brings its rows twice: one row a meter.
+        s.exec(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减, 抄表时间, 抄表计划) "
+                              "select A.用户编号, A.水表编号, max(A.本期示数), max(A.累积欠费), 0, 0, max(%2), ? from %1 A "
+                              "where A.本期示数 is not null and A.水表编号 is not null "
+                              "and not exists (select 1 from K_水表示数 where %3) "
+                              "group by A.用户编号, A.水表编号")
+                   .arg(a, endMonth, carries),
                {name});
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "

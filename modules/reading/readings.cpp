@@ -143,10 +143,11 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                    {qlonglong(current), qlonglong(it.volume), it.water.toVariant(2), it.subsidy.toVariant(2),
                     it.capacity.toVariant(2), it.resource.toVariant(2), it.minimum.toVariant(2),
                     it.sewage.toVariant(2), in.customer, in.meter});
-            // A meter the plan has no row of (the grid's text no longer the stored one) stores nothing.
+            // A meter the plan has no row of (the grid's text no longer the stored one) stores nothing; the
+            // clerk is told as for the grid's other refusals.
             if (s.rowsAffected() == 0) {
-                result.outcome = Outcome::failed(tr8("抄表计划中没有用户[") + in.customer + tr8("]水表[") + in.meter +
-                                                 tr8("]的抄表记录！"));
+                result.outcome = Outcome::refused(tr8("抄表计划中没有用户[") + in.customer + tr8("]水表[") + in.meter +
+                                                  tr8("]的抄表记录！"));
                 return;
             }
             result.outcome.written = true;

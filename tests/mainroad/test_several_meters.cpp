@@ -1,4 +1,4 @@
-// Two customers with a second meter through two months of the main road (generation, a reading of every
+// Three customers with a second meter through two months of the main road (generation, a reading of every
 // meter, settlement, payments at the counter, submission, the next plan, readings and settlement again),
 // beside the same plant without the second meters: each meter pays for its own water, and every other bill
 // is what it would have been.
@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QMap>
+#include <algorithm>
 
 #include "bill.h"
 #include "late_fee.h"
@@ -41,16 +42,18 @@ protected:
         MainRoadTest::SetUp();
         if (HasFatalFailure())
             return;
+        ASSERT_GE(customers.size(), 9);
         twoA = customers[6];
         twoB = customers[7];
-        // twoA's second meter is of another use type than its first, twoB's of the same; each has its own
-        // carried reading and arrears.
+        twoC = customers[8];
+        // twoA's second meter is of another use type than its first, twoB's and twoC's of the same; the first
+        // two have their own carried reading and arrears, twoC's has no carried row (reading -1).
         const struct {
             QString customer;
             bool otherType;
             int reading;
             const char* arrears;
-        } second[] = {{twoA, true, 500, "1.25"}, {twoB, false, 800, "-0.35"}};
+        } second[] = {{twoA, true, 500, "1.25"}, {twoB, false, 800, "-0.35"}, {twoC, false, -1, "0.00"}};
         for (const auto& m : second) {
             const QString meter = secondMeter(m.customer);
             QSqlQuery first = sql(QStringLiteral("select G.用水性质, E.规格型号, G.所属账本, G.本组序号 from G_抄表信息 G "
@@ -65,6 +68,8 @@ protected:
             sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, "
                                "收费方式, 用户状态) values (?, ?, ?, 0, ?, ?, ?, '用水量*用水单价', '正常')"),
                 {m.customer, meter, type, master, first.value(2), Decimal::fromVariant(first.value(3)).toVariant(1)});
+            if (m.reading < 0)
+                continue;
             sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减, 抄表时间, "
                                "抄表计划) values (?, ?, ?, ?, 0, 1, '2', 'NEW')"),
                 {m.customer, meter, m.reading, QString::fromLatin1(m.arrears)});
@@ -201,14 +206,14 @@ protected:
                       {customer, meter});
     }
 
-    QString twoA, twoB;
+    QString twoA, twoB, twoC;
 };
 
 }  // namespace
 
 TEST_P(SeveralMetersRoad, EachMeterPaysForItsOwnWaterAndNothingElseChanges)
 {
-    const QString secondA = secondMeter(twoA), secondB = secondMeter(twoB);
+    const QString secondA = secondMeter(twoA), secondB = secondMeter(twoB), secondC = secondMeter(twoC);
     const QString firstOf = QStringLiteral("select 水表编号 from G_抄表信息 where 用户编号 = ? and 水表编号 <> ?");
     const QString firstA = text(firstOf, {twoA, secondA});
     const QString firstB = text(firstOf, {twoB, secondB});
@@ -248,7 +253,11 @@ TEST_P(SeveralMetersRoad, EachMeterPaysForItsOwnWaterAndNothingElseChanges)
                                   twoA + u'|' + secondA + QStringLiteral("|unpaid"),
                                   twoB + u'|' + secondB + QStringLiteral("|2010N3_2010N4"),
                                   twoB + u'|' + secondB + QStringLiteral("|2010N5_2010N6"),
-                                  twoB + u'|' + secondB + QStringLiteral("|carried")};
+                                  twoB + u'|' + secondB + QStringLiteral("|carried"),
+                                  twoC + u'|' + secondC + QStringLiteral("|2010N3_2010N4"),
+                                  twoC + u'|' + secondC + QStringLiteral("|2010N5_2010N6"),
+                                  twoC + u'|' + secondC + QStringLiteral("|carried"),
+                                  twoC + u'|' + secondC + QStringLiteral("|unpaid")};
     expectedAdded.sort();
     EXPECT_EQ(added, expectedAdded);
     // twoA's first bill was paid, its second one was not; twoB's the other way round.
@@ -256,15 +265,17 @@ TEST_P(SeveralMetersRoad, EachMeterPaysForItsOwnWaterAndNothingElseChanges)
     EXPECT_TRUE(road.contains(twoB + u'|' + firstB + QStringLiteral("|unpaid")));
 
     // Each second meter's own bill: its carried reading and arrears, its volume at its own price, and the
-    // settled amounts of its own sum; the next plan starts from its own reading and remainder.
+    // settled amounts of its own sum; the next plan starts from its own reading and remainder. A meter
+    // without a carried row is read from nothing once, and gets its row at submission.
     const struct {
         QString customer, meter;
         long long reading;
         const char* arrears;
-    } seconds[] = {{twoA, secondA, 500, "1.25"}, {twoB, secondB, 800, "-0.35"}};
+    } seconds[] = {{twoA, secondA, 500, "1.25"}, {twoB, secondB, 800, "-0.35"}, {twoC, secondC, -1, "0.00"}};
     for (const auto& m : seconds) {
         SCOPED_TRACE(m.meter.toStdString());
-        long long previous = m.reading;
+        long long previous = std::max(m.reading, 0LL);
+        bool fromNothing = m.reading < 0;
         Decimal arrears = *Decimal::parse(QString::fromLatin1(m.arrears));
         const Decimal price = priceOf(m.customer, m.meter);
         int month = 0;
@@ -272,7 +283,8 @@ TEST_P(SeveralMetersRoad, EachMeterPaysForItsOwnWaterAndNothingElseChanges)
             const QStringList v = road.value(m.customer + u'|' + m.meter + u'|' + plan).split(u'|');
             ASSERT_EQ(v.size(), 14);
             const long long volume = volumeOf(m.customer, m.meter, month++);
-            EXPECT_EQ(v[0], QString::number(previous));
+            EXPECT_EQ(v[0], fromNothing ? QStringLiteral("-") : QString::number(previous));
+            fromNothing = false;
             EXPECT_EQ(v[1], QString::number(previous + volume));
             EXPECT_EQ(v[2], QString::number(volume));
             EXPECT_EQ(v[3], (Decimal(volume) * price).rounded(2).toString(2));

@@ -152,10 +152,13 @@ TEST_P(SeveralMeters, EachMeterIsReadAndChargedOnItsOwnRow) {
     EXPECT_FALSE(above.outcome.written);
     EXPECT_EQ(s(above.outcome.message), "本期示数不能大于水表的最大示数999！");
     ASSERT_TRUE(read(QStringLiteral("100001"), QStringLiteral("S001"), 120, 1000, 10).outcome.written);
-    // A meter the plan has no row of stores nothing and says so.
+    // A meter the plan has no row of stores nothing and says so, as the grid's other refusals do.
     const CustomerReadingResult none = read(QStringLiteral("100001"), QStringLiteral("S999"), 120, 130, 0);
     EXPECT_FALSE(none.outcome.written);
-    EXPECT_FALSE(none.outcome.error.isEmpty());
+    EXPECT_TRUE(none.outcome.error.isEmpty());
+    EXPECT_EQ(s(none.outcome.caption), "提示");
+    EXPECT_EQ(none.outcome.icon, MsgIcon::Information);
+    EXPECT_EQ(s(none.outcome.message), "抄表计划中没有用户[100001]水表[S999]的抄表记录！");
 }
 
 TEST_P(SeveralMeters, TheReadingGridStoresTheRowTyped) {
@@ -179,6 +182,18 @@ TEST_P(SeveralMeters, TheReadingGridStoresTheRowTyped) {
     EXPECT_EQ(s(planRow(kTableA, "100001", "S011", "本期示数,抄表水量,抄表水费")), "412|12|48.00");
     EXPECT_EQ(s(planRow(kTableA, "100001", "S001", "本期示数,抄表水量")), "-|-");
     EXPECT_TRUE(g->cell(6, 1).isEmpty());
+
+    // A row whose meter the plan no longer holds is refused in the grid's own box.
+    g->setCell(2, 2, QStringLiteral("S999"));
+    ASSERT_EQ(g->row(), 2);
+    for (QChar ch : QStringLiteral("415")) window->sGrid_MKeyPress(0, QString(ch));
+    messages().clear();
+    window->sGrid_MKeyPress(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(s(messages().last().caption), "提示");
+    EXPECT_EQ(messages().last().icon, MsgIcon::Information);
+    EXPECT_EQ(s(messages().last().text), "抄表计划中没有用户[100001]水表[S999]的抄表记录！");
+    EXPECT_EQ(s(planRow(kTableA, "100001", "S011", "本期示数")), "412");
 }
 
 TEST_P(SeveralMeters, SubmissionCarriesEachMeterAndListsItsUnpaidBill) {
@@ -187,14 +202,20 @@ TEST_P(SeveralMeters, SubmissionCarriesEachMeterAndListsItsUnpaidBill) {
                        "累积欠费 = 0.10, 票据状态 = '已打印'")
             .arg(kTableA));
     sql(QStringLiteral("update %1 set 累积欠费 = 0.40, 票据状态 = '未打印' where 水表编号 in ('S001', 'S051')").arg(kTableA));
+    // S042's row twice, as a master meter named twice in the plan brings it.
+    sql(QStringLiteral("insert into %1 (用户编号,水表编号,所属总表,所属账本,本组序号,终抄表时,本期示数,累积欠费,票据状态) "
+                       "select 用户编号,水表编号,所属总表,所属账本,本组序号,终抄表时,本期示数,累积欠费,票据状态 from %1 "
+                       "where 水表编号 = 'S042'")
+            .arg(kTableA));
     const Outcome out = submitPlan(conn(), kPlan);
     ASSERT_TRUE(out.written) << s(out.error);
 
     // Both rows of S001 take S001's plan row, S011 its own.
     EXPECT_EQ(carriedRows(QStringLiteral("100001")),
               (QStringList{"S001|130|0.40|" + kPlan, "S001|130|0.40|" + kPlan, "S011|410|0.10|" + kPlan}));
-    // A meter without a carried row gets none.
-    EXPECT_EQ(carriedRows(QStringLiteral("100004")), (QStringList{"S041|210|0.10|" + kPlan}));
+    // A meter without a carried row gets one of its own, once.
+    EXPECT_EQ(carriedRows(QStringLiteral("100004")),
+              (QStringList{"S041|210|0.10|" + kPlan, "S042|5|0.10|" + kPlan}));
     // One meter in the register: its rows that name another meter move on, as before.
     EXPECT_EQ(carriedRows(QStringLiteral("100005")), (QStringList{"S059|80|0.40|" + kPlan}));
     EXPECT_EQ(carriedRows(QStringLiteral("100006")),
@@ -220,7 +241,7 @@ TEST_P(SeveralMeters, SubmissionCarriesEachMeterAndListsItsUnpaidBill) {
     EXPECT_EQ(carried("100001", "S001"), "130|0.40|" + s(kPlan));
     EXPECT_EQ(carried("100001", "S011"), "410|0.10|" + s(kPlan));
     EXPECT_EQ(carried("100004", "S041"), "210|0.10|" + s(kPlan));
-    EXPECT_EQ(carried("100004", "S042"), "-|0.00|-");
+    EXPECT_EQ(carried("100004", "S042"), "5|0.10|" + s(kPlan));
     EXPECT_EQ(carried("100005", "S051"), "80|0.40|" + s(kPlan));
     EXPECT_EQ(carried("100006", "S061"), "30|0.10|" + s(kPlan));
 }
