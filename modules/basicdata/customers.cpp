@@ -121,12 +121,14 @@ Result renumberCustomer(Connection& connection, const QString& number, const QSt
         step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ?"),
                   {provisional, number});
         // One statement numbers the whole master meter in the new order, inside the step: no scratch table
-        // is shared between desks. Empty positions come first.
+        // is shared between desks. Empty positions come first; customers at one position go by number, so
+        // both backends number alike, and the meters of a customer at one position keep sharing it.
         step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = R.新序号 from "
-                                 "(select 用户编号, row_number() over (order by case when 本组序号 is null then 0 else 1 "
-                                 "end, 本组序号) as 新序号 from G_抄表信息 where 总表名称 = ?) R "
-                                 "where G_抄表信息.用户编号 = R.用户编号"),
-                  {master});
+                                 "(select 用户编号, 水表编号, dense_rank() over (order by case when 本组序号 is null "
+                                 "then 0 else 1 end, 本组序号, 用户编号) as 新序号 from G_抄表信息 where 总表名称 = ?) R "
+                                 "where G_抄表信息.用户编号 = R.用户编号 and G_抄表信息.水表编号 is not distinct from R.水表编号 "
+                                 "and G_抄表信息.总表名称 = ?"),
+                  {master, master});
         result.rows = step.rowsAffected();
     });
 }

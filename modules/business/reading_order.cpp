@@ -9,11 +9,12 @@
 
 namespace quorvel::business {
 
+// Customers at one position go by number, so that saving numbers them alike on both backends.
 QList<OrderRow> loadReadingOrder(Connection& connection, const QString& master)
 {
     QList<OrderRow> rows;
     QSqlQuery q = connection.exec(QStringLiteral("select a.用户编号, b.户主姓名, a.总表名称, a.本组序号 from G_抄表信息 a, H_用户信息 b "
-                                                 "where a.用户编号=b.用户编号 and a.总表名称=? order by a.本组序号"),
+                                                 "where a.用户编号=b.用户编号 and a.总表名称=? order by a.本组序号, a.用户编号, a.水表编号"),
                                   {master});
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

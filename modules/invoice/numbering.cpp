@@ -24,21 +24,23 @@ struct GroupCondition {
     QString fillOrder;
 };
 
+// The fill orders end in the customer and the meter: the two bills of a customer at one position get
+// the same numbers on both backends.
 GroupCondition conditionOf(const NumberingGroup& g)
 {
     switch (g.mode) {
     case NumberingMode::Ledger:
         return {QStringLiteral("所属总表=? and 所属账本=?"), {trimBlanks(g.master), trimBlanks(g.book)},
-                QStringLiteral("本组序号,用户编号")};
+                QStringLiteral("本组序号,用户编号,水表编号")};
     case NumberingMode::Sequence:
         return {QStringLiteral("所属总表=? and 所属账本=? and 本组序号 between ? and ?"),
                 {trimBlanks(g.master), trimBlanks(g.book), quorvel::wholeNumber(g.first).value_or(0),
                  quorvel::wholeNumber(g.last).value_or(0)},
-                QStringLiteral("本组序号,用户编号")};
+                QStringLiteral("本组序号,用户编号,水表编号")};
     case NumberingMode::Manager:
         break;
     }
-    return {QStringLiteral("管理人员=?"), {trimBlanks(g.manager)}, QStringLiteral("所属总表,所属账本,本组序号,用户编号")};
+    return {QStringLiteral("管理人员=?"), {trimBlanks(g.manager)}, QStringLiteral("所属总表,所属账本,本组序号,用户编号,水表编号")};
 }
 
 // Rows from `fromId` on whose number is not free in the stock ("未用"; the group's own numbers were freed
@@ -214,8 +216,9 @@ ListQuery planPrintList(const QString& plan)
 ListQuery groupPrintList(const NumberingGroup& group)
 {
     const GroupCondition c = conditionOf(group);
-    const QString order = group.mode == NumberingMode::Manager ? QStringLiteral("所属总表,所属账本,本组序号")
-                                                                : QStringLiteral("本组序号");
+    // In numbering order, so that the tickets come off the printer in the order of their numbers.
+    const QString order = group.mode == NumberingMode::Manager ? QStringLiteral("所属总表,所属账本,本组序号,用户编号,水表编号")
+                                                                : QStringLiteral("本组序号,用户编号,水表编号");
     return printList(trimBlanks(group.plan), c.where + QStringLiteral(" and 票据状态<>'已打印'"), c.params, order);
 }
 

@@ -98,6 +98,21 @@ TEST_P(DatbCustomers, RenumberingFollowsTheProvisionalPositionRule) {
               QStringLiteral("请输入新的序号"));
 }
 
+// Customers sharing a position go by number, and the two meters of one customer at one position keep sharing
+// it: the same positions on both backends.
+TEST_P(DatbCustomers, RenumberingBreaksTiesByCustomerAndKeepsAMetersPosition) {
+    addCustomer(QStringLiteral("200003"), QStringLiteral("G"), QStringLiteral("南区"), QStringLiteral("1"), 2);
+    addCustomer(QStringLiteral("200002"), QStringLiteral("H"), QStringLiteral("南区"), QStringLiteral("1"), 2);
+    sql(QStringLiteral("update G_抄表信息 set 水表编号 = 'S1' where 用户编号 = '200002'"));
+    sql(QStringLiteral("insert into G_抄表信息(用户编号,水表编号,总表名称,所属账本,本组序号,最小需量) "
+                       "values('200002','S2','南区','1',2,5)"));
+    const datb::Result r = datb::renumberCustomer(conn(), numberOf(QStringLiteral("F")), QStringLiteral("南区"),
+                                                  QStringLiteral("9"));
+    ASSERT_TRUE(r.done) << r.error.toStdString();
+    EXPECT_EQ(order(QStringLiteral("南区")), QStringLiteral("H1 H1 G2 F3"));
+    EXPECT_EQ(order(), QStringLiteral("A1 B2 C3 D4 E5"));
+}
+
 // Two desks renumbering one master meter at once: the positions stay 1 .. n, each once.
 TEST_P(DatbCustomers, TwoDesksRenumberingKeepThePositionsWhole) {
     const QString a = numberOf(QStringLiteral("A")), e = numberOf(QStringLiteral("E"));

@@ -51,6 +51,20 @@ TEST_P(ReadingOrder, SavingWithoutMovesNumbersOneSequenceOverTheBooks)
     EXPECT_FALSE(moveOrderRow(rows, 1, 6));
 }
 
+TEST_P(ReadingOrder, CustomersAtOnePositionAreListedAndNumberedByNumber)
+{
+    // The higher number written first: both backends list, and so number, the lower one first.
+    for (const char* customer : {"100007", "100006"})
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 总表名称, 本组序号) values (?, 'M2', 4)"), {QString::fromUtf8(customer)});
+    sql(QStringLiteral("insert into H_用户信息 (用户编号) values ('100006'), ('100007')"));
+    const QList<OrderRow> rows = loadReadingOrder(conn(), QStringLiteral("M2"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].customer, QStringLiteral("100006"));
+    ASSERT_TRUE(saveReadingOrder(conn(), rows).done());
+    EXPECT_EQ(position("100006"), 1);
+    EXPECT_EQ(position("100007"), 2);
+}
+
 TEST_P(ReadingOrder, ALongBookIsSavedWholeInItsNewOrder)
 {
     // More customers than one statement takes: the chunks join up without a gap.

@@ -471,6 +471,49 @@ TEST_P(Numbering, ACustomerWithTwoMetersGetsANumberOnEachBill)
     expectStockMatchesRows();
 }
 
+TEST_P(Numbering, TwoBillsAtOnePositionAreNumberedByMeter)
+{
+    // Customer t has two meters at one position, the later meter's bill written first: every mode numbers
+    // its bills in meter order, so both backends give each meter the same number.
+    settle(QStringLiteral("M1"));
+    const auto addBill = [&](const char* customer, int position, const char* meter) {
+        addRow(QString::fromLatin1(customer), "M1", "2", position);
+        sql(QStringLiteral("update %1 set 水表编号 = ? where 用户编号 = ? and 水表编号 is null").arg(kTable),
+            {QString::fromLatin1(meter), QString::fromLatin1(customer)});
+    };
+    addBill("a", 1, "Wa");
+    addBill("t", 2, "W2");
+    addBill("t", 2, "W1");
+    addBill("b", 3, "Wb");
+    addStock(5001, 5004);
+    NumberingGroup range = ledger();
+    range.mode = NumberingMode::Sequence;
+    range.first = QStringLiteral("1");
+    range.last = QStringLiteral("3");
+    NumberingGroup manager;
+    manager.mode = NumberingMode::Manager;
+    manager.plan = kPlan;
+    manager.manager = QStringLiteral("老王");
+    for (const NumberingGroup& group : {ledger(), range, manager}) {
+        SCOPED_TRACE(modeMarker(group.mode).toStdString());
+        const NumberingResult r = startNumbering(conn(), group, QStringLiteral("5001"), state);
+        ASSERT_TRUE(r.finished) << r.outcome.text.toStdString();
+        QStringList numbers;
+        QSqlQuery q = sql(QStringLiteral("select 水表编号, 票据编号 from %1 order by 票据编号").arg(kTable));
+        while (q.next())
+            numbers << q.value(0).toString() + u'=' + QString::number(q.value(1).toLongLong());
+        EXPECT_EQ(numbers, (QStringList{"Wa=5001", "W1=5002", "W2=5003", "Wb=5004"}));
+        expectStockMatchesRows();
+        // The list printed from holds them in the same order.
+        const ListQuery list = groupPrintList(group);
+        QStringList printed;
+        for (QSqlQuery rows = conn().exec(list.sql, list.params); rows.next();)
+            printed << rows.value(QStringLiteral("水表编号")).toString() + u'=' +
+                       QString::number(rows.value(QStringLiteral("票据编号")).toLongLong());
+        EXPECT_EQ(printed, numbers);
+    }
+}
+
 TEST_P(Numbering, ANumberHeldTwiceInTheStockCountsOnce)
 {
     // 5001 is in the stock twice and 5002 not at all: the missing number is noticed.
