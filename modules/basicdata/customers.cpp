@@ -118,8 +118,8 @@ Result renumberCustomer(Connection& connection, const QString& number, const QSt
         // it waits until this one is done.
         if (step.database().driverName() == QLatin1String("QPSQL"))
             step.exec(QStringLiteral("select 用户编号 from G_抄表信息 where 总表名称 = ? for update"), {master});
-        step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ?"),
-                  {provisional, number});
+        step.exec(QStringLiteral("update G_抄表信息 set 本组序号 = ? where 用户编号 = ? and 总表名称 = ?"),
+                  {provisional, number, master});
         // One statement numbers the whole master meter in the new order, inside the step: no scratch table
         // is shared between desks. Empty positions come first; customers at one position go by number, so
         // both backends number alike, and the meters of a customer at one position keep sharing it.
