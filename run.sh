@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (Release) into build/, creates an embedded plant with a demo register on
-# first run, and starts the console.
+# first run, brings the embedded databases an older version made up to this one, and starts the console.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -22,4 +22,7 @@ if [ ! -x "$bin/tessavo" ]; then
   echo "run.sh: the console (tessavo) is not built yet."
   exit 0
 fi
+# The catalogue and every plant it lists get this version's migrations (silent when there are none); a server
+# is left to its administrator. A failure is reported, and the console refuses a plant it left behind.
+"$bin/quorvel-admin" upgrade --home "$QUORVEL_HOME" --only-embedded || echo "run.sh: quorvel-admin upgrade failed" >&2
 exec "$bin/tessavo" "$@"

@@ -110,13 +110,30 @@ int cmdSetPassword(const QCommandLineParser& args) {
     return 0;
 }
 
+// Upgrades the database the connection is open on; says so only when it had migrations to apply.
+bool upgradeDatabase(Connection& conn, QString* error) {
+    int before = 0;
+    try {
+        before = schema::recordedVersion(conn);
+    } catch (const DbError& e) {
+        *error = e.message();
+        return false;
+    }
+    if (!schema::upgrade(conn, error)) return false;
+    if (before != schema::currentVersion())
+        say(QStringLiteral("%1: 已从第 %2 版升级到第 %3 版").arg(conn.catalogue()).arg(before).arg(schema::currentVersion()));
+    return true;
+}
+
 int cmdUpgrade(const QCommandLineParser& args) {
     const ConnectionParams server = serverParams(args);
+    // run.sh upgrades the databases of the home it manages; a server's are for its administrator.
+    if (args.isSet(QStringLiteral("only-embedded")) && !ConnectionParams::isEmbeddedServer(server.server)) return 0;
     QStringList plants;
     {
         Connection central;
         QString error;
-        if (!central.open(withCatalogue(server, centralDatabaseName()), &error) || !schema::upgrade(central, &error))
+        if (!central.open(withCatalogue(server, centralDatabaseName()), &error) || !upgradeDatabase(central, &error))
             return fail(error);
         try {
             QSqlQuery q = central.exec(QStringLiteral("select distinct sjk_Name from sysfilename"));
@@ -126,14 +143,17 @@ int cmdUpgrade(const QCommandLineParser& args) {
         }
         central.close();
     }
+    // A plant that fails keeps none of the others from their upgrade.
+    bool ok = true;
     for (const QString& plant : plants) {
         Connection conn;
         QString error;
-        if (!conn.open(withCatalogue(server, plant), &error) || !schema::upgrade(conn, &error))
-            return fail(QStringLiteral("%1: %2").arg(plant, error));
-        say(QStringLiteral("%1: 已是第 %2 版").arg(plant).arg(schema::currentVersion()));
+        if (!conn.open(withCatalogue(server, plant), &error) || !upgradeDatabase(conn, &error)) {
+            fail(QStringLiteral("%1: %2").arg(plant, error));
+            ok = false;
+        }
     }
-    return 0;
+    return ok ? 0 : 1;
 }
 
 int cmdDemo(const QCommandLineParser& args) {
@@ -172,7 +192,8 @@ int main(int argc, char** argv) {
         "  init          create the central database (when missing) and one plant with an administrator\n"
         "  add-plant     create one more plant database and add it to the catalogue\n"
         "  set-password  set an employee's password (QUORVEL_ADMIN_PASSWORD, or a generated one)\n"
-        "  upgrade       apply schema migrations to the central and every catalogued plant database\n"
+        "  upgrade       apply schema migrations to the central and every catalogued plant database (prints\n"
+        "                only what it upgraded)\n"
         "  demo          fill a plant with a demonstration register\n\n"
         "Embedded databases live in <home>/data unless the settings file names a server; --server host[:port]\n"
         "--user U uses PostgreSQL, with the password in QUORVEL_DB_PASSWORD."));
@@ -189,6 +210,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("customers"), QStringLiteral("Demo customers."), QStringLiteral("n")},
         {QStringLiteral("master-meters"), QStringLiteral("Demo master meters."), QStringLiteral("n")},
         {QStringLiteral("seed"), QStringLiteral("Demo random seed."), QStringLiteral("s")},
+        {QStringLiteral("only-embedded"), QStringLiteral("upgrade: only when the databases are embedded; a server is left alone.")},
     });
     args.process(app);
     if (args.isSet(QStringLiteral("home"))) qputenv("QUORVEL_HOME", QDir(args.value(QStringLiteral("home"))).absolutePath().toUtf8());

@@ -116,8 +116,8 @@ bool createCentralDatabase(const ConnectionParams& params, QString* error) {
     return createAndFill(params, error, [](Step& step) { schema::createCentral(step); });
 }
 
-bool createPlantDatabase(const ConnectionParams& params, QString* error) {
-    return createAndFill(params, error, [](Step& step) { schema::createPlant(step, QDate::currentDate()); });
+bool createPlantDatabase(const ConnectionParams& params, QString* error, int version) {
+    return createAndFill(params, error, [version](Step& step) { schema::createPlant(step, QDate::currentDate(), version); });
 }
 
 bool addPlantToCatalogue(const ConnectionParams& central, const QString& caption, const QString& plantDb,

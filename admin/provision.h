@@ -2,6 +2,7 @@
 #include <QString>
 
 #include "quorvel/connection.h"
+#include "schema.h"
 
 namespace quorvel::admin {
 
@@ -14,8 +15,9 @@ bool dropDatabase(const ConnectionParams& params, QString* error);
 
 // Creates the database named params.catalogue and every permanent central table in it.
 bool createCentralDatabase(const ConnectionParams& params, QString* error);
-// Creates the database named params.catalogue with every permanent plant table and its seed rows.
-bool createPlantDatabase(const ConnectionParams& params, QString* error);
+// Creates the database named params.catalogue with every permanent plant table and its seed rows, at the
+// given schema version (an earlier one for tests of older plants).
+bool createPlantDatabase(const ConnectionParams& params, QString* error, int version = schema::currentVersion());
 // Adds a plant to the catalogue of the central database named by params.catalogue.
 bool addPlantToCatalogue(const ConnectionParams& central, const QString& caption, const QString& plantDb,
                          QString* error);

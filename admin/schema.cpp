@@ -441,12 +441,25 @@ void recordVersion(Step& step, int version) {
     step.exec(QStringLiteral("insert into schema_version (version) values (?)"), {version});
 }
 
-void create(Step& step, Kind kind, const QDate& today) {
+void create(Step& step, Kind kind, const QDate& today, int version) {
     createTables(step, kind);
     if (kind == Kind::Plant) seedPlant(step, today);
     for (const Migration& m : migrations())
-        if (m.version > 1) m.apply(step, kind);
-    recordVersion(step, currentVersion());
+        if (m.version > 1 && m.version <= version) m.apply(step, kind);
+    if (version > 0) recordVersion(step, version);
+}
+
+// The user tables, lower case.
+QStringList listTables(Connection& connection) {
+    QStringList tables;
+    QSqlQuery q = connection.exec(connection.dialect().listTablesSql());
+    while (q.next()) tables << q.value(0).toString().toLower();
+    return tables;
+}
+
+int versionIn(Connection& connection, const QStringList& tables) {
+    if (!tables.contains(QStringLiteral("schema_version"))) return 0;
+    return connection.scalar(QStringLiteral("select max(version) from schema_version")).toInt();
 }
 
 }  // namespace
@@ -486,30 +499,42 @@ QStringList createIndexSql(const TableDef& t) {
 
 int currentVersion() { return migrations().last().version; }
 
-void createCentral(Step& step) { create(step, Kind::Central, QDate()); }
+int recordedVersion(Connection& connection) { return versionIn(connection, listTables(connection)); }
 
-void createPlant(Step& step, const QDate& today) { create(step, Kind::Plant, today); }
+QString versionRefusal(Connection& connection) {
+    const int recorded = recordedVersion(connection);
+    const int current = currentVersion();
+    const QString what = QStringLiteral("数据库[%1]").arg(connection.catalogue());
+    if (recorded == current) return {};
+    if (recorded > current)
+        return QStringLiteral("%1是第%2版，本程序（第%3版）比数据库旧：请换用新版本的程序后再登录。")
+            .arg(what, QString::number(recorded), QString::number(current));
+    const QString found = recorded > 0 ? QStringLiteral("是第%1版").arg(recorded) : QStringLiteral("没有版本记录");
+    return QStringLiteral("%1%2，比本程序（第%3版）旧：请管理员先运行 quorvel-admin upgrade 升级数据库后再登录。")
+        .arg(what, found, QString::number(current));
+}
+
+void createCentral(Step& step) { create(step, Kind::Central, QDate(), currentVersion()); }
+
+void createPlant(Step& step, const QDate& today, int version) { create(step, Kind::Plant, today, version); }
 
 bool upgrade(Connection& connection, QString* error) {
-    const Dialect& dialect = connection.dialect();
     QStringList tables;
+    int version = 0;
     try {
-        QSqlQuery q = connection.exec(dialect.listTablesSql());
-        while (q.next()) tables << q.value(0).toString().toLower();
+        tables = listTables(connection);
+        version = versionIn(connection, tables);
     } catch (const DbError& e) {
         if (error) *error = e.message();
         return false;
     }
-    const Kind kind = tables.contains(QStringLiteral("sysfilename")) ? Kind::Central : Kind::Plant;
-    int version = 0;
-    if (tables.contains(QStringLiteral("schema_version"))) {
-        try {
-            version = connection.scalar(QStringLiteral("select max(version) from schema_version")).toInt();
-        } catch (const DbError& e) {
-            if (error) *error = e.message();
-            return false;
-        }
+    // A newer program made it: this one does not know what its migrations changed.
+    if (version > currentVersion()) {
+        if (error)
+            *error = QStringLiteral("数据库是第%1版，本程序（第%2版）比数据库旧，不能升级").arg(version).arg(currentVersion());
+        return false;
     }
+    const Kind kind = tables.contains(QStringLiteral("sysfilename")) ? Kind::Central : Kind::Plant;
     for (const Migration& m : migrations()) {
         if (m.version <= version) continue;
         const bool ok = connection.runStep(

@@ -12,14 +12,25 @@ class Dialect;
 
 namespace quorvel::schema {
 
-// Version recorded in schema_version by a fresh database; upgrade() brings older ones to it.
+// Version recorded in schema_version by a fresh database; upgrade() brings older ones to it. It is the last
+// migration's number, and the one version the console, the cash desk and quorvel-admin accept.
 int currentVersion();
+
+// The version a database records; 0 when it records none (brought over from the old system). Throws DbError.
+int recordedVersion(Connection& connection);
+
+// Why a login must not use the database the connection is open on, in the clerk's words and naming the
+// database; empty when it records currentVersion(). An older one (or one without a record) is for the
+// administrator to upgrade, never for a desk behind the others' backs; a newer one needs a newer program.
+// Throws DbError.
+QString versionRefusal(Connection& connection);
 
 // Creates every permanent table and index of the central database kelmasys and records the version.
 void createCentral(Step& step);
 // Creates every permanent table and index of a plant database, its seed rows (late-fee and
-// account-opening settings dated `today`) and records the version.
-void createPlant(Step& step, const QDate& today);
+// account-opening settings dated `today`) and records the version. An earlier `version` applies only the
+// migrations up to it (tests of older plants); 0 records no version at all.
+void createPlant(Step& step, const QDate& today, int version = currentVersion());
 
 // Applies the numbered migrations a plant or central database lacks. Returns false with the message on
 // failure (nothing of the failed migration stays).

@@ -16,6 +16,7 @@ class Connection;
 namespace quorvel::counter {
 
 inline constexpr const char* kLoginCaption = "用户登录提示";
+inline constexpr const char* kConnectFailure = "请检查网络连接收否正确，或者你输入服务器地址是否正确";
 
 // One row of the plant catalogue.
 struct Plant {

@@ -13,6 +13,7 @@
 #include "form_kit.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
+#include "schema.h"
 
 namespace quorvel::counter {
 
@@ -72,6 +73,12 @@ void TFrm_INVM::bsSkinButton1Click()
         return;
     }
     try {
+        // A catalogue of another schema version offers no plant.
+        if (const QString refusal = schema::versionRefusal(MyAdoConnect); !refusal.isEmpty()) {
+            MyAdoConnect.close();
+            Messages::info(QString::fromUtf8(kLoginCaption), refusal);
+            return;
+        }
         plants = readCatalogue(MyAdoConnect);
     } catch (const DbError& e) {
         Messages::error(e.message());
@@ -110,7 +117,7 @@ void TFrm_INVM::sCmbBoxA1Change()
         return;
     QString error;
     if (!connectPlant(MyAdoConnect, *plant, &error)) {
-        Messages::info(QString::fromUtf8(kLoginCaption), QStringLiteral("请检查网络连接收否正确，或者你输入服务器地址是否正确"));
+        Messages::info(QString::fromUtf8(kLoginCaption), QString::fromUtf8(kConnectFailure));
         close();
         return;
     }
@@ -152,6 +159,20 @@ bool TFrm_INVM::lookupCashier()
 void TFrm_INVM::sButA1Click()
 {
     const QString typed = sEditA3->text();
+    // A plant of another schema version is refused before anything on it is read or written.
+    if (MyAdoConnect.isOpen()) {
+        QString refusal;
+        try {
+            refusal = schema::versionRefusal(MyAdoConnect);
+        } catch (const DbError&) {
+            refusal = QString::fromUtf8(kConnectFailure);
+        }
+        if (!refusal.isEmpty()) {
+            Messages::info(QString::fromUtf8(kLoginCaption), refusal);
+            sEditA3->clear();
+            return;
+        }
+    }
     // Without an employee row nobody can log in (an empty password would otherwise pass with no rights).
     if ((!cashier_ || cashier_->number != trimBlanks(sEditA1->text())) && !lookupCashier())
         return;

@@ -24,6 +24,7 @@
 #include "quorvel/module_loader.h"
 #include "quorvel/settings.h"
 #include "quorvel/texts.h"
+#include "schema.h"
 
 namespace quorvel::launcher {
 
@@ -348,6 +349,12 @@ void TFRM_SOFTKZT::userLoginClick()
         return;
     }
     try {
+        // A catalogue of another schema version offers no plant.
+        if (const QString refusal = schema::versionRefusal(*MyAdoConnect); !refusal.isEmpty()) {
+            MyAdoConnect->close();
+            Messages::info(kLoginCaption, refusal);
+            return;
+        }
         dialog.fillPlants(plantCaptions(*MyAdoConnect));
     } catch (const DbError& e) {
         Messages::error(e.message());

@@ -25,6 +25,7 @@
 #include "quorvel/messages.h"
 #include "quorvel/settings.h"
 #include "quorvel/texts.h"
+#include "schema.h"
 
 namespace quorvel::launcher {
 
@@ -325,6 +326,20 @@ void TFrm_GLDL::bsSkinSpeedButton1Click()
         Messages::info(QStringLiteral("登录提示"), QStringLiteral("你还没有输入用户密码！"));
         sEditC->setFocus();
         return;
+    }
+    // A plant of another schema version is refused before anything on it is read or written.
+    if (connection_.isOpen()) {
+        QString refusal;
+        try {
+            refusal = schema::versionRefusal(connection_);
+        } catch (const DbError&) {
+            refusal = QString::fromUtf8(kConnectFailure);
+        }
+        if (!refusal.isEmpty()) {
+            Messages::info(kLoginCaption, refusal);
+            sEditC->clear();
+            return;
+        }
     }
     // The password is checked against the row of the number now in the box, on the plant now open.
     std::optional<EmployeeRow> row;

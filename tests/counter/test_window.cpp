@@ -179,6 +179,94 @@ TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
     EXPECT_TRUE(w().OperatorName.isEmpty());
 }
 
+// A plant that an older program left (at each earlier version, and one without any record) and one that a newer
+// program made: the cashier's login is refused in words naming the database and what to do, and charging stays
+// shut. Once the administrator has upgraded the older plant, the same login succeeds.
+TEST_P(CounterWindow, LoginRefusesAPlantOfAnotherSchemaVersion)
+{
+    const int current = schema::currentVersion();
+    for (int version = 0; version <= current + 1; ++version) {
+        if (version == current)
+            continue;
+        SCOPED_TRACE(version);
+        const bool newer = version > current;
+        const QString database = createExtraPlant(newer ? current : version);
+        Connection plant;
+        ASSERT_TRUE(plant.open(paramsFor(database)));
+        plant.exec(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 操作密码, 开票人员) values ('007', '王五', 'pw', 1)"));
+        if (newer)
+            plant.exec(QStringLiteral("update schema_version set version = ?"), {version});
+        const QString caption = QStringLiteral("旧水厂%1").arg(version);
+        Connection central;
+        ASSERT_TRUE(central.open(paramsFor(centralDb())));
+        central.exec(QStringLiteral("insert into sysfilename (sjk_Caption, sjk_Name) values (?, ?)"), {caption, database});
+        const auto logIn = [&] {
+            messages().clear();
+            w().bsSkinButton1Click();
+            w().sCmbBoxA1->setCurrentText(caption);
+            w().sEditA1->setText("007");
+            w().sEditA1Exit();
+            w().sEditA3->setText("pw");
+            w().sButA1Click();
+            return !w().OperatorName.isEmpty();
+        };
+
+        EXPECT_FALSE(logIn());
+        ASSERT_EQ(messages().messages.size(), 1u) << messages().texts().join('|').toStdString();
+        EXPECT_EQ(messages().last().caption, "用户登录提示");
+        const QString refusal = messages().last().text;
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("数据库[%1]").arg(database))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(newer ? QStringLiteral("比数据库旧") : QStringLiteral("quorvel-admin upgrade")))
+            << refusal.toStdString();
+        EXPECT_TRUE(w().sEditA3->text().isEmpty());
+        EXPECT_TRUE(w().loginPanel->isVisibleTo(&w()));
+        w().bsSkinButton6Click();
+        EXPECT_EQ(messages().last().text, "你还没有登陆，请先登陆！");
+        if (newer)
+            continue;
+        QString error;
+        ASSERT_TRUE(schema::upgrade(plant, &error)) << error.toStdString();
+        EXPECT_TRUE(logIn());
+        EXPECT_TRUE(messages().empty()) << messages().texts().join('|').toStdString();
+        EXPECT_EQ(w().statusText(3), "工作区域:" + caption);
+    }
+}
+
+// A catalogue of another version offers no plant: "系统登录" refuses it in words, shows no login panel and
+// leaves the connection closed; once upgraded, the plants are offered.
+TEST_P(CounterWindow, SystemLoginRefusesACatalogueOfAnotherSchemaVersion)
+{
+    Connection central;
+    ASSERT_TRUE(central.open(paramsFor(centralDb())));
+    const struct {
+        QString change;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("update schema_version set version = 3"), "quorvel-admin upgrade"},
+        {QStringLiteral("drop table schema_version"), "quorvel-admin upgrade"},
+        {QStringLiteral("update schema_version set version = %1").arg(schema::currentVersion() + 1), "比数据库旧"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change.toStdString());
+        central.exec(c.change);
+        messages().clear();
+        w().bsSkinButton1Click();
+        ASSERT_EQ(messages().messages.size(), 1u);
+        EXPECT_EQ(messages().last().caption, "用户登录提示");
+        EXPECT_TRUE(messages().last().text.contains(QString::fromUtf8(c.says))) << messages().last().text.toStdString();
+        EXPECT_FALSE(w().MyAdoConnect.isOpen());
+        EXPECT_FALSE(w().loginPanel->isVisibleTo(&w()));
+        central.exec(QStringLiteral("drop table if exists schema_version"));
+        QString error;
+        ASSERT_TRUE(schema::upgrade(central, &error)) << error.toStdString();
+        messages().clear();
+        w().bsSkinButton1Click();
+        EXPECT_TRUE(messages().empty()) << messages().texts().join('|').toStdString();
+        EXPECT_EQ(w().sCmbBoxA1->count(), 1);
+        w().loginPanel->hide();
+    }
+}
+
 TEST_P(CounterWindow, LoginPanelLabelsAndButtonsAsTheDeskShowsThem)
 {
     w().show();

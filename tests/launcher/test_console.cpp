@@ -419,6 +419,87 @@ TEST_P(ConsoleTest, ChoosingAPlantThatCannotOpenClosesTheDialog)
     }
 }
 
+// A plant that an older program left (at each earlier version, and one without any record) and one that a newer
+// program made: the login is refused in words naming the database and what to do, and nobody is logged in. Once
+// the administrator has upgraded the older plant, the same login succeeds.
+TEST_P(ConsoleTest, LoginRefusesAPlantOfAnotherSchemaVersion)
+{
+    const int current = quorvel::schema::currentVersion();
+    for (int version = 0; version <= current + 1; ++version) {
+        if (version == current)
+            continue;
+        SCOPED_TRACE(version);
+        const bool newer = version > current;
+        const QString database = createExtraPlant(newer ? current : version);
+        quorvel::Connection plant;
+        ASSERT_TRUE(plant.open(paramsFor(database)));
+        plant.exec(QStringLiteral("insert into A_职工信息(职工工号, 职工姓名, 操作密码) values('0001', '张三', 'abc')"));
+        if (newer)
+            plant.exec(QStringLiteral("update schema_version set version = ?"), {version});
+        const QString caption = QStringLiteral("旧水厂%1").arg(version);
+        addPlant(caption, database);
+        const auto logIn = [&] {
+            messages().clear();
+            auto d = loginDialogOnCentral();
+            d->sCmbBoxA->setCurrentText(caption);
+            d->sEditA->setText(QStringLiteral("0001"));
+            d->sEditAExit();
+            d->sEditC->setText(QStringLiteral("abc"));
+            d->bsSkinSpeedButton1Click();
+            return console->loginState().loggedIn(console->connection());
+        };
+
+        EXPECT_FALSE(logIn());
+        ASSERT_FALSE(messages().empty());
+        EXPECT_EQ(messages().last().caption, QStringLiteral("用户登录提示"));
+        const QString refusal = messages().last().text;
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("数据库[%1]").arg(database))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(newer ? QStringLiteral("比数据库旧") : QStringLiteral("quorvel-admin upgrade")))
+            << refusal.toStdString();
+        EXPECT_TRUE(console->loginState().OperatorName.isEmpty());
+        if (newer)
+            continue;
+        QString error;
+        ASSERT_TRUE(quorvel::schema::upgrade(plant, &error)) << error.toStdString();
+        EXPECT_TRUE(logIn());
+        EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(console->loginState().WorkArea, caption);
+        console->disconnectClick();
+    }
+}
+
+// A catalogue of another version offers no plant: "用户登录" refuses it in words and leaves the connection
+// closed; once upgraded, the login dialog opens.
+TEST_P(ConsoleTest, LoginRefusesACatalogueOfAnotherSchemaVersion)
+{
+    quorvel::Connection central;
+    ASSERT_TRUE(central.open(paramsFor(centralDb())));
+    const struct {
+        QString change;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("update schema_version set version = 3"), "quorvel-admin upgrade"},
+        {QStringLiteral("drop table schema_version"), "quorvel-admin upgrade"},
+        {QStringLiteral("update schema_version set version = %1").arg(quorvel::schema::currentVersion() + 1), "比数据库旧"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change.toStdString());
+        central.exec(c.change);
+        messages().clear();
+        EXPECT_FALSE(withDialog<TFrm_GLDL>([](TFrm_GLDL*) {}, [&] { console->userLoginClick(); }));
+        ASSERT_EQ(messages().messages.size(), 1u);
+        EXPECT_EQ(messages().last().caption, QStringLiteral("用户登录提示"));
+        EXPECT_TRUE(messages().last().text.contains(QString::fromUtf8(c.says))) << messages().last().text.toStdString();
+        EXPECT_FALSE(console->connection().isOpen());
+        central.exec(QStringLiteral("drop table if exists schema_version"));
+        QString error;
+        ASSERT_TRUE(quorvel::schema::upgrade(central, &error)) << error.toStdString();
+        messages().clear();
+        EXPECT_TRUE(withDialog<TFrm_GLDL>([](TFrm_GLDL*) {}, [&] { console->userLoginClick(); }));
+        EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 TEST_P(ConsoleTest, PasswordChange)
 {
     console->changePasswordClick();

@@ -1,3 +1,6 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <tuple>
@@ -413,6 +416,91 @@ TEST_P(SchemaTest, UpgradeGivesOldTablesAnIdAndKeepsTheirRows) {
         if (backend() == Backend::Sqlite)
             EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where id = rowid").arg(old.table)).toInt(), 7);
     }
+}
+
+// A plant at each version an older program left, one without any record, the current one and one a newer
+// program made. A login is refused on every other version, in words that name the database and say what to
+// do; the upgrade brings an older one to this version with every table and refuses a newer one.
+TEST_P(SchemaTest, OtherVersionsAreRefusedAndOlderOnesUpgraded) {
+    const int current = schema::currentVersion();
+    for (int version = 0; version <= current + 1; ++version) {
+        SCOPED_TRACE(version);
+        const bool newer = version > current;
+        const QString name = newer ? plantDb() : createExtraPlant(version);
+        Connection plant;
+        QString error;
+        ASSERT_TRUE(plant.open(paramsFor(name), &error)) << error.toStdString();
+        if (newer) plant.exec(QStringLiteral("update schema_version set version = ?"), {version});
+        EXPECT_EQ(schema::recordedVersion(plant), version);
+        const QString refusal = schema::versionRefusal(plant);
+        if (version == current) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            continue;
+        }
+        const QString program = QStringLiteral("本程序（第%1版）").arg(current);
+        const QString found = version == 0 ? QStringLiteral("没有版本记录") : QStringLiteral("是第%1版").arg(version);
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("数据库[%1]").arg(name) + found)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(program)) << refusal.toStdString();
+        if (newer) {
+            EXPECT_TRUE(refusal.contains(QStringLiteral("比数据库旧"))) << refusal.toStdString();
+            EXPECT_FALSE(refusal.contains(QStringLiteral("upgrade"))) << refusal.toStdString();
+            EXPECT_FALSE(schema::upgrade(plant, &error));
+            EXPECT_TRUE(error.contains(QStringLiteral("比数据库旧"))) << error.toStdString();
+            EXPECT_EQ(schema::recordedVersion(plant), version);
+            continue;
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("quorvel-admin upgrade"))) << refusal.toStdString();
+        ASSERT_TRUE(schema::upgrade(plant, &error)) << error.toStdString();
+        EXPECT_EQ(schema::recordedVersion(plant), current);
+        EXPECT_TRUE(schema::versionRefusal(plant).isEmpty());
+        expectSchema(plant, schema::plantTables());
+    }
+}
+
+// run.sh's own upgrade line, run on this test's home: an embedded catalogue and a plant that an older version
+// made are brought to this version, each named once; the next start finds everything current and says nothing.
+// A home whose settings name a server is left alone.
+TEST_P(SchemaTest, RunShUpgradesTheEmbeddedDatabasesOfItsHome) {
+    QFile script(QStringLiteral(QUORVEL_SOURCE_DIR "/run.sh"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QString line;
+    for (const QString& l : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n')))
+        if (l.contains(QStringLiteral("quorvel-admin\" upgrade"))) line = l;
+    ASSERT_FALSE(line.isEmpty());
+
+    const QString old = createExtraPlant(3);
+    QString error;
+    ASSERT_TRUE(admin::addPlantToCatalogue(paramsFor(centralDb()), QStringLiteral("旧厂"), old, &error)) << error.toStdString();
+    openCentral()->exec(QStringLiteral("update schema_version set version = 3"));
+    const auto versions = [&] {
+        Connection plant;
+        EXPECT_TRUE(plant.open(paramsFor(old)));
+        return std::pair{schema::recordedVersion(*openCentral()), schema::recordedVersion(plant)};
+    };
+    const auto start = [&] {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("bin"), QCoreApplication::applicationDirPath());
+        env.insert(QStringLiteral("QUORVEL_HOME"), home());
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral("bash"), {QStringLiteral("-euo"), QStringLiteral("pipefail"), QStringLiteral("-c"), line});
+        EXPECT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitCode(), 0);
+        return QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+    };
+
+    const int current = schema::currentVersion();
+    const QString said = start();
+    if (backend() == Backend::Postgres) {
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        EXPECT_EQ(versions(), std::pair(3, 3));
+        return;
+    }
+    const QString upgraded = QStringLiteral(": 已从第 3 版升级到第 %1 版\n").arg(current);
+    EXPECT_EQ(said, centralDb() + upgraded + old + upgraded);
+    EXPECT_EQ(versions(), std::pair(current, current));
+    const QString again = start();
+    EXPECT_TRUE(again.isEmpty()) << again.toStdString();
 }
 
 // The rows of the demo register that the same seed must reproduce (passwords are salted, so left out).

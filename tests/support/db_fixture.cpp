@@ -125,10 +125,10 @@ void DbTest::SetUp() {
     ASSERT_TRUE(conn_->open(p, &error)) << error.toStdString();
 }
 
-QString DbTest::createExtraPlant() {
+QString DbTest::createExtraPlant(int version) {
     const QString name = createDatabase(QStringLiteral("plant%1").arg(created_.size()));
     QString error;
-    EXPECT_TRUE(admin::createPlantDatabase(paramsFor(name), &error)) << error.toStdString();
+    EXPECT_TRUE(admin::createPlantDatabase(paramsFor(name), &error, version)) << error.toStdString();
     created_.push_back(name);
     return name;
 }

@@ -8,6 +8,7 @@
 
 #include "message_recorder.h"
 #include "quorvel/connection.h"
+#include "schema.h"
 
 namespace quorvel::test {
 
@@ -39,8 +40,9 @@ protected:
     const QString& home() const { return home_; }
     // The parameters the connect step would use for `catalogue`.
     ConnectionParams paramsFor(const QString& catalogue) const;
-    // Creates one more empty database with every permanent plant table; returns its name.
-    QString createExtraPlant();
+    // Creates one more empty database with every permanent plant table, at the given schema version (an
+    // earlier one as an older program left it); returns its name.
+    QString createExtraPlant(int version = schema::currentVersion());
 
     // Runs a statement on the plant connection; fails the test on error.
     QSqlQuery sql(const QString& statement, const QVariantList& params = {});
