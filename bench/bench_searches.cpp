@@ -1,7 +1,8 @@
 // The loose searches that can match most of the register, opened as their panels open them, each timed in a
 // fresh process of its own (cold) and then again in that process (warm, best of five), beside the plain
 // select of the same condition with `limit 100`; and a page deep in each (after row 150,000, or halfway down a
-// shorter list), scrolled to as a view scrolls and then read on, best of five, beside the same plain select:
+// shorter list), scrolled to as a view scrolls and then read on, best of five, beside the same plain select
+// (both sides on warm pages):
 //   list_open_search_<name>_<cold|warm> <ours_ms> <raw_ms> <ratio>
 //   list_page_deep_<name> <ours_ms> <raw_ms> <ratio>
 #include "bench_searches.h"
@@ -77,12 +78,20 @@ double openRaw(Connection& conn, const QString& sql, const QVariantList& params)
 }
 
 // One page deep in the list: scrolled to page by page, then the next page read and its last row shown, the
-// best of five pages there.
+// best of five pages there. Another model has read those pages before, so that they find the tables' pages
+// in memory, as the raw side's best of five does.
 double deepOurs(Connection& conn, quorvel::PagedListModel& model, const quorvel::PagedSelect& select) {
     const int total =
         conn.scalar(QStringLiteral("select count(*) from (%1) t").arg(select.plainSql()), select.params).toInt();
+    const int deep = std::min(150000, total / 2);
+    {
+        quorvel::PagedListModel before;
+        before.setPagedQuery(&conn, select);
+        before.fetchUpTo(deep + 6 * before.pageSize());
+        before.clear();
+    }
     model.setPagedQuery(&conn, select);
-    model.fetchUpTo(std::min(150000, total / 2));
+    model.fetchUpTo(deep);
     double best = 1e300;
     for (int i = 0; i < 5; ++i) {
         if (!model.canFetchMore()) fail(QStringLiteral("the search ends before its deep pages"));
