@@ -563,22 +563,41 @@ int main(int argc, char** argv) {
         bench.params.server = keep.isEmpty() ? dir.path() : QDir(keep).absolutePath();
         bench.params.catalogue = QStringLiteral("bench");
     }
+    // QUORVEL_BENCH_ONLY names the steps to run, comma-separated (generate, reading, statistics, settle_all,
+    // numbering, print_pdf, desks, lists, searches, reopen, submit); a step of the main road runs with the
+    // steps before it, whose rows it builds on. The searches need the filled plant alone.
+    const QStringList road{QStringLiteral("generate"),  QStringLiteral("reading"),   QStringLiteral("statistics"),
+                           QStringLiteral("settle_all"), QStringLiteral("numbering"), QStringLiteral("print_pdf"),
+                           QStringLiteral("desks"),      QStringLiteral("lists"),     QStringLiteral("reopen"),
+                           QStringLiteral("submit")};
+    const QStringList only = qEnvironmentVariable("QUORVEL_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    qsizetype upTo = only.isEmpty() ? road.size() - 1 : -1;
+    for (const QString& s : only) {
+        if (!road.contains(s) && s != QLatin1String("searches")) die(QStringLiteral("no step ") + s);
+        upTo = std::max(upTo, road.indexOf(s));
+    }
+    const auto runs = [&](const char* name) {
+        const qsizetype at = road.indexOf(QLatin1String(name));
+        return at >= 0 ? at <= upTo : only.isEmpty() || only.contains(QLatin1String(name));
+    };
     bench.fill(customers);
-    bench.generate();
-    bench.reading();
-    bench.statistics();
-    bench.settleAll();
-    bench.numbering();
-    bench.printPdf(dir.path());
-    if (pg)
-        bench.desks(QCoreApplication::applicationFilePath(), dir.path());
-    bench.listOpen();
-    benchSearches(QCoreApplication::applicationFilePath(), bench.params);
-    bench.listReopen();
-    bench.submit();
+    if (runs("generate")) bench.generate();
+    if (runs("reading")) bench.reading();
+    if (runs("statistics")) bench.statistics();
+    if (runs("settle_all")) bench.settleAll();
+    if (runs("numbering")) bench.numbering();
+    if (runs("print_pdf")) bench.printPdf(dir.path());
+    if (pg && runs("desks")) bench.desks(QCoreApplication::applicationFilePath(), dir.path());
+    if (runs("lists")) bench.listOpen();
+    if (runs("searches")) benchSearches(QCoreApplication::applicationFilePath(), bench.params);
+    if (runs("reopen")) bench.listReopen();
+    if (runs("submit")) bench.submit();
     std::printf("demo_fill_ms %.0f\n", bench.fillMs);
     bench.conn.close();
-    if (pg) {
+    // On the server, QUORVEL_BENCH_KEEP (any value) keeps the database, to look at its plans.
+    if (pg && qEnvironmentVariableIsSet("QUORVEL_BENCH_KEEP")) {
+        std::printf("kept %s\n", qPrintable(bench.params.catalogue));
+    } else if (pg) {
         QString error;
         quorvel::admin::dropDatabase(bench.params, &error);
     }

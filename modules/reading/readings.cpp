@@ -270,32 +270,29 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                     .arg(a);
             const QString sums = server ? filled(QStringLiteral("master_statistics_sums"), sumsSelect)
                                         : QStringLiteral("(%1)").arg(sumsSelect);
-            s.exec(QStringLiteral("update %1 set "
-                                  "收费水量 = case when X.np > 0 then X.vol else %1.收费水量 end, "
-                                  "户贴补水 = case when X.np > 0 then X.sub else %1.户贴补水 end, "
-                                  "排污水费 = case when X.np > 0 then X.sew else %1.排污水费 end, "
-                                  "收费户数 = case when X.nz > 0 then X.cnt else %1.收费户数 end, "
-                                  "容量水费 = case when X.nz > 0 then X.cap else %1.容量水费 end "
-                                  "from %2 X where %1.总表名称 = X.所属总表")
-                       .arg(b, sums));
-            QStringList volumes, charges, zeros, pivot, fromPivot;
-            QVariantList pivotTypes;
+            // Every type's volume in one pass over the customers read above 0. The server sums them by master
+            // meter and type first and pivots those few groups; SQLite pivots the rows as it reads them in
+            // master-meter order, where a grouping by type too would add a sort.
+            QStringList pivot, perType, assigned, volumes, charges;
+            QVariantList prices, pivotTypes;
             for (int i = 0; i < types.size(); ++i) {
                 const QString& raw = types.at(i);
-                const QString u = d.quote(trimBlanks(raw));
-                const QString uf = d.quote(trimBlanks(raw) + tr8("水费"));
-                volumes << u;
-                charges << uf;
-                zeros << u + QStringLiteral(" = 0, ") + uf + QStringLiteral(" = 0");
                 pivot << QStringLiteral("sum(case when Y.t = ? then Y.vol end) as v%1").arg(i);
-                fromPivot << QStringLiteral("%1 = coalesce(X.v%2, 0)").arg(u).arg(i);
                 pivotTypes << raw;
+                // A type's charge at its price as the table holds it now.
+                perType << QStringLiteral("coalesce(P.v%1, 0) as v%1, round(coalesce(P.v%1, 0) * (select 水费单价 from "
+                                          "B_用水性质 where 用水性质 = ? limit 1), 2) as c%1")
+                               .arg(i);
+                prices << raw;
+                assigned << QStringLiteral("%1 = X.v%2, %3 = X.c%2")
+                                .arg(d.quote(trimBlanks(raw)))
+                                .arg(i)
+                                .arg(d.quote(trimBlanks(raw) + tr8("水费")));
+                volumes << QStringLiteral("Z.v%1").arg(i);
+                charges << QStringLiteral("Z.c%1").arg(i);
             }
+            QString pivoted;
             if (!types.isEmpty()) {
-                s.exec(QStringLiteral("update %1 set %2").arg(b, zeros.join(QStringLiteral(", "))));
-                // Every type's volume in one pass over the customers read above 0. The server sums them by
-                // master meter and type first and pivots those few groups; SQLite pivots the rows as it reads
-                // them in master-meter order, where a grouping by type too would add a sort.
                 QString source;
                 if (server) {
                     // The register row of the same meter is an equal join, which the server shares among its
@@ -330,21 +327,29 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                                             "join G_抄表信息 G on %2 where %1.抄表水量 > 0) Y")
                                  .arg(a, registerJoin(a, QStringLiteral("G")));
                 }
-                s.exec(QStringLiteral("update %1 set %2 from (select Y.m as 所属总表, %3 from %4 group by Y.m) X "
-                                      "where %1.总表名称 = X.所属总表")
-                           .arg(b, fromPivot.join(QStringLiteral(", ")), pivot.join(QStringLiteral(", ")), source),
-                       pivotTypes);
-                for (int i = 0; i < types.size(); ++i)
-                    s.exec(QStringLiteral("update %1 set %3 = round(%2 * T.水费单价, 2) from B_用水性质 T "
-                                          "where T.用水性质 = ?")
-                               .arg(b, volumes.at(i), charges.at(i)),
-                           {types.at(i)});
+                pivoted = QStringLiteral(" left join (select Y.m, %1 from %2 group by Y.m) P on P.m = N.总表名称")
+                              .arg(pivot.join(QStringLiteral(", ")), source);
             }
             volumes << QStringLiteral("0");
             charges << QStringLiteral("0");
-            s.exec(QStringLiteral("update %1 set 实收水量 = %2").arg(b, volumes.join(QStringLiteral(" + "))));
-            s.exec(QStringLiteral("update %1 set 水费金额 = round(%2, 2)").arg(b, charges.join(QStringLiteral(" + "))));
-            s.exec(QStringLiteral("update %1 set 实收金额 = round(水费金额 + 容量水费 + 排污水费, 2)").arg(b));
+            perType.prepend(QStringLiteral("N.总表名称, S.np, S.nz, S.vol, S.sub, S.sew, S.cnt, S.cap"));
+            assigned << QStringLiteral("实收水量 = X.volume, 水费金额 = X.charge");
+            // Every figure in one update, one row a master meter: the names come from the table itself, so
+            // that a master meter with no customers in a sum's range still has its type columns set.
+            s.exec(QStringLiteral("update %1 set "
+                                  "收费水量 = case when X.np > 0 then X.vol else %1.收费水量 end, "
+                                  "户贴补水 = case when X.np > 0 then X.sub else %1.户贴补水 end, "
+                                  "排污水费 = case when X.np > 0 then X.sew else %1.排污水费 end, "
+                                  "收费户数 = case when X.nz > 0 then X.cnt else %1.收费户数 end, "
+                                  "容量水费 = case when X.nz > 0 then X.cap else %1.容量水费 end, "
+                                  "实收金额 = round(X.charge + case when X.nz > 0 then X.cap else %1.容量水费 end "
+                                  "+ case when X.np > 0 then X.sew else %1.排污水费 end, 2), %2 "
+                                  "from (select Z.*, %3 as volume, round(%4, 2) as charge from (select %5 "
+                                  "from (select distinct 总表名称 from %1) N left join %6 S on S.所属总表 = N.总表名称%7) Z) X "
+                                  "where %1.总表名称 = X.总表名称")
+                       .arg(b, assigned.join(QStringLiteral(", ")), volumes.join(QStringLiteral(" + ")),
+                            charges.join(QStringLiteral(" + ")), perType.join(QStringLiteral(", ")), sums, pivoted),
+                   prices + pivotTypes);
             out.written = true;
         },
         &error);

@@ -1,6 +1,7 @@
 #include "quorvel/paged_list_model.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -33,6 +34,14 @@ QString keyText(const QVariantList& key) {
         out += QString::number(text.size()) + QLatin1Char(':') + text;
     }
     return out;
+}
+
+// Whether two keys are columns of one table: both qualified by the same name or alias, or both bare.
+bool sameTable(const QString& a, const QString& b) {
+    static const QRegularExpression column(QStringLiteral("^(?:(\\w+)\\.)?\\w+$"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch ma = column.match(a), mb = column.match(b);
+    return ma.hasMatch() && mb.hasMatch() && ma.captured(1) == mb.captured(1);
 }
 
 QString orderBy(const QList<PageKey>& order) {
@@ -83,8 +92,15 @@ QList<Segment> segmentsAfter(const QList<PageKey>& order, const QVariantList& af
             // The rows after the bookmark's own tie-breaker, mostly none, and those past its value of this
             // key are one range of the index from the bookmark on: one statement where there were two.
             out.clear();
-            add(QStringLiteral("(%1, %2)%3(?, ?)").arg(k.expr, last.expr, past), {after[i], after[i + 1]}, i + 1,
-                false);
+            if (sameTable(k.expr, last.expr)) {
+                add(QStringLiteral("(%1, %2)%3(?, ?)").arg(k.expr, last.expr, past), {after[i], after[i + 1]}, i + 1,
+                    false);
+            } else {
+                // A row comparison over two tables bounds neither table's index on the server, which then
+                // reads from the list's start: the key is bounded alone and only its ties are filtered.
+                add(QStringLiteral("%1 %2= ? and (%1%3? or %4%3?)").arg(k.expr, past.trimmed(), past, last.expr),
+                    {after[i], after[i], after[i + 1]}, i + 1, false);
+            }
         } else {
             add(k.expr + past + QStringLiteral("?"), {after[i]}, i, false);
         }

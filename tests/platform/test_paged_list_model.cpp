@@ -105,6 +105,47 @@ TEST_P(PagedListModelTest, PagesShowTheRowsOfOneSelectInItsOrder) {
     }
 }
 
+TEST_P(PagedListModelTest, KeysOfTwoTablesPageEveryRowOnceInOrder) {
+    // Customers and their meters, keyed as the customer searches key them: a customer with two or three
+    // meters repeats the first key, and its rows straddle page ends at every page size below. The meters'
+    // ids do not follow their customers'.
+    ASSERT_TRUE(conn().runStep([&](Step& step) {
+        step.exec(QStringLiteral("create table T_户 (%1, 户号 integer)").arg(conn().dialect().autoIdColumn()));
+        step.exec(QStringLiteral("create table T_表 (%1, 户号 integer, 表号 integer)").arg(conn().dialect().autoIdColumn()));
+        for (int c = 0; c < 12; ++c) step.exec(QStringLiteral("insert into T_户 (户号) values (?)"), {c});
+        for (int m = 0; m < 30; ++m)
+            step.exec(QStringLiteral("insert into T_表 (户号, 表号) values (?, ?)"), {m * 7 % 11, m});
+    }));
+    const auto key = [](const char* table, bool descending) {
+        PageKey k = PagedSelect::id(QString::fromUtf8(table));
+        k.descending = descending;
+        return k;
+    };
+    for (bool descending : {false, true}) {
+        for (const QString& where : {QString(), QStringLiteral("T_表.表号 <> ?")}) {
+            SCOPED_TRACE(std::string(descending ? "descending" : "ascending") + (where.isEmpty() ? "" : ", a condition"));
+            const QString join = QStringLiteral("T_户.户号 = T_表.户号");
+            const PagedSelect select{QStringLiteral("T_户.户号, T_表.表号"), QStringLiteral("T_户, T_表"),
+                                     where.isEmpty() ? join : join + QStringLiteral(" and ") + where,
+                                     where.isEmpty() ? QVariantList() : QVariantList{5},
+                                     {key("T_户", descending), key("T_表", descending)}};
+            const auto plain = plainRows(select.plainSql(), select.params);
+            ASSERT_EQ(plain.size(), where.isEmpty() ? 30u : 29u);
+            for (int pageSize : {1, 2, 3, 4, 5, 7, 30}) {
+                SCOPED_TRACE(pageSize);
+                PagedListModel model;
+                model.setPageSize(pageSize);
+                model.setWindowPages(2);
+                model.setPagedQuery(&conn(), select);
+                // Forward as the view fetches, then backwards with the evicted pages read again.
+                model.fetchUpTo(1 << 30);
+                for (int r = 0; r < model.rowCount(); ++r) ASSERT_EQ(model.data(model.index(r, 1)), plain[r][1]) << r;
+                expectSameRows(rowsBackwards(model), plain);
+            }
+        }
+    }
+}
+
 TEST_P(PagedListModelTest, ConditionAndHiddenTieBreaker) {
     // The tie-breaker is no column of the list: it is read but never shown.
     const PagedSelect select{QStringLiteral("名称, 金额"), QStringLiteral("T_分页"), QStringLiteral("金额 > ? and 金额 < ?"),

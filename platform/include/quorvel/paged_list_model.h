@@ -30,7 +30,8 @@ namespace quorvel {
 class Connection;
 
 // One key of a list's order. `expr` is the SQL expression sorted on; `column` names the select's column
-// that holds its value (empty: the value is read through a hidden column the model adds).
+// that holds its value (empty: the value is read through a hidden column the model adds). In a join, a key
+// names its table or alias ("H_用户信息.id"): the keys of two tables are bounded each in a condition of its own.
 struct PageKey {
     QString expr;
     QString column;
