@@ -141,8 +141,8 @@ private:
     void forgetCashier();
     bool lookupCashier();
     void clearSettingsTab(int index);
-    void gridRowMoved(QWidget* grid, int row, int previousRow);
-    void gridRowClicked(QWidget* grid, int row);
+    void customerRowMoved(int row, int previousRow);
+    void customerRowClicked(int row);
     std::unique_ptr<QPrinter> invoicePrinter(const QString& printerName);
     bool printInvoice(const invoice::PrintTarget& target, QPrinter* printer, const QImage& background, QString* error);
     void refuseBooking(const Outcome& refusal, bool changed);
@@ -153,7 +153,7 @@ private:
     std::vector<Plant> catalogue_;
     std::optional<Cashier> cashier_;
     bool loggedIn_ = false;        // "登录" succeeded since the last connect or disconnect
-    bool pressMovedRow_ = false;   // a mouse press moved a grid's row and loaded its bill already
+    bool pressMovedRow_ = false;   // a mouse press moved the customer grid's row and loaded its bill already
     std::function<Bill()> reloadBill_;  // loads the bill on display again, as its click did
 };
 

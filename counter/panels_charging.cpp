@@ -45,6 +45,14 @@ void resetGrid(QTableWidget* grid, const QStringList& headers)
     grid->setCurrentCell(-1, -1);
 }
 
+// The history shows its columns whole and at once: each as wide as its caption and cells (at 70 each the
+// meter column ran past the grid's edge), the grid as wide as its columns where the panel allows.
+void fitColumns(QTableWidget* grid)
+{
+    for (int c = 1; c < grid->columnCount(); ++c)
+        grid->resizeColumnToContents(c);
+}
+
 void sizeColumns(QTableView* grid)
 {
     grid->setColumnWidth(0, 8);
@@ -101,6 +109,7 @@ void TFrm_INVM::buildChargingPanel()
 
     auto* history = new QGroupBox(QStringLiteral("历史未交"), sPanFrmE);
     sGrid_E = stringGrid(history, QStringLiteral("sGrid_E"));
+    sGrid_E->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     (new QVBoxLayout(history))->addWidget(sGrid_E);
     left->addWidget(history, 1);
 
@@ -150,15 +159,12 @@ void TFrm_INVM::buildChargingPanel()
     // The marker column is 8 pixels wide, below the header's usual minimum.
     for (QTableView* grid : {static_cast<QTableView*>(sGrid_E), sGrid_EB})
         grid->horizontalHeader()->setMinimumSectionSize(8);
-    // The bill follows the grid's current row, moved by the mouse or the keys.
-    connect(sGrid_E, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previousRow, int) { gridRowMoved(sGrid_E, row, previousRow); });
-    connect(sGrid_E, &QTableWidget::cellClicked, this, [this](int row, int) { gridRowClicked(sGrid_E, row); });
+    // An earlier bill loads on a click only: a cashier moving through the history with the keys loads nothing.
+    connect(sGrid_E, &QTableWidget::cellClicked, this, [this](int row, int) { sGrid_EClick(row); });
+    // The customer's bill follows the grid's current row, moved by the mouse or the keys.
     connect(sGrid_EB->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                gridRowMoved(sGrid_EB, current.row(), previous.row());
-            });
-    connect(sGrid_EB, &QTableView::clicked, this, [this](const QModelIndex& cell) { gridRowClicked(sGrid_EB, cell.row()); });
+            [this](const QModelIndex& current, const QModelIndex& previous) { customerRowMoved(current.row(), previous.row()); });
+    connect(sGrid_EB, &QTableView::clicked, this, [this](const QModelIndex& cell) { customerRowClicked(cell.row()); });
     sPanFrmE->hide();
 }
 
@@ -199,6 +205,7 @@ void TFrm_INVM::bsSkinButton6Click()
     sPanFrmE->setTitle(QStringLiteral("票据打印"));
     resetGrid(sGrid_E, {QStringLiteral("用户编号"), QStringLiteral("未交计划"), QStringLiteral("滞纳时间"),
                         QStringLiteral("水表编号")});
+    fitColumns(sGrid_E);
     customerRows->reset({QStringLiteral("用户编号"), QStringLiteral("用户姓名"), QStringLiteral("水表编号"),
                           QStringLiteral("所属总表"), QStringLiteral("本组序号")});
     sGrid_EB->setCurrentIndex({});
@@ -300,26 +307,20 @@ void TFrm_INVM::showBill(const Bill& loaded)
         CurrentBillState = kUnprinted;
 }
 
-void TFrm_INVM::gridRowMoved(QWidget* grid, int row, int previousRow)
+void TFrm_INVM::customerRowMoved(int row, int previousRow)
 {
     if (row < 0 || row == previousRow)
         return;
     // A press moves the row before its click arrives: the click then loads nothing more.
     pressMovedRow_ = QGuiApplication::mouseButtons() != Qt::NoButton;
-    if (grid == sGrid_EB)
-        sGrid_EBClick(row);
-    else
-        sGrid_EClick(row);
+    sGrid_EBClick(row);
 }
 
-void TFrm_INVM::gridRowClicked(QWidget* grid, int row)
+void TFrm_INVM::customerRowClicked(int row)
 {
     if (std::exchange(pressMovedRow_, false))
         return;
-    if (grid == sGrid_EB)
-        sGrid_EBClick(row);
-    else
-        sGrid_EClick(row);
+    sGrid_EBClick(row);
 }
 
 void TFrm_INVM::sGrid_EBClick(int row)
@@ -331,6 +332,7 @@ void TFrm_INVM::sGrid_EBClick(int row)
     const QString plan = trimBlanks(sCmbBox_EA->currentText());
     try {
         FillStringGridFromQuery(unpaidBills(MyAdoConnect, customer), sGrid_E);
+        fitColumns(sGrid_E);
         if (!reading::isValidPlanName(plan))
             throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
         const Decimal factor = LateFeeFactor;

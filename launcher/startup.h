@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "dialogs.h"
 #include "quorvel/messages.h"
@@ -18,21 +19,39 @@ namespace quorvel::launcher {
 // whatever the desktop's locale (under C or English they would come out English among Chinese captions).
 // Module windows run inside the console and share its translator. Returns the installed translator, or null
 // when the distribution's translations of Qt are missing.
-inline QTranslator* loadToolkitTranslations(QCoreApplication& app)
-{
-    auto* translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator)) {
-        delete translator;
-        return nullptr;
-    }
-    return translator;
-}
+QTranslator* loadToolkitTranslations(QCoreApplication& app);
+
+// Qt's file dialog sizes its type and date columns for short English texts: they show whole here, each
+// column as wide as its texts (the name column keeps its width).
+void fitFileDialogColumns(QCoreApplication& app);
+
+// Qt dates the files of its file dialog and names their types in the locale that the environment names as
+// the application object starts; under C the dates come out English ("14 Dec 2026 20:49:46", cut in their
+// column) and so do the types. Made before the application object where the environment's locale is C, this
+// names a Chinese locale for Qt's dates and languages alone: the C library keeps the locale it had, and
+// numbers stay as they were. restoreEnvironment() after the application object puts the environment back
+// for the programs started from here (a browser).
+class ToolkitTimeLocale {
+public:
+    ToolkitTimeLocale();
+    ToolkitTimeLocale(const ToolkitTimeLocale&) = delete;
+    ToolkitTimeLocale& operator=(const ToolkitTimeLocale&) = delete;
+    void restoreEnvironment();
+
+private:
+    struct Variable {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<Variable> saved_;
+};
 
 template <class Window>
 int runWithSplash(QApplication& app)
 {
     loadToolkitTranslations(app);
+    fitFileDialogColumns(app);
     try {
         auto splash = std::make_unique<TFrm_QdLog>();
         splash->show();

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
@@ -35,10 +37,13 @@ void runPreview(const QString& jobName, const QPageLayout& page, const std::func
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
     printer.setPageLayout(page);
-    const invoice::PrintTarget target = invoice::defaultPrintTarget(jobName);
+    const invoice::PrintTarget target = invoice::choosePrintTarget(jobName);
     if (target.isPdf()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(target.pdfPath);
+        // The name is the job's; the file comes with the print, and none is left by a preview closed unprinted.
+        if (QFileInfo(target.pdfPath).size() == 0)
+            QFile::remove(target.pdfPath);
     } else {
         printer.setPrinterName(target.printerName);
     }
@@ -54,13 +59,23 @@ void runPreview(const QString& jobName, const QPageLayout& page, const std::func
     if (auto* fitWidth = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) { paint(*p); });
+    // "打印" prints the page to the printer chosen above in one step, as the report library's preview does.
+    // Qt's print dialog in between offered the printer once more and, for a PDF, asked whether to overwrite
+    // the file, "否" first.
+    auto* view = dialog.findChild<QPrintPreviewWidget*>();
+    const QString printCaption = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction* action : dialog.findChildren<QAction*>()) {
+        if (!view || action->text() != printCaption)
+            continue;
+        action->disconnect(&dialog);
+        QObject::connect(action, &QAction::triggered, &dialog, [&] {
+            view->print();
+            dialog.accept();
+        });
+    }
     const bool printed = dialog.exec() == QDialog::Accepted;
-    if (!target.isPdf())
-        return;
-    if (printed)
+    if (printed && target.isPdf())
         invoice::tellPdfWritten(target.pdfPath);
-    else
-        QFile::remove(target.pdfPath);  // its name was taken by an empty file; nothing went into it
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <QPageLayout>
 #include <algorithm>
 #include <QPageSize>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -142,6 +144,17 @@ double detailFactor()
     return std::min(1.0, (kDetailBand - 0.5) / natural);
 }
 
+// The face of the page: the one that shows its Chinese. With the default Latin face asked for, the digits
+// came out in that face beside Chinese that fell back to another.
+QFont sheetFont(const QFont& base)
+{
+    QFont font(base);
+    const QRawFont chinese = QRawFont::fromFont(base, QFontDatabase::SimplifiedChinese);
+    if (chinese.isValid())
+        font.setFamily(chinese.familyName());
+    return font;
+}
+
 }  // namespace
 
 double workOrderDetailBottom()
@@ -163,31 +176,42 @@ void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet)
     QPainter painter(&printer);
     if (!painter.isActive())
         return;
-    // Work in millimetres inside the margins: 190 mm wide.
+    // 190 mm wide inside the margins.
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double scale = page.width() / 190.0;
+    paintWorkOrder(painter, page.width() / 190.0, sheet);
+}
+
+void paintWorkOrder(QPainter& painter, double dotsPerMm, const WorkOrderSheet& sheet)
+{
+    // The rules are laid out in millimetres on the scaled painter. Text is set at its printed size in device
+    // pixels, unscaled: a font of 4 pixels magnified by the painter came out over-bold and smeared in the
+    // preview, whatever the zoom (the PDF takes the outlines as they are).
     painter.save();
-    painter.scale(scale, scale);
-    QFont font = painter.font();
-    font.setPixelSize(4);  // about 10 pt in millimetre units
-    painter.setFont(font);
+    painter.scale(dotsPerMm, dotsPerMm);
     painter.setPen(QPen(Qt::black, 0.2));
+    QFont font = sheetFont(painter.font());
+    font.setPixelSize(qRound(4 * dotsPerMm));  // about 10 pt
+    QFont titleFont = font;
+    titleFont.setPixelSize(qRound(6 * dotsPerMm));
+    titleFont.setBold(true);
+    const auto text = [&](const QFont& face, const QRectF& mm, int flags, const QString& s) {
+        const QTransform scaled = painter.worldTransform();
+        painter.setWorldTransform(QTransform());
+        painter.setFont(face);
+        painter.drawText(scaled.mapRect(mm), flags, s);
+        painter.setWorldTransform(scaled);
+    };
 
     const double width = 190.0;
     // Title band, 15.6 mm.
-    QFont titleFont = font;
-    titleFont.setPixelSize(6);
-    titleFont.setBold(true);
-    painter.setFont(titleFont);
-    painter.drawText(QRectF(0, 0, width, 8), Qt::AlignCenter, sheet.title);
+    text(titleFont, QRectF(0, 0, width, 8), Qt::AlignCenter, sheet.title);
     painter.drawLine(QPointF(0, 8.5), QPointF(width, 8.5));
-    painter.setFont(font);
     const double quarter = width / 4;
     const QStringList head{QStringLiteral("传票编号：") + sheet.orderNo, QStringLiteral("工作流程：") + sheet.stage,
                            QStringLiteral("申请日期：") + sheet.values.value(QStringLiteral("申请日期")),
                            QStringLiteral("出工签字：")};
     for (int i = 0; i < head.size(); ++i)
-        painter.drawText(QRectF(i * quarter, 9.5, quarter, 6), Qt::AlignLeft | Qt::AlignVCenter, head[i]);
+        text(font, QRectF(i * quarter, 9.5, quarter, 6), Qt::AlignLeft | Qt::AlignVCenter, head[i]);
 
     // Detail band, 133.35 mm, from 15.6 mm.
     const double f = detailFactor();
@@ -198,8 +222,7 @@ void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet)
         const bool shown = printed(sheet, block.section);
         if (block.heading) {
             if (shown)
-                painter.drawText(QRectF(0, y, width, 6 * f), Qt::AlignLeft | Qt::AlignVCenter,
-                                 QString::fromUtf8(block.heading));
+                text(font, QRectF(0, y, width, 6 * f), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(block.heading));
             y += 6 * f;
         }
         for (const Line& line : block.lines) {
@@ -213,11 +236,11 @@ void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet)
                     if (i > 0)
                         painter.drawLine(QPointF(x, y), QPointF(x, y + h));
                     painter.drawLine(QPointF(x + labelWidth, y), QPointF(x + labelWidth, y + h));
-                    painter.drawText(QRectF(x + 1, y, labelWidth - 2, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                                     QString::fromUtf8(line[i].label));
+                    text(font, QRectF(x + 1, y, labelWidth - 2, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         QString::fromUtf8(line[i].label));
                     const QRectF valueRect(x + labelWidth + 1, y + 1, cellWidth - labelWidth - 2, h - 2);
-                    painter.drawText(valueRect, (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignLeft | Qt::TextWordWrap,
-                                     valueOf(sheet, line[i].column));
+                    text(font, valueRect, (tall ? Qt::AlignTop : Qt::AlignVCenter) | Qt::AlignLeft | Qt::TextWordWrap,
+                         valueOf(sheet, line[i].column));
                 }
             }
             y += h;

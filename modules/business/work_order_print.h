@@ -34,6 +34,9 @@ WorkOrderSheet loadWorkOrderSheet(Connection& connection, const QString& workAre
 QPageLayout workOrderPage();
 // Draws the page on the printer.
 void paintWorkOrder(QPrinter& printer, const WorkOrderSheet& sheet);
+// Draws the page on a painter whose device has `dotsPerMm` pixels to the millimetre, from the top left of
+// the printable area.
+void paintWorkOrder(QPainter& painter, double dotsPerMm, const WorkOrderSheet& sheet);
 // Where the last block ends, in millimetres from the top of the printable area; the title band is 15.6 mm,
 // the detail band 133.35 mm below it.
 double workOrderDetailBottom();

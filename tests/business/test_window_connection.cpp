@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QRawFont>
+#include <QTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -11,6 +20,7 @@
 
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
+#include "ticket_printer.h"
 #include "window_fixture.h"
 #include "work_order_print.h"
 
@@ -242,6 +252,126 @@ TEST_P(ConnectionWindow, WorkOrderSheetPrintsTheSectionsOfTheStage)
     EXPECT_TRUE(workOrderTexts(none).contains(QStringLiteral("用户编号 =")));
     EXPECT_LE(workOrderDetailBottom(), 15.6 + 133.35);
     EXPECT_GT(workOrderDetailBottom(), 15.6 + 120);  // the band is used, not shrunk away
+}
+
+// "打印" in the preview writes the page to one PDF file at once, nothing asked in between (Qt's print dialog
+// asked whether to overwrite the empty file that opening the preview had made); a preview closed unprinted
+// leaves no file.
+TEST_P(ConnectionWindow, PreviewPrintsInOneStepToOneFile)
+{
+    addOrder("KE-100001-1", "100001", "2");
+    auto w = openWindow();
+    TFrm_BUSM::previewRunner() = programPreview();
+    const invoice::PrintTargetChooser chooser = invoice::setPrintTargetChooser(
+        [](const QString& job) { return invoice::PrintTarget{QString(), invoice::newPdfPath(job)}; });
+    const auto pdfs = [] { return QDir(invoice::printsFolder()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files); };
+    for (const bool print : {true, false}) {
+        SCOPED_TRACE(print ? "printed" : "closed");
+        for (const QFileInfo& f : pdfs())
+            QFile::remove(f.absoluteFilePath());
+        QStringList others;  // any other window on the way
+        int filesWhilePreviewed = -1;
+        QTimer act;
+        QObject::connect(&act, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
+            if (!preview) {
+                others << QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+                return;
+            }
+            filesWhilePreviewed = static_cast<int>(pdfs().size());
+            if (!print) {
+                preview->reject();
+                return;
+            }
+            for (QAction* a : preview->findChildren<QAction*>())
+                if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) {
+                    a->trigger();
+                    return;
+                }
+        });
+        act.start(50);
+        messages().clear();
+        messages().answerNext(true);  // "你确实要打印报装勘察单?"
+        w->PrintConnectionWorkOrder(QStringLiteral("KE-100001-1"), QStringLiteral("新装勘察"), false, false, false);
+        act.stop();
+        EXPECT_TRUE(others.isEmpty()) << others.join(u',').toStdString();
+        EXPECT_EQ(filesWhilePreviewed, 0);
+        const QFileInfoList files = pdfs();
+        ASSERT_EQ(files.size(), print ? 1 : 0);
+        if (print) {
+            EXPECT_GT(files[0].size(), 1000);
+            EXPECT_EQ(messages().last().text, invoice::pdfNotice(files[0].absoluteFilePath()));
+        }
+    }
+    invoice::setPrintTargetChooser(chooser);
+}
+
+// Every text of the page in the face that shows its Chinese, and set at its printed size on the device:
+// the digits took another face, and a 4-pixel font magnified by the painter came out over-bold and smeared
+// in the preview.
+TEST(WorkOrderPage, TextInOneFaceAtItsPrintedSize)
+{
+    struct Recorder : QPaintEngine {
+        Recorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override
+        {
+            texts.push_back({item.text(), item.font(), painter()->worldTransform()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+        struct Text {
+            QString text;
+            QFont font;
+            QTransform transform;
+        };
+        std::vector<Text> texts;
+    };
+    struct Page : QPaintDevice {
+        QPaintEngine* paintEngine() const override { return &engine; }
+        int metric(PaintDeviceMetric m) const override
+        {
+            switch (m) {
+            case PdmWidth: return 8976;
+            case PdmHeight: return 13086;
+            case PdmWidthMM: return 190;
+            case PdmHeightMM: return 277;
+            case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 1200;
+            case PdmDepth: return 32;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+            default: return 0;
+            }
+        }
+        mutable Recorder engine;
+    };
+    WorkOrderSheet sheet;
+    sheet.title = QStringLiteral("一水厂客户新装、增容业务受理单");
+    sheet.orderNo = QStringLiteral("KE-100001-1");
+    sheet.stage = QStringLiteral("新装勘察");
+    sheet.values.insert(QStringLiteral("用户编号"), QStringLiteral("100001"));
+    Page page;
+    const double dotsPerMm = 1200 / 25.4;
+    {
+        QPainter painter(&page);
+        paintWorkOrder(painter, dotsPerMm, sheet);
+    }
+    ASSERT_FALSE(page.engine.texts.empty());
+    for (const Recorder::Text& t : page.engine.texts) {
+        SCOPED_TRACE(t.text.toStdString());
+        EXPECT_EQ(t.font.family(), QRawFont::fromFont(t.font, QFontDatabase::SimplifiedChinese).familyName());
+        EXPECT_TRUE(t.transform.isIdentity());
+        const double mm = t.text == sheet.title ? 6 : 4;
+        EXPECT_EQ(t.font.pixelSize(), qRound(mm * dotsPerMm));
+    }
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ protected:
     int previews = 0;
     QString lastPdf;
 
+    // The program's own preview, which the fixture replaces.
+    const TFrm_BUSM::PreviewRunner& programPreview() const { return previous_; }
+
 private:
     TFrm_BUSM::PreviewRunner previous_;
     int employees_ = 0;

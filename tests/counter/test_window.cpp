@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -709,6 +710,74 @@ TEST_P(CounterWindow, BillFollowsTheRowMovedByTheKeys)
     EXPECT_EQ(w().CurrentCustomerNo, "100001");
     EXPECT_EQ(label("je"), "11.00");
     EXPECT_EQ(w().CurrentBillState, "未打印");
+}
+
+TEST_P(CounterWindow, HistoryShowsItsColumnsWholeAndLoadsABillOnAClickOnly)
+{
+    // Customer 100001 left two bills of the old plan: S100001's unpaid, SB1000012345's printed.
+    makePlan(kOldPlan, QStringLiteral("完成"));
+    addRow(kOldTable, "100001", 1, metered("40"), QStringLiteral("未分配"));
+    addRow(kOldTable, "100001", 2, metered("20"), QStringLiteral("已打印"));
+    sql(QStringLiteral("update %1 set 水表编号 = 'SB1000012345' where 本组序号 = 2").arg(kOldTable));
+    addRow(kTable, "100001", 1, metered("10"));
+    sql(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间, 水表编号) values ('100001', ?, '2010-04-01', "
+                       "'S100001'), ('100001', ?, '2010-04-01', 'SB1000012345')"),
+        {kOldPlan, kOldPlan});
+    login("007", "pw");
+    w().show();
+    openChargingOn(kPlan);
+    w().sEdit_ED->setText("100001");
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    QTableWidget* history = w().sGrid_E;
+    ASSERT_EQ(history->rowCount(), 2);
+    QCoreApplication::processEvents();
+
+    // Every caption and cell whole, and all columns at once: no sideways scrolling.
+    const QHeaderView* header = history->horizontalHeader();
+    int columns = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        columns += header->sectionSize(c);
+        if (c == 0)
+            continue;
+        SCOPED_TRACE(history->horizontalHeaderItem(c)->text().toStdString());
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c));
+        EXPECT_GE(header->sectionSize(c), static_cast<QAbstractItemView*>(history)->sizeHintForColumn(c));
+    }
+    EXPECT_EQ(header->sectionSize(0), 8);
+    EXPECT_LE(columns, history->viewport()->width());
+
+    // The keys move through the history and load nothing; the bill on display stays.
+    messages().clear();
+    const auto key = [&](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(history, &press);
+    };
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    key(Qt::Key_Down);
+    EXPECT_EQ(history->currentRow(), 1);
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(label("sbh"), "S100001");
+    EXPECT_EQ(label("je"), "11.00");
+
+    // A click loads the clicked bill, once.
+    const auto click = [&](int row) {
+        const QPoint at = history->visualItemRect(history->item(row, 1)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), history->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(history->viewport(), &event);
+        }
+    };
+    click(0);
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(label("sbh"), "S100001");
+    EXPECT_EQ(label("je"), "46.00");  // 40 + 49 days × 0.003 × 40
+    click(1);
+    EXPECT_EQ(messages().texts(), QStringList{"该用户发票已经打印！"});
+    EXPECT_EQ(label("sbh"), "SB1000012345");
 }
 
 TEST_P(CounterWindow, ALongSearchShowsItsRowsInPagesAndAnyRowLoadsItsBill)
