@@ -157,12 +157,12 @@ QList<TableDef> buildPlant() {
               {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
                {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
                {"贴补水量", kWhole}, {"勘查人员", v(16)}, {"应缴费用", v(32)}, {"水表编号", v(16)}, {"水表示数", kWhole},
-               {"施工人员", v(16)}, {"执行说明", kText}},
+               {"施工人员", v(16)}, {"执行说明", kText}, {"原表编号", v(16)}},
               kId, orderIndexes("of", "传票号", "执行情况")),
         table("O_A排污营业",
               {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"申请种类", v(16)},
                {"申请理由", kText}, {"执行情况", v(16)}, {"开始示数", kWhole}, {"结束示数", kWhole}, {"是否核减", kFlag},
-               {"勘查人员", v(16)}, {"执行说明", kText}},
+               {"勘查人员", v(16)}, {"执行说明", kText}, {"水表编号", v(16)}},
               kId, orderIndexes("oa", "传票号", "执行情况")),
         table("O_B更名营业",
               {{"传票号", v(32)}, {"申请日期", kDate}, {"用户编号", v(16)}, {"户主姓名", v(16)}, {"联系人", v(32)},
@@ -172,7 +172,8 @@ QList<TableDef> buildPlant() {
         table("O_C销户营业",
               {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
                {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
-               {"水表示数", kWhole}, {"应缴水费", kMoney}, {"勘查人员", v(16)}, {"施工人员", v(16)}, {"执行说明", kText}},
+               {"水表示数", kWhole}, {"应缴水费", kMoney}, {"勘查人员", v(16)}, {"施工人员", v(16)}, {"执行说明", kText},
+               {"水表编号", v(16)}},
               kId, orderIndexes("oc", "传票号", "执行情况")),
         table("H_用户信息修改",
               {{"传票编号", v(32)}, {"用户编号", v(16)}, {"申请时间", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
@@ -184,7 +185,8 @@ QList<TableDef> buildPlant() {
               {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
                {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
                {"水表示数", kWhole}, {"材料清单", kText}, {"总表名称", v(16)}, {"所属账本", v(16)}, {"账本序号", kInt},
-               {"勘查人员", v(16)}, {"应缴水费", kMoney}, {"应缴费用", kMoney}, {"施工人员", v(16)}, {"执行说明", kText}},
+               {"勘查人员", v(16)}, {"应缴水费", kMoney}, {"应缴费用", kMoney}, {"施工人员", v(16)}, {"执行说明", kText},
+               {"水表编号", v(16)}},
               kId, orderIndexes("od", "传票号", "执行情况")),
         table("P_批量换表",
               {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"所属总表", v(16)}, {"换表状态", v(16)}, {"新表编号", v(16)},
@@ -194,12 +196,12 @@ QList<TableDef> buildPlant() {
               {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
                {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
                {"水表示数", kWhole}, {"应缴水费", kMoney}, {"勘查人员", v(16)}, {"其他费用", kMoney}, {"施工人员", v(16)},
-               {"执行说明", kText}},
+               {"执行说明", kText}, {"水表编号", v(16)}},
               kId, orderIndexes("oe", "传票号", "执行情况")),
         table("O_G暂停恢复",
               {{"传票编号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"传票状态", v(8)}, {"勘察人员", v(16)},
                {"勘察备注", kText}, {"恢复费用", kMoney}, {"施工人员", v(16)}, {"水表编号", v(16)}, {"施工备注", kText},
-               {"入库备注", kText}},
+               {"入库备注", kText}, {"原表编号", v(16)}},
               kId, orderIndexes("og", "传票编号", "传票状态")),
 
         // Master-meter businesses.
@@ -430,6 +432,37 @@ const QList<Migration>& migrations() {
                            "and q.换表状态 = '待换表' and q.id <= P_批量换表.id) limit 1) "
                            "where 换表状态 = '待换表' and 水表编号 is null")
                            .arg(filled.arg(QStringLiteral("g")), filled.arg(QStringLiteral("h"))));
+         }},
+        // A work order that replaces, reads or moves a customer's meter names it, so that a customer with two
+        // meters has one of them acted on. The orders still open take their customer's meter where it has one
+        // only; those of a customer with several name none, and their steps ask for a new application.
+        {7,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             const QString real = QStringLiteral("%1.水表编号 is not null and %1.水表编号 <> '' and %1.水表编号 <> '销户'");
+             const struct {
+                 const char* table;
+                 const char* column;  // where 水表编号 holds another meter of the order
+                 const char* open;
+             } orders[] = {
+                 {"O_F故障营业", "原表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
+                 {"O_A排污营业", "水表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
+                 {"O_C销户营业", "水表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
+                 {"O_D移表营业", "水表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
+                 {"O_E暂停营业", "水表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
+                 {"O_G暂停恢复", "原表编号", "传票状态 is null or 传票状态 <> '5'"},
+             };
+             for (const auto& o : orders) {
+                 const QString table = QString::fromUtf8(o.table);
+                 const QString column = QString::fromUtf8(o.column);
+                 addMissingColumn(step, table, column, QStringLiteral("varchar(16)"));
+                 step.exec(QStringLiteral("update %1 set %2 = (select min(g.水表编号) from G_抄表信息 g "
+                                          "where g.用户编号 = %1.用户编号 and %4) "
+                                          "where %2 is null and (%3) and (select count(distinct h.水表编号) from G_抄表信息 h "
+                                          "where h.用户编号 = %1.用户编号 and %5) = 1")
+                               .arg(table, column, QString::fromUtf8(o.open), real.arg(QStringLiteral("g")),
+                                    real.arg(QStringLiteral("h"))));
+             }
          }},
     };
     return list;

@@ -71,9 +71,12 @@ Outcome buildClosing(Connection& connection, const QString& orderNo, const QStri
 Outcome archiveClosing(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kKind, a, [](Step& step, const ChosenOrder& row) {
-        // The meter is found through the number that the next statement overwrites.
-        setCustomerMeterState(step, row.customer, QStringLiteral("待校"));
-        step.exec(QStringLiteral("update G_抄表信息 set 水表编号='销户' where 用户编号=?"), {row.customer});
+        // The order's meter is closed; another meter of the customer stays in use. It is found through the
+        // number that the next statement overwrites.
+        const QString meter = orderRowMeter(step, kTable, row.id, row.customer);
+        setCustomerMeterState(step, row.customer, meter, QStringLiteral("待校"));
+        const MeterRows register_ = registerRows(row.customer, meter);
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号='销户' where ") + register_.where, register_.params);
     });
 }
 

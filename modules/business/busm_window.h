@@ -151,6 +151,9 @@ public:
     // `kindTable`: the table whose 申请种类 column limits the kind box.
     void openApplication(CustomerPanel& panel, const QString& caption, const QString& kindTable = QString(),
                          const QString& kind = QString());
+    // The application's meter combo `box` offers the customer's `meters` where it has several; its row is
+    // hidden otherwise.
+    void showMeterChoice(QGroupBox* subPanel, QComboBox* box, const QStringList& meters);
     // The owner's data of the list's current row.
     quorvel::business::OwnerData listedOwner(CustomerPanel& panel) const;
     // The archive sub-panel's input: `step` is the letter and digit of its controls ("E6": sCmbBoxE61 ...).

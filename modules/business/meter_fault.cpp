@@ -28,6 +28,7 @@ Outcome refused(const QString& text)
 const QString kFaultKind = QStringLiteral("申请种类='水表故障'");
 
 const QString kTable = QStringLiteral("O_F故障营业");
+const QString kOldMeter = QStringLiteral("原表编号");
 
 // The largest value a numeric(18,0) column holds.
 constexpr qlonglong kMostWhole = 999'999'999'999'999'999LL;
@@ -114,21 +115,24 @@ void refuseArchive(Step& step, const QString& table, const QString& orderNo, con
               {remark, orderNo, state});
 }
 
-void logCustomerMeters(Step& step, const QString& customer, const QString& state, const QString& today,
-                       const QString& remark)
+void logCustomerMeters(Step& step, const QString& customer, const QString& meter, const QString& state,
+                       const QString& today, const QString& remark)
 {
     // A closed account carries the mark "销户" in place of a meter, and some customers have none: no row.
+    const MeterRows rows = registerRows(customer, meter);
     step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
-                             "select 水表编号, 用户编号, ?, ?, ? from G_抄表信息 where 用户编号=? and 水表编号 is not null "
-                             "and 水表编号<>'' and 水表编号<>'销户'"),
-              {state, today, remark, customer});
+                             "select 水表编号, 用户编号, ?, ?, ? from G_抄表信息 where %1 and 水表编号 is not null "
+                             "and 水表编号<>'' and 水表编号<>'销户'")
+                  .arg(rows.where),
+              QVariantList{state, today, remark} + rows.params);
 }
 
-void setCustomerMeterState(Step& step, const QString& customer, const QString& state)
+void setCustomerMeterState(Step& step, const QString& customer, const QString& meter, const QString& state)
 {
-    step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号 in "
-                             "(select 水表编号 from G_抄表信息 where 用户编号=?)"),
-              {state, customer});
+    const MeterRows rows = registerRows(customer, meter);
+    step.exec(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号 in (select 水表编号 from G_抄表信息 where %1)")
+                  .arg(rows.where),
+              QVariantList{state} + rows.params);
 }
 
 void storeLatestOrder(Step& step, const QString& customer, const QString& orderNo)
@@ -155,7 +159,8 @@ QString faultListSql(FaultList list)
 
 Outcome applyFault(Connection& connection, const FaultApplication& input)
 {
-    return applyOrder(connection, kTable, input);
+    // 水表编号 holds the new meter of the construction: the meter replaced is 原表编号.
+    return applyOrder(connection, kTable, input, kOldMeter);
 }
 
 Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor,
@@ -197,10 +202,11 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
         if (!row.id.isValid())
             return;
         const QString customer = row.customer;
+        const QString old = orderRowMeter(step, kTable, row.id, customer, kOldMeter);
         moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("水表编号=?, 水表示数=?, 施工人员=?, 执行情况='待入库'"),
                      {meter, wholeOrThrow(c.reading), trimBlanks(c.fitter)}, row.id, QStringLiteral("待施工"));
-        setCustomerMeterState(step, customer, QStringLiteral("待拆"));
-        logCustomerMeters(step, customer, QStringLiteral("待拆"), c.today, QStringLiteral("水表故障待拆"));
+        setCustomerMeterState(step, customer, old, QStringLiteral("待拆"));
+        logCustomerMeters(step, customer, old, QStringLiteral("待拆"), c.today, QStringLiteral("水表故障待拆"));
         takeStockMeter(step, meter, QStringLiteral("已配"));
         step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
                                  "values (?,?,'已配',?,'故障换新表')"),
@@ -211,17 +217,22 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
 Outcome archiveFault(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kFaultKind, a, [&a](Step& step, const ChosenOrder& row) {
+        const QString old = orderRowMeter(step, kTable, row.id, row.customer, kOldMeter);
         QSqlQuery q = step.exec(QStringLiteral("select 水表编号, 水表示数, 贴补水量 from O_F故障营业 where id=?"), {row.id});
         q.next();
         const QVariant meter = q.value(0);
-        step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=?, 贴补水量=? where 用户编号=?"),
-                  {meter, q.value(1), q.value(2), row.customer});
+        const MeterRows carried = carriedRows(row.customer, old);
+        step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=?, 贴补水量=? where ") + carried.where,
+                  QVariantList{meter, q.value(1), q.value(2)} + carried.params);
         // The old meter is reached before the swap, the new one after it.
-        setCustomerMeterState(step, row.customer, QStringLiteral("待校"));
-        logCustomerMeters(step, row.customer, QStringLiteral("待校"), a.today, QStringLiteral("水表故障待校"));
-        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=? where 用户编号=?"), {meter, row.customer});
-        setCustomerMeterState(step, row.customer, QStringLiteral("在用"));
-        logCustomerMeters(step, row.customer, QStringLiteral("在用"), a.today, QStringLiteral("水表故障新换表正式使用"));
+        setCustomerMeterState(step, row.customer, old, QStringLiteral("待校"));
+        logCustomerMeters(step, row.customer, old, QStringLiteral("待校"), a.today, QStringLiteral("水表故障待校"));
+        const MeterRows register_ = registerRows(row.customer, old);
+        step.exec(QStringLiteral("update G_抄表信息 set 水表编号=? where ") + register_.where,
+                  QVariantList{meter} + register_.params);
+        const QString fitted = trimBlanks(meter.toString());
+        setCustomerMeterState(step, row.customer, fitted, QStringLiteral("在用"));
+        logCustomerMeters(step, row.customer, fitted, QStringLiteral("在用"), a.today, QStringLiteral("水表故障新换表正式使用"));
     });
 }
 

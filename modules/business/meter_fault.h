@@ -19,6 +19,7 @@ QString faultListSql(FaultList list);
 struct FaultApplication {
     QString orderNo, customer, date, kind, reason;
     OwnerData owner;
+    QString meter{};  // the meter chosen where the customer has several (empty: its only one)
 };
 Outcome applyFault(Connection& connection, const FaultApplication& input);
 // `rowId` is the order chosen in the step's list (invalid: the first of the number); the step moves it
@@ -64,12 +65,12 @@ bool anyEmpty(std::initializer_list<QString> texts);
 // The state update of a business archive that is not accepted.
 void refuseArchive(Step& step, const QString& table, const QString& orderNo, const QString& state, const QString& remark,
                    const QString& extraCondition = QString());
-// Meter-log rows, one per meter the customer's reading record holds (none for a closed account's mark
-// "销户" or an empty meter).
-void logCustomerMeters(Step& step, const QString& customer, const QString& state, const QString& today,
-                       const QString& remark);
-// The customer's meters in the reading record take a state.
-void setCustomerMeterState(Step& step, const QString& customer, const QString& state);
+// Meter-log rows, one per register row of the customer's `meter` (every row of the customer for an empty
+// one; none for a closed account's mark "销户" or an empty meter).
+void logCustomerMeters(Step& step, const QString& customer, const QString& meter, const QString& state,
+                       const QString& today, const QString& remark);
+// The customer's `meter` (every meter of its register rows for an empty one) takes a state.
+void setCustomerMeterState(Step& step, const QString& customer, const QString& meter, const QString& state);
 // The customer's latest work-order number in F_报装申请.
 void storeLatestOrder(Step& step, const QString& customer, const QString& orderNo);
 

@@ -224,7 +224,22 @@ void TFrm_BUSM::openApplication(CustomerPanel& panel, const QString& caption, co
     control<QPlainTextEdit>(QStringLiteral("sMemo") + step + QLatin1Char('1'))->clear();
     if (!kindTable.isEmpty() && kindBox->lineEdit())
         limitBoxes(kindTable, {{kindBox->lineEdit(), "申请种类"}});
-    openSubPanel(control<QGroupBox>(QStringLiteral("sPanFrm") + step), caption);
+    QStringList meters;
+    if (!readOrShow([&] { meters = customerMeters(*SharedConnection, customer); }))
+        return;
+    auto* sub = control<QGroupBox>(QStringLiteral("sPanFrm") + step);
+    showMeterChoice(sub, control<QComboBox>(QStringLiteral("sCmbBox") + step + QLatin1Char('2')), meters);
+    openSubPanel(sub, caption);
+}
+
+void TFrm_BUSM::showMeterChoice(QGroupBox* subPanel, QComboBox* box, const QStringList& meters)
+{
+    // Only a customer with several meters names one; the order of a customer with one takes it.
+    const bool several = meters.size() > 1;
+    fillCombo(box, several ? meters : QStringList());
+    qobject_cast<QFormLayout*>(subPanel->layout())->setRowVisible(box, several);
+    if (several && subPanel->height() < subPanel->sizeHint().height())
+        subPanel->resize(subPanel->width(), subPanel->sizeHint().height());
 }
 
 OwnerData TFrm_BUSM::listedOwner(CustomerPanel& panel) const
@@ -256,16 +271,19 @@ void TFrm_BUSM::buildApplicationForm(CustomerPanel& panel, FormField::Kind kindB
     const QString step = panel.letter + QLatin1Char('2');
     const auto name = [&step](const char* prefix, char n) { return (QLatin1String(prefix) + step + QLatin1Char(n)).toUtf8(); };
     const QByteArray number = name("sEdit", '1'), customer = name("sEdit", '2'), date = name("sEdit", '3'),
-                     kindName = name("sCmbBox", '1'), reason = name("sMemo", '1');
+                     kindName = name("sCmbBox", '1'), meter = name("sCmbBox", '2'), reason = name("sMemo", '1');
     buildStepForm(panel, step, 360, 260,
-                  {{"传票号:", number.constData()}, {"用户编号:", customer.constData()}, {"申请日期:", date.constData()},
+                  {{"传票号:", number.constData()}, {"用户编号:", customer.constData()},
+                   {"水表编号:", meter.constData(), FormField::PickCombo}, {"申请日期:", date.constData()},
                    {"申请种类:", kindName.constData(), kindBox, {kind}}, {"申请理由:", reason.constData(), FormField::Memo}},
-                  "提交勘查", [this, &panel, number, customer, date, kindName, reason, apply, list] {
+                  "提交勘查", [this, &panel, number, customer, date, kindName, meter, reason, apply, list] {
                       const FaultApplication a{textOf(number.constData()), textOf(customer.constData()),
-                                               textOf(date.constData()), textOf(kindName.constData()),
-                                               textOf(reason.constData()), listedOwner(panel)};
+                                               textOf(date.constData()),   textOf(kindName.constData()),
+                                               textOf(reason.constData()), listedOwner(panel),
+                                               textOf(meter.constData())};
                       finishStep(apply(*SharedConnection, a), panel, list);
                   });
+    showMeterChoice(control<QGroupBox>(QLatin1String("sPanFrm") + step), control<QComboBox>(QString::fromUtf8(meter)), {});
 }
 
 void TFrm_BUSM::buildConstructionForm(CustomerPanel& panel, const QString& step, int height,

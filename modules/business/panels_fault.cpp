@@ -142,15 +142,17 @@ void TFrm_BUSM::buildSewagePanel()
     onGridDoubleClick(p.grid, [this] { control<QPushButton>("sButF2")->click(); });
 
     buildStepForm(p, QStringLiteral("F2"), 360, 260,
-                  {{"传票号:", "sEditF21"}, {"用户编号:", "sEditF22"}, {"申请日期:", "sEditF23"},
-                   {"申请种类:", "sCmbBoxF21", FormField::PickCombo, {QStringLiteral("排污")}},
+                  {{"传票号:", "sEditF21"}, {"用户编号:", "sEditF22"}, {"水表编号:", "sCmbBoxF22", FormField::PickCombo},
+                   {"申请日期:", "sEditF23"}, {"申请种类:", "sCmbBoxF21", FormField::PickCombo, {QStringLiteral("排污")}},
                    {"申请理由:", "sMemoF21", FormField::Memo}},
                   "提交勘查",
                   [=, this, &p] {
                       SewageApplication a{textOf("sEditF21"), textOf("sEditF22"), textOf("sEditF23"), textOf("sCmbBoxF21"),
-                                          textOf("sMemoF21"), currentListText(p.grid, QStringLiteral("户主姓名"))};
+                                          textOf("sMemoF21"), currentListText(p.grid, QStringLiteral("户主姓名")),
+                                          textOf("sCmbBoxF22")};
                       finishStep(applySewage(*SharedConnection, a), p, sewageListSql(SewageList::Open));
                   });
+    showMeterChoice(control<QGroupBox>("sPanFrmF2"), control<QComboBox>("sCmbBoxF22"), {});
     buildStepForm(p, QStringLiteral("F3"), 320, 240,
                   {{"传票号:", "sCmbBoxF31", FormField::PickCombo}, {"用户编号:", "sEditF31"}, {"开始示数:", "sEditF32"},
                    {"结束示数:", "sEditF33"}, {"勘察人员:", "sCmbBoxF32", FormField::PickCombo},

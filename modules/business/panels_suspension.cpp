@@ -117,14 +117,16 @@ void TFrm_BUSM::buildResumptionPanel()
     applyOnDoubleClick(p, QStringLiteral("sButL2"));
     auto close = [this] { closeSubPanel(); };
     buildStepForm(p, QStringLiteral("L2"), 360, 260,
-                  {{"传票号:", "sEditL21"}, {"用户编号:", "sEditL22"}, {"申请日期:", "sEditL23"},
-                   {"申请种类:", "sCmbBoxL21", FormField::PickCombo, {S("暂停恢复")}}, {"申请理由:", "sMemoL21", FormField::Memo}},
+                  {{"传票号:", "sEditL21"}, {"用户编号:", "sEditL22"}, {"水表编号:", "sCmbBoxL22", FormField::PickCombo},
+                   {"申请日期:", "sEditL23"}, {"申请种类:", "sCmbBoxL21", FormField::PickCombo, {S("暂停恢复")}},
+                   {"申请理由:", "sMemoL21", FormField::Memo}},
                   "提交勘查",
                   [=, this, &p] {
                       finishStep(applyResumption(*SharedConnection, textOf("sEditL21"), textOf("sEditL22"), textOf("sEditL23"),
-                                                 textOf("sCmbBoxL21"), textOf("sMemoL21")),
+                                                 textOf("sCmbBoxL21"), textOf("sMemoL21"), textOf("sCmbBoxL22")),
                                  p, resumptionListSql(1, true));
                   });
+    showMeterChoice(control<QGroupBox>("sPanFrmL2"), control<QComboBox>("sCmbBoxL22"), {});
     buildStepForm(p, QStringLiteral("L3"), 320, 220,
                   {{"传票号:", "sCmbBoxL31", FormField::PickCombo}, {"用户编号:", "sEditL31"},
                    {"勘察人员:", "sCmbBoxL32", FormField::PickCombo}, {"勘查备注:", "sMemoL31", FormField::Memo}},

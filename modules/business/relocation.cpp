@@ -24,15 +24,6 @@ QString where(const char* state, bool kind = true)
         .arg(kind ? QStringLiteral("申请种类='移表' and ") : QString(), QString::fromUtf8(state));
 }
 
-QString orderCustomer(Connection& connection, const QVariant& rowId, const QString& orderNo, const QString& fallback)
-{
-    const bool chosen = rowId.isValid() && !rowId.isNull();
-    const QVariant v = chosen ? connection.scalar(QStringLiteral("select 用户编号 from O_D移表营业 where id=?"), {rowId})
-                              : connection.scalar(QStringLiteral("select 用户编号 from O_D移表营业 where 传票号=? and "
-                                                                 "执行情况='待勘查' order by id"),
-                                                  {trimBlanks(orderNo)});
-    return v.isValid() ? trimBlanks(v.toString()) : trimBlanks(fallback);
-}
 }  // namespace
 
 PagedSelect relocationOpenerList()
@@ -74,25 +65,23 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
         return Outcome::refused(kTip, fields::negativeText(QStringLiteral("账本序号")), MsgIcon::Information);
     if (const auto problem = readingProblem(s.reading, QStringLiteral("水表示数")))
         return *problem;
-    QString error;
-    std::optional<Decimal> fee;
-    try {
-        fee = outstandingWaterFee(connection, orderCustomer(connection, s.rowId, s.orderNo, s.customer), s.reading, &error);
-    } catch (const DbError& e) {
-        return Outcome::failed(e.message());
-    }
-    if (!fee)
-        return Outcome::failed(error);
     const auto reading = numericOrNull(s.reading, 0);
     if (!reading)
         return Outcome::failed(quorvel::notIntegerText(s.reading));
     return runRefusable(connection, [&](Step& step) {
         requireTextsFit(step, QStringLiteral("O_D移表营业"), {{trimBlanks(s.book), "所属账本"}});
-        advanceOrder(step, kTable, kKind,
+        const QString waiting = QStringLiteral("待勘查");
+        const ChosenOrder row = chosenOrder(step, kTable, s.rowId, s.orderNo, waiting, kKind);
+        if (!row.id.isValid())
+            return;
+        // The fee is the order's meter's, whatever the customer box shows.
+        const Decimal fee =
+            requireOutstandingWaterFee(step, row.customer, orderRowMeter(step, kTable, row.id, row.customer), s.reading);
+        moveOrderRow(step, kTable,
                      QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),
-                     {*reading, materials, trimBlanks(s.master), trimBlanks(s.book),
-                      QVariant(*position), trimBlanks(s.surveyor), fee->toVariant(2)},
-                     trimBlanks(s.orderNo), QStringLiteral("待勘查"), s.rowId);
+                     {*reading, materials, trimBlanks(s.master), trimBlanks(s.book), QVariant(*position),
+                      trimBlanks(s.surveyor), fee.toVariant(2)},
+                     row.id, waiting);
     });
 }
 
@@ -134,11 +123,15 @@ Outcome buildRelocation(Connection& connection, const QString& orderNo, const QS
 Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kKind, a, [](Step& step, const ChosenOrder& row) {
+        // The order's meter moves; another meter of the customer stays where it is read.
+        const QString meter = orderRowMeter(step, kTable, row.id, row.customer);
         QSqlQuery q = step.exec(QStringLiteral("select 总表名称, 所属账本, 账本序号, 水表示数 from O_D移表营业 where id=?"), {row.id});
         q.next();
-        step.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, 所属账本=?, 本组序号=? where 用户编号=?"),
-                  {q.value(0), q.value(1), q.value(2), row.customer});
-        step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where 用户编号=?"), {q.value(3), row.customer});
+        const MeterRows register_ = registerRows(row.customer, meter);
+        step.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, 所属账本=?, 本组序号=? where ") + register_.where,
+                  QVariantList{q.value(0), q.value(1), q.value(2)} + register_.params);
+        const MeterRows carried = carriedRows(row.customer, meter);
+        step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where ") + carried.where, QVariantList{q.value(3)} + carried.params);
     });
 }
 

@@ -41,10 +41,11 @@ Outcome applySewage(Connection& connection, const SewageApplication& a)
                         {{trimBlanks(a.orderNo), "传票号"}, {trimBlanks(a.owner), "户主姓名"},
                          {trimBlanks(a.kind), "申请种类"}, {trimBlanks(a.reason), "申请理由"}});
         const QString date = requireApplicationDate(a.date);
-        step.exec(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 申请日期, 户主姓名, 申请种类, 申请理由, 执行情况) "
-                                 "values (?,?,?,?,?,?,'待勘查')"),
+        const QString meter = orderMeter(step, a.customer, a.meter);
+        step.exec(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 申请日期, 户主姓名, 申请种类, 申请理由, 水表编号, 执行情况) "
+                                 "values (?,?,?,?,?,?,?,'待勘查')"),
                   {trimBlanks(a.orderNo), trimBlanks(a.customer), date, trimBlanks(a.owner),
-                   trimBlanks(a.kind), trimBlanks(a.reason)});
+                   trimBlanks(a.kind), trimBlanks(a.reason), meter.isEmpty() ? QVariant() : QVariant(meter)});
     });
 }
 
@@ -73,9 +74,12 @@ Outcome surveySewage(Connection& connection, const SewageSurvey& s)
 Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, QStringLiteral("O_A排污营业"), QString(), a, [](Step& step, const ChosenOrder& row) {
+        // The credit goes to the carried row of the meter the water went through.
+        const MeterRows carried = carriedRows(row.customer, orderRowMeter(step, QStringLiteral("O_A排污营业"), row.id, row.customer));
         QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, 是否核减 from O_A排污营业 where id=?"), {row.id});
         q.next();
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where 用户编号=?"), {q.value(0), q.value(1), row.customer});
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where ") + carried.where,
+                  QVariantList{q.value(0), q.value(1)} + carried.params);
     });
 }
 

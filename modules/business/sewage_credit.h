@@ -15,6 +15,7 @@ PagedSelect sewageArchivedList();
 
 struct SewageApplication {
     QString orderNo, customer, date, kind, reason, owner;
+    QString meter{};  // the meter chosen where the customer has several (empty: its only one)
 };
 Outcome applySewage(Connection& connection, const SewageApplication& input);
 struct SewageSurvey {

@@ -33,6 +33,85 @@ void takeStockMeter(Step& step, const QString& meter, const QString& newState)
         throw Refusal(Outcome::refused(QStringLiteral("提示"), meterTakenText(meter), MsgIcon::Information));
 }
 
+namespace {
+const QString kRealMeter = QStringLiteral("水表编号 is not null and 水表编号<>'' and 水表编号<>'销户'");
+
+bool onServer(Step& step)
+{
+    return step.database().driverName().startsWith(QStringLiteral("QPSQL"));
+}
+
+QStringList meterList(QSqlQuery& q)
+{
+    QStringList meters;
+    while (q.next()) {
+        const QString meter = trimBlanks(q.value(0).toString());
+        if (!meters.contains(meter))
+            meters << meter;
+    }
+    return meters;
+}
+}  // namespace
+
+QStringList customerMeters(Connection& connection, const QString& customer)
+{
+    QSqlQuery q = connection.exec(
+        QStringLiteral("select 水表编号 from G_抄表信息 where 用户编号=? and %1 order by 水表编号").arg(kRealMeter),
+        {trimBlanks(customer)});
+    return meterList(q);
+}
+
+QString chooseMeterText()
+{
+    return QStringLiteral("该用户有多块水表,请选择水表编号!");
+}
+
+QString notCustomersMeterText(const QString& meter)
+{
+    return QStringLiteral("水表%1已经不是该用户的水表,请重新选择水表!").arg(meter);
+}
+
+QString orderMeter(Step& step, const QString& customer, const QString& named)
+{
+    // Locked, so that no other desk changes the customer's meters before this step is done.
+    QSqlQuery q = step.exec(QStringLiteral("select 水表编号 from G_抄表信息 where 用户编号=? and %1 order by 水表编号%2")
+                                .arg(kRealMeter, onServer(step) ? QStringLiteral(" for update") : QString()),
+                            {trimBlanks(customer)});
+    const QStringList meters = meterList(q);
+    const QString meter = trimBlanks(named);
+    if (!meter.isEmpty()) {
+        if (!meters.contains(meter))
+            throw Refusal(Outcome::refused(QStringLiteral("提示"), notCustomersMeterText(meter), MsgIcon::Information));
+        return meter;
+    }
+    if (meters.size() > 1)
+        throw Refusal(Outcome::refused(QStringLiteral("提示"), chooseMeterText(), MsgIcon::Information));
+    return meters.value(0);
+}
+
+QString orderRowMeter(Step& step, const QString& table, const QVariant& id, const QString& customer, const QString& column)
+{
+    const QVariant named = step.scalar(QStringLiteral("select %1 from %2 where id=?").arg(column, table), {id});
+    return orderMeter(step, customer, named.isNull() ? QString() : named.toString());
+}
+
+MeterRows registerRows(const QString& customer, const QString& meter, const QString& alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    if (meter.isEmpty())
+        return {QStringLiteral("%1用户编号=?").arg(a), {customer}};
+    return {QStringLiteral("%1用户编号=? and %1水表编号=?").arg(a), {customer, meter}};
+}
+
+MeterRows carriedRows(const QString& customer, const QString& meter)
+{
+    if (meter.isEmpty())
+        return {QStringLiteral("用户编号=?"), {customer}};
+    return {QStringLiteral("用户编号=? and (水表编号=? or not exists (select 1 from G_抄表信息 o "
+                           "where o.用户编号=K_水表示数.用户编号 and o.水表编号<>?))"),
+            {customer, meter, meter}};
+}
+
 QString orderCustomerNo(const QString& orderText)
 {
     const QString s = trimBlanks(orderText);
@@ -115,7 +194,7 @@ void advanceOrder(Step& step, const QString& table, const QString& kind, const Q
         moveOrderRow(step, table, set, values, row.id, state);
 }
 
-Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& a)
+Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& a, const QString& meterColumn)
 {
     if (anyEmpty({a.kind, a.reason}))
         return Outcome::refused(QStringLiteral("提示"), QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"),
@@ -127,12 +206,13 @@ Outcome applyOrder(Connection& connection, const QString& table, const FaultAppl
                          {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
                          {trimBlanks(a.reason), "申请理由"}});
         const QString date = requireApplicationDate(a.date);
+        const QString meter = orderMeter(step, a.customer, a.meter);
         step.exec(QStringLiteral("insert into %1 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
-                                 "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待勘查')")
-                      .arg(table),
+                                 "申请理由, %2, 执行情况) values (?,?,?,?,?,?,?,?,?,?,'待勘查')")
+                      .arg(table, meterColumn),
                   {trimBlanks(a.orderNo), trimBlanks(a.customer), date, trimBlanks(a.owner.owner),
                    trimBlanks(a.owner.contact), trimBlanks(a.owner.phone), trimBlanks(a.owner.address),
-                   trimBlanks(a.kind), trimBlanks(a.reason)});
+                   trimBlanks(a.kind), trimBlanks(a.reason), meter.isEmpty() ? QVariant() : QVariant(meter)});
     });
 }
 

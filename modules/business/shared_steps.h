@@ -75,14 +75,42 @@ QString requireApplicationDate(const QString& typed);
 // 职工姓名 of the employees holding a right column ('勘察人员' or '施工人员').
 QString staffSql(const QString& rightColumn);
 
+// A customer's meters: the register G_抄表信息 may hold several for one customer. A work order that acts on
+// "the customer's meter" names one; every statement of its steps reaches that meter's rows alone.
+
+// The customer's meters in the register, by number (the closed account's mark "销户" and empty numbers
+// are none).
+QStringList customerMeters(Connection& connection, const QString& customer);
+QString chooseMeterText();
+QString notCustomersMeterText(const QString& meter);
+// Inside a step, the meter a work order of `customer` acts on: `named`, refused unless the register still
+// holds it for the customer; else the customer's only meter (empty when it has none), refused when the
+// customer has several. The register rows read stay locked to the end of the step.
+QString orderMeter(Step& step, const QString& customer, const QString& named);
+// The same for the order `id` of `table`, whose column `column` names its meter.
+QString orderRowMeter(Step& step, const QString& table, const QVariant& id, const QString& customer,
+                      const QString& column = QStringLiteral("水表编号"));
+// A condition on the rows of one customer's meter, with its values.
+struct MeterRows {
+    QString where;
+    QVariantList params;
+};
+// The meter's register rows G_抄表信息 (its columns qualified by `alias`, if any); with no meter, every row
+// of the customer.
+MeterRows registerRows(const QString& customer, const QString& meter, const QString& alias = QString());
+// The meter's carried rows K_水表示数; a customer with no other meter in the register carries it in every
+// row of its own (older rows name none or another), as plan generation takes them.
+MeterRows carriedRows(const QString& customer, const QString& meter);
+
 // The steps of the work orders kept in one table per business (O_C销户营业, O_D移表营业, O_E暂停营业,
 // O_F故障营业, O_A排污营业); `kind` narrows the table's rows (empty: all of them).
 
 // Moves the chosen order (else the first of the number) on, only from `state`.
 void advanceOrder(Step& step, const QString& table, const QString& kind, const QString& set, const QVariantList& values,
                   const QString& orderNo, const QString& state, const QVariant& rowId);
-// Stores the application with the owner's data, '待勘查'.
-Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& input);
+// Stores the application with the owner's data and the meter it names (in `meterColumn`), '待勘查'.
+Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& input,
+                   const QString& meterColumn = QStringLiteral("水表编号"));
 // The construction: the fitter is stored and the order waits for its archive.
 Outcome buildOrder(Connection& connection, const QString& table, const QString& kind, const QString& orderNo,
                    const QString& fitter, const QVariant& rowId);

@@ -66,23 +66,32 @@ void updateResumption(Step& step, const QString& set, QVariantList values, const
 
 }  // namespace
 
-std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& reading,
-                                           QString* error)
+namespace {
+template <class Db>
+std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& meter, const QString& reading, QString* error)
 {
-    QSqlQuery q = connection.exec(
+    const MeterRows register_ = registerRows(customer, meter, QStringLiteral("G_抄表信息"));
+    QSqlQuery q = db.exec(
         QStringLiteral("select G_抄表信息.最小需量, B_用水性质.水费单价, B_用水性质.排污水费, I_容量水费.容量水费 "
                        "from G_抄表信息 inner join B_用水性质 on B_用水性质.用水性质=G_抄表信息.用水性质 "
                        "inner join E_水表信息 on E_水表信息.水表编号=G_抄表信息.水表编号 "
                        "inner join I_容量水费 on I_容量水费.用水性质=G_抄表信息.用水性质 "
-                       "and I_容量水费.水表型号=E_水表信息.规格型号 where G_抄表信息.用户编号=?"),
-        {customer});
+                       "and I_容量水费.水表型号=E_水表信息.规格型号 where ") +
+            register_.where,
+        register_.params);
     QStringList texts;
     if (q.next())
         for (int i = 0; i < 4; ++i)
             texts << (q.value(i).isNull() ? QString() : Decimal::fromVariant(q.value(i), 6).toString());
     else
         texts << QString() << QString() << QString() << QString();
-    QSqlQuery k = connection.exec(QStringLiteral("select 水表示数 from K_水表示数 where 用户编号=?"), {customer});
+    // The meter's own carried row before one its customer carries under another number.
+    const MeterRows carried = carriedRows(customer, meter);
+    QSqlQuery k = db.exec(QStringLiteral("select 水表示数 from K_水表示数 where ") + carried.where +
+                              (meter.isEmpty() ? QString()
+                                               : QStringLiteral(" order by case when 水表编号=? then 0 else 1 end, "
+                                                                "水表示数 desc nulls last")),
+                          meter.isEmpty() ? carried.params : carried.params + QVariantList{meter});
     texts << (k.next() && !k.value(0).isNull() ? Decimal::fromVariant(k.value(0), 0).toString() : QString());
     texts << trimBlanks(reading);
     std::vector<Decimal> values;
@@ -103,6 +112,22 @@ std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString
     if (d < m)
         d = m;
     return d * p + s + d * c * Decimal::parse(QStringLiteral("0.01")).value();
+}
+}  // namespace
+
+std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& meter,
+                                           const QString& reading, QString* error)
+{
+    return feeOf(connection, customer, meter, reading, error);
+}
+
+Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading)
+{
+    QString error;
+    const auto fee = feeOf(step, customer, meter, reading, &error);
+    if (!fee)
+        throw Refusal(Outcome::failed(error));
+    return *fee;
 }
 
 PagedSelect suspensionOpenerList()
@@ -131,31 +156,26 @@ Outcome applySuspension(Connection& connection, const FaultApplication& a)
     return applyOrder(connection, kTable, a);
 }
 
-Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
+Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString&, const QString& reading,
                          const QString& surveyor, const QVariant& rowId)
 {
     if (anyEmpty({orderNo, reading}))
         return refused(kIncomplete);
     if (const auto problem = readingProblem(reading, QStringLiteral("水表示数")))
         return *problem;
-    QString error;
-    std::optional<Decimal> fee;
-    try {
-        const bool chosen = rowId.isValid() && !rowId.isNull();
-        const QVariant owner =
-            chosen ? connection.scalar(QStringLiteral("select 用户编号 from O_E暂停营业 where id=?"), {rowId}) : QVariant();
-        fee = outstandingWaterFee(connection, trimBlanks(owner.isValid() ? owner.toString() : customer), reading, &error);
-    } catch (const DbError& e) {
-        return Outcome::failed(e.message());
-    }
-    if (!fee)
-        return Outcome::failed(error);
     const auto whole = numericOrNull(reading, 0);
     if (!whole)
-        return Outcome::failed(quorvel::notIntegerText(trimBlanks(reading)));
+        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(reading)));
     return runRefusable(connection, [&](Step& step) {
-        advanceOrder(step, kTable, kKind, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
-                     {*whole, fee->toVariant(2), trimBlanks(surveyor)}, trimBlanks(orderNo), QStringLiteral("待勘查"), rowId);
+        const QString waiting = QStringLiteral("待勘查");
+        const ChosenOrder row = chosenOrder(step, kTable, rowId, trimBlanks(orderNo), waiting, kKind);
+        if (!row.id.isValid())
+            return;
+        // The fee is the order's meter's, whatever the customer box shows.
+        const Decimal fee =
+            requireOutstandingWaterFee(step, row.customer, orderRowMeter(step, kTable, row.id, row.customer), reading);
+        moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
+                     {*whole, fee.toVariant(2), trimBlanks(surveyor)}, row.id, waiting);
     });
 }
 
@@ -178,14 +198,18 @@ Outcome buildSuspension(Connection& connection, const QString& orderNo, const QS
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
+        const QString meter = orderRowMeter(step, kTable, row.id, row.customer);
         // The water up to the survey reading was charged, so the carried reading moves there and the next
         // plan starts from it.
-        step.exec(QStringLiteral("update K_水表示数 set 水表示数=(select 水表示数 from O_E暂停营业 where id=?) where 用户编号=? "
-                                 "and exists (select 1 from O_E暂停营业 where id=? and 水表示数 is not null)"),
-                  {row.id, row.customer, row.id});
-        setCustomerMeterState(step, row.customer, QStringLiteral("暂停"));
-        logCustomerMeters(step, row.customer, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
-        step.exec(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where 用户编号=?"), {row.customer});
+        const MeterRows carried = carriedRows(row.customer, meter);
+        step.exec(QStringLiteral("update K_水表示数 set 水表示数=(select 水表示数 from O_E暂停营业 where id=?) where %1 "
+                                 "and exists (select 1 from O_E暂停营业 where id=? and 水表示数 is not null)")
+                      .arg(carried.where),
+                  QVariantList{row.id} + carried.params + QVariantList{row.id});
+        setCustomerMeterState(step, row.customer, meter, QStringLiteral("暂停"));
+        logCustomerMeters(step, row.customer, meter, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
+        const MeterRows register_ = registerRows(row.customer, meter);
+        step.exec(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where ") + register_.where, register_.params);
     });
 }
 
@@ -195,7 +219,10 @@ const QString kResumptionHead = QStringLiteral(
     "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
     "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, ");
 const QString kResumptionFrom = QStringLiteral("O_G暂停恢复, H_用户信息, G_抄表信息");
-const QString kResumptionJoin = QStringLiteral("O_G暂停恢复.用户编号=H_用户信息.用户编号 and O_G暂停恢复.用户编号=G_抄表信息.用户编号");
+// An order that names its meter shows that meter's register row; one that names none (older orders) each of its customer's.
+const QString kResumptionJoin = QStringLiteral(
+    "O_G暂停恢复.用户编号=H_用户信息.用户编号 and O_G暂停恢复.用户编号=G_抄表信息.用户编号 "
+    "and (O_G暂停恢复.原表编号 is null or O_G暂停恢复.原表编号=G_抄表信息.水表编号)");
 const QString kResumptionShortTail = QStringLiteral("G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
 }  // namespace
 
@@ -223,13 +250,16 @@ QString resumptionListSql(int state, bool afterApplication)
 }
 
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
-                        const QString& kind, const QString& reason)
+                        const QString& kind, const QString& reason, const QString& meter)
 {
     if (anyEmpty({kind, reason}))
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
-        step.exec(QStringLiteral("insert into O_G暂停恢复 (传票编号, 用户编号, 申请日期, 传票状态) values (?,?,?,'1')"),
-                  {trimBlanks(orderNo), trimBlanks(customer), requireApplicationDate(date)});
+        const QString applied = requireApplicationDate(date);
+        // 水表编号 is the meter the fitter records: the customer's meter resumed is 原表编号.
+        const QString named = orderMeter(step, customer, meter);
+        step.exec(QStringLiteral("insert into O_G暂停恢复 (传票编号, 用户编号, 申请日期, 原表编号, 传票状态) values (?,?,?,?,'1')"),
+                  {trimBlanks(orderNo), trimBlanks(customer), applied, named.isEmpty() ? QVariant() : QVariant(named)});
     });
 }
 
@@ -275,20 +305,25 @@ Outcome archiveResumption(Connection& connection, const BusinessArchive& a)
         return Outcome::ok();  // a refused resumption stays in state 4
     const QString orderNo = trimBlanks(a.orderNo);
     return runRefusable(connection, [&](Step& step) {
-        // The customer is the order's, whatever the box shows.
+        // The customer and the meter are the order's, whatever the box shows.
         const bool chosen = a.rowId.isValid() && !a.rowId.isNull();
-        const QString customer = trimBlanks(
-            (chosen ? step.scalar(QStringLiteral("select 用户编号 from O_G暂停恢复 where id=?"), {a.rowId})
-                    : step.scalar(QStringLiteral("select 用户编号 from O_G暂停恢复 where 传票编号=? and 传票状态='4' order by id"),
-                                  {orderNo}))
-                .toString());
+        QSqlQuery q = chosen ? step.exec(QStringLiteral("select id, 用户编号 from O_G暂停恢复 where id=?"), {a.rowId})
+                             : step.exec(QStringLiteral("select id, 用户编号 from O_G暂停恢复 where 传票编号=? and 传票状态='4' "
+                                                        "order by id"),
+                                         {orderNo});
+        const bool found = q.next();
+        const QVariant id = found ? q.value(0) : QVariant();
+        const QString customer = found ? trimBlanks(q.value(1).toString()) : QString();
+        q.finish();
         updateResumption(step, QStringLiteral("入库备注=?, 传票状态='5'"), {trimBlanks(a.remark)}, orderNo, QStringLiteral("4"),
                          a.rowId);
         if (step.rowsAffected() == 0 || customer.isEmpty())
             return;
-        setCustomerMeterState(step, customer, QStringLiteral("在用"));
-        logCustomerMeters(step, customer, QStringLiteral("在用"), a.today, QStringLiteral("用户暂停回复操作"));
-        step.exec(QStringLiteral("update G_抄表信息 set 用户状态='正常' where 用户编号=?"), {customer});
+        const QString meter = orderRowMeter(step, QStringLiteral("O_G暂停恢复"), id, customer, QStringLiteral("原表编号"));
+        setCustomerMeterState(step, customer, meter, QStringLiteral("在用"));
+        logCustomerMeters(step, customer, meter, QStringLiteral("在用"), a.today, QStringLiteral("用户暂停回复操作"));
+        const MeterRows register_ = registerRows(customer, meter);
+        step.exec(QStringLiteral("update G_抄表信息 set 用户状态='正常' where ") + register_.where, register_.params);
         storeLatestOrder(step, customer, orderNo);
     });
 }

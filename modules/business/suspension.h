@@ -11,10 +11,13 @@
 
 namespace quorvel::business {
 
-// d × 水费单价 + 排污水费 + d × 容量水费 × 0.01, d = typed reading − carried reading, at least 最小需量.
-// nullopt (with the text of the conversion error) when a value is missing or not a number.
-std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& reading,
-                                           QString* error = nullptr);
+// d × 水费单价 + 排污水费 + d × 容量水费 × 0.01, d = typed reading − carried reading, at least 最小需量, from
+// the register row and carried reading of the customer's `meter` (empty: the customer's, for a customer
+// without a meter). nullopt (with the text of the conversion error) when a value is missing or not a number.
+std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& meter,
+                                           const QString& reading, QString* error = nullptr);
+// The same inside a step; a missing value fails the step with the conversion error.
+Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading);
 
 // The panel's first list: every suspension not archived, the refused ones (未入库) of every year among them.
 PagedSelect suspensionOpenerList();
@@ -35,8 +38,9 @@ Outcome archiveSuspension(Connection& connection, const BusinessArchive& input);
 QString resumptionListSql(int state, bool afterApplication = false);
 // The panel's first list: the orders in every state, in order of their id.
 PagedSelect resumptionOpenerList();
+// `meter`: the meter chosen where the customer has several (empty: its only one).
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
-                        const QString& kind, const QString& reason);
+                        const QString& kind, const QString& reason, const QString& meter = QString());
 Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note,
                          const QVariant& rowId = QVariant());
 Outcome payResumption(Connection& connection, const QString& orderNo, const QString& fee,

@@ -80,7 +80,7 @@ TEST_P(Relocation, SurveyWithoutAFeeRowFailsAndStoresNothing)
     // With the reading equal to the carried one and no minimum only the sewage amount is due.
     sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
     sql(QStringLiteral("update G_抄表信息 set 最小需量=0"));
-    EXPECT_EQ(outstandingWaterFee(conn(), "100001", "100")->toString(), QStringLiteral("1"));
+    EXPECT_EQ(outstandingWaterFee(conn(), "100001", "W1", "100")->toString(), QStringLiteral("1"));
 }
 
 TEST_P(Relocation, RefusedArchiveKeepsTheRegister)

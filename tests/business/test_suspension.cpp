@@ -38,13 +38,13 @@ TEST_P(Suspension, OutstandingFeeBillsAtLeastTheMinimum)
         {"90", "16"},   // a reading below the carried one bills the minimum too
     };
     for (const Case& c : cases) {
-        const auto fee = outstandingWaterFee(conn(), QStringLiteral("100001"), QString::fromUtf8(c.reading));
+        const auto fee = outstandingWaterFee(conn(), QStringLiteral("100001"), QStringLiteral("W1"), QString::fromUtf8(c.reading));
         ASSERT_TRUE(fee) << c.reading;
         EXPECT_EQ(fee->toString(), QString::fromUtf8(c.fee)) << c.reading;
     }
     QString error;
-    EXPECT_FALSE(outstandingWaterFee(conn(), QStringLiteral("100001"), QStringLiteral("x"), &error));
-    EXPECT_FALSE(outstandingWaterFee(conn(), QStringLiteral("999999"), QStringLiteral("120")));
+    EXPECT_FALSE(outstandingWaterFee(conn(), QStringLiteral("100001"), QStringLiteral("W1"), QStringLiteral("x"), &error));
+    EXPECT_FALSE(outstandingWaterFee(conn(), QStringLiteral("999999"), QString(), QStringLiteral("120")));
 }
 
 TEST_P(Suspension, SuspendedThenResumed)

@@ -12,6 +12,7 @@
 #include <QSqlQueryModel>
 
 #include "quorvel/fields.h"
+#include "shared_steps.h"
 #include "window_fixture.h"
 
 using namespace quorvel;
@@ -89,6 +90,47 @@ TEST_P(CustomerWindow, FaultRoadThroughThePanel)
     click(*w, "sBut2");
     EXPECT_EQ(messages().last().text, QStringLiteral("你没有确认用户,请先进行申请用户确认!"));
     EXPECT_TRUE(w->control<QLineEdit>("sEditE31")->isReadOnly());
+}
+
+// The application offers a meter only to a customer with several; the order keeps the meter chosen, or
+// the customer's only one.
+TEST_P(CustomerWindow, ApplicationNamesTheMeterOfACustomerWithSeveral)
+{
+    for (const auto& [customer, meter] : {std::pair{"100001", "W1"}, {"100001", "W2"}, {"100002", "W3"}})
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values (?, ?)"),
+            {QString::fromUtf8(customer), QString::fromUtf8(meter)});
+    for (const char* customer : {"100001", "100002"}) {
+        addOrder(QStringLiteral("KE-%1-1").arg(QString::fromUtf8(customer)), QString::fromUtf8(customer), "6");
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, '张三')"), {QString::fromUtf8(customer)});
+    }
+    auto w = openWindow();
+    w->bsSkinButton6Click();
+    auto* meters = w->control<QComboBox>("sCmbBoxE22");
+    auto apply = [&](const char* customer) {
+        click(*w, "sBut1");
+        w->control<QComboBox>("sCmbBoxE11")->setCurrentIndex(4);  // 用户编号
+        setText(*w, "sEditE11", QString::fromUtf8(customer));
+        click(*w, "sButE12");
+        click(*w, "sBut2");
+        setText(*w, "sCmbBoxE21", QStringLiteral("水表故障"));
+        setText(*w, "sMemoE21", QStringLiteral("漏水"));
+    };
+    apply("100002");
+    ASSERT_TRUE(w->control<QGroupBox>("sPanFrmE2")->isVisible());
+    EXPECT_FALSE(meters->isVisible());
+    click(*w, "sButE22");
+    EXPECT_EQ(count("O_F故障营业", "用户编号='100002' and 原表编号='W3'"), 1);
+
+    apply("100001");
+    ASSERT_TRUE(meters->isVisible());
+    EXPECT_EQ((QStringList{meters->itemText(0), meters->itemText(1)}), (QStringList{"W1", "W2"}));
+    EXPECT_EQ(meters->count(), 2);
+    click(*w, "sButE22");
+    EXPECT_EQ(messages().last().text, quorvel::business::chooseMeterText());
+    EXPECT_TRUE(w->control<QGroupBox>("sPanFrmE2")->isVisible());
+    meters->setCurrentIndex(1);
+    click(*w, "sButE22");
+    EXPECT_EQ(count("O_F故障营业", "用户编号='100001' and 原表编号='W2'"), 1);
 }
 
 TEST_P(CustomerWindow, OrderCombosCarryTheRowAndEmptyListsAnswerADoubleClick)
