@@ -221,6 +221,7 @@ public:
     void sButG4Click();
     void sButG2Click();
     void sButG3Click();
+    void sDBGridG1KeyPress();  // Enter
     void showMeterChangeList(const QString& sql, int editable);
     QGroupBox* sPanFrmG = nullptr;
     QTableView* sDBGridG1 = nullptr;
@@ -284,7 +285,7 @@ public:
     void N50Click();
     void sButD12Click();
     void sButD11Click();
-    void sDBGridD1KeyPress();
+    void sDBGridD1KeyPress();  // Enter
 
     // 业务新装.
     QGroupBox* sPanFrmC = nullptr;
@@ -345,7 +346,6 @@ public:
 
 protected:
     void beforeEmployeeRead() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildConnectionPanel();
