@@ -10,8 +10,9 @@ namespace quorvel::business {
 
 namespace {
 // The old meter 水表编号 comes last, so that the fitter's columns keep their places: it tells the rows of
-// a customer with several meters apart.
-const QString kColumns = QStringLiteral("select id,用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减,水表编号 from P_批量换表 ");
+// a customer with several meters apart. Titled as the old meter beside 新表编号 and 老表示数.
+const QString kColumns =
+    QStringLiteral("select id,用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减,水表编号 as 老表编号 from P_批量换表 ");
 const QString kBatch = QStringLiteral("(select 用户编号 from P_批量换表 where 换表状态='待换表')");
 // A batch row stands for the register row of its customer and old meter.
 const QString kRegisterRow =

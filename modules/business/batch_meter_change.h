@@ -8,7 +8,7 @@
 namespace quorvel::business {
 
 enum class MeterChangeList { Current, Started, Missing, Fitted, Unfinished, NoReading };
-// Lists with the hidden row id first, then 用户编号 … 贴补核减, then the old meter 水表编号.
+// Lists with the hidden row id first, then 用户编号 … 贴补核减, then the old meter 水表编号 titled 老表编号.
 QString meterChangeListSql(MeterChangeList list);
 // Rows of the work list that carry a state (a new batch starts only without them).
 int meterChangeRowsWithState(Connection& connection);

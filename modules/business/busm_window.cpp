@@ -2,10 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -281,26 +279,4 @@ void TFrm_BUSM::closeMainPanel()
 {
     if (CurrentPanel)
         CurrentPanel->hide();
-}
-
-bool TFrm_BUSM::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == sDBGridG1 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            const QModelIndex current = sDBGridG1->currentIndex();
-            const int row = current.isValid() ? current.row() + 1 : 0;
-            if (row < sDBGridG1->model()->rowCount())
-                sDBGridG1->setCurrentIndex(sDBGridG1->model()->index(row, std::max(1, current.column())));
-            return true;
-        }
-    }
-    if (watched == sDBGridD1 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            sDBGridD1KeyPress();
-            return true;
-        }
-    }
-    return ModuleWindow::eventFilter(watched, event);
 }

@@ -224,6 +224,7 @@ public:
     void sButG4Click();
     void sButG2Click();
     void sButG3Click();
+    void sDBGridG1KeyPress();  // Enter
     void showMeterChangeList(const QString& sql, int editable);
     QGroupBox* sPanFrmG = nullptr;
     QTableView* sDBGridG1 = nullptr;
@@ -287,7 +288,7 @@ public:
     void N50Click();
     void sButD12Click();
     void sButD11Click();
-    void sDBGridD1KeyPress();
+    void sDBGridD1KeyPress();  // Enter
 
     // 业务新装.
     QGroupBox* sPanFrmC = nullptr;
@@ -348,7 +349,6 @@ public:
 
 protected:
     void beforeEmployeeRead() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildConnectionPanel();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "batch_connection.h"
+#include "enter_moves_down.h"
 #include "form_kit.h"
 #include "busm_window.h"
 #include "quorvel/connection.h"
@@ -65,7 +66,7 @@ void TFrm_BUSM::buildBatchPanel()
     sDBGridD1->setModel(batchModel);
     sDBGridD1->setItemDelegate(batchPicks);
     sDBGridD1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    sDBGridD1->installEventFilter(this);
+    new EnterMovesDown(sDBGridD1, [this] { sDBGridD1KeyPress(); });
     layout->addWidget(sDBGridD1);
 
     sPanFrmD1 = dialogPanel(sPanFrmD, QStringLiteral("sPanFrmD1"), 323, 112);

@@ -8,6 +8,7 @@
 #include "batch_meter_change.h"
 #include "form_kit.h"
 #include "busm_window.h"
+#include "enter_moves_down.h"
 #include "pick_delegate.h"
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
@@ -48,7 +49,7 @@ void TFrm_BUSM::buildMeterChangePanel()
     sDBGridG1->setItemDelegate(meterChangePicks);
     sDBGridG1->setSelectionBehavior(QAbstractItemView::SelectItems);
     sDBGridG1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sDBGridG1->installEventFilter(this);
+    new EnterMovesDown(sDBGridG1, [this] { sDBGridG1KeyPress(); });
     connect(sDBGridG1, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const int col = meterChangeModel->record().indexOf(QStringLiteral("新表编号"));
         if (trimBlanks(meterChangeModel->data(meterChangeModel->index(index.row(), col)).toString()).isEmpty())
@@ -174,4 +175,12 @@ void TFrm_BUSM::sButG3Click()
     const Outcome outcome = applyMeterChange(*SharedConnection);
     outcome.show();
     showMeterChangeList(meterChangeListSql(MeterChangeList::Current), 0);
+}
+
+void TFrm_BUSM::sDBGridG1KeyPress()
+{
+    const QModelIndex current = sDBGridG1->currentIndex();
+    const int row = current.isValid() ? current.row() + 1 : 0;
+    if (row < meterChangeModel->rowCount())
+        sDBGridG1->setCurrentIndex(meterChangeModel->index(row, std::max(1, current.column())));
 }

@@ -163,6 +163,11 @@ TEST_P(MeterChange, GridReadsReadingsAndTheFlagStrictly)
     w->bsSkinButton8Click();
     w->sButG2Click();
     ASSERT_GT(w->meterChangeModel->rowCount(), 0);
+    // The old meter is titled as such beside the new meter and the old reading.
+    QStringList titles;
+    for (int c = 1; c < w->meterChangeModel->columnCount(); ++c)
+        titles << w->meterChangeModel->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles.join(QLatin1Char(',')), QStringLiteral("用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减,老表编号"));
     const QVariant row = w->meterChangeModel->data(w->meterChangeModel->index(0, 0));
     struct Case {
         const char* column;

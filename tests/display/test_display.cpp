@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QStatusBar>
-#include <QThread>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
@@ -30,6 +28,7 @@
 #include "console_window.h"
 #include "counter_fixture.h"
 #include "dialogs.h"
+#include "display_support.h"
 #include "halvex_window.h"
 #include "provision.h"
 #include "quorvel/messages.h"
@@ -41,20 +40,6 @@ using namespace quorvel::test;
 namespace {
 
 const QString kPlant = QStringLiteral("一水厂");
-
-// Processes events until `done` holds; false when `ms` passed first.
-bool waitFor(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 // The window's area as the screen shows it.
 QImage onScreen(const QWidget* window)
@@ -159,25 +144,8 @@ std::string describe(const QRect& r)
 
 bool exposed(const QWidget* window) { return window->windowHandle() && window->windowHandle()->isExposed(); }
 
-bool isMessageBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
 // Each module library carries its own copy of the frame: its windows are known by class name.
 bool isModuleWindow(QWidget* w) { return w->inherits("quorvel::ModuleWindow"); }
-
-// The program's own message boxes instead of the test's recorder.
-struct RealMessageBoxes {
-    RealMessageBoxes() : previous(Messages::setSink(nullptr)) {}
-    ~RealMessageBoxes() { Messages::setSink(previous); }
-    MessageSink* previous;
-};
-
-// A shown window, mapped and active as after a clerk's click on it.
-void showAndSettle(QWidget* window)
-{
-    window->show();
-    ASSERT_TRUE(waitFor([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-    window->activateWindow();
-    waitFor([&] { return window->isActiveWindow(); }, 3000);
-}
 
 class ConsoleDisplay : public DbTest {
 protected:
