@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSqlQuery>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "quorvel/connection.h"
@@ -111,6 +112,43 @@ QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int heig
     QGroupBox* p = dialogPanel(parent, name);
     p->resize(width, height);
     return p;
+}
+
+namespace {
+
+const QString kBelowFold = QStringLiteral("Below");
+
+// Without this a panel given a fixed size squeezes its rows below what their text needs.
+void holdContents(QWidget* panel) {
+    if (QLayout* layout = panel->layout()) {
+        layout->setSizeConstraint(QLayout::SetMinimumSize);
+        layout->activate();
+    }
+}
+
+}  // namespace
+
+void holdPanelContents(QWidget* root) {
+    // Every page's caption shows whole: a tab bar is as wide as its tabs, not scrolled.
+    for (QTabBar* tabs : root->findChildren<QTabBar*>()) {
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideNone);
+    }
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (w->objectName().startsWith(QLatin1String("sPanFrm"))) holdContents(w);
+}
+
+QWidget* partBelowFold(QWidget* panel) {
+    auto* part = new QWidget(panel);
+    part->setObjectName(panel->objectName() + kBelowFold);
+    return part;
+}
+
+void fold(QWidget* panel, bool open, int height) {
+    if (auto* part = panel->findChild<QWidget*>(panel->objectName() + kBelowFold, Qt::FindDirectChildrenOnly))
+        part->setVisible(open);
+    holdContents(panel);  // the panel's least size follows the part now, not at the next event
+    panel->resize(panel->width(), height);
 }
 
 void fillCombo(QComboBox* box, const QStringList& items, bool emptyEntry) {

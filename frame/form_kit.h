@@ -73,6 +73,15 @@ QGroupBox* dialogPanel(QWidget* parent, const QString& name, int width, int heig
 // A dialog panel sized by its layout.
 QGroupBox* dialogPanel(QWidget* parent, const QString& name);
 
+// Panels (named sPanFrm…) under `root` never get smaller than their layouts need: the size a panel is
+// given holds where its controls fit at the desktop's font, and grows only as much as they need where not.
+void holdPanelContents(QWidget* root);
+// The part of a dialog panel below its fold (a list under the fields, with its buttons), for the panel's
+// layout to hold. `fold` shows it (`open`) or hides it and gives the panel `height`, or what its controls
+// then need where that is more.
+QWidget* partBelowFold(QWidget* panel);
+void fold(QWidget* panel, bool open, int height);
+
 // Sets a combo's items with its signals blocked; nothing chosen, and an editable combo's text empty.
 // `emptyEntry`: an empty list leaves one empty entry.
 void fillCombo(QComboBox* box, const QStringList& items, bool emptyEntry = false);

@@ -260,6 +260,7 @@ void ModuleWindow::showEvent(QShowEvent* event)
         return;
     opened_.start();
     shownOnce_ = true;
+    form::holdPanelContents(this);
     bool ok = false;
     try {
         beforeEmployeeRead();

@@ -215,12 +215,16 @@ void TFrm_BUSM::buildConnectionPanel()
         addButtons(sPanFrmC3, buttons, {{"sButC34", "材料清单", [this] { sButC34Click(); }},
                                         {"sButC32", "提交施工", [this] { sButC32Click(); }},
                                         {"sButC31", "关闭", [this] { closeSubPanel(); }}});
-        sStringGridC31 = materialGrid(sPanFrmC3, QStringLiteral("sStringGridC31"));
-        grid->addWidget(sStringGridC31, 1, 0);
+        QWidget* below = partBelowFold(sPanFrmC3);
+        grid->addWidget(below, 1, 0, 1, 2);
+        auto* lowerRow = flush(new QHBoxLayout(below));
+        lowerRow->setSpacing(grid->horizontalSpacing());
+        sStringGridC31 = materialGrid(below, QStringLiteral("sStringGridC31"));
+        lowerRow->addWidget(sStringGridC31);
         auto* lower = new QVBoxLayout;
-        grid->addLayout(lower, 1, 1);
-        addButtons(sPanFrmC3, lower, {{"sButC37", "结算材料费", [this] { sButC37Click(); }},
-                                      {"sButC36", "关闭", [this] { sButC36Click(); }}});
+        lowerRow->addLayout(lower);
+        addButtons(below, lower, {{"sButC37", "结算材料费", [this] { sButC37Click(); }},
+                                  {"sButC36", "关闭", [this] { sButC36Click(); }}});
     }
 
     // 报装施工.
@@ -448,9 +452,9 @@ void TFrm_BUSM::bsSkinSpeedButton3Click()
     clearText(sCmbBoxC31);
     for (QLineEdit* e : {sEditC32, sEditC33, sEditC34})
         e->clear();
-    sPanFrmC3->resize(sPanFrmC3->width(), 249);
+    fold(sPanFrmC3, true, 249);
     openSubPanel(sPanFrmC3, QStringLiteral("报装缴费"));
-    sPanFrmC3->resize(sPanFrmC3->width(), 121);
+    fold(sPanFrmC3, false, 121);
 }
 
 void TFrm_BUSM::sButC34Click()
@@ -466,7 +470,7 @@ void TFrm_BUSM::sButC34Click()
     showPaymentMaterials();
     showMaterials(sStringGridC31, parseMaterialList(stored));
     fillList(sDBGridC1, paymentListSql());
-    sPanFrmC3->resize(sPanFrmC3->width(), 249);
+    fold(sPanFrmC3, true, 249);
 }
 
 void TFrm_BUSM::showPaymentMaterials()
@@ -487,7 +491,7 @@ void TFrm_BUSM::sButC37Click()
 void TFrm_BUSM::sButC36Click()
 {
     if (CurrentSubPanel)
-        CurrentSubPanel->resize(CurrentSubPanel->width(), 121);
+        fold(CurrentSubPanel, false, 121);
 }
 
 void TFrm_BUSM::sButC32Click()

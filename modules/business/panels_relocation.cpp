@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 
 #include "form_kit.h"
 #include "busm_window.h"
@@ -69,7 +70,7 @@ void TFrm_BUSM::buildRelocationPanel()
                   control<QLineEdit>(S(e))->clear();
               resetMaterialGrid(control<QTableWidget>("sStringGridJ41"), 1);
               auto* sub = control<QGroupBox>("sPanFrmJ4");
-              sub->resize(sub->width(), 121);
+              fold(sub, false, 121);
               openSubPanel(sub, S("移表缴费"));
           }},
          {"sButJ5", "移表施工",
@@ -141,8 +142,7 @@ void TFrm_BUSM::buildRelocationPanel()
                   return;
               showMaterials(control<QTableWidget>("sStringGridJ41"), parseMaterialList(stored));
               fillList(p.grid, relocationListSql(RelocationList::Payment));
-              auto* sub = control<QGroupBox>("sPanFrmJ4");
-              sub->resize(sub->width(), 249);
+              fold(control<QGroupBox>("sPanFrmJ4"), true, 249);
           }},
          {"sButJ42", "提交施工",
           [=, this, &p] {
@@ -152,10 +152,11 @@ void TFrm_BUSM::buildRelocationPanel()
                          relocationListSql(RelocationList::Construction));
           }},
          {"sButJ41", "关闭", close}});
-    auto* paymentGrid = materialGrid(payment, S("sStringGridJ41"));
+    QWidget* below = partBelowFold(payment);
+    auto* paymentGrid = materialGrid(below, S("sStringGridJ41"));
     auto* lower = new QHBoxLayout;
-    auto* sum = button(payment, S("sButJ45"), S("结算材料费"));
-    auto* shorten = button(payment, S("sButJ44"), S("关闭"));
+    auto* sum = button(below, S("sButJ45"), S("结算材料费"));
+    auto* shorten = button(below, S("sButJ44"), S("关闭"));
     connect(sum, &QPushButton::clicked, this, [this, paymentGrid] {
         const auto total = sumMaterialAmounts(materialRows(paymentGrid));
         if (!total) {
@@ -163,14 +164,16 @@ void TFrm_BUSM::buildRelocationPanel()
             return;
         }
         control<QLineEdit>("sEditJ42")->setText(generalNumber(*total));
-        auto* sub = control<QGroupBox>("sPanFrmJ4");
-        sub->resize(sub->width(), 121);
+        fold(control<QGroupBox>("sPanFrmJ4"), false, 121);
     });
     connect(shorten, &QPushButton::clicked, this, [this] { sButC36Click(); });
     lower->addWidget(sum);
     lower->addWidget(shorten);
-    static_cast<QFormLayout*>(payment->layout())->addRow(paymentGrid);
-    static_cast<QFormLayout*>(payment->layout())->addRow(lower);
+    auto* belowRows = flush(new QVBoxLayout(below));
+    belowRows->setSpacing(static_cast<QFormLayout*>(payment->layout())->verticalSpacing());
+    belowRows->addWidget(paymentGrid);
+    belowRows->addLayout(lower);
+    static_cast<QFormLayout*>(payment->layout())->addRow(below);
 
     buildConstructionForm(p, QStringLiteral("J5"), 121, buildRelocation, relocationListSql(RelocationList::AfterConstruction));
     buildArchiveForm(p, QStringLiteral("J6"), "归档入库", archiveRelocation, relocationListSql(RelocationList::AfterArchive));

@@ -201,18 +201,22 @@ TEST_P(ConnectionWindow, PaymentShowsTheStoredMaterialsAndSumsThem)
     w->bsSkinButton4Click();
     w->bsSkinSpeedButton3Click();
     EXPECT_EQ(w->sEditC31->text(), QStringLiteral("100"));
-    EXPECT_EQ(w->sPanFrmC3->height(), 121);
+    // Short, the fees alone with the material grid hidden below them; open, the grid too. Either at the
+    // given height or taller where the desktop's font needs it.
+    const auto isShort = [&] { return !w->sStringGridC31->isVisibleTo(w->sPanFrmC3) && w->sPanFrmC3->height() >= 121; };
+    const auto isOpen = [&] { return w->sStringGridC31->isVisibleTo(w->sPanFrmC3) && w->sPanFrmC3->height() >= 249; };
+    EXPECT_TRUE(isShort());
     w->sButC34Click();
     EXPECT_EQ(messages().last().text, QStringLiteral("你还没有确认传票号,请选择传票号!"));
     choose(w->sCmbBoxC31, QStringLiteral("KE-100001-1"));
     w->sButC34Click();
-    EXPECT_EQ(w->sPanFrmC3->height(), 249);
+    EXPECT_TRUE(isOpen());
     EXPECT_EQ(cell(w->sStringGridC31, 1, 0), QStringLiteral("B"));
     EXPECT_EQ(cell(w->sStringGridC31, 2, 0), QStringLiteral("A"));
     w->sButC37Click();
     EXPECT_EQ(w->sEditC32->text(), QStringLiteral("11"));
     w->sButC36Click();
-    EXPECT_EQ(w->sPanFrmC3->height(), 121);
+    EXPECT_TRUE(isShort());
 
     // An empty advance asks first; no stops.
     w->sEditC33->setText(QStringLiteral("0"));

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -239,11 +240,19 @@ TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
 
     click(*w, "sButJ4");
     w->control<QComboBox>("sCmbBoxJ41")->setCurrentIndex(0);
+    // The material grid shows below the fees only while the payment is open to its full height (or taller
+    // where the desktop's font needs it).
+    auto* payment = w->control<QGroupBox>("sPanFrmJ4");
+    const auto gridShown = [&] { return w->control<QTableWidget>("sStringGridJ41")->isVisibleTo(payment); };
+    EXPECT_FALSE(gridShown());
+    EXPECT_GE(payment->height(), 121);
     click(*w, "sButJ43");
-    EXPECT_EQ(w->control<QGroupBox>("sPanFrmJ4")->height(), 249);
+    EXPECT_TRUE(gridShown());
+    EXPECT_GE(payment->height(), 249);
     click(*w, "sButJ45");
     EXPECT_EQ(w->control<QLineEdit>("sEditJ42")->text(), QStringLiteral("6"));
-    EXPECT_EQ(w->control<QGroupBox>("sPanFrmJ4")->height(), 121);
+    EXPECT_FALSE(gridShown());
+    EXPECT_GE(payment->height(), 121);
     click(*w, "sButJ42");
     EXPECT_EQ(count("O_D移表营业", "执行情况='待施工' and 应缴费用=6"), 1);
 }

@@ -3,23 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTableView>
+#include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -90,9 +101,9 @@ void expectPainted(QWidget* window, const char* what)
 
 // Runs `body` on the first visible top-level widget that `match` accepts, once one shows; `trigger`
 // opens it (usually a modal loop). Returns whether `body` ran; a window that never shows ends the modal
-// loop after a while, so that the test fails instead of hanging.
+// loop after `patience` ms, so that the test fails instead of hanging.
 bool whenShown(const std::function<bool(QWidget*)>& match, const std::function<void(QWidget*)>& body,
-               const std::function<void()>& trigger)
+               const std::function<void()>& trigger, int patience = 20000)
 {
     bool ran = false;
     QTimer poll;
@@ -108,7 +119,7 @@ bool whenShown(const std::function<bool(QWidget*)>& match, const std::function<v
         }
     });
     QTimer guard;
-    guard.setInterval(20000);
+    guard.setInterval(patience);
     QObject::connect(&guard, &QTimer::timeout, [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
@@ -146,6 +157,262 @@ bool exposed(const QWidget* window) { return window->windowHandle() && window->w
 
 // Each module library carries its own copy of the frame: its windows are known by class name.
 bool isModuleWindow(QWidget* w) { return w->inherits("quorvel::ModuleWindow"); }
+
+// ---- Every panel of a window shows each control at least as high as its text, its caption whole ----
+
+bool isPanel(const QObject* o) { return o->objectName().startsWith(QLatin1String("sPanFrm")); }
+
+// The panel a widget belongs to: its nearest ancestor named sPanFrm…; null outside every panel.
+QWidget* panelOf(const QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (isPanel(p))
+            return p;
+    return nullptr;
+}
+
+// A combo's edit, a grid's header or a tab bar's scroll button is checked as the control it belongs to.
+bool pieceOfControl(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+            qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QPlainTextEdit*>(p) ||
+            qobject_cast<const QTextEdit*>(p) || qobject_cast<const QTabBar*>(p))
+            return true;
+    return false;
+}
+
+// The size a control needs for one line of its font and its whole caption; 0 where nothing is asked.
+QSize needed(const QWidget* w)
+{
+    const QFontMetrics metrics = w->fontMetrics();
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+        qobject_cast<const QAbstractSpinBox*>(w))
+        return {0, w->minimumSizeHint().height()};
+    if (auto* button = qobject_cast<const QPushButton*>(w)) {
+        const QStyle* style = w->style();
+        const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+        return {metrics.horizontalAdvance(button->text()) + frame + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w),
+                w->minimumSizeHint().height()};
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return w->minimumSizeHint();
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty())
+            return {};
+        return label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->minimumSizeHint();
+    }
+    if (auto* tabs = qobject_cast<const QTabBar*>(w)) {
+        int width = 0;
+        for (int i = 0; i < tabs->count(); ++i)
+            width += metrics.horizontalAdvance(tabs->tabText(i)) + w->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, w);
+        return {width, 0};
+    }
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(w))
+        return {0, metrics.lineSpacing() + 2 * memo->frameWidth() + 2 * int(memo->document()->documentMargin())};
+    if (auto* view = qobject_cast<const QAbstractItemView*>(w)) {
+        const auto* table = qobject_cast<const QTableView*>(w);
+        const int header = table && !table->horizontalHeader()->isHidden() ? table->horizontalHeader()->sizeHint().height() : 0;
+        return {0, 2 * view->frameWidth() + header + metrics.height()};
+    }
+    return {};
+}
+
+// The part of a widget that its ancestors leave visible, in its own coordinates.
+QRect visiblePart(const QWidget* w)
+{
+    QRect part = w->rect();
+    QPoint origin;
+    for (const QWidget* c = w; !c->isWindow(); c = c->parentWidget()) {
+        origin += c->pos();
+        part &= c->parentWidget()->rect().translated(-origin);
+    }
+    return part;
+}
+
+QString controlName(const QWidget* w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    QString text;
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        text = label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(w))
+        text = button->text();
+    return QString::fromLatin1(w->metaObject()->className()) + (text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text));
+}
+
+void settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Shows every panel of a module window, first each as it was built, then as the window's own buttons open
+// them: each function button of the left column and each button of the main panel it opens (questions are
+// answered no, dialogs that open are closed). After each step every visible control of every panel is
+// measured against what its font and caption need.
+class PanelSweep {
+public:
+    explicit PanelSweep(ModuleWindow* window) : window_(window)
+    {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (isPanel(w))
+                panels_ << w;
+    }
+
+    void run()
+    {
+        // A dialog a step opens (a file choice, a preview) is closed at once.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal != window_ && !isModuleWindow(modal))
+                modal->close();
+        });
+        closer.start(100);
+        for (QWidget* panel : panels_)
+            showAsBuilt(panel);
+        hideAll();
+        const QStringList frameOwn{QStringLiteral("更改用户"), QStringLiteral("重新登录"), QStringLiteral("断开连接"),
+                                   QStringLiteral("关闭系统")};
+        for (QPushButton* function : window_->findChild<QWidget*>(QStringLiteral("LeftColumn"))->findChildren<QPushButton*>()) {
+            if (frameOwn.contains(function->text()) || !function->isEnabled())
+                continue;
+            hideAll();
+            function->click();
+            settle();
+            look(function->text());
+            QWidget* main = shownMainPanel();
+            if (!main)
+                continue;
+            QList<QPushButton*> steps;
+            for (QPushButton* b : main->findChildren<QPushButton*>())
+                if (panelOf(b) == main && b->text() != QStringLiteral("关闭"))
+                    steps << b;
+            for (QPushButton* step : steps) {
+                if (!main->isVisible()) {
+                    hideAll();
+                    function->click();
+                    settle();
+                }
+                if (!step->isVisible() || !step->isEnabled())
+                    continue;
+                step->click();
+                settle();
+                look(function->text() + QStringLiteral(" → ") + step->text());
+                for (QWidget* panel : panels_)
+                    if (panel != main && panel->isVisible() && main->isAncestorOf(panel))
+                        panel->hide();
+            }
+        }
+        hideAll();
+    }
+
+    // Every fault once, in the order found.
+    QStringList faults;
+    // Panels never shown.
+    QStringList unseen() const
+    {
+        QStringList names;
+        for (QWidget* panel : panels_)
+            if (!seen_.contains(panel))
+                names << panel->objectName();
+        return names;
+    }
+
+private:
+    bool isMain(const QWidget* panel) const { return panel->parentWidget() == window_->clientArea(); }
+
+    QWidget* shownMainPanel() const
+    {
+        for (QWidget* panel : panels_)
+            if (isMain(panel) && panel->isVisible() && panel != window_->aboutPanel && panel != window_->loginPanel)
+                return panel;
+        return nullptr;
+    }
+
+    void hideAll()
+    {
+        for (QWidget* panel : panels_)
+            if (isMain(panel))
+                panel->hide();
+    }
+
+    // The panel and the panels around it as the window shows them: a main panel over the client area, the
+    // login and about panels on the picture, a dialog panel centred on the panel that holds it.
+    void showAsBuilt(QWidget* panel)
+    {
+        hideAll();
+        QList<QWidget*> chain;
+        for (QWidget* p = panel; p; p = panelOf(p))
+            chain.prepend(p);
+        QList<bool> hidden;
+        for (QWidget* p : chain)
+            hidden << p->isHidden();
+        for (QWidget* p : chain) {
+            QWidget* holder = p->parentWidget();
+            if (p == window_->loginPanel || p == window_->aboutPanel)
+                window_->placeOnImage(p);
+            else if (isMain(p))
+                window_->fillClientArea(p);
+            else if (!holder->layout() || holder->layout()->indexOf(p) < 0)
+                p->move((holder->width() - p->width()) / 2, (holder->height() - p->height()) / 2);
+            p->show();
+            p->raise();
+        }
+        settle();
+        look(QStringLiteral("as built"));
+        for (int i = 0; i < chain.size(); ++i)
+            chain[i]->setHidden(hidden[i]);
+    }
+
+    void look(const QString& step)
+    {
+        for (QWidget* panel : panels_)
+            if (panel->isVisible())
+                seen_.insert(panel);
+        for (QWidget* w : window_->findChildren<QWidget*>()) {
+            if (!w->isVisible() || pieceOfControl(w))
+                continue;
+            QWidget* panel = panelOf(w);
+            const QSize need = needed(w);
+            const QRect shown = visiblePart(w);
+            if (!panel || (need.width() <= 0 && need.height() <= 0) || shown.isEmpty())
+                continue;
+            const QString where = QStringLiteral("%1 / %2 / %3").arg(window_->objectName(), panel->objectName(), controlName(w));
+            if (shown.height() < need.height())
+                fault(where, QStringLiteral("%1 px high, its text needs %2 (%3)").arg(shown.height()).arg(need.height()).arg(step));
+            if (shown.width() < need.width())
+                fault(where, QStringLiteral("%1 px wide, its caption needs %2 (%3)").arg(shown.width()).arg(need.width()).arg(step));
+        }
+    }
+
+    void fault(const QString& where, const QString& what)
+    {
+        if (faulted_.contains(where))
+            return;
+        faulted_.insert(where);
+        faults << where + QStringLiteral(": ") + what;
+    }
+
+    ModuleWindow* window_;
+    QList<QWidget*> panels_;
+    QSet<QWidget*> seen_;
+    QSet<QString> faulted_;
+};
+
+// Runs the sweep over `window` and reports what it found.
+void expectEveryPanelReadable(ModuleWindow* window)
+{
+    PanelSweep sweep(window);
+    sweep.run();
+    EXPECT_TRUE(sweep.faults.isEmpty()) << sweep.faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sweep.unseen().isEmpty()) << window->objectName().toStdString() << " never showed "
+                                          << sweep.unseen().join(QStringLiteral(", ")).toStdString();
+}
 
 class ConsoleDisplay : public DbTest {
 protected:
@@ -328,6 +595,27 @@ TEST_P(ConsoleDisplay, RestoredModuleWindowKeepsItsPanelsAndStatusTexts)
     EXPECT_TRUE(windowShown);
 }
 
+TEST_P(ConsoleDisplay, EveryPanelOfEveryModuleShowsItsControlsWhole)
+{
+    logIn();
+    showAndSettle(console.get());
+    messages().defaultAnswer = false;  // nothing is deleted or submitted on a question
+    for (int button = 0; button < static_cast<int>(launcher::kModuleButtons.size()); ++button) {
+        const std::string code = launcher::kModuleButtons[button].code;
+        const bool windowShown = whenShown(
+            isModuleWindow,
+            [&](QWidget* w) {
+                SCOPED_TRACE(code);
+                auto* window = static_cast<ModuleWindow*>(w);
+                waitFor([&] { return window->isMaximized(); });
+                expectEveryPanelReadable(window);
+                window->close();
+            },
+            [&] { console->moduleClick(button); }, 600000);
+        EXPECT_TRUE(windowShown) << code;
+    }
+}
+
 QUORVEL_DB_TEST(ConsoleDisplay);
 
 class CashDeskDisplay : public CounterTest {
@@ -388,6 +676,20 @@ TEST_P(CashDeskDisplay, PrintPreviewPaintsOverTheDesk)
         [&] { w.sButEB2Click(); });
     EXPECT_TRUE(previewShown);
     EXPECT_EQ(title, QStringLiteral("打印预览"));
+}
+
+TEST_P(CashDeskDisplay, EveryPanelShowsItsControlsWhole)
+{
+    showAndSettle(window.get());
+    counter::TFrm_INVM& w = *window;
+    w.bsSkinButton1Click();
+    w.sCmbBoxA1->setCurrentText(kPlant);
+    w.sEditA1->setText(QStringLiteral("007"));
+    w.sEditA1Exit();
+    w.sEditA3->setText(QStringLiteral("pw"));
+    w.sButA1Click();
+    messages().defaultAnswer = false;
+    expectEveryPanelReadable(&w);
 }
 
 QUORVEL_DB_TEST(CashDeskDisplay);
