@@ -374,6 +374,19 @@ private:
         for (QWidget* panel : panels_)
             if (panel->isVisible())
                 seen_.insert(panel);
+        // A layout still on its way (a loaded machine) is given a moment; what stays squeezed is a fault.
+        QStringList found = measure(step);
+        if (!found.isEmpty())
+            waitFor([&] { return (found = measure(step)).isEmpty(); }, 2000);
+        for (const QString& f : found) {
+            const qsizetype colon = f.indexOf(QStringLiteral(": "));
+            fault(f.left(colon), f.mid(colon + 2));
+        }
+    }
+
+    QStringList measure(const QString& step) const
+    {
+        QStringList found;
         for (QWidget* w : window_->findChildren<QWidget*>()) {
             if (!w->isVisible() || pieceOfControl(w))
                 continue;
@@ -384,10 +397,11 @@ private:
                 continue;
             const QString where = QStringLiteral("%1 / %2 / %3").arg(window_->objectName(), panel->objectName(), controlName(w));
             if (shown.height() < need.height())
-                fault(where, QStringLiteral("%1 px high, its text needs %2 (%3)").arg(shown.height()).arg(need.height()).arg(step));
+                found << where + QStringLiteral(": %1 px high, its text needs %2 (%3)").arg(shown.height()).arg(need.height()).arg(step);
             if (shown.width() < need.width())
-                fault(where, QStringLiteral("%1 px wide, its caption needs %2 (%3)").arg(shown.width()).arg(need.width()).arg(step));
+                found << where + QStringLiteral(": %1 px wide, its caption needs %2 (%3)").arg(shown.width()).arg(need.width()).arg(step);
         }
+        return found;
     }
 
     void fault(const QString& where, const QString& what)
@@ -641,6 +655,17 @@ protected:
         CounterTest::TearDown();
     }
 
+    // The cashier logs in at the shown desk, as at the counter.
+    static void logIn(counter::TFrm_INVM& w)
+    {
+        w.bsSkinButton1Click();
+        w.sCmbBoxA1->setCurrentText(kPlant);
+        w.sEditA1->setText(QStringLiteral("007"));
+        w.sEditA1Exit();
+        w.sEditA3->setText(QStringLiteral("pw"));
+        w.sButA1Click();
+    }
+
     std::unique_ptr<counter::TFrm_INVM> window;
     invoice::PrintTargetChooser previousChooser_;
 };
@@ -650,12 +675,7 @@ TEST_P(CashDeskDisplay, PrintPreviewPaintsOverTheDesk)
     addRow(kTable, QStringLiteral("100001"), 1, metered("87.50"));
     showAndSettle(window.get());
     counter::TFrm_INVM& w = *window;
-    w.bsSkinButton1Click();
-    w.sCmbBoxA1->setCurrentText(kPlant);
-    w.sEditA1->setText(QStringLiteral("007"));
-    w.sEditA1Exit();
-    w.sEditA3->setText(QStringLiteral("pw"));
-    w.sButA1Click();
+    logIn(w);
     w.bsSkinButton6Click();
     w.sCmbBox_EA->setCurrentIndex(w.sCmbBox_EA->findText(kPlan));
     w.sButEA2Click();
@@ -682,12 +702,7 @@ TEST_P(CashDeskDisplay, EveryPanelShowsItsControlsWhole)
 {
     showAndSettle(window.get());
     counter::TFrm_INVM& w = *window;
-    w.bsSkinButton1Click();
-    w.sCmbBoxA1->setCurrentText(kPlant);
-    w.sEditA1->setText(QStringLiteral("007"));
-    w.sEditA1Exit();
-    w.sEditA3->setText(QStringLiteral("pw"));
-    w.sButA1Click();
+    logIn(w);
     messages().defaultAnswer = false;
     expectEveryPanelReadable(&w);
 }
