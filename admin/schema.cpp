@@ -547,6 +547,14 @@ QString versionRefusal(Connection& connection) {
         .arg(what, found, QString::number(current));
 }
 
+QString versionRefusal(Connection& connection, const QString& unreadable) {
+    try {
+        return versionRefusal(connection);
+    } catch (const DbError&) {
+        return unreadable;
+    }
+}
+
 void createCentral(Step& step) { create(step, Kind::Central, QDate(), currentVersion()); }
 
 void createPlant(Step& step, const QDate& today, int version) { create(step, Kind::Plant, today, version); }

@@ -24,6 +24,8 @@ int recordedVersion(Connection& connection);
 // administrator to upgrade, never for a desk behind the others' backs; a newer one needs a newer program.
 // Throws DbError.
 QString versionRefusal(Connection& connection);
+// The same at a login, where a version that cannot be read refuses with `unreadable` instead of throwing.
+QString versionRefusal(Connection& connection, const QString& unreadable);
 
 // Creates every permanent table and index of the central database kelmasys and records the version.
 void createCentral(Step& step);

@@ -161,12 +161,7 @@ void TFrm_INVM::sButA1Click()
     const QString typed = sEditA3->text();
     // A plant of another schema version is refused before anything on it is read or written.
     if (MyAdoConnect.isOpen()) {
-        QString refusal;
-        try {
-            refusal = schema::versionRefusal(MyAdoConnect);
-        } catch (const DbError&) {
-            refusal = QString::fromUtf8(kConnectFailure);
-        }
+        const QString refusal = schema::versionRefusal(MyAdoConnect, QString::fromUtf8(kConnectFailure));
         if (!refusal.isEmpty()) {
             Messages::info(QString::fromUtf8(kLoginCaption), refusal);
             sEditA3->clear();

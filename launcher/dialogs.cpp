@@ -329,12 +329,7 @@ void TFrm_GLDL::bsSkinSpeedButton1Click()
     }
     // A plant of another schema version is refused before anything on it is read or written.
     if (connection_.isOpen()) {
-        QString refusal;
-        try {
-            refusal = schema::versionRefusal(connection_);
-        } catch (const DbError&) {
-            refusal = QString::fromUtf8(kConnectFailure);
-        }
+        const QString refusal = schema::versionRefusal(connection_, QString::fromUtf8(kConnectFailure));
         if (!refusal.isEmpty()) {
             Messages::info(kLoginCaption, refusal);
             sEditC->clear();
