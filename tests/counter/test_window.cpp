@@ -215,10 +215,7 @@ TEST_P(CounterWindow, LoginRefusesAPlantOfAnotherSchemaVersion)
         EXPECT_FALSE(logIn());
         ASSERT_EQ(messages().messages.size(), 1u) << messages().texts().join('|').toStdString();
         EXPECT_EQ(messages().last().caption, "用户登录提示");
-        const QString refusal = messages().last().text;
-        EXPECT_TRUE(refusal.startsWith(QStringLiteral("数据库[%1]").arg(database))) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(newer ? QStringLiteral("比数据库旧") : QStringLiteral("quorvel-admin upgrade")))
-            << refusal.toStdString();
+        expectVersionRefusal(messages().last().text, database, newer);
         EXPECT_TRUE(w().sEditA3->text().isEmpty());
         EXPECT_TRUE(w().loginPanel->isVisibleTo(&w()));
         w().bsSkinButton6Click();
@@ -239,15 +236,7 @@ TEST_P(CounterWindow, SystemLoginRefusesACatalogueOfAnotherSchemaVersion)
 {
     Connection central;
     ASSERT_TRUE(central.open(paramsFor(centralDb())));
-    const struct {
-        QString change;
-        const char* says;
-    } cases[] = {
-        {QStringLiteral("update schema_version set version = 3"), "quorvel-admin upgrade"},
-        {QStringLiteral("drop table schema_version"), "quorvel-admin upgrade"},
-        {QStringLiteral("update schema_version set version = %1").arg(schema::currentVersion() + 1), "比数据库旧"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : otherSchemaVersions()) {
         SCOPED_TRACE(c.change.toStdString());
         central.exec(c.change);
         messages().clear();

@@ -452,10 +452,7 @@ TEST_P(ConsoleTest, LoginRefusesAPlantOfAnotherSchemaVersion)
         EXPECT_FALSE(logIn());
         ASSERT_FALSE(messages().empty());
         EXPECT_EQ(messages().last().caption, QStringLiteral("用户登录提示"));
-        const QString refusal = messages().last().text;
-        EXPECT_TRUE(refusal.startsWith(QStringLiteral("数据库[%1]").arg(database))) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(newer ? QStringLiteral("比数据库旧") : QStringLiteral("quorvel-admin upgrade")))
-            << refusal.toStdString();
+        quorvel::test::expectVersionRefusal(messages().last().text, database, newer);
         EXPECT_TRUE(console->loginState().OperatorName.isEmpty());
         if (newer)
             continue;
@@ -474,15 +471,7 @@ TEST_P(ConsoleTest, LoginRefusesACatalogueOfAnotherSchemaVersion)
 {
     quorvel::Connection central;
     ASSERT_TRUE(central.open(paramsFor(centralDb())));
-    const struct {
-        QString change;
-        const char* says;
-    } cases[] = {
-        {QStringLiteral("update schema_version set version = 3"), "quorvel-admin upgrade"},
-        {QStringLiteral("drop table schema_version"), "quorvel-admin upgrade"},
-        {QStringLiteral("update schema_version set version = %1").arg(quorvel::schema::currentVersion() + 1), "比数据库旧"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : quorvel::test::otherSchemaVersions()) {
         SCOPED_TRACE(c.change.toStdString());
         central.exec(c.change);
         messages().clear();

@@ -23,6 +23,29 @@ inline void PrintTo(const BackendParam& param, std::ostream* os) { *os << param.
 std::vector<BackendParam> backends();
 std::string backendName(const ::testing::TestParamInfo<BackendParam>& info);
 
+// A catalogue or plant at another schema version, as the logins meet it: the statement that leaves the
+// database so, and what the refusal must name.
+struct VersionChange {
+    QString change;
+    const char* says;
+};
+inline std::vector<VersionChange> otherSchemaVersions()
+{
+    return {
+        {QStringLiteral("update schema_version set version = 3"), "quorvel-admin upgrade"},
+        {QStringLiteral("drop table schema_version"), "quorvel-admin upgrade"},
+        {QStringLiteral("update schema_version set version = %1").arg(schema::currentVersion() + 1), "比数据库旧"},
+    };
+}
+
+// The login's refusal of plant `database`: it names the database, and the upgrade or the older program.
+inline void expectVersionRefusal(const QString& refusal, const QString& database, bool newer)
+{
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("数据库[%1]").arg(database))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(newer ? QStringLiteral("比数据库旧") : QStringLiteral("quorvel-admin upgrade")))
+        << refusal.toStdString();
+}
+
 // Every database test derives from this (TEST_P) and its suite is instantiated with QUORVEL_DB_TEST.
 // Each test gets: a fresh temporary QUORVEL_HOME with a winnt.ini pointing at the backend, fresh central
 // (kelmasys-like) and plant databases holding every permanent table, and `conn` open on the plant.
