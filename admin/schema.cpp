@@ -440,17 +440,15 @@ const QList<Migration>& migrations() {
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
              const QString real = QStringLiteral("%1.水表编号 is not null and %1.水表编号 <> '' and %1.水表编号 <> '销户'");
+             const char* notArchived = "执行情况 is null or 执行情况 not in ('已入库', '未入库')";
              const struct {
                  const char* table;
                  const char* column;  // where 水表编号 holds another meter of the order
                  const char* open;
              } orders[] = {
-                 {"O_F故障营业", "原表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
-                 {"O_A排污营业", "水表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
-                 {"O_C销户营业", "水表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
-                 {"O_D移表营业", "水表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
-                 {"O_E暂停营业", "水表编号", "执行情况 is null or 执行情况 not in ('已入库', '未入库')"},
-                 {"O_G暂停恢复", "原表编号", "传票状态 is null or 传票状态 <> '5'"},
+                 {"O_F故障营业", "原表编号", notArchived}, {"O_A排污营业", "水表编号", notArchived},
+                 {"O_C销户营业", "水表编号", notArchived}, {"O_D移表营业", "水表编号", notArchived},
+                 {"O_E暂停营业", "水表编号", notArchived}, {"O_G暂停恢复", "原表编号", "传票状态 is null or 传票状态 <> '5'"},
              };
              for (const auto& o : orders) {
                  const QString table = QString::fromUtf8(o.table);

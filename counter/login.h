@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "console_logic.h"
 #include "module_window.h"
 #include "quorvel/passwords.h"
 
@@ -15,8 +16,9 @@ class Connection;
 
 namespace quorvel::counter {
 
-inline constexpr const char* kLoginCaption = "用户登录提示";
-inline constexpr const char* kConnectFailure = "请检查网络连接收否正确，或者你输入服务器地址是否正确";
+// The desk logs in as the console does, in its words.
+using launcher::kConnectFailure;
+using launcher::kLoginCaption;
 
 // One row of the plant catalogue.
 struct Plant {

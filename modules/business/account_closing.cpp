@@ -56,7 +56,7 @@ Outcome surveyClosing(Connection& connection, const QString& orderNo, const QStr
     const auto whole = numericOrNull(reading, 0);
     const auto money = numericOrNull(amount, 2);
     if (!whole || !money)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(!whole ? reading : amount)));
+        return Outcome::failed(quorvel::notFloatText(trimBlanks(!whole ? reading : amount)));
     return runRefusable(connection, [&](Step& step) {
         advanceOrder(step, kTable, kKind, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待施工'"),
                      {*whole, *money, trimBlanks(surveyor)}, orderNo, QStringLiteral("待勘查"), rowId);

@@ -127,8 +127,7 @@ Outcome archiveDataChange(Connection& connection, const QString& number, const Q
         const auto minimum = numericOrNull(q.value(8).toString(), 0);
         const auto position = numericOrNull(q.value(11).toString(), 1);
         if (!minimum || !position)
-            throw Refusal(Outcome::failed(QStringLiteral("'%1' is not a valid floating point value")
-                                              .arg(!minimum ? q.value(8).toString() : q.value(11).toString())));
+            throw Refusal(Outcome::failed(quorvel::notFloatText(!minimum ? q.value(8).toString() : q.value(11).toString())));
         step.exec(QStringLiteral("update H_用户信息修改 set 传票状态=3 where id=? and 传票状态=2"), {q.value(0)});
         if (step.rowsAffected() != 1)
             throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));

@@ -204,7 +204,7 @@ QString materialChoiceError(const QString& choice, const QString& quantityText)
     const QString s = trimBlanks(choice);
     const QString price = s.mid(s.indexOf(QLatin1Char('/')) + 1);
     const QString failed = (price.trimmed().isEmpty() || !Decimal::parse(price)) ? price : quantityText;
-    return QStringLiteral("'%1' is not a valid floating point value").arg(failed);
+    return quorvel::notFloatText(failed);
 }
 
 QString buildMaterialList(const QList<MaterialRow>& rows)

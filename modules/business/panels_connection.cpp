@@ -482,7 +482,7 @@ void TFrm_BUSM::sButC37Click()
 {
     const auto sum = sumMaterialAmounts(materialRows(sStringGridC31));
     if (!sum) {
-        Messages::error(QStringLiteral("'' is not a valid floating point value"));
+        Messages::error(quorvel::notFloatText(QString()));
         return;
     }
     sEditC32->setText(generalNumber(*sum));

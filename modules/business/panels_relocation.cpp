@@ -160,7 +160,7 @@ void TFrm_BUSM::buildRelocationPanel()
     connect(sum, &QPushButton::clicked, this, [this, paymentGrid] {
         const auto total = sumMaterialAmounts(materialRows(paymentGrid));
         if (!total) {
-            Messages::error(QStringLiteral("'' is not a valid floating point value"));
+            Messages::error(quorvel::notFloatText(QString()));
             return;
         }
         control<QLineEdit>("sEditJ42")->setText(generalNumber(*total));

@@ -67,7 +67,7 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
         return *problem;
     const auto reading = numericOrNull(s.reading, 0);
     if (!reading)
-        return Outcome::failed(quorvel::notIntegerText(s.reading));
+        return Outcome::failed(quorvel::notFloatText(trimBlanks(s.reading)));  // as the fee's conversion would
     return runRefusable(connection, [&](Step& step) {
         requireTextsFit(step, QStringLiteral("O_D移表营业"), {{trimBlanks(s.book), "所属账本"}});
         const QString waiting = QStringLiteral("待勘查");

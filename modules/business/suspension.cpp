@@ -42,7 +42,7 @@ std::optional<Outcome> feeProblem(const QString& orderNo, const QString& fee, QV
         return problem;
     const auto value = numericOrNull(fee, 2);
     if (!value)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(fee)));
+        return Outcome::failed(quorvel::notFloatText(trimBlanks(fee)));
     *money = *value;
     return std::nullopt;
 }
@@ -99,7 +99,7 @@ std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& met
         const auto v = t.isEmpty() ? std::nullopt : Decimal::parse(t);
         if (!v) {
             if (error)
-                *error = QStringLiteral("'%1' is not a valid floating point value").arg(t);
+                *error = quorvel::notFloatText(t);
             return std::nullopt;
         }
         values.push_back(*v);
@@ -165,7 +165,7 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
         return *problem;
     const auto whole = numericOrNull(reading, 0);
     if (!whole)
-        return Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(trimBlanks(reading)));
+        return Outcome::failed(quorvel::notFloatText(trimBlanks(reading)));
     return runRefusable(connection, [&](Step& step) {
         const QString waiting = QStringLiteral("待勘查");
         const ChosenOrder row = chosenOrder(step, kTable, rowId, trimBlanks(orderNo), waiting, kKind);

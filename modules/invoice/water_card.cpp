@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "quorvel/connection.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::invoice {
 
@@ -71,7 +72,7 @@ CardSelection cardsOfRange(Connection& connection, const QString& master, const 
         const double value = text->toDouble(&ok);
         if (!ok) {
             CardSelection failed;
-            failed.outcome = Outcome::failed(QStringLiteral("'%1' is not a valid floating point value").arg(*text));
+            failed.outcome = Outcome::failed(quorvel::notFloatText(*text));
             return failed;
         }
         condition += QStringLiteral(" and b.本组序号") + QLatin1String(op) + QStringLiteral("?");

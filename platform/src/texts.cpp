@@ -34,6 +34,8 @@ std::optional<qlonglong> wholeNumber(const QString& text) {
 
 QString notIntegerText(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
 
+QString notFloatText(const QString& text) { return QStringLiteral("'%1' is not a valid floating point value").arg(text); }
+
 QString weekdayName(const QDate& date) {
     // Qt counts Monday = 1 … Sunday = 7.
     static const char* const names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};

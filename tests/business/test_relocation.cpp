@@ -52,6 +52,9 @@ TEST_P(Relocation, RoadFromApplicationToArchive)
         EXPECT_EQ(o.kind, Outcome::Kind::Refused) << reading;
         EXPECT_EQ(o.text, QString::fromUtf8(text));
     }
+    // Not a number: the conversion error of the fee that the reading prices.
+    s.reading = QStringLiteral("abc");
+    EXPECT_EQ(surveyRelocation(conn(), s).text, QStringLiteral("'abc' is not a valid floating point value"));
     EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查'"), 1);
     s.reading = QStringLiteral("90");
     s.customer = QStringLiteral("999999");  // the fee is the order's customer's, whatever the box shows

@@ -52,6 +52,8 @@ TEST_P(Suspension, SuspendedThenResumed)
     const QString order = QStringLiteral("KE-100001-2");
     ASSERT_TRUE(applySuspension(conn(), {order, "100001", "2010-08-15", "暂停", "外出", {"张三", "", "", ""}}).done());
     EXPECT_EQ(surveySuspension(conn(), order, "100001", "", "老张").kind, Outcome::Kind::Refused);
+    EXPECT_EQ(surveySuspension(conn(), order, "100001", "abc", "老张").text,
+              QStringLiteral("'abc' is not a valid floating point value"));
     ASSERT_TRUE(surveySuspension(conn(), order, "100001", "120", "老张").done());
     EXPECT_EQ(count("O_E暂停营业", "执行情况='待缴费' and 应缴水费=55 and 水表示数=120"), 1);
     ASSERT_TRUE(paySuspension(conn(), order, "20").done());

@@ -31,6 +31,8 @@ QUORVEL_API QDate parseDateText(const QString& text);
 QUORVEL_API std::optional<qlonglong> wholeNumber(const QString& text);
 // The conversion error shown when a typed text must be a whole number and is not.
 QUORVEL_API QString notIntegerText(const QString& text);
+// The conversion error shown when a typed text must be a number (a fee, a reading priced) and is not.
+QUORVEL_API QString notFloatText(const QString& text);
 
 // "星期日" … "星期六" for the date's weekday.
 QUORVEL_API QString weekdayName(const QDate& date);
