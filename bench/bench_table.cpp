@@ -518,6 +518,12 @@ struct Bench {
                                   "抄表计划 = 'raw' from %1 A where A.用户编号 = K_水表示数.用户编号 "
                                   "and A.水表编号 = K_水表示数.水表编号 and A.本期示数 is not null")
                        .arg(a));
+            // A read meter without a carried row gets one (none lacks it here: the probe is the work).
+            s.exec(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减, 抄表时间, 抄表计划) "
+                                  "select A.用户编号, A.水表编号, A.本期示数, A.累积欠费, 0, 0, '04', 'raw' from %1 A "
+                                  "where A.本期示数 is not null and A.水表编号 is not null and not exists (select 1 "
+                                  "from K_水表示数 K where K.用户编号 = A.用户编号 and K.水表编号 = A.水表编号)")
+                       .arg(a));
             s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = 'raw' from %1 B "
                                   "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "
                                   "and B.本期示数 is not null")
