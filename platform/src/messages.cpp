@@ -28,15 +28,25 @@ public:
         }
         if (buttons == MsgButtons::Ok) {
             box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-            box.exec();
+            run(box);
             return MsgAnswer::Ok;
         }
         QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
-        box.exec();
+        run(box);
         return box.clickedButton() == yes ? MsgAnswer::Yes : MsgAnswer::No;
+    }
+
+private:
+    // The keyboard goes back to the window the box was raised over. A window manager usually does that when
+    // the box closes, but not always: on a busy desktop the focus can fall to no window at all, and the
+    // clerk's next keys go nowhere.
+    static void run(QMessageBox& box) {
+        box.exec();
+        if (QWidget* owner = box.parentWidget(); owner && owner->isVisible())
+            owner->activateWindow();
     }
 };
 
