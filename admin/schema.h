@@ -31,7 +31,8 @@ QString versionRefusal(Connection& connection, const QString& unreadable);
 void createCentral(Step& step);
 // Creates every permanent table and index of a plant database, its seed rows (late-fee and
 // account-opening settings dated `today`) and records the version. An earlier `version` applies only the
-// migrations up to it (tests of older plants); 0 records no version at all.
+// migrations up to it (tests of older plants); 0 records no version at all, a later one records it as a
+// newer program would.
 void createPlant(Step& step, const QDate& today, int version = currentVersion());
 
 // Applies the numbered migrations a plant or central database lacks. Returns false with the message on

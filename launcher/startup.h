@@ -22,7 +22,7 @@ namespace quorvel::launcher {
 QTranslator* loadToolkitTranslations(QCoreApplication& app);
 
 // Qt's file dialog sizes its type and date columns for short English texts: they show whole here, each
-// column as wide as its texts (the name column keeps its width).
+// column as wide as its texts, and the name column takes the width they leave.
 void fitFileDialogColumns(QCoreApplication& app);
 
 // Qt dates the files of its file dialog and names their types in the locale that the environment names as

@@ -54,11 +54,10 @@ ChosenOrder chosenOrder(Step& step, const QString& table, const QVariant& rowId,
                      const QString& state, const QString& condition)
 {
     const bool chosen = rowId.isValid() && !rowId.isNull();
-    const bool postgres = step.database().driverName().startsWith(QStringLiteral("QPSQL"));
     QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号 from %1 where %2 and 执行情况=?%3 order by id%4")
                                 .arg(table, chosen ? QStringLiteral("id=?") : QStringLiteral("传票号=?"),
                                      condition.isEmpty() ? QString() : QStringLiteral(" and ") + condition,
-                                     postgres ? QStringLiteral(" for update") : QString()),
+                                     rowLock(step)),
                             {chosen ? rowId : QVariant(trimBlanks(orderNo)), state});
     if (!q.next()) {
         if (chosen)

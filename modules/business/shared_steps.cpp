@@ -33,13 +33,13 @@ void takeStockMeter(Step& step, const QString& meter, const QString& newState)
         throw Refusal(Outcome::refused(QStringLiteral("提示"), meterTakenText(meter), MsgIcon::Information));
 }
 
+QString rowLock(Step& step)
+{
+    return step.database().driverName().startsWith(QStringLiteral("QPSQL")) ? QStringLiteral(" for update") : QString();
+}
+
 namespace {
 const QString kRealMeter = QStringLiteral("水表编号 is not null and 水表编号<>'' and 水表编号<>'销户'");
-
-bool onServer(Step& step)
-{
-    return step.database().driverName().startsWith(QStringLiteral("QPSQL"));
-}
 
 QStringList meterList(QSqlQuery& q)
 {
@@ -75,7 +75,7 @@ QString orderMeter(Step& step, const QString& customer, const QString& named)
 {
     // Locked, so that no other desk changes the customer's meters before this step is done.
     QSqlQuery q = step.exec(QStringLiteral("select 水表编号 from G_抄表信息 where 用户编号=? and %1 order by 水表编号%2")
-                                .arg(kRealMeter, onServer(step) ? QStringLiteral(" for update") : QString()),
+                                .arg(kRealMeter, rowLock(step)),
                             {trimBlanks(customer)});
     const QStringList meters = meterList(q);
     const QString meter = trimBlanks(named);

@@ -30,6 +30,9 @@ struct NextNumber {
 // (so 9 is followed by 10 and 10 by 1).
 NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, const QString& customer);
 
+// " for update" to end a select whose rows the step writes because of what it read: on the server the rows
+// stay locked to the step's end; the embedded database locks the whole file for a writing step anyway.
+QString rowLock(Step& step);
 // Gives a stock meter away inside the step: it must still be "正品" (another desk may have issued it since
 // the list was read); it becomes `newState`, otherwise the step is refused.
 void takeStockMeter(Step& step, const QString& meter, const QString& newState = QStringLiteral("待装"));

@@ -191,12 +191,10 @@ TEST_P(CounterWindow, LoginRefusesAPlantOfAnotherSchemaVersion)
             continue;
         SCOPED_TRACE(version);
         const bool newer = version > current;
-        const QString database = createExtraPlant(newer ? current : version);
+        const QString database = createExtraPlant(version);
         Connection plant;
         ASSERT_TRUE(plant.open(paramsFor(database)));
         plant.exec(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 操作密码, 开票人员) values ('007', '王五', 'pw', 1)"));
-        if (newer)
-            plant.exec(QStringLiteral("update schema_version set version = ?"), {version});
         const QString caption = QStringLiteral("旧水厂%1").arg(version);
         Connection central;
         ASSERT_TRUE(central.open(paramsFor(centralDb())));

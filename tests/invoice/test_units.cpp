@@ -195,6 +195,23 @@ protected:
         g.book = book;
         return g;
     }
+    // The positions `first` to `last` of a ledger.
+    NumberingGroup positions(const char* first, const char* last, const QString& book = QStringLiteral("2"))
+    {
+        NumberingGroup g = ledger(QStringLiteral("M1"), book);
+        g.mode = NumberingMode::Sequence;
+        g.first = QString::fromLatin1(first);
+        g.last = QString::fromLatin1(last);
+        return g;
+    }
+    NumberingGroup managed(const QString& manager)
+    {
+        NumberingGroup g;
+        g.mode = NumberingMode::Manager;
+        g.plan = kPlan;
+        g.manager = manager;
+        return g;
+    }
     NumberingState state;
 };
 
@@ -397,13 +414,8 @@ TEST_P(Numbering, RefusalsWriteNothing)
         const char* caption;
         const char* text;
     };
-    NumberingGroup sequence = ledger();
-    sequence.mode = NumberingMode::Sequence;
-    sequence.first = QStringLiteral("7");
-    sequence.last = QStringLiteral("3");
-    NumberingGroup manager;
-    manager.mode = NumberingMode::Manager;
-    manager.plan = kPlan;
+    const NumberingGroup sequence = positions("7", "3");
+    const NumberingGroup manager = managed(QString());
     const Case cases[] = {
         // Whole-entry lock test: "M1" of "M12&" alone would not pass, and "M" is not settled.
         {ledger(QStringLiteral("M")), "1", "提示!", "本期计划下的总表[M]还没有进行水费预存结算不可出票!"},
@@ -486,15 +498,7 @@ TEST_P(Numbering, TwoBillsAtOnePositionAreNumberedByMeter)
     addBill("t", 2, "W1");
     addBill("b", 3, "Wb");
     addStock(5001, 5004);
-    NumberingGroup range = ledger();
-    range.mode = NumberingMode::Sequence;
-    range.first = QStringLiteral("1");
-    range.last = QStringLiteral("3");
-    NumberingGroup manager;
-    manager.mode = NumberingMode::Manager;
-    manager.plan = kPlan;
-    manager.manager = QStringLiteral("老王");
-    for (const NumberingGroup& group : {ledger(), range, manager}) {
+    for (const NumberingGroup& group : {ledger(), positions("1", "3"), managed(QStringLiteral("老王"))}) {
         SCOPED_TRACE(modeMarker(group.mode).toStdString());
         const NumberingResult r = startNumbering(conn(), group, QStringLiteral("5001"), state);
         ASSERT_TRUE(r.finished) << r.outcome.text.toStdString();
@@ -550,25 +554,14 @@ TEST_P(Numbering, ManagerAndPositionRangeGroups)
     addRow("m2", "M1", "1", 9, QStringLiteral("未分配"), QStringLiteral("小李"));
     addRow("m3", "M1", "1", 3, QStringLiteral("未分配"), QStringLiteral("老王"));
     addStock(1, 10);
-    NumberingGroup manager;
-    manager.mode = NumberingMode::Manager;
-    manager.plan = kPlan;
-    manager.manager = QStringLiteral("小李");
     // No lock test for a manager's group.
-    ASSERT_TRUE(startNumbering(conn(), manager, QStringLiteral("1"), state).finished);
+    ASSERT_TRUE(startNumbering(conn(), managed(QStringLiteral("小李")), QStringLiteral("1"), state).finished);
     EXPECT_EQ(rowNumber("m2"), 1);
     EXPECT_EQ(rowNumber("m1"), 2);
     EXPECT_TRUE(scalar(QStringLiteral("select 票据编号 from %1 where 用户编号 = 'm3'").arg(kTable)).isNull());
 
     settle(QStringLiteral("M1"));
-    NumberingGroup range;
-    range.mode = NumberingMode::Sequence;
-    range.plan = kPlan;
-    range.master = QStringLiteral("M1");
-    range.book = QStringLiteral("1");
-    range.first = QStringLiteral("3");
-    range.last = QStringLiteral("3");
-    const NumberingResult ranged = startNumbering(conn(), range, QStringLiteral("7"), state);
+    const NumberingResult ranged = startNumbering(conn(), positions("3", "3", QStringLiteral("1")), QStringLiteral("7"), state);
     ASSERT_TRUE(ranged.finished) << ranged.outcome.text.toStdString();
     EXPECT_EQ(rowNumber("m3"), 7);
     EXPECT_EQ(rowNumber("m2"), 1);

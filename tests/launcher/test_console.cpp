@@ -430,12 +430,10 @@ TEST_P(ConsoleTest, LoginRefusesAPlantOfAnotherSchemaVersion)
             continue;
         SCOPED_TRACE(version);
         const bool newer = version > current;
-        const QString database = createExtraPlant(newer ? current : version);
+        const QString database = createExtraPlant(version);
         quorvel::Connection plant;
         ASSERT_TRUE(plant.open(paramsFor(database)));
         plant.exec(QStringLiteral("insert into A_职工信息(职工工号, 职工姓名, 操作密码) values('0001', '张三', 'abc')"));
-        if (newer)
-            plant.exec(QStringLiteral("update schema_version set version = ?"), {version});
         const QString caption = QStringLiteral("旧水厂%1").arg(version);
         addPlant(caption, database);
         const auto logIn = [&] {

@@ -426,11 +426,10 @@ TEST_P(SchemaTest, OtherVersionsAreRefusedAndOlderOnesUpgraded) {
     for (int version = 0; version <= current + 1; ++version) {
         SCOPED_TRACE(version);
         const bool newer = version > current;
-        const QString name = newer ? plantDb() : createExtraPlant(version);
+        const QString name = createExtraPlant(version);
         Connection plant;
         QString error;
         ASSERT_TRUE(plant.open(paramsFor(name), &error)) << error.toStdString();
-        if (newer) plant.exec(QStringLiteral("update schema_version set version = ?"), {version});
         EXPECT_EQ(schema::recordedVersion(plant), version);
         const QString refusal = schema::versionRefusal(plant);
         if (version == current) {

@@ -64,7 +64,7 @@ protected:
     // The parameters the connect step would use for `catalogue`.
     ConnectionParams paramsFor(const QString& catalogue) const;
     // Creates one more empty database with every permanent plant table, at the given schema version (an
-    // earlier one as an older program left it); returns its name.
+    // earlier one as an older program left it, a later one as a newer program made it); returns its name.
     QString createExtraPlant(int version = schema::currentVersion());
 
     // Runs a statement on the plant connection; fails the test on error.
