@@ -185,12 +185,9 @@ TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
 // shut. Once the administrator has upgraded the older plant, the same login succeeds.
 TEST_P(CounterWindow, LoginRefusesAPlantOfAnotherSchemaVersion)
 {
-    const int current = schema::currentVersion();
-    for (int version = 0; version <= current + 1; ++version) {
-        if (version == current)
-            continue;
+    for (const int version : otherPlantVersions()) {
         SCOPED_TRACE(version);
-        const bool newer = version > current;
+        const bool newer = version > schema::currentVersion();
         const QString database = createExtraPlant(version);
         Connection plant;
         ASSERT_TRUE(plant.open(paramsFor(database)));

@@ -424,12 +424,9 @@ TEST_P(ConsoleTest, ChoosingAPlantThatCannotOpenClosesTheDialog)
 // the administrator has upgraded the older plant, the same login succeeds.
 TEST_P(ConsoleTest, LoginRefusesAPlantOfAnotherSchemaVersion)
 {
-    const int current = quorvel::schema::currentVersion();
-    for (int version = 0; version <= current + 1; ++version) {
-        if (version == current)
-            continue;
+    for (const int version : quorvel::test::otherPlantVersions()) {
         SCOPED_TRACE(version);
-        const bool newer = version > current;
+        const bool newer = version > quorvel::schema::currentVersion();
         const QString database = createExtraPlant(version);
         quorvel::Connection plant;
         ASSERT_TRUE(plant.open(paramsFor(database)));

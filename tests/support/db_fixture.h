@@ -38,6 +38,17 @@ inline std::vector<VersionChange> otherSchemaVersions()
     };
 }
 
+// The plant versions a login refuses: each earlier one (0: no record at all, as the old system left it) and
+// one that a newer program made.
+inline std::vector<int> otherPlantVersions()
+{
+    std::vector<int> versions;
+    for (int version = 0; version <= schema::currentVersion() + 1; ++version)
+        if (version != schema::currentVersion())
+            versions.push_back(version);
+    return versions;
+}
+
 // The login's refusal of plant `database`: it names the database, and the upgrade or the older program.
 inline void expectVersionRefusal(const QString& refusal, const QString& database, bool newer)
 {
