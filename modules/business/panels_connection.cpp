@@ -2,8 +2,10 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QVBoxLayout>
@@ -35,13 +37,47 @@ W* labelled(QFormLayout* form, const QString& label, W* control)
     return control;
 }
 
+// Room for the titles, three materials and the empty row after them; a longer list scrolls.
+constexpr int kMaterialGridRows = 5;
+
+// A material grid asks for room for every column of its text and for kMaterialGridRows rows, in the
+// font it has: its panel grows to that instead of hiding rows or columns behind scroll bars.
+class MaterialGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        // As wide as the columns will be once sized to their text (the header's share included), with
+        // the vertical scroll bar's room kept, so that a longer list still shows every column.
+        const int frame = 2 * frameWidth();
+        int width = frame + verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < columnCount(); ++c)
+            width += qBound(horizontalHeader()->minimumSectionSize(),
+                            qMax(sizeHintForColumn(c), horizontalHeader()->sectionSizeHint(c)),
+                            horizontalHeader()->maximumSectionSize());
+        const int row = qMax(sizeHintForRow(0), verticalHeader()->sectionSizeHint(0));
+        return {width, frame + kMaterialGridRows * row};
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
 }  // namespace
 
 QTableWidget* quorvel::business::materialGrid(QWidget* parent, const QString& name)
 {
-    auto* grid = new QTableWidget(parent);
+    auto* grid = new MaterialGrid(parent);
     grid->setObjectName(name);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Row 0 holds the titles: the toolkit's numbered headers would only stand above them.
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setWordWrap(false);  // a row is one line high, whatever width its columns have yet
+    // The layout asks again whenever the text or the font changes the columns.
+    grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     resetMaterialGrid(grid, 1);
     return grid;
 }

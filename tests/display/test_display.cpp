@@ -24,11 +24,13 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -230,6 +232,20 @@ QRect visiblePart(const QWidget* w)
     return part;
 }
 
+// What a grid's visible part leaves out of its columns (all of them, or the first where the grid may scroll
+// them) and of its first row; empty when it shows them.
+QString gridHides(const QTableView* table, bool everyColumn)
+{
+    const QRect port = visiblePart(table->viewport());
+    const QHeaderView* header = table->horizontalHeader();
+    const int columns = everyColumn || header->count() == 0 ? header->length() : header->sectionSize(header->logicalIndex(0));
+    if (port.width() < columns)
+        return QStringLiteral("shows %1 px of its columns' %2").arg(port.width()).arg(columns);
+    if (table->model() && table->model()->rowCount() > 0 && port.height() < table->rowHeight(0))
+        return QStringLiteral("shows %1 px of its first row's %2").arg(port.height()).arg(table->rowHeight(0));
+    return {};
+}
+
 QString controlName(const QWidget* w)
 {
     if (!w->objectName().isEmpty())
@@ -400,6 +416,13 @@ private:
                 found << where + QStringLiteral(": %1 px high, its text needs %2 (%3)").arg(shown.height()).arg(need.height()).arg(step);
             if (shown.width() < need.width())
                 found << where + QStringLiteral(": %1 px wide, its caption needs %2 (%3)").arg(shown.width()).arg(need.width()).arg(step);
+            // A list over the window's client area scrolls its columns as a database grid does; a dialog
+            // panel's grid shows all of them.
+            if (auto* table = qobject_cast<QTableView*>(w)) {
+                const QString hidden = gridHides(table, !isMain(panel));
+                if (!hidden.isEmpty())
+                    found << where + QStringLiteral(": %1 (%2)").arg(hidden, step);
+            }
         }
         return found;
     }
@@ -747,5 +770,88 @@ TEST_P(WorkOrderPreviewDisplay, OpensOverMostOfTheScreenWithThePageAsWideAsTheVi
 }
 
 QUORVEL_DB_TEST(WorkOrderPreviewDisplay);
+
+// After "材料清单" the fee panels show the stored material list: the title row, at least three materials and
+// all four columns, each cell whole, at the desktop's font and at a 25 % larger one. A longer list scrolls
+// its rows, never its columns.
+class MaterialListDisplay : public DbTest {
+protected:
+    // The grid's first `shown` rows are whole in every column; with `shown` its every row, nothing scrolls.
+    static void expectShown(QTableWidget* grid, int rows, int shown)
+    {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_TRUE(grid->horizontalHeader()->isHidden()) << "numbered column header";
+        EXPECT_TRUE(grid->verticalHeader()->isHidden()) << "numbered row header";
+        ASSERT_EQ(grid->rowCount(), rows);
+        ASSERT_EQ(grid->columnCount(), 4);
+        const auto cellShown = [&](int r, int c) {
+            const QRect cell = grid->visualRect(grid->model()->index(r, c));
+            return visiblePart(grid->viewport()).contains(cell) &&
+                   cell.width() >= grid->fontMetrics().horizontalAdvance(grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        };
+        const auto allShown = [&] {
+            for (int r = 0; r < shown; ++r)
+                for (int c = 0; c < 4; ++c)
+                    if (!cellShown(r, c))
+                        return false;
+            return true;
+        };
+        waitFor(allShown, 3000);  // the panel may still be growing to the grid on a loaded machine
+        for (int r = 0; r < shown; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_TRUE(cellShown(r, c)) << "row " << r << ", column " << c << ": cell "
+                                             << describe(grid->visualRect(grid->model()->index(r, c))) << ", the grid shows "
+                                             << describe(visiblePart(grid->viewport()));
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+        if (shown == rows)
+            EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+    }
+};
+
+TEST_P(MaterialListDisplay, FeePanelsShowTheirTitlesMaterialsAndColumns)
+{
+    // Three materials for the new connection, five for the relocation.
+    const QString three = QStringLiteral("镀锌钢管-DN20(15.5*12=186)#球阀-DN20(35*2=70)#水表箱-标准型(120*1=120)#");
+    const QString five = three + QStringLiteral("生料带-小卷(1.5*4=6)#弯头-DN20(3.25*6=19.5)#");
+    sql(QStringLiteral("insert into A_职工信息(职工工号, 职工姓名, 操作密码, 申请人员, 勘察人员, 开票人员, 施工人员, 总表维护, "
+                       "检修人员, 抄表人员, 财务查询, 系统管理) values('0001','张三','abc',1,1,1,1,1,1,1,1,1)"));
+    sql(QStringLiteral("insert into F_报装申请 (传票号, 用户编号, 申请日期, 联系人, 用水性质, 传票状态, 材料清单) "
+                       "values ('KE-100001-1', '100001', '2010-05-01', '王五', '居民', '3', ?)"),
+        {three});
+    sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况, 材料清单) "
+                       "values ('KE-100002-2', '100002', '移表', '待缴费', ?)"),
+        {five});
+    const QFont desktop = QApplication::font();
+    for (const double scale : {1.0, 1.25}) {
+        SCOPED_TRACE(scale);
+        QFont font = desktop;
+        if (desktop.pointSizeF() > 0)
+            font.setPointSizeF(desktop.pointSizeF() * scale);
+        else
+            font.setPixelSize(qRound(desktop.pixelSize() * scale));
+        QApplication::setFont(font);
+        TFrm_BUSM w;
+        w.attach(&conn(), QStringLiteral("0001"), kPlant);
+        w.showMaximized();
+        showAndSettle(&w);
+        waitFor([&] { return w.isMaximized(); });
+
+        w.bsSkinButton4Click();
+        w.bsSkinSpeedButton3Click();
+        w.sCmbBoxC31->setCurrentIndex(w.sCmbBoxC31->findText(QStringLiteral("KE-100001-1")));
+        w.sButC34Click();
+        expectShown(w.sStringGridC31, 5, 5);  // the titles, three materials and the empty row
+
+        w.bsSkinButton11Click();
+        w.control<QPushButton>(QStringLiteral("sButJ4"))->click();
+        w.control<QComboBox>(QStringLiteral("sCmbBoxJ41"))->setCurrentIndex(0);
+        w.control<QPushButton>(QStringLiteral("sButJ43"))->click();
+        expectShown(w.control<QTableWidget>(QStringLiteral("sStringGridJ41")), 7, 4);
+        w.close();
+    }
+    QApplication::setFont(desktop);
+}
+
+QUORVEL_DB_TEST(MaterialListDisplay);
 
 }  // namespace
