@@ -12,7 +12,12 @@ QVariant feeValue(Step& step, const QString& fee) {
 }  // namespace
 
 ListQuery capacityFeeList() {
-    return {QStringLiteral("select * from I_容量水费 order by 用水性质, 水表型号"), {}, QStringLiteral("I_容量水费")};
+    // Only the fee can change, as in the modify dialog whose two lists are disabled.
+    const QString table = QStringLiteral("I_容量水费");
+    return pagedList(table, {QStringLiteral("用水性质"), QStringLiteral("水表型号")},
+                     cellEdits(table, {{QStringLiteral("容量水费"), [](Step& step, Result&, const Cell& cell) {
+                                            return feeValue(step, cell.text);
+                                        }}}));
 }
 
 Result addCapacityFee(Connection& connection, const QString& useType, const QString& model, const QString& fee) {

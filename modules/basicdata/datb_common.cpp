@@ -15,10 +15,22 @@ Notice info(const QString& caption, const QString& text) { return {caption, text
 
 Notice plain(const QString& caption, const QString& text) { return {caption, text, MsgIcon::None}; }
 
+ListQuery pagedList(const QString& table, const QStringList& keys, const CellEdits& edits, const QString& columns,
+                    const QString& where, const QVariantList& params) {
+    PagedSelect paged{columns, table, where, params, {}};
+    for (const QString& key : keys) paged.order.append({key, key});
+    paged.order.append({QStringLiteral("id"), QStringLiteral("id"), false, false});
+    return {paged.plainSql(), params, edits, paged};
+}
+
 Result refusal(const Notice& notice) {
     Result r;
     r.refuse(notice);
     return r;
+}
+
+Notice meterSettingsIncomplete() {
+    return info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!"));
 }
 
 Result runUnit(Connection& connection, const std::function<void(Step&, Result&)>& body) {
@@ -81,6 +93,55 @@ QVariant countValue(Step& step, const QString& table, const QString& column, con
 
 void requireFits(Step& step, const QString& table, const QString& column, const QString& value, const QString& label) {
     fields::requireFits(step, table, column, value, label);
+}
+
+void refuse(const Notice& why) { throw Refusal(Outcome::refused(why.caption, why.text, why.icon)); }
+
+QString requireOneOf(const QString& text, const QString& label, const QStringList& choices) {
+    if (!choices.contains(text))
+        refuse(info(fields::kCaption, QStringLiteral("%1只能是%2！").arg(label, choices.join(QStringLiteral("、")))));
+    return text;
+}
+
+namespace {
+
+bool onServer(Step& step) { return step.database().driverName() == QLatin1String("QPSQL"); }
+
+void refuseGone() { refuse(info(fields::kCaption, QStringLiteral("该记录已被其他操作员删除!"))); }
+
+}  // namespace
+
+CellEdits cellEdits(const QString& table, const QList<CellColumn>& columns) {
+    CellEdits edits;
+    for (const CellColumn& c : columns) edits.columns << c.column;
+    edits.write = [table, columns](Connection& connection, const Cell& cell) {
+        return runUnit(connection, [&](Step& step, Result& result) {
+            for (const CellColumn& c : columns) {
+                if (c.column != cell.column) continue;
+                const QVariant value = c.value(step, result, cell);
+                // Table and column are the code's own names, never typed ones.
+                step.exec(QStringLiteral("update %1 set %2 = ? where id = ?").arg(table, c.column), {value, cell.id});
+                if (step.rowsAffected() == 0) refuseGone();
+                result.rows += step.rowsAffected();
+                return;
+            }
+            refuse(info(fields::kCaption, QStringLiteral("%1不能修改！").arg(cell.column)));
+        });
+    };
+    return edits;
+}
+
+QVariant storedValue(Step& step, const QString& table, const QString& column, const Cell& cell) {
+    QSqlQuery q = step.exec(QStringLiteral("select %1 from %2 where id = ?%3")
+                                .arg(column, table, onServer(step) ? QStringLiteral(" for update") : QString()),
+                            {cell.id});
+    if (!q.next()) refuseGone();
+    return q.value(0);
+}
+
+bool heldByAnother(Step& step, const QString& table, const QString& condition, QVariantList params, const Cell& cell) {
+    params << cell.id;
+    return step.exec(QStringLiteral("select id from %1 where %2 and id <> ?").arg(table, condition), params).next();
 }
 
 void lockForInsert(Step& step, const QString& table) {

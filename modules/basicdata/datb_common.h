@@ -2,6 +2,7 @@
 // What every business unit of the basic-data window shares: the result it hands back to its handler,
 // the list a step leaves in the grid, and the conversion of typed numbers.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -22,16 +23,6 @@ struct Notice {
 Notice info(const QString& caption, const QString& text);
 Notice plain(const QString& caption, const QString& text);
 
-// A select for the list grid. `table` names the table that an edited cell is written to (by the row's
-// hidden `id`); empty leaves the grid read-only. A list that can hold a whole register also comes as
-// `paged`, the same rows read page by page.
-struct ListQuery {
-    QString sql;
-    QVariantList params;
-    QString table;
-    PagedSelect paged;
-};
-
 struct Result {
     bool done = false;     // the step's writes committed
     bool refused = false;  // a check refused the step: nothing written, `notice` says why
@@ -50,7 +41,38 @@ struct Result {
     }
 };
 
+// One cell typed into a list grid: the row's hidden `id`, the cell's column and the typed text, trimmed.
+struct Cell {
+    QVariant id;
+    QString column;
+    QString text;
+};
+
+// What a list grid lets the clerk type: the `columns` named, each checked and written by `write` as the
+// panel's dialog checks that box (a unit of one step). No columns leave the grid read-only.
+struct CellEdits {
+    QStringList columns;
+    std::function<Result(Connection&, const Cell&)> write;
+};
+
+// A select for the list grid, with what its grid lets the clerk type. A list that can hold a whole register
+// also comes as `paged`, the same rows read page by page.
+struct ListQuery {
+    QString sql;
+    QVariantList params;
+    CellEdits edits;
+    PagedSelect paged;
+};
+
+// The rows of `table` (those `where` picks), read in pages in the order of the columns `keys` with the id
+// telling equal keys apart: a write to a cell reads back only its page and keeps the clerk's row.
+ListQuery pagedList(const QString& table, const QStringList& keys, const CellEdits& edits,
+                    const QString& columns = QStringLiteral("*"), const QString& where = QString(),
+                    const QVariantList& params = {});
+
 Result refusal(const Notice& notice);
+// The meter and master-meter dialogs' refusal of a required box left empty.
+Notice meterSettingsIncomplete();
 // Runs `body` as one step (one transaction). A DbError thrown by the body or the database rolls the
 // step back and lands in Result::error.
 Result runUnit(Connection& connection, const std::function<void(Step&, Result&)>& body);
@@ -73,6 +95,26 @@ QVariant wholeValue(const QString& text, const QString& label, qlonglong low, ql
 QVariant countValue(Step& step, const QString& table, const QString& column, const QString& text, const QString& label);
 // Refuses text longer than its column holds (inside a step).
 void requireFits(Step& step, const QString& table, const QString& column, const QString& value, const QString& label);
+// Refuses the step with `why` (rolled back, nothing written).
+[[noreturn]] void refuse(const Notice& why);
+// Refuses `text` unless it is one of `choices`, naming `label`.
+QString requireOneOf(const QString& text, const QString& label, const QStringList& choices);
+
+// How one column of a grid takes what was typed: the value to store, checked inside the cell's step (a
+// Refusal stops it). It may also write what the dialog writes with that box.
+struct CellColumn {
+    QString column;
+    std::function<QVariant(Step&, Result&, const Cell&)> value;
+};
+// The edits of a grid over `table`: a typed cell of one of `columns` is checked by its column's function and
+// written to its row alone, in one step; a row deleted since the list was read is refused.
+CellEdits cellEdits(const QString& table, const QList<CellColumn>& columns);
+// Inside a cell's step: the stored `column` of the cell's row, which stays locked to the step's end; refuses
+// the step when the row has gone.
+QVariant storedValue(Step& step, const QString& table, const QString& column, const Cell& cell);
+// Whether a row of `table` other than the cell's own meets `condition` (inside the step).
+bool heldByAnother(Step& step, const QString& table, const QString& condition, QVariantList params, const Cell& cell);
+
 // A check-then-insert on `table`: on the server, other desks wait until this step ends (the embedded
 // backend already holds its write lock from the step's start).
 void lockForInsert(Step& step, const QString& table);

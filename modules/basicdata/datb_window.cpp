@@ -40,6 +40,11 @@ TFRM_DATB::TFRM_DATB(QWidget* parent)
 {
     DataSource1 = new ListModel(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    // A row that a typed cell moved in the list's order stays the clerk's current row.
+    connect(DataSource1, &ListModel::cellMoved, this, [this](const QModelIndex& cell) {
+        for (QTableView* grid : {sDBGridD, sDBGridE, sDBGridF, sDBGridG, sDBGridH, sDBGridI})
+            if (grid && grid->model() == DataSource1 && grid->isVisibleTo(this)) grid->setCurrentIndex(cell);
+    });
 
     bsSkinButton3 = addFunctionButton(QStringLiteral("bsSkinButton3"), QStringLiteral("用户信息"));
     bsSkinButton6 = addFunctionButton(QStringLiteral("bsSkinButton6"), QStringLiteral("材料信息"));

@@ -14,12 +14,29 @@ QString rightColumnList() {
     return names.join(QLatin1Char(','));
 }
 
+const char* const kTable = "A_职工信息";
+
+// The text columns of the dialog's boxes and the labels that name them.
+struct TextBox {
+    const char* column;
+    const char* label;
+};
+constexpr TextBox kNumber{"职工工号", "职员工号"}, kName{"职工姓名", "职员姓名"}, kPhone{"联系电话", "联系电话"},
+    kAddress{"家庭住址", "家庭住址"};
+
+void requireFitsBox(Step& step, const TextBox& box, const QString& value) {
+    requireFits(step, QString::fromUtf8(kTable), QString::fromUtf8(box.column), value, QString::fromUtf8(box.label));
+}
+
 void requireFitsEmployee(Step& step, const EmployeeInput& in) {
-    const QString table = QStringLiteral("A_职工信息");
-    requireFits(step, table, QStringLiteral("职工工号"), in.number, QStringLiteral("职员工号"));
-    requireFits(step, table, QStringLiteral("职工姓名"), in.name, QStringLiteral("职员姓名"));
-    requireFits(step, table, QStringLiteral("联系电话"), in.phone, QStringLiteral("联系电话"));
-    requireFits(step, table, QStringLiteral("家庭住址"), in.address, QStringLiteral("家庭住址"));
+    requireFitsBox(step, kNumber, in.number);
+    requireFitsBox(step, kName, in.name);
+    requireFitsBox(step, kPhone, in.phone);
+    requireFitsBox(step, kAddress, in.address);
+}
+
+Notice nameTaken() {
+    return info(QStringLiteral("客户申请提示提示"), QStringLiteral("职员的信息你已经设置,请重新设置员工的信息!"));
 }
 
 void appendRights(QVariantList& values, const EmployeeInput& input) {
@@ -29,10 +46,36 @@ void appendRights(QVariantList& values, const EmployeeInput& input) {
 }  // namespace
 
 ListQuery employeeList() {
-    return {QStringLiteral("select 职工工号,职工姓名,联系电话,家庭住址,") + rightColumnList() +
-                QStringLiteral(",基本工资,id from A_职工信息 order by 职工工号"),
-            {},
-            QStringLiteral("A_职工信息")};
+    const QString table = QString::fromUtf8(kTable);
+    const auto text = [](const TextBox& box) {
+        return CellColumn{QString::fromUtf8(box.column), [box](Step& step, Result&, const Cell& cell) {
+                              requireFitsBox(step, box, cell.text);
+                              return QVariant(cell.text);
+                          }};
+    };
+    QList<CellColumn> columns{
+        text(kNumber),
+        // The name is the key the dialog modifies and deletes by: it must stay one employee's.
+        {QString::fromUtf8(kName.column),
+         [table](Step& step, Result&, const Cell& cell) {
+             requireFitsBox(step, kName, cell.text);
+             lockForInsert(step, table);
+             if (heldByAnother(step, table, QStringLiteral("职工姓名 = ?"), {cell.text}, cell)) refuse(nameTaken());
+             return QVariant(cell.text);
+         }},
+        text(kPhone),
+        text(kAddress)};
+    // A right is granted or not, as the dialog's check box.
+    for (const char* right : kRightColumns)
+        columns.append({QString::fromUtf8(right), [](Step&, Result&, const Cell& cell) {
+                            return wholeValue(cell.text, cell.column, 0, 1);
+                        }});
+    // The wage has no box: the grid is where it is typed.
+    columns.append({QStringLiteral("基本工资"), [table](Step& step, Result&, const Cell& cell) {
+                        return optionalNumberValue(step, table, cell.column, cell.text, cell.column);
+                    }});
+    return pagedList(table, {QString::fromUtf8(kNumber.column)}, cellEdits(table, columns),
+                     QStringLiteral("职工工号,职工姓名,联系电话,家庭住址,") + rightColumnList() + QStringLiteral(",基本工资,id"));
 }
 
 Result addEmployee(Connection& connection, const EmployeeInput& input) {
@@ -40,8 +83,7 @@ Result addEmployee(Connection& connection, const EmployeeInput& input) {
         requireFitsEmployee(step, input);
         lockForInsert(step, QStringLiteral("A_职工信息"));
         if (step.exec(QStringLiteral("select id from A_职工信息 where 职工姓名 = ?"), {input.name}).next()) {
-            result.refuseDuplicate(info(QStringLiteral("客户申请提示提示"),
-                               QStringLiteral("职员的信息你已经设置,请重新设置员工的信息!")));
+            result.refuseDuplicate(nameTaken());
             return;
         }
         QVariantList values{input.number, input.name, input.phone, hashPassword(input.password), input.address};

@@ -1,9 +1,9 @@
 #include "list_model.h"
 
-#include <QSqlField>
 #include <QSqlRecord>
 
 #include "quorvel/messages.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::datb {
 
@@ -37,38 +37,63 @@ QString ListModel::text(int row, const QString& column) const {
     return data(index(row, c)).toString();
 }
 
+bool ListModel::editable(int column) const {
+    return list_.edits.write && column != idColumn() && idColumn() >= 0 &&
+           list_.edits.columns.contains(record().fieldName(column));
+}
+
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = PagedListModel::flags(index);
-    if (index.isValid() && editable() && index.column() != idColumn()) f |= Qt::ItemIsEditable;
+    if (index.isValid() && editable(index.column())) f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || !editable() || index.column() == idColumn()) return false;
-    const QSqlField field = record().field(index.column());
-    const QVariant id = data(this->index(index.row(), idColumn()));
-    QVariant stored = value;
-    // An emptied number cell stores nothing rather than a text the column refuses.
-    const bool number = field.metaType().id() == QMetaType::Double || field.metaType().id() == QMetaType::Int ||
-                        field.metaType().id() == QMetaType::LongLong;
-    if (number && value.toString().isEmpty()) stored = QVariant();
-    const Dialect& dialect = connection_->dialect();
-    const bool ok = connection_->runStepOrReport([&](Step& step) {
-        step.exec(QStringLiteral("update %1 set %2 = ? where id = ?").arg(list_.table, dialect.quote(field.name())),
-                  {stored, id});
-    });
+    if (role != Qt::EditRole || !index.isValid() || !editable(index.column()) || !connection_) return false;
+    // A cell committed as it was writes nothing.
+    if (value.toString() == data(index, Qt::EditRole).toString()) return true;
+    const Cell cell{data(this->index(index.row(), idColumn())), record().fieldName(index.column()),
+                    trimBlanks(value.toString())};
+    const Result r = list_.edits.write(*connection_, cell);
+    if (!r.done) {
+        // Nothing was written: the cell shows what is stored.
+        if (!r.error.isEmpty())
+            Messages::error(r.error);
+        else
+            Messages::show(r.notice.caption, r.notice.text, r.notice.icon);
+        return false;
+    }
+    bool key = false;
+    for (const PageKey& k : list_.paged.order) key = key || k.column == cell.column;
     // Re-read once the view has finished with its editor.
     QMetaObject::invokeMethod(
         this,
-        [this, row = index.row()] {
+        [this, row = index.row(), column = index.column(), id = cell.id, key] {
             try {
                 reopen(row);
             } catch (const DbError& e) {
                 Messages::error(e.message());
+                return;
             }
+            if (!key) return;
+            // A new key takes the row elsewhere in the order, maybe past the rows read so far.
+            int now = rowOfId(id, 0);
+            while (now < 0 && canFetchMore()) {
+                const int from = rowCount();
+                fetchMore();
+                now = rowOfId(id, from);
+            }
+            if (now >= 0) emit cellMoved(this->index(now, column));
         },
         Qt::QueuedConnection);
-    return ok;
+    return true;
+}
+
+int ListModel::rowOfId(const QVariant& id, int from) const {
+    const int c = idColumn();
+    for (int r = from; c >= 0 && r < rowCount(); ++r)
+        if (data(index(r, c)) == id) return r;
+    return -1;
 }
 
 }  // namespace quorvel::datb

@@ -1,6 +1,7 @@
 #pragma once
-// The window's list query behind every grid (the original's MainQuery behind DataSource1). Grids that are
-// left editable write an edited cell straight to the listed table, by the row's hidden `id`.
+// The window's list query behind every grid (the original's MainQuery behind DataSource1). A grid left
+// editable hands a typed cell to its list's unit, which checks it as the panel's dialog does and writes it
+// to the row of the hidden `id`.
 
 #include "datb_common.h"
 
@@ -19,16 +20,25 @@ public:
     const ListQuery& list() const { return list_; }
     // Whether the model shows `list`, read in pages.
     bool showsPaged(const ListQuery& list) const { return isPaged() && list.sql == list_.sql && list.params == list_.params; }
-    bool editable() const { return !list_.table.isEmpty() && idColumn() >= 0; }
+    // Whether the clerk may type into `column` of this list.
+    bool editable(int column) const;
     int idColumn() const;
     int columnOf(const QString& name) const;
     // Text of a column of a row, as stored ("" when there is no such row).
     QString text(int row, const QString& column) const;
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Hands a typed cell to the list's unit; a refused value is told and the cell keeps what is stored.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+signals:
+    // A typed cell changed its row's place in the list's order: `cell` is where the row is now, read again.
+    void cellMoved(const QModelIndex& cell);
+
 private:
+    // The row of `id` among the rows read so far, from row `from` on (-1 when none is).
+    int rowOfId(const QVariant& id, int from) const;
+
     Connection* connection_ = nullptr;
     ListQuery list_;
 };

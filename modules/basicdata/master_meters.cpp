@@ -14,42 +14,93 @@ bool incomplete(const MasterMeterInput& in) {
     return false;
 }
 
+const QString kTable = QStringLiteral("D_总表信息");
+
+// The figures of the dialog: those it may leave empty store nothing.
+const QStringList kOptionalFigures{QStringLiteral("排污定额"), QStringLiteral("集体用户损耗率"), QStringLiteral("水工集体用户"),
+                                   QStringLiteral("水资源费分配")};
+
+QVariant figureValue(Step& step, const QString& column, const QString& text) {
+    return kOptionalFigures.contains(column) ? optionalNumberValue(step, kTable, column, text, column)
+                                             : numberValue(step, kTable, column, text, column);
+}
+
 // The seventeen values after the alias, in the order of the columns below.
 QVariantList figures(Step& step, const MasterMeterInput& in) {
-    const QString t = QStringLiteral("D_总表信息");
-    return {numberValue(step, t, QStringLiteral("户头定额"), in.perCustomer, QStringLiteral("户头定额")),
-            numberValue(step, t, QStringLiteral("容量定额"), in.capacity, QStringLiteral("容量定额")),
-            optionalNumberValue(step, t, QStringLiteral("排污定额"), in.sewage, QStringLiteral("排污定额")),
-            numberValue(step, t, QStringLiteral("水损定额"), in.loss, QStringLiteral("水损定额")),
-            numberValue(step, t, QStringLiteral("水损奖"), in.lossReward, QStringLiteral("水损奖")),
-            numberValue(step, t, QStringLiteral("水损罚"), in.lossPenalty, QStringLiteral("水损罚")),
-            numberValue(step, t, QStringLiteral("收费分配率"), in.chargeShare, QStringLiteral("收费分配率")),
-            numberValue(step, t, QStringLiteral("水厂提留率"), in.plantShare, QStringLiteral("水厂提留率")),
-            in.kind,
-            optionalNumberValue(step, t, QStringLiteral("集体用户损耗率"), in.collectiveLoss, QStringLiteral("集体用户损耗率")),
-            optionalNumberValue(step, t, QStringLiteral("水工集体用户"), in.collectiveReader, QStringLiteral("水工集体用户")),
-            in.averagePrice ? 1 : 0,
-            optionalNumberValue(step, t, QStringLiteral("水资源费分配"), in.resourceShare, QStringLiteral("水资源费分配"))};
+    QVariantList values;
+    for (const auto& [column, value] : {std::pair{"户头定额", &in.perCustomer}, std::pair{"容量定额", &in.capacity},
+                                        std::pair{"排污定额", &in.sewage}, std::pair{"水损定额", &in.loss},
+                                        std::pair{"水损奖", &in.lossReward}, std::pair{"水损罚", &in.lossPenalty},
+                                        std::pair{"收费分配率", &in.chargeShare}, std::pair{"水厂提留率", &in.plantShare}})
+        values << figureValue(step, QString::fromUtf8(column), *value);
+    values << in.kind << figureValue(step, QStringLiteral("集体用户损耗率"), in.collectiveLoss)
+           << figureValue(step, QStringLiteral("水工集体用户"), in.collectiveReader) << (in.averagePrice ? 1 : 0)
+           << figureValue(step, QStringLiteral("水资源费分配"), in.resourceShare);
+    return values;
 }
 
 void requireFitsMaster(Step& step, const MasterMeterInput& in) {
-    const QString table = QStringLiteral("D_总表信息");
     for (const auto& [column, value] : {std::pair{"水表编号", &in.meter}, std::pair{"总表名称", &in.name},
                                         std::pair{"总表别名", &in.alias}, std::pair{"管理人员", &in.manager},
                                         std::pair{"总表位置", &in.location}, std::pair{"总表性质", &in.kind}})
-        requireFits(step, table, QString::fromUtf8(column), *value, QString::fromUtf8(column));
+        requireFits(step, kTable, QString::fromUtf8(column), *value, QString::fromUtf8(column));
 }
 
 void meterInUse(Step& step, const QString& meter) {
     step.exec(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = ?"), {meter});
 }
 
+// What the grid lets the clerk type, each cell checked as the dialog checks its box: every column the
+// modify dialog changes (the alias is the row's key), and the reading columns that no step writes. The
+// subsidy columns are finance's.
+CellEdits masterMeterCells() {
+    const auto required = [](const Cell& cell) {
+        if (cell.text.isEmpty()) refuse(meterSettingsIncomplete());
+    };
+    QList<CellColumn> columns{
+        // The modify dialog puts the meter it names in use.
+        {QStringLiteral("水表编号"),
+         [required](Step& step, Result& result, const Cell& cell) {
+             required(cell);
+             requireFits(step, kTable, cell.column, cell.text, cell.column);
+             meterInUse(step, cell.text);
+             result.rows += step.rowsAffected();
+             return QVariant(cell.text);
+         }}};
+    for (const char* text : {"总表名称", "管理人员", "总表位置"})
+        columns.append({QString::fromUtf8(text), [required](Step& step, Result&, const Cell& cell) {
+                            required(cell);
+                            requireFits(step, kTable, cell.column, cell.text, cell.column);
+                            return QVariant(cell.text);
+                        }});
+    for (const char* figure : {"户头定额", "容量定额", "排污定额", "水损定额", "水损奖", "水损罚", "收费分配率", "水厂提留率",
+                               "集体用户损耗率", "水工集体用户", "水资源费分配"})
+        columns.append({QString::fromUtf8(figure), [required](Step& step, Result&, const Cell& cell) {
+                            if (!kOptionalFigures.contains(cell.column)) required(cell);
+                            return figureValue(step, cell.column, cell.text);
+                        }});
+    columns.append({QStringLiteral("总表性质"), [](Step&, Result&, const Cell& cell) {
+                        return QVariant(requireOneOf(cell.text, cell.column, {QStringLiteral("一级总表"), QStringLiteral("水井总表")}));
+                    }});
+    columns.append({QStringLiteral("水价结算"), [](Step&, Result&, const Cell& cell) {
+                        return wholeValue(cell.text, cell.column, 0, 1);
+                    }});
+    columns.append({QStringLiteral("抄表示数"), [](Step&, Result&, const Cell& cell) {
+                        // An integer column.
+                        return cell.text.isEmpty() ? QVariant() : wholeValue(cell.text, cell.column, 0, 2147483647);
+                    }});
+    columns.append({QStringLiteral("抄表计划"), [](Step& step, Result&, const Cell& cell) {
+                        requireFits(step, kTable, cell.column, cell.text, cell.column);
+                        return QVariant(cell.text);
+                    }});
+    return cellEdits(kTable, columns);
+}
+
 // The add and the change refuse the same incomplete or ill-fitting input before `write` runs with the
 // checked figures.
 Result runChecked(Connection& connection, const MasterMeterInput& in,
                   const std::function<void(Step&, Result&, const QVariantList&)>& write) {
-    if (incomplete(in))
-        return refusal(info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")));
+    if (incomplete(in)) return refusal(meterSettingsIncomplete());
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFitsMaster(step, in);
         write(step, result, figures(step, in));
@@ -58,13 +109,11 @@ Result runChecked(Connection& connection, const MasterMeterInput& in,
 
 }  // namespace
 
-ListQuery masterMeterList() {
-    return {QStringLiteral("select * from D_总表信息 order by 总表名称"), {}, QStringLiteral("D_总表信息")};
-}
+ListQuery masterMeterList() { return pagedList(kTable, {QStringLiteral("总表名称")}, masterMeterCells()); }
 
 ListQuery masterMeterAliasList(const QString& alias) {
-    return {QStringLiteral("select * from D_总表信息 where 总表别名 = ? order by 总表名称"), {alias},
-            QStringLiteral("D_总表信息")};
+    return pagedList(kTable, {QStringLiteral("总表名称")}, masterMeterCells(), QStringLiteral("*"),
+                     QStringLiteral("总表别名 = ?"), {alias});
 }
 
 Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {

@@ -16,12 +16,39 @@ QStringList meterDialogStates() {
 
 namespace {
 
+const QString kTable = QStringLiteral("E_水表信息");
+
+// The stored value of a typed box of the meter dialog other than the number and the state, refused as the
+// dialog refuses it (inside the step).
+QVariant meterValue(Step& step, const QString& column, const QString& text) {
+    if (column == QStringLiteral("初始示数")) return wholeValue(text, column, 0, 999999999999999999LL);
+    if (column == QStringLiteral("示数位数")) return wholeValue(text, column, 0, 18);
+    if (column == QStringLiteral("初始日期") || column == QStringLiteral("最近校验"))
+        return dateText(fields::requireDate(text, column));
+    if (column == QStringLiteral("校验周期")) return numberValue(step, kTable, column, text, column);
+    requireFits(step, kTable, column, text, column);
+    return text;
+}
+
+// What the grid lets the clerk type: what the modify dialog changes. The number is the meter's key and
+// 最大示数 is the panel's own figure.
+CellEdits meterCells() {
+    QList<CellColumn> columns;
+    for (const char* box : {"规格型号", "初始示数", "示数位数", "检修人员", "初始日期", "最近校验", "校验周期", "生产厂家"})
+        columns.append({QString::fromUtf8(box), [](Step& step, Result&, const Cell& cell) {
+                            if (cell.text.isEmpty()) refuse(meterSettingsIncomplete());
+                            return meterValue(step, cell.column, cell.text);
+                        }});
+    // A state the dialog's radio buttons offer.
+    columns.append({QStringLiteral("水表状态"), [](Step&, Result&, const Cell& cell) {
+                        return QVariant(requireOneOf(cell.text, cell.column, meterDialogStates()));
+                    }});
+    return cellEdits(kTable, columns);
+}
+
 // The register in the order of its meter numbers (the id tells equal numbers apart), read in pages.
 ListQuery meterListWhere(const QString& condition, const QVariantList& params) {
-    PagedSelect paged{QStringLiteral("*"), QStringLiteral("E_水表信息"), condition, params,
-                      {{QStringLiteral("水表编号"), QStringLiteral("水表编号")},
-                       {QStringLiteral("id"), QStringLiteral("id"), false, false}}};
-    return {paged.plainSql(), params, QStringLiteral("E_水表信息"), paged};
+    return pagedList(kTable, {QStringLiteral("水表编号")}, meterCells(), QStringLiteral("*"), condition, params);
 }
 
 }  // namespace
@@ -50,23 +77,21 @@ bool incomplete(const MeterInput& in) {
 // The typed values in the order of the register's columns 初始示数, 示数位数, 初始日期, 最近校验, 校验周期,
 // each checked (inside the step); the texts are checked against their columns.
 QVariantList checkedValues(Step& step, const MeterInput& in) {
-    const QString table = QStringLiteral("E_水表信息");
     for (const auto& [column, value] : {std::pair{"水表编号", &in.number}, std::pair{"规格型号", &in.model},
                                         std::pair{"检修人员", &in.repairer}, std::pair{"生产厂家", &in.maker}})
-        requireFits(step, table, QString::fromUtf8(column), *value, QString::fromUtf8(column));
-    return {wholeValue(in.initialReading, QStringLiteral("初始示数"), 0, 999999999999999999LL),
-            wholeValue(in.digits, QStringLiteral("示数位数"), 0, 18),
-            dateText(fields::requireDate(in.initialDate, QStringLiteral("初始日期"))),
-            dateText(fields::requireDate(in.lastCalibration, QStringLiteral("最近校验"))),
-            numberValue(step, QStringLiteral("E_水表信息"), QStringLiteral("校验周期"), in.period, QStringLiteral("校验周期"))};
+        meterValue(step, QString::fromUtf8(column), *value);
+    QVariantList values;
+    for (const auto& [column, value] :
+         {std::pair{"初始示数", &in.initialReading}, std::pair{"示数位数", &in.digits}, std::pair{"初始日期", &in.initialDate},
+          std::pair{"最近校验", &in.lastCalibration}, std::pair{"校验周期", &in.period}})
+        values << meterValue(step, QString::fromUtf8(column), *value);
+    return values;
 }
-
-Notice incompleteNotice() { return info(QStringLiteral("提示"), QStringLiteral("水表的有关信息你设置不全,请检查设置!")); }
 
 }  // namespace
 
 Result addMeter(Connection& connection, const MeterInput& in) {
-    if (incomplete(in)) return refusal(incompleteNotice());
+    if (incomplete(in)) return refusal(meterSettingsIncomplete());
     return runUnit(connection, [&](Step& step, Result& result) {
         const QVariantList v = checkedValues(step, in);
         lockForInsert(step, QStringLiteral("E_水表信息"));
@@ -82,7 +107,7 @@ Result addMeter(Connection& connection, const MeterInput& in) {
 }
 
 Result modifyMeter(Connection& connection, const MeterInput& in) {
-    if (incomplete(in)) return refusal(incompleteNotice());
+    if (incomplete(in)) return refusal(meterSettingsIncomplete());
     return runUnit(connection, [&](Step& step, Result& result) {
         const QVariantList v = checkedValues(step, in);
         step.exec(QStringLiteral("update E_水表信息 set 规格型号 = ?, 初始示数 = ?, 示数位数 = ?, 检修人员 = ?, 初始日期 = ?, "
