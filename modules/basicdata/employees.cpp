@@ -53,18 +53,8 @@ ListQuery employeeList() {
                               return QVariant(cell.text);
                           }};
     };
-    QList<CellColumn> columns{
-        text(kNumber),
-        // The name is the key the dialog modifies and deletes by: it must stay one employee's.
-        {QString::fromUtf8(kName.column),
-         [table](Step& step, Result&, const Cell& cell) {
-             requireFitsBox(step, kName, cell.text);
-             lockForInsert(step, table);
-             if (heldByAnother(step, table, QStringLiteral("职工姓名 = ?"), {cell.text}, cell)) refuse(nameTaken());
-             return QVariant(cell.text);
-         }},
-        text(kPhone),
-        text(kAddress)};
+    // The name is the key the dialog modifies and deletes by, and never changes it: the grid keeps it too.
+    QList<CellColumn> columns{text(kNumber), text(kPhone), text(kAddress)};
     // A right is granted or not, as the dialog's check box.
     for (const char* right : kRightColumns)
         columns.append({QString::fromUtf8(right), [](Step&, Result&, const Cell& cell) {

@@ -150,14 +150,9 @@ TEST_P(DatbGridCells, EmployeeGrid) {
     auto w = openWindow();
     w->bsSkinButton7->click();
     const QVariant id = idOf(QStringLiteral("A_职工信息"), QStringLiteral("职工姓名 = '王五'"));
-    const QString exists = QStringLiteral("职员的信息你已经设置,请重新设置员工的信息!");
     typeCases(w->sDBGridE, id, {QStringLiteral("A_职工信息")},
               {{QStringLiteral("职工工号"), QString(21, QLatin1Char('1')), tooLongText(QStringLiteral("职员工号"), 16)},
                good(QStringLiteral("职工工号"), QStringLiteral(" 0031 "), QStringLiteral("0031")),
-               // The name stays one employee's: modify and delete act by it.
-               {QStringLiteral("职工姓名"), QStringLiteral("管理员"), exists, QStringLiteral("客户申请提示提示")},
-               {QStringLiteral("职工姓名"), chars(17), tooLongText(QStringLiteral("职员姓名"), 16)},
-               good(QStringLiteral("职工姓名"), QStringLiteral("王小五"), QStringLiteral("王小五")),
                {QStringLiteral("联系电话"), QString(17, QLatin1Char('1')), tooLongText(QStringLiteral("联系电话"), 16)},
                good(QStringLiteral("联系电话"), QStringLiteral("13800000000"), QStringLiteral("13800000000")),
                {QStringLiteral("家庭住址"), chars(101), tooLongText(QStringLiteral("家庭住址"), 100)},
@@ -175,7 +170,8 @@ TEST_P(DatbGridCells, EmployeeGrid) {
                {QStringLiteral("基本工资"), QString(24, QLatin1Char('9')), wholeDigitsText(QStringLiteral("基本工资"), 13)},
                good(QStringLiteral("基本工资"), QStringLiteral("3500.50"), QStringLiteral("3500.5")),
                good(QStringLiteral("基本工资"), QString(), QString())});
-    EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 职工姓名 = '管理员'")), 1);
+    // The name is what modify and delete act by; the dialog never changes it, and neither does the grid.
+    expectLocked(w->sDBGridE, id, {QStringLiteral("A_职工信息")}, {QStringLiteral("职工姓名")});
 }
 
 TEST_P(DatbGridCells, MaterialGrid) {
@@ -399,8 +395,6 @@ TEST_P(DatbGridCells, TwoDesksTypingOneNameIntoTwoRowsLeaveItToOne) {
         QString refusal;
     };
     const QList<Race> races{
-        {QStringLiteral("A_职工信息"), QStringLiteral("职工姓名"), {QStringLiteral("王五"), QStringLiteral("赵六")},
-         QStringLiteral("孙七"), datb::employeeList(), QStringLiteral("职员的信息你已经设置,请重新设置员工的信息!")},
         {QStringLiteral("B_用水性质"), QStringLiteral("用水性质"), {QStringLiteral("商业"), QStringLiteral("工业")},
          QStringLiteral("机关"), datb::useTypeList(), QStringLiteral("该用水性质已经设置,请重新设置!")},
         {QStringLiteral("C_材料设置"), QStringLiteral("规格"), {QStringLiteral("DN15"), QStringLiteral("DN20")},
