@@ -435,7 +435,7 @@ const QList<Migration>& migrations() {
          }},
         // A work order that replaces, reads or moves a customer's meter names it, so that a customer with two
         // meters has one of them acted on. The orders still open take their customer's meter where it has one
-        // only; those of a customer with several name none, and their steps ask for a new application.
+        // only; those of a customer with several name none, and the step that first needs the meter asks for it.
         {7,
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;

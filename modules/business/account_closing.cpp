@@ -22,7 +22,7 @@ QString where(const char* state)
 
 PagedSelect closingOpenerList()
 {
-    return orderListById(kTable, QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话"),
+    return orderListById(kTable, QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,水表编号"),
                          QStringLiteral("申请种类='销户' and not(执行情况='已入库')"));
 }
 
@@ -31,10 +31,10 @@ QString closingListSql(ClosingList list)
     const QString head = QStringLiteral("select id as %1,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话")
                              .arg(QLatin1String(kOrderRowColumn));
     switch (list) {
-    case ClosingList::Survey: return head + QStringLiteral(",申请种类,申请理由,水表示数,应缴水费,勘查人员") + where("待勘查");
-    case ClosingList::Construction: return head + QStringLiteral(",申请种类,申请理由,施工人员") + where("待施工");
-    case ClosingList::Archive: return head + QStringLiteral(",申请种类,申请理由,施工人员") + where("待入库");
-    case ClosingList::ArchiveAfter: return head + QStringLiteral(",申请种类,申请理由") + where("待入库");
+    case ClosingList::Survey: return head + QStringLiteral(",申请种类,申请理由,水表编号,水表示数,应缴水费,勘查人员") + where("待勘查");
+    case ClosingList::Construction: return head + QStringLiteral(",申请种类,申请理由,水表编号,施工人员") + where("待施工");
+    case ClosingList::Archive: return head + QStringLiteral(",申请种类,申请理由,水表编号,施工人员") + where("待入库");
+    case ClosingList::ArchiveAfter: return head + QStringLiteral(",申请种类,申请理由,水表编号") + where("待入库");
     }
     return QString();
 }
@@ -45,7 +45,7 @@ Outcome applyClosing(Connection& connection, const FaultApplication& a)
 }
 
 Outcome surveyClosing(Connection& connection, const QString& orderNo, const QString& reading, const QString& amount,
-                      const QString& surveyor, const QVariant& rowId)
+                      const QString& surveyor, const QVariant& rowId, const QString& meter)
 {
     if (anyEmpty({orderNo, reading, amount, surveyor}))
         return Outcome::refused(kTipCaption, kIncomplete, MsgIcon::Information);
@@ -58,8 +58,13 @@ Outcome surveyClosing(Connection& connection, const QString& orderNo, const QStr
     if (!whole || !money)
         return Outcome::failed(quorvel::notFloatText(trimBlanks(!whole ? reading : amount)));
     return runRefusable(connection, [&](Step& step) {
-        advanceOrder(step, kTable, kKind, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待施工'"),
-                     {*whole, *money, trimBlanks(surveyor)}, orderNo, QStringLiteral("待勘查"), rowId);
+        const QString waiting = QStringLiteral("待勘查");
+        const ChosenOrder row = chosenOrder(step, kTable, rowId, orderNo, waiting, kKind);
+        if (!row.id.isValid())
+            return;
+        orderRowMeter(step, kClosingOrderMeter, row.id, row.customer, meter);
+        moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待施工'"),
+                     {*whole, *money, trimBlanks(surveyor)}, row.id, waiting);
     });
 }
 
@@ -70,10 +75,10 @@ Outcome buildClosing(Connection& connection, const QString& orderNo, const QStri
 
 Outcome archiveClosing(Connection& connection, const BusinessArchive& a)
 {
-    return archiveOrder(connection, kTable, kKind, a, [](Step& step, const ChosenOrder& row) {
+    return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
         // The order's meter is closed; another meter of the customer stays in use. It is found through the
         // number that the next statement overwrites.
-        const QString meter = orderRowMeter(step, kTable, row.id, row.customer);
+        const QString meter = orderRowMeter(step, kClosingOrderMeter, row.id, row.customer, a.meter);
         setCustomerMeterState(step, row.customer, meter, QStringLiteral("待校"));
         const MeterRows register_ = registerRows(row.customer, meter);
         step.exec(QStringLiteral("update G_抄表信息 set 水表编号='销户' where ") + register_.where, register_.params);

@@ -15,9 +15,10 @@ enum class ClosingList { Survey, Construction, Archive, ArchiveAfter };
 QString closingListSql(ClosingList list);
 
 Outcome applyClosing(Connection& connection, const FaultApplication& input);
-// `rowId`: the order chosen in the step's list (invalid: the first of the number).
+// `rowId`: the order chosen in the step's list (invalid: the first of the number). The reading is the
+// order's meter's: `meter` is chosen where the order names none of the customer's several meters.
 Outcome surveyClosing(Connection& connection, const QString& orderNo, const QString& reading, const QString& amount,
-                      const QString& surveyor, const QVariant& rowId = QVariant());
+                      const QString& surveyor, const QVariant& rowId = QVariant(), const QString& meter = QString());
 Outcome buildClosing(Connection& connection, const QString& orderNo, const QString& fitter,
                      const QVariant& rowId = QVariant());
 Outcome archiveClosing(Connection& connection, const BusinessArchive& input);

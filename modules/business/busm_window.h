@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QPageLayout>
 #include <QString>
 #include <QVariant>
@@ -168,19 +169,26 @@ public:
     void buildApplicationForm(CustomerPanel& panel, FormField::Kind kindBox, const QString& kind,
                               quorvel::Outcome (*apply)(quorvel::Connection&, const quorvel::business::FaultApplication&),
                               const quorvel::business::ListSource& list);
-    // The construction sub-panel sPanFrm<step>: order combo, customer and fitter; the button runs `build`.
+    // The construction sub-panel sPanFrm<step>: order combo, customer, the order's meter and fitter; the
+    // button runs `build`.
     void buildConstructionForm(CustomerPanel& panel, const QString& step, int height,
                                quorvel::Outcome (*build)(quorvel::Connection&, const QString& orderNo, const QString& fitter,
                                                          const QVariant& rowId),
-                               const QString& listSql);
+                               const QString& listSql, const quorvel::business::OrderMeterColumn& meter);
     // Opens a business's main panel on its first list, logging "进入业务管理-><system>".
     void openBusiness(CustomerPanel& panel, const QString& caption, const QString& system,
                       const quorvel::business::ListSource& firstList);
-    // The archive sub-panel of a business (sPanFrm<step>): order combo, customer, decision, remark and the
-    // buttons sBut<step>2 (`caption`: runs `archive`, then lists `listSql`) and sBut<step>1 (closes).
+    // The archive sub-panel of a business (sPanFrm<step>): order combo, customer, the order's meter (a
+    // business whose orders name one: `meter`), decision, remark and the buttons sBut<step>2 (`caption`:
+    // runs `archive`, then lists `listSql`) and sBut<step>1 (closes).
     void buildArchiveForm(CustomerPanel& panel, const QString& step, const char* caption,
                           quorvel::Outcome (*archive)(quorvel::Connection&, const quorvel::business::BusinessArchive&),
-                          const QString& listSql);
+                          const QString& listSql, const quorvel::business::OrderMeterColumn* meter = nullptr);
+    // A step form's meter box (`box`, labelled with the column) shows the meter of the order chosen in
+    // `orders`, read-only. Where the order names none of its customer's several meters (or one no longer
+    // the customer's), a step that acts on the meter (`chooses`) offers them; another shows none.
+    void linkOrderMeter(QComboBox* orders, QComboBox* box, const quorvel::business::OrderMeterColumn& where, bool chooses);
+    static QByteArray meterLabel(const quorvel::business::OrderMeterColumn& where);
     // Each step's order combo (sCmbBox<letter><step>1) shows its customer in sEdit<letter><step>1.
     void linkOrderCombos(CustomerPanel& panel, std::initializer_list<const char*> steps);
     // A double-click on the list, while the customer search is the sub-panel shown, clicks `button`.
@@ -381,6 +389,8 @@ private:
     bool enterConnectionStep();
     // The data-change request opened for its survey (invalid until one is opened).
     QVariant surveyedDataChange_;
+    // Per order combo, what shows its order's meter again once the step refilled it.
+    QHash<QComboBox*, std::function<void()>> orderMeterShows_;
     void showPaymentMaterials();
     // editable: 1 on, 0 off, -1 unchanged.
     void showBatchList(int stage, int editable);

@@ -28,7 +28,6 @@ Outcome refused(const QString& text)
 const QString kFaultKind = QStringLiteral("申请种类='水表故障'");
 
 const QString kTable = QStringLiteral("O_F故障营业");
-const QString kOldMeter = QStringLiteral("原表编号");
 
 // The largest value a numeric(18,0) column holds.
 constexpr qlonglong kMostWhole = 999'999'999'999'999'999LL;
@@ -145,13 +144,14 @@ QString faultListSql(FaultList list)
                              .arg(QLatin1String(kOrderRowColumn));
     switch (list) {
     case FaultList::Opener:
-        return head + QStringLiteral(" from O_F故障营业 where 申请种类='水表故障' and 执行情况 is null");
-    case FaultList::Survey: return head + QStringLiteral(",申请种类,申请理由,贴补水量,勘查人员") + where("待勘查");
-    case FaultList::Payment: return head + QStringLiteral(",申请种类,申请理由,应缴费用") + where("待缴费");
-    case FaultList::Construction: return head + QStringLiteral(",申请种类,申请理由,水表编号,水表示数,施工人员") + where("待施工");
-    case FaultList::ConstructionAfter: return head + QStringLiteral(",申请种类,申请理由,水表编号,水表示数") + where("待施工");
-    case FaultList::Archive: return head + QStringLiteral(",申请种类,申请理由,施工人员") + where("待入库");
-    case FaultList::ArchiveAfter: return head + QStringLiteral(",申请种类,申请理由") + where("待入库");
+        return head + QStringLiteral(",原表编号 from O_F故障营业 where 申请种类='水表故障' and 执行情况 is null");
+    case FaultList::Survey: return head + QStringLiteral(",申请种类,申请理由,原表编号,贴补水量,勘查人员") + where("待勘查");
+    case FaultList::Payment: return head + QStringLiteral(",申请种类,申请理由,原表编号,应缴费用") + where("待缴费");
+    case FaultList::Construction:
+        return head + QStringLiteral(",申请种类,申请理由,原表编号,水表编号,水表示数,施工人员") + where("待施工");
+    case FaultList::ConstructionAfter: return head + QStringLiteral(",申请种类,申请理由,原表编号,水表编号,水表示数") + where("待施工");
+    case FaultList::Archive: return head + QStringLiteral(",申请种类,申请理由,原表编号,施工人员") + where("待入库");
+    case FaultList::ArchiveAfter: return head + QStringLiteral(",申请种类,申请理由,原表编号") + where("待入库");
     }
     return QString();
 }
@@ -159,7 +159,7 @@ QString faultListSql(FaultList list)
 Outcome applyFault(Connection& connection, const FaultApplication& input)
 {
     // 水表编号 holds the new meter of the construction: the meter replaced is 原表编号.
-    return applyOrder(connection, kTable, input, kOldMeter);
+    return applyOrder(connection, kTable, input, kFaultOrderMeter.column);
 }
 
 Outcome surveyFault(Connection& connection, const QString& orderNo, const QString& volume, const QString& surveyor,
@@ -201,7 +201,7 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
         if (!row.id.isValid())
             return;
         const QString customer = row.customer;
-        const QString old = orderRowMeter(step, kTable, row.id, customer, kOldMeter);
+        const QString old = orderRowMeter(step, kFaultOrderMeter, row.id, customer, c.replaced);
         moveOrderRow(step, QStringLiteral("O_F故障营业"), QStringLiteral("水表编号=?, 水表示数=?, 施工人员=?, 执行情况='待入库'"),
                      {meter, wholeOrThrow(c.reading), trimBlanks(c.fitter)}, row.id, QStringLiteral("待施工"));
         setCustomerMeterState(step, customer, old, QStringLiteral("待拆"));
@@ -216,7 +216,7 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
 Outcome archiveFault(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kFaultKind, a, [&a](Step& step, const ChosenOrder& row) {
-        const QString old = orderRowMeter(step, kTable, row.id, row.customer, kOldMeter);
+        const QString old = orderRowMeter(step, kFaultOrderMeter, row.id, row.customer, a.meter);
         QSqlQuery q = step.exec(QStringLiteral("select 水表编号, 水表示数, 贴补水量 from O_F故障营业 where id=?"), {row.id});
         q.next();
         const QVariant meter = q.value(0);

@@ -31,11 +31,13 @@ Outcome payFault(Connection& connection, const QString& orderNo, const QString& 
 struct FaultConstruction {
     QString orderNo, customer, meter, reading, fitter, today;
     QVariant rowId;
+    QString replaced{};  // the meter replaced, chosen where the order names none of the customer's several
 };
 Outcome buildFault(Connection& connection, const FaultConstruction& input);
 struct BusinessArchive {
     QString orderNo, customer, decision, remark, today;
     QVariant rowId;
+    QString meter{};  // chosen where the order names none of the customer's several meters
 };
 
 // A chosen order that is no longer in the state its list showed.

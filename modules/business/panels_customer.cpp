@@ -251,9 +251,13 @@ OwnerData TFrm_BUSM::listedOwner(CustomerPanel& panel) const
 BusinessArchive TFrm_BUSM::archiveInput(const QString& step) const
 {
     const QString orders = QStringLiteral("sCmbBox") + step + QLatin1Char('1');
-    return {textOf(orders), textOf(QStringLiteral("sEdit") + step + QLatin1Char('1')),
-            textOf(QStringLiteral("sCmbBox") + step + QLatin1Char('2')), textOf(QStringLiteral("sMemo") + step + QLatin1Char('1')),
-            today(), chosenRow(control<QComboBox>(orders))};
+    return {textOf(orders),
+            textOf(QStringLiteral("sEdit") + step + QLatin1Char('1')),
+            textOf(QStringLiteral("sCmbBox") + step + QLatin1Char('2')),
+            textOf(QStringLiteral("sMemo") + step + QLatin1Char('1')),
+            today(),
+            chosenRow(control<QComboBox>(orders)),
+            textOf(QStringLiteral("sCmbBox") + step + QLatin1Char('3'))};
 }
 
 QGroupBox* TFrm_BUSM::buildStepForm(CustomerPanel& panel, const QString& step, int width, int height,
@@ -288,19 +292,23 @@ void TFrm_BUSM::buildApplicationForm(CustomerPanel& panel, FormField::Kind kindB
 
 void TFrm_BUSM::buildConstructionForm(CustomerPanel& panel, const QString& step, int height,
                                       Outcome (*build)(Connection&, const QString&, const QString&, const QVariant&),
-                                      const QString& listSql)
+                                      const QString& listSql, const OrderMeterColumn& meter)
 {
     const QByteArray orders = (QLatin1String("sCmbBox") + step + QLatin1Char('1')).toUtf8();
     const QByteArray customer = (QLatin1String("sEdit") + step + QLatin1Char('1')).toUtf8();
     const QByteArray fitter = (QLatin1String("sCmbBox") + step + QLatin1Char('2')).toUtf8();
+    const QByteArray meterBox = (QLatin1String("sCmbBox") + step + QLatin1Char('3')).toUtf8();
     buildStepForm(panel, step, 320, height,
                   {{"传票号:", orders.constData(), FormField::PickCombo}, {"用户编号:", customer.constData()},
+                   {meterLabel(meter).constData(), meterBox.constData(), FormField::PickCombo},
                    {"施工人员:", fitter.constData(), FormField::PickCombo}},
                   "提交归档", [this, &panel, orders, fitter, build, listSql] {
                       finishStep(build(*SharedConnection, textOf(orders.constData()), textOf(fitter.constData()),
                                        chosenRow(QString::fromUtf8(orders))),
                                  panel, listSql);
                   });
+    // The construction does not act on the meter: the archive asks for it where the order names none.
+    linkOrderMeter(control<QComboBox>(QString::fromUtf8(orders)), control<QComboBox>(QString::fromUtf8(meterBox)), meter, false);
 }
 
 void TFrm_BUSM::openBusiness(CustomerPanel& panel, const QString& caption, const QString& system,
@@ -311,19 +319,51 @@ void TFrm_BUSM::openBusiness(CustomerPanel& panel, const QString& caption, const
 }
 
 void TFrm_BUSM::buildArchiveForm(CustomerPanel& panel, const QString& step, const char* caption,
-                                 Outcome (*archive)(Connection&, const BusinessArchive&), const QString& listSql)
+                                 Outcome (*archive)(Connection&, const BusinessArchive&), const QString& listSql,
+                                 const OrderMeterColumn* meter)
 {
     const QByteArray orders = (QLatin1String("sCmbBox") + step + QLatin1Char('1')).toUtf8();
     const QByteArray customer = (QLatin1String("sEdit") + step + QLatin1Char('1')).toUtf8();
     const QByteArray decision = (QLatin1String("sCmbBox") + step + QLatin1Char('2')).toUtf8();
+    const QByteArray meterBox = (QLatin1String("sCmbBox") + step + QLatin1Char('3')).toUtf8();
     const QByteArray remark = (QLatin1String("sMemo") + step + QLatin1Char('1')).toUtf8();
-    buildStepForm(panel, step, 320, 230,
-                  {{"传票号:", orders.constData(), FormField::PickCombo}, {"用户编号:", customer.constData()},
-                   {"执行情况:", decision.constData(), FormField::PickCombo, kYesNo},
-                   {"执行说明:", remark.constData(), FormField::Memo}},
-                  caption, [this, &panel, step, archive, listSql] {
-                      finishStep(archive(*SharedConnection, archiveInput(step)), panel, listSql);
-                  });
+    QList<FormField> fields{{"传票号:", orders.constData(), FormField::PickCombo}, {"用户编号:", customer.constData()}};
+    const QByteArray label = meter ? meterLabel(*meter) : QByteArray();
+    if (meter)
+        fields << FormField{label.constData(), meterBox.constData(), FormField::PickCombo};
+    fields << FormField{"执行情况:", decision.constData(), FormField::PickCombo, kYesNo}
+           << FormField{"执行说明:", remark.constData(), FormField::Memo};
+    buildStepForm(panel, step, 320, meter ? 260 : 230, fields, caption, [this, &panel, step, archive, listSql] {
+        finishStep(archive(*SharedConnection, archiveInput(step)), panel, listSql);
+    });
+    if (meter)
+        linkOrderMeter(control<QComboBox>(QString::fromUtf8(orders)), control<QComboBox>(QString::fromUtf8(meterBox)), *meter,
+                       true);
+}
+
+QByteArray TFrm_BUSM::meterLabel(const OrderMeterColumn& where)
+{
+    return (where.column + QLatin1Char(':')).toUtf8();
+}
+
+void TFrm_BUSM::linkOrderMeter(QComboBox* orders, QComboBox* box, const OrderMeterColumn& where, bool chooses)
+{
+    auto show = [this, orders, box, where, chooses] {
+        OrderMeterView view;
+        const QVariant id = chosenRow(orders);
+        if (id.isValid() && !id.isNull() && SharedConnection && SharedConnection->isOpen())
+            readOrShow([&] { view = orderMeterView(*SharedConnection, where, id); });
+        const bool offer = chooses && !view.choices.isEmpty();
+        fillCombo(box, offer ? view.choices : QStringList{view.meter});
+        if (!offer) {
+            const QSignalBlocker blocker(box);
+            box->setCurrentIndex(0);
+        }
+        box->setEnabled(offer);
+    };
+    orderMeterShows_.insert(orders, show);
+    connect(orders, &QComboBox::currentIndexChanged, this, show);
+    show();
 }
 
 void TFrm_BUSM::linkOrderCombos(CustomerPanel& panel, std::initializer_list<const char*> steps)
@@ -409,6 +449,8 @@ bool TFrm_BUSM::fillStepList(CustomerPanel& panel, QComboBox* orders, const QStr
         orders->addItem(trimBlanks(model->data(model->index(r, col)).toString()),
                         idCol < 0 ? QVariant() : model->data(model->index(r, idCol)));
     orders->setCurrentIndex(-1);
+    if (const auto show = orderMeterShows_.value(orders))
+        show();
     return true;
 }
 

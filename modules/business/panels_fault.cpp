@@ -77,7 +77,8 @@ void TFrm_BUSM::buildFaultPanel()
 
     buildApplicationForm(p, FormField::Combo, QStringLiteral("水表故障"), applyFault, faultListSql(FaultList::Opener));
     buildStepForm(p, QStringLiteral("E3"), 320, 200,
-                  {{"传票号:", "sCmbBoxE31", FormField::PickCombo}, {"用户编号:", "sEditE31"}, {"贴补水量:", "sEditE32"},
+                  {{"传票号:", "sCmbBoxE31", FormField::PickCombo}, {"用户编号:", "sEditE31"},
+                   {"原表编号:", "sCmbBoxE33", FormField::PickCombo}, {"贴补水量:", "sEditE32"},
                    {"勘察人员:", "sCmbBoxE32", FormField::PickCombo}},
                   "提交缴费",
                   [=, this, &p] {
@@ -86,8 +87,8 @@ void TFrm_BUSM::buildFaultPanel()
                                  p, faultListSql(FaultList::Survey));
                   });
     buildStepForm(p, QStringLiteral("E4"), 320, 200,
-                  {{"传票号:", "sCmbBoxE41", FormField::PickCombo}, {"用户编号:", "sEditE41"}, {"材料费用:", "sEditE42"},
-                   {"工时费用:", "sEditE43"}},
+                  {{"传票号:", "sCmbBoxE41", FormField::PickCombo}, {"用户编号:", "sEditE41"},
+                   {"原表编号:", "sCmbBoxE42", FormField::PickCombo}, {"材料费用:", "sEditE42"}, {"工时费用:", "sEditE43"}},
                   "提交施工",
                   [=, this, &p] {
                       finishStep(payFault(*SharedConnection, textOf("sCmbBoxE41"), textOf("sEditE42"), textOf("sEditE43"),
@@ -96,16 +97,22 @@ void TFrm_BUSM::buildFaultPanel()
                   });
     buildStepForm(p, QStringLiteral("E5"), 320, 230,
                   {{"传票号:", "sCmbBoxE51", FormField::PickCombo}, {"用户编号:", "sEditE51"},
-                   {"水表编号:", "sCmbBoxE52", FormField::PickCombo}, {"水表示数:", "sEditE52"},
-                   {"施工人员:", "sCmbBoxE53", FormField::PickCombo}},
+                   {"原表编号:", "sCmbBoxE54", FormField::PickCombo}, {"水表编号:", "sCmbBoxE52", FormField::PickCombo},
+                   {"水表示数:", "sEditE52"}, {"施工人员:", "sCmbBoxE53", FormField::PickCombo}},
                   "提交归档",
                   [=, this, &p] {
-                      FaultConstruction c{textOf("sCmbBoxE51"), textOf("sEditE51"), textOf("sCmbBoxE52"), textOf("sEditE52"),
-                                          textOf("sCmbBoxE53"), today(), chosenRow("sCmbBoxE51")};
+                      FaultConstruction c{textOf("sCmbBoxE51"), textOf("sEditE51"), textOf("sCmbBoxE52"),
+                                          textOf("sEditE52"),   textOf("sCmbBoxE53"), today(),
+                                          chosenRow("sCmbBoxE51"), textOf("sCmbBoxE54")};
                       finishStep(buildFault(*SharedConnection, c), p, faultListSql(FaultList::ConstructionAfter));
                   });
-    buildArchiveForm(p, QStringLiteral("E6"), "归档入库", archiveFault, faultListSql(FaultList::ArchiveAfter));
+    buildArchiveForm(p, QStringLiteral("E6"), "归档入库", archiveFault, faultListSql(FaultList::ArchiveAfter), &kFaultOrderMeter);
     linkOrderCombos(p, {"31", "41", "51", "61"});
+    // The meter replaced is needed from the construction on.
+    for (const auto& [orders, meter, chooses] :
+         {std::tuple{"sCmbBoxE31", "sCmbBoxE33", false}, {"sCmbBoxE41", "sCmbBoxE42", false}, {"sCmbBoxE51", "sCmbBoxE54", true}})
+        linkOrderMeter(control<QComboBox>(QString::fromUtf8(orders)), control<QComboBox>(QString::fromUtf8(meter)),
+                       kFaultOrderMeter, chooses);
 }
 
 void TFrm_BUSM::bsSkinButton6Click()
@@ -154,16 +161,19 @@ void TFrm_BUSM::buildSewagePanel()
                   });
     showMeterChoice(control<QGroupBox>("sPanFrmF2"), control<QComboBox>("sCmbBoxF22"), {});
     buildStepForm(p, QStringLiteral("F3"), 320, 240,
-                  {{"传票号:", "sCmbBoxF31", FormField::PickCombo}, {"用户编号:", "sEditF31"}, {"开始示数:", "sEditF32"},
-                   {"结束示数:", "sEditF33"}, {"勘察人员:", "sCmbBoxF32", FormField::PickCombo},
-                   {"排污水量核减", "sCheckBoxF31", FormField::Check}},
+                  {{"传票号:", "sCmbBoxF31", FormField::PickCombo}, {"用户编号:", "sEditF31"},
+                   {"水表编号:", "sCmbBoxF33", FormField::PickCombo}, {"开始示数:", "sEditF32"}, {"结束示数:", "sEditF33"},
+                   {"勘察人员:", "sCmbBoxF32", FormField::PickCombo}, {"排污水量核减", "sCheckBoxF31", FormField::Check}},
                   "提交归档",
                   [=, this, &p] {
                       SewageSurvey s{textOf("sCmbBoxF31"), textOf("sEditF32"), textOf("sEditF33"), textOf("sCmbBoxF32"),
-                                     control<QCheckBox>("sCheckBoxF31")->isChecked(), chosenRow("sCmbBoxF31")};
+                                     control<QCheckBox>("sCheckBoxF31")->isChecked(), chosenRow("sCmbBoxF31"),
+                                     textOf("sCmbBoxF33")};
                       finishStep(surveySewage(*SharedConnection, s), p, sewageListSql(SewageList::Open));
                   });
-    buildArchiveForm(p, QStringLiteral("F4"), "归档入库", archiveSewage, sewageListSql(SewageList::Archive));
+    // The readings are the meter's: the survey asks for it where the order names none.
+    linkOrderMeter(control<QComboBox>("sCmbBoxF31"), control<QComboBox>("sCmbBoxF33"), kSewageOrderMeter, true);
+    buildArchiveForm(p, QStringLiteral("F4"), "归档入库", archiveSewage, sewageListSql(SewageList::Archive), &kSewageOrderMeter);
     linkOrderCombos(p, {"31", "41"});
 }
 

@@ -107,16 +107,21 @@ void TFrm_BUSM::buildClosingPanel()
     applyOnDoubleClick(p, QStringLiteral("sButI2"));
     buildApplicationForm(p, FormField::Combo, QStringLiteral("销户"), applyClosing, emptyCustomerList());
     buildStepForm(p, QStringLiteral("I3"), 320, 230,
-                  {{"传票号:", "sCmbBoxI31", FormField::PickCombo}, {"用户编号:", "sEditI31"}, {"水表示数:", "sEditI32"},
-                   {"应缴水费:", "sEditI33"}, {"勘察人员:", "sCmbBoxI32", FormField::PickCombo}},
+                  {{"传票号:", "sCmbBoxI31", FormField::PickCombo}, {"用户编号:", "sEditI31"},
+                   {"水表编号:", "sCmbBoxI33", FormField::PickCombo}, {"水表示数:", "sEditI32"}, {"应缴水费:", "sEditI33"},
+                   {"勘察人员:", "sCmbBoxI32", FormField::PickCombo}},
                   "提交施工",
                   [=, this, &p] {
                       finishStep(surveyClosing(*SharedConnection, textOf("sCmbBoxI31"), textOf("sEditI32"), textOf("sEditI33"),
-                                               textOf("sCmbBoxI32"), chosenRow("sCmbBoxI31")),
+                                               textOf("sCmbBoxI32"), chosenRow("sCmbBoxI31"), textOf("sCmbBoxI33")),
                                  p, closingListSql(ClosingList::Survey));
                   });
-    buildConstructionForm(p, QStringLiteral("I4"), 200, buildClosing, closingListSql(ClosingList::Construction));
-    buildArchiveForm(p, QStringLiteral("I5"), "归档", archiveClosing, closingListSql(ClosingList::ArchiveAfter));
+    // The reading is the meter's: the survey asks for it where the order names none.
+    linkOrderMeter(control<QComboBox>("sCmbBoxI31"), control<QComboBox>("sCmbBoxI33"), kClosingOrderMeter, true);
+    buildConstructionForm(p, QStringLiteral("I4"), 200, buildClosing, closingListSql(ClosingList::Construction),
+                          kClosingOrderMeter);
+    buildArchiveForm(p, QStringLiteral("I5"), "归档", archiveClosing, closingListSql(ClosingList::ArchiveAfter),
+                     &kClosingOrderMeter);
     linkOrderCombos(p, {"31", "41", "51"});
 }
 

@@ -89,7 +89,8 @@ void TFrm_BUSM::buildRelocationPanel()
 
     QGroupBox* survey = buildForm(
         p.main, S("sPanFrmJ3"), 460, 460,
-        {{"传票号:", "sCmbBoxJ31", FormField::PickCombo}, {"用户编号:", "sEditJ31"}, {"水表示数:", "sEditJ32"},
+        {{"传票号:", "sCmbBoxJ31", FormField::PickCombo}, {"用户编号:", "sEditJ31"},
+         {"水表编号:", "sCmbBoxJ35", FormField::PickCombo}, {"水表示数:", "sEditJ32"},
          {"所属总表:", "sCmbBoxJ32", FormField::PickCombo}, {"所属账本:", "sEditJ33"}, {"账本序号:", "sEditJ34"},
          {"勘察人员:", "sCmbBoxJ33", FormField::PickCombo}, {"材料:", "sCmbBoxJ34", FormField::PickCombo},
          {"数量:", "sEditJ35"}},
@@ -115,7 +116,7 @@ void TFrm_BUSM::buildRelocationPanel()
           [=, this, &p] {
               RelocationSurvey s{textOf("sCmbBoxJ31"), textOf("sEditJ31"), textOf("sEditJ32"), textOf("sCmbBoxJ32"), textOf("sEditJ33"),
                                  textOf("sEditJ34"), textOf("sCmbBoxJ33"), materialRows(control<QTableWidget>("sStringGridJ31")),
-                                 chosenRow("sCmbBoxJ31")};
+                                 chosenRow("sCmbBoxJ31"), textOf("sCmbBoxJ35")};
               finishStep(surveyRelocation(*SharedConnection, s), p, relocationListSql(RelocationList::SurveyOpen));
           }},
          {"sButJ34", "关闭", close}});
@@ -123,11 +124,14 @@ void TFrm_BUSM::buildRelocationPanel()
     connect(surveyGrid, &QTableWidget::cellClicked, this, [this, survey](int row, int) {
         SelectedMaterialRow = CurrentSubPanel == survey ? row : 0;
     });
-    static_cast<QFormLayout*>(survey->layout())->insertRow(9, surveyGrid);
+    static_cast<QFormLayout*>(survey->layout())->insertRow(10, surveyGrid);
+    // The reading prices the meter's water: the survey asks for it where the order names none.
+    linkOrderMeter(control<QComboBox>("sCmbBoxJ31"), control<QComboBox>("sCmbBoxJ35"), kRelocationOrderMeter, true);
 
     QGroupBox* payment = buildForm(
         p.main, S("sPanFrmJ4"), 385, 249,
-        {{"传票号：", "sCmbBoxJ41", FormField::PickCombo}, {"开户费：", "sEditJ41"}, {"材料费：", "sEditJ42"}, {"其他：", "sEditJ43"}},
+        {{"传票号：", "sCmbBoxJ41", FormField::PickCombo}, {"水表编号：", "sCmbBoxJ42", FormField::PickCombo},
+         {"开户费：", "sEditJ41"}, {"材料费：", "sEditJ42"}, {"其他：", "sEditJ43"}},
         {{"sButJ43", "材料清单",
           [=, this, &p] {
               const QString number = trimBlanks(textOf("sCmbBoxJ41"));
@@ -175,8 +179,12 @@ void TFrm_BUSM::buildRelocationPanel()
     belowRows->addLayout(lower);
     static_cast<QFormLayout*>(payment->layout())->addRow(below);
 
-    buildConstructionForm(p, QStringLiteral("J5"), 121, buildRelocation, relocationListSql(RelocationList::AfterConstruction));
-    buildArchiveForm(p, QStringLiteral("J6"), "归档入库", archiveRelocation, relocationListSql(RelocationList::AfterArchive));
+    linkOrderMeter(control<QComboBox>("sCmbBoxJ41"), control<QComboBox>("sCmbBoxJ42"), kRelocationOrderMeter, false);
+
+    buildConstructionForm(p, QStringLiteral("J5"), 121, buildRelocation, relocationListSql(RelocationList::AfterConstruction),
+                          kRelocationOrderMeter);
+    buildArchiveForm(p, QStringLiteral("J6"), "归档入库", archiveRelocation, relocationListSql(RelocationList::AfterArchive),
+                     &kRelocationOrderMeter);
     linkOrderCombos(p, {"31", "51", "61"});
 }
 

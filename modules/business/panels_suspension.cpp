@@ -52,16 +52,20 @@ void TFrm_BUSM::buildSuspensionPanel()
     applyOnDoubleClick(p, QStringLiteral("sButK2"));
     buildApplicationForm(p, FormField::PickCombo, S("暂停"), applySuspension, suspensionListSql(SuspensionList::Survey));
     buildStepForm(p, QStringLiteral("K3"), 320, 200,
-                  {{"传票号:", "sCmbBoxK31", FormField::PickCombo}, {"用户编号:", "sEditK31"}, {"水表示数:", "sEditK32"},
+                  {{"传票号:", "sCmbBoxK31", FormField::PickCombo}, {"用户编号:", "sEditK31"},
+                   {"水表编号:", "sCmbBoxK33", FormField::PickCombo}, {"水表示数:", "sEditK32"},
                    {"勘察人员:", "sCmbBoxK32", FormField::PickCombo}},
                   "提交缴费",
                   [=, this, &p] {
                       finishStep(surveySuspension(*SharedConnection, textOf("sCmbBoxK31"), textOf("sEditK31"), textOf("sEditK32"),
-                                                  textOf("sCmbBoxK32"), chosenRow(S("sCmbBoxK31"))),
+                                                  textOf("sCmbBoxK32"), chosenRow(S("sCmbBoxK31")), textOf("sCmbBoxK33")),
                                  p, suspensionListSql(SuspensionList::AfterSurvey));
                   });
+    // The reading prices the meter's water: the survey asks for it where the order names none.
+    linkOrderMeter(control<QComboBox>("sCmbBoxK31"), control<QComboBox>("sCmbBoxK33"), kSuspensionOrderMeter, true);
     buildStepForm(p, QStringLiteral("K4"), 320, 180,
-                  {{"传票号：", "sCmbBoxK41", FormField::PickCombo}, {"用户编号", "sEditK41"}, {"应缴费用", "sEditK42"}},
+                  {{"传票号：", "sCmbBoxK41", FormField::PickCombo}, {"用户编号", "sEditK41"},
+                   {"水表编号", "sCmbBoxK42", FormField::PickCombo}, {"应缴费用", "sEditK42"}},
                   "提交施工",
                   [=, this, &p] {
                       finishStep(paySuspension(*SharedConnection, textOf("sCmbBoxK41"), textOf("sEditK42"),
@@ -69,8 +73,11 @@ void TFrm_BUSM::buildSuspensionPanel()
                                  p,
                                  suspensionListSql(SuspensionList::AfterPayment));
                   });
-    buildConstructionForm(p, QStringLiteral("K5"), 180, buildSuspension, suspensionListSql(SuspensionList::AfterConstruction));
-    buildArchiveForm(p, QStringLiteral("K6"), "归档入库", archiveSuspension, suspensionListSql(SuspensionList::AfterArchive));
+    linkOrderMeter(control<QComboBox>("sCmbBoxK41"), control<QComboBox>("sCmbBoxK42"), kSuspensionOrderMeter, false);
+    buildConstructionForm(p, QStringLiteral("K5"), 180, buildSuspension, suspensionListSql(SuspensionList::AfterConstruction),
+                          kSuspensionOrderMeter);
+    buildArchiveForm(p, QStringLiteral("K6"), "归档入库", archiveSuspension, suspensionListSql(SuspensionList::AfterArchive),
+                     &kSuspensionOrderMeter);
     linkOrderCombos(p, {"31", "41", "51", "61"});
 }
 
@@ -129,7 +136,8 @@ void TFrm_BUSM::buildResumptionPanel()
     showMeterChoice(control<QGroupBox>("sPanFrmL2"), control<QComboBox>("sCmbBoxL22"), {});
     buildStepForm(p, QStringLiteral("L3"), 320, 220,
                   {{"传票号:", "sCmbBoxL31", FormField::PickCombo}, {"用户编号:", "sEditL31"},
-                   {"勘察人员:", "sCmbBoxL32", FormField::PickCombo}, {"勘查备注:", "sMemoL31", FormField::Memo}},
+                   {"原表编号:", "sCmbBoxL33", FormField::PickCombo}, {"勘察人员:", "sCmbBoxL32", FormField::PickCombo},
+                   {"勘查备注:", "sMemoL31", FormField::Memo}},
                   "提交缴费",
                   [=, this, &p] {
                       finishStep(surveyResumption(*SharedConnection, textOf("sCmbBoxL31"), textOf("sCmbBoxL32"), textOf("sMemoL31"),
@@ -138,7 +146,8 @@ void TFrm_BUSM::buildResumptionPanel()
                                  resumptionListSql(1));
                   });
     buildForm(p.main, S("sPanFrmL4"), 320, 180,
-              {{"传票号：", "sCmbBoxL41", FormField::PickCombo}, {"用户编号", "sEditL41"}, {"应缴费用", "sEditL42"}},
+              {{"传票号：", "sCmbBoxL41", FormField::PickCombo}, {"用户编号", "sEditL41"},
+               {"原表编号", "sCmbBoxL42", FormField::PickCombo}, {"应缴费用", "sEditL42"}},
               {{"bsSkinButton23", "提交施工",
                 [=, this, &p] {
                     finishStep(payResumption(*SharedConnection, textOf("sCmbBoxL41"), textOf("sEditL42"),
@@ -148,7 +157,8 @@ void TFrm_BUSM::buildResumptionPanel()
                {"bsSkinButton22", "关闭", close}});
     buildStepForm(p, QStringLiteral("L5"), 320, 250,
                   {{"传票号:", "sCmbBoxL51", FormField::PickCombo}, {"用户编号:", "sEditL51"},
-                   {"施工人员:", "sCmbBoxL52", FormField::PickCombo}, {"水表编号", "sCmbBoxL53", FormField::PickCombo},
+                   {"原表编号:", "sCmbBoxL54", FormField::PickCombo}, {"施工人员:", "sCmbBoxL52", FormField::PickCombo},
+                   {"水表编号", "sCmbBoxL53", FormField::PickCombo},
                    {"施工备注:", "sMemoL51", FormField::Memo}},
                   "提交归档",
                   [=, this, &p] {
@@ -156,8 +166,13 @@ void TFrm_BUSM::buildResumptionPanel()
                                                  textOf("sMemoL51"), chosenRow(S("sCmbBoxL51"))),
                                  p, resumptionListSql(3));
                   });
-    buildArchiveForm(p, QStringLiteral("L6"), "归档入库", archiveResumption, resumptionListSql(4));
+    buildArchiveForm(p, QStringLiteral("L6"), "归档入库", archiveResumption, resumptionListSql(4), &kResumptionOrderMeter);
     linkOrderCombos(p, {"31", "41", "51", "61"});
+    // Only the archive acts on the customer's meter.
+    for (const auto& [orders, meter] :
+         {std::pair{"sCmbBoxL31", "sCmbBoxL33"}, {"sCmbBoxL41", "sCmbBoxL42"}, {"sCmbBoxL51", "sCmbBoxL54"}})
+        linkOrderMeter(control<QComboBox>(QString::fromUtf8(orders)), control<QComboBox>(QString::fromUtf8(meter)),
+                       kResumptionOrderMeter, false);
 }
 
 void TFrm_BUSM::bsSkinButton15Click()

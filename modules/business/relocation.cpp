@@ -28,20 +28,23 @@ QString where(const char* state, bool kind = true)
 
 PagedSelect relocationOpenerList()
 {
-    return orderListById(kTable, QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话"),
+    return orderListById(kTable, QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,水表编号"),
                          QStringLiteral("申请种类='移表' and not(执行情况='已执行')"));
 }
 
 QString relocationListSql(RelocationList list)
 {
     switch (list) {
-    case RelocationList::Survey: return kHead + QStringLiteral(",申请种类,申请理由,水表示数,应缴水费,勘查人员") + where("待勘查");
-    case RelocationList::SurveyOpen: return kHead + QStringLiteral(",申请种类,申请理由,水表示数,勘查人员") + where("待勘查");
-    case RelocationList::Payment: return kHead + QStringLiteral(",申请种类,水表示数,应缴水费,应缴费用,材料清单") + where("待缴费");
-    case RelocationList::Construction: return kHead + QStringLiteral(",申请种类,申请理由,施工人员") + where("待施工");
-    case RelocationList::AfterConstruction: return kHead + QStringLiteral(",申请种类,申请理由") + where("待施工", false);
-    case RelocationList::Archive: return kHead + QStringLiteral(",申请种类,申请理由,总表名称,所属账本,账本序号") + where("待入库");
-    case RelocationList::AfterArchive: return kHead + QStringLiteral(",申请种类,申请理由") + where("待入库");
+    case RelocationList::Survey:
+        return kHead + QStringLiteral(",申请种类,申请理由,水表编号,水表示数,应缴水费,勘查人员") + where("待勘查");
+    case RelocationList::SurveyOpen: return kHead + QStringLiteral(",申请种类,申请理由,水表编号,水表示数,勘查人员") + where("待勘查");
+    case RelocationList::Payment:
+        return kHead + QStringLiteral(",申请种类,水表编号,水表示数,应缴水费,应缴费用,材料清单") + where("待缴费");
+    case RelocationList::Construction: return kHead + QStringLiteral(",申请种类,申请理由,水表编号,施工人员") + where("待施工");
+    case RelocationList::AfterConstruction: return kHead + QStringLiteral(",申请种类,申请理由,水表编号") + where("待施工", false);
+    case RelocationList::Archive:
+        return kHead + QStringLiteral(",申请种类,申请理由,水表编号,总表名称,所属账本,账本序号") + where("待入库");
+    case RelocationList::AfterArchive: return kHead + QStringLiteral(",申请种类,申请理由,水表编号") + where("待入库");
     }
     return QString();
 }
@@ -76,7 +79,8 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
             return;
         // The fee is the order's meter's, whatever the customer box shows.
         const Decimal fee =
-            requireOutstandingWaterFee(step, row.customer, orderRowMeter(step, kTable, row.id, row.customer), s.reading);
+            requireOutstandingWaterFee(step, row.customer,
+                                       orderRowMeter(step, kRelocationOrderMeter, row.id, row.customer, s.meter), s.reading);
         moveOrderRow(step, kTable,
                      QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),
                      {*reading, materials, trimBlanks(s.master), trimBlanks(s.book), QVariant(*position),
@@ -122,9 +126,9 @@ Outcome buildRelocation(Connection& connection, const QString& orderNo, const QS
 
 Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
 {
-    return archiveOrder(connection, kTable, kKind, a, [](Step& step, const ChosenOrder& row) {
+    return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
         // The order's meter moves; another meter of the customer stays where it is read.
-        const QString meter = orderRowMeter(step, kTable, row.id, row.customer);
+        const QString meter = orderRowMeter(step, kRelocationOrderMeter, row.id, row.customer, a.meter);
         QSqlQuery q = step.exec(QStringLiteral("select 总表名称, 所属账本, 账本序号, 水表示数 from O_D移表营业 where id=?"), {row.id});
         q.next();
         const MeterRows register_ = registerRows(row.customer, meter);

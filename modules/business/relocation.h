@@ -20,6 +20,7 @@ struct RelocationSurvey {
     QString orderNo, customer, reading, master, book, position, surveyor;
     QList<MaterialRow> materials;
     QVariant rowId;  // the order chosen (invalid: the first of the number)
+    QString meter{};  // chosen where the order names none of the customer's several meters
 };
 Outcome surveyRelocation(Connection& connection, const RelocationSurvey& input);
 QString relocationMaterialList(Connection& connection, const QString& orderNo, const QVariant& rowId = QVariant());

@@ -13,7 +13,8 @@ namespace quorvel::business {
 namespace {
 const QString kTip = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
-const QString kListColumns = QStringLiteral("传票号,申请日期,用户编号,户主姓名,申请种类,申请理由,开始示数,结束示数,是否核减,勘查人员");
+const QString kListColumns =
+    QStringLiteral("传票号,申请日期,用户编号,户主姓名,申请种类,申请理由,水表编号,开始示数,结束示数,是否核减,勘查人员");
 }
 
 QString sewageListSql(SewageList list)
@@ -65,17 +66,22 @@ Outcome surveySewage(Connection& connection, const SewageSurvey& s)
     if (!(start < end))
         return Outcome::refused(kTip, QStringLiteral("输入的开始示数必须小于结束示数,请输入正确的数值!"), MsgIcon::Information);
     return runRefusable(connection, [&](Step& step) {
-        advanceOrder(step, QStringLiteral("O_A排污营业"), QString(),
+        const QString waiting = QStringLiteral("待勘查");
+        const ChosenOrder row = chosenOrder(step, kSewageOrderMeter.table, s.rowId, trimBlanks(s.orderNo), waiting);
+        if (!row.id.isValid())
+            return;
+        orderRowMeter(step, kSewageOrderMeter, row.id, row.customer, s.meter);
+        moveOrderRow(step, kSewageOrderMeter.table,
                      QStringLiteral("开始示数=?, 结束示数=?, 是否核减=?, 勘查人员=?, 执行情况='待入库'"),
-                     {start, end, s.deduct ? 1 : 0, trimBlanks(s.surveyor)}, s.orderNo, QStringLiteral("待勘查"), s.rowId);
+                     {start, end, s.deduct ? 1 : 0, trimBlanks(s.surveyor)}, row.id, waiting);
     });
 }
 
 Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
 {
-    return archiveOrder(connection, QStringLiteral("O_A排污营业"), QString(), a, [](Step& step, const ChosenOrder& row) {
+    return archiveOrder(connection, QStringLiteral("O_A排污营业"), QString(), a, [&a](Step& step, const ChosenOrder& row) {
         // The credit goes to the carried row of the meter the water went through.
-        const MeterRows carried = carriedRows(row.customer, orderRowMeter(step, QStringLiteral("O_A排污营业"), row.id, row.customer));
+        const MeterRows carried = carriedRows(row.customer, orderRowMeter(step, kSewageOrderMeter, row.id, row.customer, a.meter));
         QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, 是否核减 from O_A排污营业 where id=?"), {row.id});
         q.next();
         step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where ") + carried.where,

@@ -22,6 +22,7 @@ struct SewageSurvey {
     QString orderNo, start, end, surveyor;
     bool deduct = true;
     QVariant rowId;
+    QString meter{};  // whose readings: chosen where the order names none of the customer's several meters
 };
 Outcome surveySewage(Connection& connection, const SewageSurvey& input);
 Outcome archiveSewage(Connection& connection, const BusinessArchive& input);

@@ -71,13 +71,20 @@ QString notCustomersMeterText(const QString& meter)
     return QStringLiteral("水表%1已经不是该用户的水表,请重新选择水表!").arg(meter);
 }
 
-QString orderMeter(Step& step, const QString& customer, const QString& named)
+namespace {
+// Locked, so that no other desk changes the customer's meters before the step is done.
+QStringList lockedCustomerMeters(Step& step, const QString& customer)
 {
-    // Locked, so that no other desk changes the customer's meters before this step is done.
     QSqlQuery q = step.exec(QStringLiteral("select 水表编号 from G_抄表信息 where 用户编号=? and %1 order by 水表编号%2")
                                 .arg(kRealMeter, rowLock(step)),
                             {trimBlanks(customer)});
-    const QStringList meters = meterList(q);
+    return meterList(q);
+}
+}  // namespace
+
+QString orderMeter(Step& step, const QString& customer, const QString& named)
+{
+    const QStringList meters = lockedCustomerMeters(step, customer);
     const QString meter = trimBlanks(named);
     if (!meter.isEmpty()) {
         if (!meters.contains(meter))
@@ -89,10 +96,53 @@ QString orderMeter(Step& step, const QString& customer, const QString& named)
     return meters.value(0);
 }
 
-QString orderRowMeter(Step& step, const QString& table, const QVariant& id, const QString& customer, const QString& column)
+std::optional<QString> settledMeter(const QStringList& meters, const QString& named)
 {
-    const QVariant named = step.scalar(QStringLiteral("select %1 from %2 where id=?").arg(column, table), {id});
-    return orderMeter(step, customer, named.isNull() ? QString() : named.toString());
+    const QString meter = trimBlanks(named);
+    if (meters.contains(meter))
+        return meter;
+    if (meters.size() == 1)
+        return meters.first();
+    if (meters.isEmpty())
+        return meter;
+    return std::nullopt;
+}
+
+QString orderRowMeter(Step& step, const OrderMeterColumn& where, const QVariant& id, const QString& customer,
+                      const QString& chosen)
+{
+    const QStringList meters = lockedCustomerMeters(step, customer);
+    const QVariant stored = step.scalar(QStringLiteral("select %1 from %2 where id=?").arg(where.column, where.table), {id});
+    const QString named = stored.isNull() ? QString() : trimBlanks(stored.toString());
+    if (!named.isEmpty() && meters.contains(named))
+        return named;
+    QString meter = trimBlanks(chosen);
+    if (!meter.isEmpty()) {
+        if (!meters.contains(meter))
+            throw Refusal(Outcome::refused(QStringLiteral("提示"), notCustomersMeterText(meter), MsgIcon::Information));
+    } else if (const auto settled = settledMeter(meters, named)) {
+        meter = *settled;
+    } else {
+        throw Refusal(Outcome::refused(QStringLiteral("提示"),
+                                       named.isEmpty() ? chooseMeterText() : notCustomersMeterText(named),
+                                       MsgIcon::Information));
+    }
+    if (meter != named)
+        step.exec(QStringLiteral("update %1 set %2=? where id=?").arg(where.table, where.column),
+                  {meter.isEmpty() ? QVariant() : QVariant(meter), id});
+    return meter;
+}
+
+OrderMeterView orderMeterView(Connection& connection, const OrderMeterColumn& where, const QVariant& id)
+{
+    QSqlQuery q = connection.exec(QStringLiteral("select %1, 用户编号 from %2 where id=?").arg(where.column, where.table), {id});
+    if (!q.next())
+        return {};
+    const QString named = q.value(0).isNull() ? QString() : trimBlanks(q.value(0).toString());
+    const QStringList meters = customerMeters(connection, q.value(1).toString());
+    if (const auto settled = settledMeter(meters, named))
+        return {*settled, {}};
+    return {QString(), meters};
 }
 
 MeterRows registerRows(const QString& customer, const QString& meter, const QString& alias)

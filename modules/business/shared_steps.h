@@ -90,9 +90,37 @@ QString notCustomersMeterText(const QString& meter);
 // holds it for the customer; else the customer's only meter (empty when it has none), refused when the
 // customer has several. The register rows read stay locked to the end of the step.
 QString orderMeter(Step& step, const QString& customer, const QString& named);
-// The same for the order `id` of `table`, whose column `column` names its meter.
-QString orderRowMeter(Step& step, const QString& table, const QVariant& id, const QString& customer,
-                      const QString& column = QStringLiteral("水表编号"));
+
+// Where a business's work orders name their meter.
+struct OrderMeterColumn {
+    QString table;
+    QString column = QStringLiteral("水表编号");
+};
+// 水表编号 of a fault holds the new meter, of a resumption the meter the fitter records.
+inline const OrderMeterColumn kFaultOrderMeter{QStringLiteral("O_F故障营业"), QStringLiteral("原表编号")};
+inline const OrderMeterColumn kSewageOrderMeter{QStringLiteral("O_A排污营业")};
+inline const OrderMeterColumn kClosingOrderMeter{QStringLiteral("O_C销户营业")};
+inline const OrderMeterColumn kRelocationOrderMeter{QStringLiteral("O_D移表营业")};
+inline const OrderMeterColumn kSuspensionOrderMeter{QStringLiteral("O_E暂停营业")};
+inline const OrderMeterColumn kResumptionOrderMeter{QStringLiteral("O_G暂停恢复"), QStringLiteral("原表编号")};
+
+// The meter an order naming `named` acts on among its customer's `meters` when nothing is chosen: the one
+// it names while the customer has it, else the customer's only one; nullopt when the customer has several
+// (one must be chosen). A customer without a meter leaves the order as it is.
+std::optional<QString> settledMeter(const QStringList& meters, const QString& named);
+// Inside a step, the meter the order `id` acts on. An order that names none, or one its customer no longer
+// has (older orders, a meter replaced since), takes `chosen` (refused unless the customer's) or else the
+// settled meter, refused when the customer has several; the meter taken is stored on the order, whose row
+// the step holds locked.
+QString orderRowMeter(Step& step, const OrderMeterColumn& where, const QVariant& id, const QString& customer,
+                      const QString& chosen);
+// What a step form shows of the order `id`: the meter it acts on, or, where one must be chosen, none and
+// the customer's meters to choose from.
+struct OrderMeterView {
+    QString meter;
+    QStringList choices;
+};
+OrderMeterView orderMeterView(Connection& connection, const OrderMeterColumn& where, const QVariant& id);
 // A condition on the rows of one customer's meter, with its values.
 struct MeterRows {
     QString where;

@@ -28,7 +28,7 @@ QString wide(const char* columns, const char* state)
 
 QString shortList(const char* state)
 {
-    return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系电话,申请种类,水表示数,应缴水费,其他费用 "
+    return QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系电话,申请种类,水表编号,水表示数,应缴水费,其他费用 "
                           "from O_E暂停营业 where 申请种类='暂停' and 执行情况='%1'")
         .arg(QString::fromUtf8(state));
 }
@@ -132,21 +132,21 @@ Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QS
 
 PagedSelect suspensionOpenerList()
 {
-    return {QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址"), QStringLiteral("O_E暂停营业"),
+    return {QStringLiteral("传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址,水表编号"), QStringLiteral("O_E暂停营业"),
             QStringLiteral("申请种类='暂停' and not(执行情况='已入库')"), {}, {{QStringLiteral("id"), QString(), false, false}}};
 }
 
 QString suspensionListSql(SuspensionList list)
 {
     switch (list) {
-    case SuspensionList::Survey: return wide("申请种类,申请理由,水表示数,应缴水费,勘查人员", "待勘查");
+    case SuspensionList::Survey: return wide("申请种类,申请理由,水表编号,水表示数,应缴水费,勘查人员", "待勘查");
     case SuspensionList::AfterSurvey: return shortList("待勘查");
-    case SuspensionList::Payment: return wide("申请种类,水表示数,应缴水费,其他费用", "待缴费");
+    case SuspensionList::Payment: return wide("申请种类,水表编号,水表示数,应缴水费,其他费用", "待缴费");
     case SuspensionList::AfterPayment: return shortList("待缴费");
-    case SuspensionList::Construction: return wide("申请种类,申请理由,施工人员", "待施工");
-    case SuspensionList::AfterConstruction: return wide("申请种类,申请理由", "待施工");
-    case SuspensionList::Archive: return wide("申请种类,申请理由,施工人员", "待入库");
-    case SuspensionList::AfterArchive: return wide("申请种类,申请理由", "待入库");
+    case SuspensionList::Construction: return wide("申请种类,申请理由,水表编号,施工人员", "待施工");
+    case SuspensionList::AfterConstruction: return wide("申请种类,申请理由,水表编号", "待施工");
+    case SuspensionList::Archive: return wide("申请种类,申请理由,水表编号,施工人员", "待入库");
+    case SuspensionList::AfterArchive: return wide("申请种类,申请理由,水表编号", "待入库");
     }
     return QString();
 }
@@ -157,7 +157,7 @@ Outcome applySuspension(Connection& connection, const FaultApplication& a)
 }
 
 Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString&, const QString& reading,
-                         const QString& surveyor, const QVariant& rowId)
+                         const QString& surveyor, const QVariant& rowId, const QString& meter)
 {
     if (anyEmpty({orderNo, reading}))
         return refused(kIncomplete);
@@ -173,7 +173,8 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
             return;
         // The fee is the order's meter's, whatever the customer box shows.
         const Decimal fee =
-            requireOutstandingWaterFee(step, row.customer, orderRowMeter(step, kTable, row.id, row.customer), reading);
+            requireOutstandingWaterFee(step, row.customer,
+                                       orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, meter), reading);
         moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
                      {*whole, fee.toVariant(2), trimBlanks(surveyor)}, row.id, waiting);
     });
@@ -198,7 +199,7 @@ Outcome buildSuspension(Connection& connection, const QString& orderNo, const QS
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
-        const QString meter = orderRowMeter(step, kTable, row.id, row.customer);
+        const QString meter = orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, a.meter);
         // The water up to the survey reading was charged, so the carried reading moves there and the next
         // plan starts from it.
         const MeterRows carried = carriedRows(row.customer, meter);
@@ -219,10 +220,12 @@ const QString kResumptionHead = QStringLiteral(
     "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
     "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, ");
 const QString kResumptionFrom = QStringLiteral("O_G暂停恢复, H_用户信息, G_抄表信息");
-// An order that names its meter shows that meter's register row; one that names none (older orders) each of its customer's.
+// An order that names its meter shows that meter's register row; one that names none (older orders), or a
+// meter its customer no longer has, each of its customer's, so that its archive can be given one.
 const QString kResumptionJoin = QStringLiteral(
     "O_G暂停恢复.用户编号=H_用户信息.用户编号 and O_G暂停恢复.用户编号=G_抄表信息.用户编号 "
-    "and (O_G暂停恢复.原表编号 is null or O_G暂停恢复.原表编号=G_抄表信息.水表编号)");
+    "and (O_G暂停恢复.原表编号 is null or O_G暂停恢复.原表编号=G_抄表信息.水表编号 or not exists (select 1 from G_抄表信息 n "
+    "where n.用户编号=O_G暂停恢复.用户编号 and n.水表编号=O_G暂停恢复.原表编号))");
 const QString kResumptionShortTail = QStringLiteral("G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
 }  // namespace
 
@@ -319,7 +322,7 @@ Outcome archiveResumption(Connection& connection, const BusinessArchive& a)
                          a.rowId);
         if (step.rowsAffected() == 0 || customer.isEmpty())
             return;
-        const QString meter = orderRowMeter(step, QStringLiteral("O_G暂停恢复"), id, customer, QStringLiteral("原表编号"));
+        const QString meter = orderRowMeter(step, kResumptionOrderMeter, id, customer, a.meter);
         setCustomerMeterState(step, customer, meter, QStringLiteral("在用"));
         logCustomerMeters(step, customer, meter, QStringLiteral("在用"), a.today, QStringLiteral("用户暂停回复操作"));
         const MeterRows register_ = registerRows(customer, meter);

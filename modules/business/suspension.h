@@ -25,9 +25,9 @@ enum class SuspensionList { Survey, AfterSurvey, Payment, AfterPayment, Construc
 QString suspensionListSql(SuspensionList list);
 Outcome applySuspension(Connection& connection, const FaultApplication& input);
 // `rowId`: the order chosen in the step's list (invalid: the first of the number); the fee is the
-// order's customer's.
+// order's meter's. `meter`: chosen where the order names none of the customer's several meters.
 Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
-                         const QString& surveyor, const QVariant& rowId = QVariant());
+                         const QString& surveyor, const QVariant& rowId = QVariant(), const QString& meter = QString());
 Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount,
                       const QVariant& rowId = QVariant());
 Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter,

@@ -120,19 +120,19 @@ TEST_P(PagedLists, ListsReadInPagesShowTheRowsOfTheirWholeSelect)
          QStringLiteral("select 传票号,申请日期,用户编号,申请户主,联系人,联系电话,用水性质,用户性质,家庭住址 from F_报装申请 order by 传票号"),
          {}, 9},
         {"sewage archived", sewageArchivedList(),
-         QStringLiteral("select id as order_row,传票号,申请日期,用户编号,户主姓名,申请种类,申请理由,开始示数,结束示数,是否核减,勘查人员 "
-                        "from O_A排污营业 where 执行情况='已入库'"),
+         QStringLiteral("select id as order_row,传票号,申请日期,用户编号,户主姓名,申请种类,申请理由,水表编号,开始示数,结束示数,是否核减,"
+                        "勘查人员 from O_A排污营业 where 执行情况='已入库'"),
          {}, 2},
         {"closing", closingOpenerList(),
-         QStringLiteral("select id as order_row,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话 from O_C销户营业 "
+         QStringLiteral("select id as order_row,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,水表编号 from O_C销户营业 "
                         "where 申请种类='销户' and not(执行情况='已入库')"),
          {}, 5},
         {"relocation", relocationOpenerList(),
-         QStringLiteral("select id as order_row,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话 from O_D移表营业 "
+         QStringLiteral("select id as order_row,传票号,申请日期,用户编号,户主姓名,联系人,联系地址,联系电话,水表编号 from O_D移表营业 "
                         "where 申请种类='移表' and not(执行情况='已执行')"),
          {}, 5},
         {"suspension", suspensionOpenerList(),
-         QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址 from O_E暂停营业 "
+         QStringLiteral("select 传票号,申请日期,用户编号,户主姓名,联系人,联系电话,联系地址,水表编号 from O_E暂停营业 "
                         "where 申请种类='暂停' and not(执行情况='已入库')"),
          {}, 5},
         {"resumption", resumptionOpenerList(),

@@ -242,7 +242,7 @@ TEST_P(TwoMeters, SewageCreditAndClosingReachTheNamedMeterOnly)
 }
 
 // An older database: the open orders take their customer's meter where it has one; an order of a customer
-// with two names none, and its archive asks for a new application rather than act on both meters.
+// with two names none, and its archive asks for one of them rather than act on both; a refusal needs none.
 TEST_P(TwoMeters, UpgradeNamesTheMeterOfOpenOrders)
 {
     sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values ('100002', 'W3'), ('100002', '销户')"));
@@ -274,9 +274,74 @@ TEST_P(TwoMeters, UpgradeNamesTheMeterOfOpenOrders)
             << o.table;
     sql(QStringLiteral("update O_E暂停营业 set 申请种类='暂停'"));
     EXPECT_EQ(archiveSuspension(conn(), agreed("KE-100001-2")).text, chooseMeterText());
+    BusinessArchive chosen = agreed("KE-100001-2");
+    chosen.meter = QStringLiteral("W3");
+    EXPECT_EQ(archiveSuspension(conn(), chosen).text, notCustomersMeterText("W3"));
     EXPECT_EQ(states({"W1", "W2"}), (QStringList{"在用", "在用"}));
+    chosen.meter = QStringLiteral("W2");
+    ASSERT_TRUE(archiveSuspension(conn(), chosen).done());
+    EXPECT_EQ(states({"W1", "W2"}), (QStringList{"在用", "暂停"}));
+    EXPECT_EQ(registerRows(), (QList<QStringList>{{"W1", "M1", "B1", "1", "正常"}, {"W2", "M1", "B1", "2", "暂停"}}));
+    EXPECT_EQ(count("O_E暂停营业", "用户编号='100001' and 水表编号='W2' and 执行情况='已入库'"), 1);
     ASSERT_TRUE(archiveSuspension(conn(), {"KE-100002-2", "100002", "同意", "好", "2010-09-03", {}}).done());
     EXPECT_EQ(count("G_抄表信息", "用户编号='100002' and 水表编号='W3' and 用户状态='暂停'"), 1);
+    sql(QStringLiteral("update O_F故障营业 set 申请种类='水表故障'"));
+    ASSERT_TRUE(archiveFault(conn(), {"KE-100001-2", kCustomer, "不同意", "不修", "2010-09-03", {}}).done());
+    EXPECT_EQ(count("O_F故障营业", "用户编号='100001' and 执行情况='未入库' and 原表编号 is null"), 1);
+}
+
+// An order naming a meter that a fault has since replaced: where the customer has two meters its next step
+// that acts on the meter offers the current ones and keeps the one chosen; with one, it takes that one.
+TEST_P(TwoMeters, OrdersNamingAReplacedMeterTakeACurrentOne)
+{
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量) values ('100002', 'W3', '居民', 0)"));
+    sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数) values ('100002', 'W3', 70)"));
+    sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 水表状态, 最大示数) values ('W3', 'DN15', '在用', 99999), "
+                       "('N2', 'DN15', '正品', 99999)"));
+    const QString relocation = QStringLiteral("KE-100001-2"), closing = QStringLiteral("KE-100002-2");
+    ASSERT_TRUE(applyRelocation(conn(), application(relocation, "移表", "W2")).done());
+    FaultApplication closingApplication = application(closing, "销户", "");
+    closingApplication.customer = QStringLiteral("100002");
+    ASSERT_TRUE(applyClosing(conn(), closingApplication).done());
+    const QString resumption = QStringLiteral("KE-100001-4");
+    ASSERT_TRUE(applyResumption(conn(), resumption, kCustomer, "2010-09-01", "暂停恢复", "回来", "W2").done());
+    for (const auto& [customer, old, fitted] : {std::tuple{"100001", "W2", "N1"}, {"100002", "W3", "N2"}}) {
+        const QString order = QStringLiteral("KE-%1-3").arg(QString::fromUtf8(customer));
+        FaultApplication fault = application(order, "水表故障", QString::fromUtf8(old));
+        fault.customer = QString::fromUtf8(customer);
+        ASSERT_TRUE(applyFault(conn(), fault).done());
+        ASSERT_TRUE(surveyFault(conn(), order, "0", "老张").done());
+        ASSERT_TRUE(payFault(conn(), order, "10", "5").done());
+        ASSERT_TRUE(buildFault(conn(), {order, fault.customer, QString::fromUtf8(fitted), "7", "老李", "2010-09-02", {}}).done());
+        ASSERT_TRUE(archiveFault(conn(), {order, fault.customer, "同意", "好", "2010-09-03", {}}).done());
+    }
+    const auto view = [this](const OrderMeterColumn& where, const QString& customer) {
+        const OrderMeterView v = orderMeterView(conn(), where, scalar(QStringLiteral("select id from %1 where 用户编号=?").arg(where.table), {customer}));
+        return QStringList{v.meter} + v.choices;
+    };
+    EXPECT_EQ(view(kRelocationOrderMeter, kCustomer), (QStringList{"", "N1", "W1"}));
+    RelocationSurvey s{relocation, kCustomer, "520", "M2", "B9", "4", "老张", {{"A-粗", "2", "1", "2"}}, {}};
+    EXPECT_EQ(surveyRelocation(conn(), s).text, notCustomersMeterText("W2"));
+    s.meter = QStringLiteral("N1");
+    ASSERT_TRUE(surveyRelocation(conn(), s).done());
+    // N1's own carried 7: d 513 → 513 × 2 + 0.5 + 513 × 10 × 0.01.
+    EXPECT_EQ(count("O_D移表营业", "水表编号='N1' and 应缴水费=1077.8 and 执行情况='待缴费'"), 1);
+
+    // The resumption is still listed, under each of the customer's meters, and its archive takes one.
+    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表编号 from (%1) r order by 水表编号").arg(resumptionListSql(1))),
+              (QList<QStringList>{{"N1"}, {"W1"}}));
+    ASSERT_TRUE(surveyResumption(conn(), resumption, "老张", "可以").done());
+    ASSERT_TRUE(payResumption(conn(), resumption, "10").done());
+    ASSERT_TRUE(buildResumption(conn(), resumption, "老李", "N1", "装").done());
+    BusinessArchive resumed{resumption, kCustomer, "同意", "好", "2010-09-05", {}};
+    EXPECT_EQ(archiveResumption(conn(), resumed).text, notCustomersMeterText("W2"));
+    resumed.meter = QStringLiteral("N1");
+    ASSERT_TRUE(archiveResumption(conn(), resumed).done());
+    EXPECT_EQ(count("O_G暂停恢复", "原表编号='N1' and 传票状态='5'"), 1);
+
+    EXPECT_EQ(view(kClosingOrderMeter, QStringLiteral("100002")), (QStringList{"N2"}));
+    ASSERT_TRUE(surveyClosing(conn(), closing, "80", "20", "老张").done());
+    EXPECT_EQ(count("O_C销户营业", "水表编号='N2' and 执行情况='待施工'"), 1);
 }
 
 }  // namespace

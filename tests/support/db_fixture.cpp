@@ -115,7 +115,7 @@ void DbTest::SetUp() {
     QString error;
     ASSERT_TRUE(admin::createCentralDatabase(paramsFor(centralDb_), &error)) << error.toStdString();
     created_.push_back(centralDb_);
-    ASSERT_TRUE(admin::createPlantDatabase(paramsFor(plantDb_), &error)) << error.toStdString();
+    ASSERT_TRUE(admin::createPlantDatabase(paramsFor(plantDb_), &error, plantVersion())) << error.toStdString();
     created_.push_back(plantDb_);
 
     const ConnectionParams p = paramsFor(plantDb_);

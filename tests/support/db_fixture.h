@@ -65,6 +65,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The schema version of the test's plant: an earlier one makes it as an older program left it.
+    virtual int plantVersion() const { return schema::currentVersion(); }
+
     Backend backend() const { return GetParam().backend; }
     Connection& conn() { return *conn_; }
     MessageRecorder& messages() { return *recorder_; }
