@@ -75,7 +75,9 @@ Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, QStringLiteral("O_A排污营业"), QString(), a, [](Step& step, const ChosenOrder& row) {
         // The credit goes to the carried row of the meter the water went through.
-        const MeterRows carried = carriedRows(row.customer, orderRowMeter(step, QStringLiteral("O_A排污营业"), row.id, row.customer));
+        const QString meter = orderRowMeter(step, QStringLiteral("O_A排污营业"), row.id, row.customer);
+        addMissingCarriedRow(step, row.customer, meter);
+        const MeterRows carried = carriedRows(row.customer, meter);
         QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, 是否核减 from O_A排污营业 where id=?"), {row.id});
         q.next();
         step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where ") + carried.where,
