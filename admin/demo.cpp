@@ -404,6 +404,7 @@ bool fillDemoPlant(Connection& connection, const DemoOptions& options, QString* 
             // On the server the large registers are loaded before their indexes, which are then built
             // once over the whole register rather than row by row; the step keeps it all or nothing.
             QStringList indexesAfter;
+            schema::quietNotices(step);
             if (connection.backend() == Backend::Postgres) {
                 for (const char* name : {"F_报装申请", "H_用户信息", "G_抄表信息", "K_水表示数", "E_水表信息", "M_票据状态"}) {
                     const schema::TableDef* t = plantTable(QString::fromUtf8(name));

@@ -473,6 +473,7 @@ void recordVersion(Step& step, int version) {
 }
 
 void create(Step& step, Kind kind, const QDate& today, int version) {
+    quietNotices(step);
     createTables(step, kind);
     if (kind == Kind::Plant) seedPlant(step, today);
     for (const Migration& m : migrations())
@@ -553,6 +554,11 @@ QString versionRefusal(Connection& connection, const QString& unreadable) {
     }
 }
 
+void quietNotices(Step& step) {
+    if (dialectOf(step).backend() == Backend::Postgres)
+        step.exec(QStringLiteral("set local client_min_messages = warning"));
+}
+
 void createCentral(Step& step) { create(step, Kind::Central, QDate(), currentVersion()); }
 
 void createPlant(Step& step, const QDate& today, int version) { create(step, Kind::Plant, today, version); }
@@ -578,9 +584,7 @@ bool upgrade(Connection& connection, QString* error) {
         if (m.version <= version) continue;
         const bool ok = connection.runStep(
             [&](Step& step) {
-                // "already exists, skipping" notices of an idempotent migration are not worth a line each.
-                if (connection.backend() == Backend::Postgres)
-                    step.exec(QStringLiteral("set local client_min_messages = warning"));
+                quietNotices(step);
                 m.apply(step, kind);
                 recordVersion(step, m.version);
             },

@@ -27,6 +27,10 @@ QString versionRefusal(Connection& connection);
 // The same at a login, where a version that cannot be read refuses with `unreadable` instead of throwing.
 QString versionRefusal(Connection& connection, const QString& unreadable);
 
+// On the server, keeps the step's notices ("… already exists, skipping" of an idempotent statement) off
+// the terminal: the admin's output is its own lines.
+void quietNotices(Step& step);
+
 // Creates every permanent table and index of the central database kelmasys and records the version.
 void createCentral(Step& step);
 // Creates every permanent table and index of a plant database, its seed rows (late-fee and

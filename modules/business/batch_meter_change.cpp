@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "carried_rows.h"
 #include "quorvel/connection.h"
 #include "shared_steps.h"
 #include "quorvel/texts.h"
@@ -155,8 +156,14 @@ Outcome applyMeterChange(Connection& connection)
         const QString batchRow = QStringLiteral("exists (select 1 from P_批量换表 P where %1)");
         step.exec(QStringLiteral("update E_水表信息 set 水表状态='待校' where 水表编号 in "
                                  "(select 水表编号 from P_批量换表 where 换表状态='待换表')"));
+        // A meter without a carried row gets one first; where neither it nor the stock holds a reading, the
+        // old meter's water is not known and nothing is credited.
+        if (step.database().driverName().startsWith(QStringLiteral("QPSQL")))
+            step.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
+        reading::addMissingCarriedRows(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"),
+                                       QStringLiteral("from P_批量换表 P where P.换表状态='待换表'"), kCarriedRow);
         const QString carried = QStringLiteral("(select P.%2 from P_批量换表 P where %1)").arg(kCarriedRow);
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=%1 - 水表示数, 水表编号=%2, 水表示数=%3, 贴补核减=%4 "
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=%1 - coalesce(水表示数, %1), 水表编号=%2, 水表示数=%3, 贴补核减=%4 "
                                  "where 用户编号 in %6 and %5")
                       .arg(carried.arg(QStringLiteral("老表示数")), carried.arg(QStringLiteral("新表编号")),
                            carried.arg(QStringLiteral("新表示数")), carried.arg(QStringLiteral("贴补核减")),

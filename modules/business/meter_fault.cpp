@@ -220,6 +220,7 @@ Outcome archiveFault(Connection& connection, const BusinessArchive& a)
         QSqlQuery q = step.exec(QStringLiteral("select 水表编号, 水表示数, 贴补水量 from O_F故障营业 where id=?"), {row.id});
         q.next();
         const QVariant meter = q.value(0);
+        addMissingCarriedRow(step, row.customer, old);
         const MeterRows carried = carriedRows(row.customer, old);
         step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=?, 贴补水量=? where ") + carried.where,
                   QVariantList{meter, q.value(1), q.value(2)} + carried.params);

@@ -134,6 +134,7 @@ Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
         const MeterRows register_ = registerRows(row.customer, meter);
         step.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, 所属账本=?, 本组序号=? where ") + register_.where,
                   QVariantList{q.value(0), q.value(1), q.value(2)} + register_.params);
+        addMissingCarriedRow(step, row.customer, meter);
         const MeterRows carried = carriedRows(row.customer, meter);
         step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where ") + carried.where, QVariantList{q.value(3)} + carried.params);
     });

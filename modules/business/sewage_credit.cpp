@@ -81,7 +81,9 @@ Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, QStringLiteral("O_A排污营业"), QString(), a, [&a](Step& step, const ChosenOrder& row) {
         // The credit goes to the carried row of the meter the water went through.
-        const MeterRows carried = carriedRows(row.customer, orderRowMeter(step, kSewageOrderMeter, row.id, row.customer, a.meter));
+        const QString meter = orderRowMeter(step, kSewageOrderMeter, row.id, row.customer, a.meter);
+        addMissingCarriedRow(step, row.customer, meter);
+        const MeterRows carried = carriedRows(row.customer, meter);
         QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, 是否核减 from O_A排污营业 where id=?"), {row.id});
         q.next();
         step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where ") + carried.where,

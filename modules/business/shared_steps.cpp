@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "carried_rows.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/outcome.h"
@@ -160,6 +161,21 @@ MeterRows carriedRows(const QString& customer, const QString& meter)
     return {QStringLiteral("用户编号=? and (水表编号=? or not exists (select 1 from G_抄表信息 o "
                            "where o.用户编号=K_水表示数.用户编号 and o.水表编号<>?))"),
             {customer, meter, meter}};
+}
+
+void addMissingCarriedRow(Step& step, const QString& customer, const QString& meter)
+{
+    if (meter.isEmpty())
+        return;
+    const MeterRows carried = carriedRows(customer, meter);
+    if (step.scalar(QStringLiteral("select count(*) from K_水表示数 where ") + carried.where, carried.params).toInt() > 0)
+        return;
+    // Plan submission adds missing rows too: the two wait for each other, and the insert below looks again.
+    if (!rowLock(step).isEmpty())
+        step.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
+    reading::addMissingCarriedRows(step, QStringLiteral("G.用户编号"), QStringLiteral("G.水表编号"),
+                                   QStringLiteral("from G_抄表信息 G where G.用户编号=? and G.水表编号=?"), carried.where,
+                                   QVariantList{customer, meter} + carried.params);
 }
 
 QString orderCustomerNo(const QString& orderText)

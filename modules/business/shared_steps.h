@@ -132,6 +132,9 @@ MeterRows registerRows(const QString& customer, const QString& meter, const QStr
 // The meter's carried rows K_水表示数; a customer with no other meter in the register carries it in every
 // row of its own (older rows name none or another), as plan generation takes them.
 MeterRows carriedRows(const QString& customer, const QString& meter);
+// Gives the meter a carried row where none stands for it (older data), before a step writes its carried
+// state; nothing for a customer without a meter.
+void addMissingCarriedRow(Step& step, const QString& customer, const QString& meter);
 
 // The steps of the work orders kept in one table per business (O_C销户营业, O_D移表营业, O_E暂停营业,
 // O_F故障营业, O_A排污营业); `kind` narrows the table's rows (empty: all of them).

@@ -92,7 +92,15 @@ std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& met
                                                : QStringLiteral(" order by case when 水表编号=? then 0 else 1 end, "
                                                                 "水表示数 desc nulls last")),
                           meter.isEmpty() ? carried.params : carried.params + QVariantList{meter});
-    texts << (k.next() && !k.value(0).isNull() ? Decimal::fromVariant(k.value(0), 0).toString() : QString());
+    QString carriedReading = k.next() && !k.value(0).isNull() ? Decimal::fromVariant(k.value(0), 0).toString() : QString();
+    // A meter without a carried reading starts from its initial reading in the stock, else from this reading
+    // (no water), as a plan takes it.
+    if (carriedReading.isEmpty() && !meter.isEmpty()) {
+        QSqlQuery e = db.exec(QStringLiteral("select min(初始示数) from E_水表信息 where 水表编号=?"), {meter});
+        if (e.next() && !e.value(0).isNull())
+            carriedReading = Decimal::fromVariant(e.value(0), 0).toString();
+    }
+    texts << (carriedReading.isEmpty() ? trimBlanks(reading) : carriedReading);
     texts << trimBlanks(reading);
     std::vector<Decimal> values;
     for (const QString& t : texts) {
@@ -202,6 +210,7 @@ Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
         const QString meter = orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, a.meter);
         // The water up to the survey reading was charged, so the carried reading moves there and the next
         // plan starts from it.
+        addMissingCarriedRow(step, row.customer, meter);
         const MeterRows carried = carriedRows(row.customer, meter);
         step.exec(QStringLiteral("update K_水表示数 set 水表示数=(select 水表示数 from O_E暂停营业 where id=?) where %1 "
                                  "and exists (select 1 from O_E暂停营业 where id=? and 水表示数 is not null)")

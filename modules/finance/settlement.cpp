@@ -267,7 +267,9 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
             mineParams);
         if (!row.next())
             throw Refusal(noCustomer);
-        const qlonglong previous = wholeOf(row.value(1));
+        // A row without a previous reading takes the new one as the meter's first, as at entry.
+        const std::optional<qlonglong> previous =
+            row.value(1).isNull() ? std::nullopt : std::optional<qlonglong>(wholeOf(row.value(1)));
         const qlonglong subsidy = wholeOf(row.value(2));
         const QString name = trimBlanks(row.value(3).toString());
         do {
@@ -281,7 +283,8 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
         if (!largest.isNull() && current > wholeOf(largest))
             throw Refusal(Outcome::refused(kTipCaption, QStringLiteral("现抄表数不能大于水表的最大示数[%1]!")
                                                      .arg(wholeOf(largest))));
-        if (current < previous && !rollover) {
+        const bool below = previous && current < *previous;
+        if (below && !rollover) {
             if (rolloverAsked)
                 *rolloverAsked = true;
             throw Refusal(Outcome::refused(QStringLiteral("水表示数提示"), reading::customerRolloverQuestion(name)));
@@ -290,7 +293,7 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
         reading::ChargeRates rates = reading::readChargeRates(step, table, customer, meter);
         if (!largest.isNull())
             rates.maxReading = wholeOf(largest);
-        const reading::ChargeItems items = reading::computeCharges(previous, current, subsidy, current < previous, rates);
+        const reading::ChargeItems items = reading::computeCharges(previous, current, subsidy, below, rates);
         step.exec(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
                                  "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where %2")
                       .arg(table, mine),

@@ -208,10 +208,11 @@ void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
     if (row < 1 || row >= sGrid_M->rowCountAll()) return;
     const QString prev = trimBlanks(sGrid_M->cell(5, row));
     const QString cur = trimBlanks(sGrid_M->cell(6, row));
-    if (prev.isEmpty() || cur.isEmpty()) return;
-    // A reading that is no number goes on to the computation, which refuses it.
+    if (cur.isEmpty()) return;
+    // A reading that is no number goes on to the computation, which refuses it; a row without a previous
+    // reading has nothing to roll over.
     const auto current = fields::strictWhole(cur);
-    if (current && *current < prev.toLongLong()) {
+    if (!prev.isEmpty() && current && *current < prev.toLongLong()) {
         const QString question = QStringLiteral("用户[") + trimBlanks(sGrid_M->cell(3, row)) +
                                  QStringLiteral("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
         if (!Messages::ask(QStringLiteral("水表示数提示"), question)) {
@@ -249,11 +250,13 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column) {
     in.customer = id;
     in.meter = c(2);
     in.readingText = cur;
-    if (!wholeNumber(c(5), &in.previous) || !wholeNumber(c(9), &in.subsidy)) return;
+    // An empty previous reading: the meter's first reading, which the unit bills no water for.
+    const bool hasPrevious = !c(5).isEmpty();
+    if ((hasPrevious && !wholeNumber(c(5), &in.previous)) || !wholeNumber(c(9), &in.subsidy)) return;
     // The unit checks the reading itself; only a reading that is a number can ask the rollover question.
     const auto current = fields::strictWhole(cur);
     in.current = current.value_or(0);
-    if (current && in.previous > in.current) {
+    if (hasPrevious && current && in.previous > in.current) {
         if (!Messages::ask(QStringLiteral("水表示数提示"), customerRolloverQuestion(c(3)))) {
             moveTo(6, r);
             sGrid_M->setCell(6, r, QString());

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <functional>
 
+#include "carried_rows.h"
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
@@ -106,7 +107,8 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         // its customer and meter (of several such, the one with the highest reading, then arrears, subsidy,
         // flag and plan, so that both backends take the same). A customer with one meter in the register
         // whose carried rows name another meter (older data) takes one of those, as before; a meter of a
-        // customer with several that has no carried row of its own comes in as a customer without one.
+        // customer with several that has no carried row of its own comes in as a customer without one:
+        // nothing owed or credited, no previous plan, and the stock's initial reading as its previous one.
         const bool embedded = connection.backend() == Backend::Sqlite;
         const QString latestFirst = QStringLiteral(
             "%1水表示数 desc nulls last, %1累积欠费 desc nulls last, %1贴补水量 desc nulls last, "
@@ -141,9 +143,9 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
             return embedded ? QStringLiteral("K.") + QString::fromUtf8(column)
                             : QStringLiteral("case when K0.用户编号 is not null then K0.%1 else F.%1 end").arg(QString::fromUtf8(column));
         };
-        const QString carriedValues = QStringLiteral(",%2,case when %1 then cast(? as integer) end,"
-                                                     "case when %1 then cast(? as integer) end,%3")
-                                          .arg(carried, carriedColumn("水表示数"), carriedColumn("抄表计划"));
+        // Every row reads the plan's months, so that a first reading bills the plan's fixed charges.
+        const QString carriedValues = QStringLiteral(",coalesce(%1, E.初始示数),cast(? as integer),cast(? as integer),%2")
+                                          .arg(carriedColumn("水表示数"), carriedColumn("抄表计划"));
         const QString subsidy = QStringLiteral("case when not(%1) or %2 = 0 then 0 else %3 end")
                                     .arg(carried, carriedColumn("贴补核减"), carriedColumn("贴补水量"));
         const QString arrears = QStringLiteral("case when %1 then %2 else 0 end").arg(carried, carriedColumn("累积欠费"));
@@ -247,18 +249,13 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
             "(select count(distinct o.水表编号) from G_抄表信息 o where o.用户编号 = A.用户编号) < 2 "
             "and not exists (select 1 from %1 x where x.用户编号 = A.用户编号 and x.水表编号 = K_水表示数.水表编号))")
                                     .arg(a);
+        // A read meter that no carried row stands for gets its own first, or the next plan would start it
+        // from nothing again.
+        addMissingCarriedRows(s, QStringLiteral("A.用户编号"), QStringLiteral("A.水表编号"),
+                              QStringLiteral("from %1 A where A.本期示数 is not null").arg(a), carries);
         const QString endMonth = connection.dialect().castToText(QStringLiteral("A.终抄表时"));
         s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = %2, "
                               "抄表计划 = ? from %1 A where A.本期示数 is not null and %3")
-                   .arg(a, endMonth, carries),
-               {name});
-        // A read meter that no carried row stands for gets its own, or the next plan would bill it from
-        // nothing again. A master meter named twice in the plan brings its rows twice: one row a meter.
-        s.exec(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减, 抄表时间, 抄表计划) "
-                              "select A.用户编号, A.水表编号, max(A.本期示数), max(A.累积欠费), 0, 0, max(%2), ? from %1 A "
-                              "where A.本期示数 is not null and A.水表编号 is not null "
-                              "and not exists (select 1 from K_水表示数 where %3) "
-                              "group by A.用户编号, A.水表编号")
                    .arg(a, endMonth, carries),
                {name});
         // The next plan's generation reads the master meters' last reading and plan from here.

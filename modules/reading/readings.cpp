@@ -77,11 +77,12 @@ ChargeRates readChargeRates(Step& step, const QString& table, const QString& cus
     return rates;
 }
 
-ChargeItems computeCharges(long long previous, long long current, long long subsidy, bool rollover,
+ChargeItems computeCharges(std::optional<long long> previous, long long current, long long subsidy, bool rollover,
                            const ChargeRates& r) {
     const Decimal months(planMonths(r.startMonth, r.endMonth));
     ChargeItems out;
-    out.volume = rollover ? r.maxReading + current - previous : current - previous;
+    const long long from = previous.value_or(current);
+    out.volume = rollover && previous ? r.maxReading + current - from : current - from;
     const Decimal v(out.volume);
     const Decimal s(subsidy);
     out.water = (v * r.price).rounded(2);
@@ -122,20 +123,24 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                 return;
             }
             const ChargeRates rates = readChargeRates(s, table, in.customer, in.meter);
+            const QSqlRecord row = s.lookup(QStringLiteral("select E.最大示数, C.上期示数 from %1 C "
+                                                           "left join E_水表信息 E on E.水表编号 = C.水表编号 where %2")
+                                                .arg(table, customerMeterWhere(QStringLiteral("C"))),
+                                            {in.customer, in.meter});
             long long current = 0;
             const QString problem = readingProblem(
                 in.readingText,
-                largestReading(s,
-                               QStringLiteral("select E.最大示数 from %1 C join E_水表信息 E on E.水表编号 = C.水表编号 "
-                                              "where %2")
-                                   .arg(table, customerMeterWhere(QStringLiteral("C"))),
-                               {in.customer, in.meter}),
+                row.isEmpty() || row.value(0).isNull() ? std::nullopt : std::optional<long long>(whole(row.value(0))),
                 &current);
             if (!problem.isEmpty()) {
                 result.outcome = Outcome::refused(problem);
                 return;
             }
-            result.items = computeCharges(in.previous, current, in.subsidy, in.rollover, rates);
+            // A row without a previous reading (a meter neither carried nor known to the stock) takes the
+            // reading as the meter's first.
+            const bool first = !row.isEmpty() && row.value(1).isNull();
+            result.items = computeCharges(first ? std::nullopt : std::optional<long long>(in.previous), current,
+                                          in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;
             s.execByKey(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
                                        "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where %2")

@@ -3,6 +3,7 @@
 // and loss, the per-master statistics and the release of a master meter for invoicing. Each step is
 // one transaction; money is exact and stored rounded half away from zero to two places.
 #include <QString>
+#include <optional>
 
 #include "outcome.h"
 #include "quorvel/decimal.h"
@@ -42,8 +43,9 @@ struct ChargeItems {
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter);
 
 // The volume and the six items, each rounded to two places. `rollover`: the meter ran over its largest
-// reading (volume = largest + current − previous).
-ChargeItems computeCharges(long long previous, long long current, long long subsidy, bool rollover,
+// reading (volume = largest + current − previous). Without a previous reading the current one is the
+// meter's first: no volume, and only what the plan charges at none.
+ChargeItems computeCharges(std::optional<long long> previous, long long current, long long subsidy, bool rollover,
                            const ChargeRates& rates);
 
 // Text of the rollover question for a customer's reading.
@@ -58,7 +60,7 @@ struct CustomerReading {
     QString customer;   // 用户编号
     QString meter;      // 水表编号 of the row: a customer with two meters has a row for each
     QString readingText;  // 本期示数 as typed: the unit reads it, refusing all but 0 to the largest reading
-    long long previous = 0;
+    long long previous = 0;  // taken only where the plan row has a previous reading
     long long current = 0;  // what the window read from readingText (for its rollover question)
     long long subsidy = 0;
     bool rollover = false;

@@ -100,6 +100,24 @@ TEST_P(MeterChange, CustomerWithTwoMetersHasEachChanged)
               (QList<QStringList>{{"N1", "0", "50", "1"}, {"N2", "5", "10", "0"}, {"N3", "3", "40", "0"}}));
 }
 
+// Older data: meters without a carried row. Each gets one before the change, as a new connection starts
+// it: the old meter's initial reading in the stock is what its water is credited from; where the stock
+// holds none, the old meter's water is not known and nothing is credited.
+TEST_P(MeterChange, MetersWithoutACarriedRowGetOne)
+{
+    sql(QStringLiteral("delete from K_水表示数 where 用户编号 in ('100001', '100002')"));
+    sql(QStringLiteral("update E_水表信息 set 初始示数=180 where 水表编号='O1'"));
+    sql(QStringLiteral("update E_水表信息 set 初始示数=null where 水表编号='O2'"));
+    ASSERT_TRUE(fillMeterChange(conn(), "M1").done());
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N1', 新表示数=0, 老表示数=250, 贴补核减=1 where 用户编号='100001'"));
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N2', 新表示数=5, 老表示数=210, 贴补核减=1 where 用户编号='100002'"));
+    ASSERT_TRUE(applyMeterChange(conn()).done());
+    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 用户编号, 水表编号, cast(水表示数 as text), cast(贴补水量 as text), "
+                                                "cast(贴补核减 as text) from K_水表示数 "
+                                                "where 用户编号 in ('100001', '100002') order by 用户编号")),
+              (QList<QStringList>{{"100001", "N1", "0", "70", "1"}, {"100002", "N2", "5", "0", "1"}}));
+}
+
 TEST_P(MeterChange, ArchiveRefusesEmptyReadingsAndAMeterGivenTwice)
 {
     ASSERT_TRUE(fillMeterChange(conn(), "M1").done());

@@ -9,6 +9,7 @@
 #include "account_closing.h"
 #include "bill.h"
 #include "business_fixture.h"
+#include "desks.h"
 #include "meter_fault.h"
 #include "paged_rows.h"
 #include "payment.h"
@@ -147,6 +148,57 @@ protected:
                                Decimal::fromVariant(q.value(2), 0).toString(0), q.value(3).toString()};
         return out;
     }
+
+    // A plan of M1 from month `from` to `to`, each of the customer's meters read `volume` above its previous
+    // reading through the reading unit, then submitted. Per meter: previous and current reading, volume and
+    // the water, subsidy, capacity and sewage charges.
+    QList<QStringList> readAndSubmit(const QString& plan, int from, int to, long long volume)
+    {
+        reading::GenerationInput in;
+        in.name = plan;
+        in.date = QStringLiteral("2010-12-28");
+        in.masters = {QStringLiteral("M1")};
+        in.startMonth = QString::number(from);
+        in.endMonth = QString::number(to);
+        const reading::Outcome generated = reading::generatePlan(conn(), in);
+        EXPECT_TRUE(generated.written) << generated.error.toStdString() << generated.message.toStdString();
+        const QString table = reading::customerTable(plan);
+        const QList<QStringList> rows = selectRows(
+            conn(), QStringLiteral("select 水表编号, coalesce(cast(cast(上期示数 as integer) as text), ''), "
+                                   "cast(cast(贴补水量 as integer) as text) from %1 where 用户编号=? order by 水表编号")
+                        .arg(table),
+            {kCustomer});
+        for (const QStringList& r : rows) {
+            reading::CustomerReading read;
+            read.plan = plan;
+            read.master = QStringLiteral("M1");
+            read.customer = kCustomer;
+            read.meter = r[0];
+            read.previous = r[1].toLongLong();
+            read.current = read.previous + volume;
+            read.subsidy = r[2].toLongLong();
+            read.readingText = QString::number(read.current);
+            const reading::CustomerReadingResult stored = reading::storeCustomerReading(conn(), read);
+            EXPECT_TRUE(stored.outcome.written) << r[0].toStdString() << stored.outcome.error.toStdString();
+        }
+        QList<QStringList> out;
+        QSqlQuery q = sql(QStringLiteral("select 水表编号, 上期示数, 本期示数, 抄表水量, 抄表水费, 贴补水费, 容量水费, 排污水费 "
+                                         "from %1 where 用户编号=? order by 水表编号")
+                              .arg(table),
+                          {kCustomer});
+        while (q.next()) {
+            QStringList row{q.value(0).toString()};
+            for (int i = 1; i < 8; ++i) {
+                const int places = i < 4 ? 0 : 2;
+                row << Decimal::fromVariant(q.value(i), places).rounded(places).toString(places);
+            }
+            out << row;
+        }
+        q.finish();
+        const reading::Outcome submitted = reading::submitPlan(conn(), plan);
+        EXPECT_TRUE(submitted.written) << submitted.error.toStdString();
+        return out;
+    }
 };
 
 TEST_P(TwoMeters, MeterFaultReplacesTheNamedMeterOnly)
@@ -239,6 +291,94 @@ TEST_P(TwoMeters, SewageCreditAndClosingReachTheNamedMeterOnly)
     // The customer keeps one meter: its next order names it without being asked.
     ASSERT_TRUE(applySuspension(conn(), application("KE-100001-4", "暂停", "")).done());
     EXPECT_EQ(scalar("select 水表编号 from O_E暂停营业").toString(), QStringLiteral("W1"));
+}
+
+// Older data: W2 is in the register without a carried row. Its fault archive gives the new meter one, with
+// the construction reading and the surveyed credit (its 贴补核减 0, as a new connection's, so the next plan
+// does not take the credit); from there each plan bills N1 as it bills W1, which had a row all along.
+TEST_P(TwoMeters, FaultArchiveOfAMeterWithoutACarriedRowGivesTheNewMeterOne)
+{
+    sql(QStringLiteral("delete from K_水表示数 where 水表编号='W2'"));
+    const QString order = QStringLiteral("KE-100001-2");
+    ASSERT_TRUE(applyFault(conn(), application(order, "水表故障", "W2")).done());
+    ASSERT_TRUE(surveyFault(conn(), order, "8", "老张").done());
+    ASSERT_TRUE(payFault(conn(), order, "10", "5").done());
+    ASSERT_TRUE(buildFault(conn(), {order, kCustomer, "N1", "5", "老李", "2010-09-02", {}}).done());
+    ASSERT_TRUE(archiveFault(conn(), agreed(order)).done());
+    EXPECT_EQ(registerRows(), (QList<QStringList>{{"N1", "M1", "B1", "2", "正常"}, {"W1", "M1", "B1", "1", "正常"}}));
+    EXPECT_EQ(carriedRows(), (QList<QStringList>{{"N1", "5", "8", "0"}, {"W1", "100", "0", "0"}}));
+
+    // 15 m³ at 2, capacity 10 and sewage 2 × 0.5 a month, two months.
+    EXPECT_EQ(readAndSubmit(QStringLiteral("2010N9_2010N10"), 9, 10, 15),
+              (QList<QStringList>{{"N1", "5", "20", "15", "30.00", "0.00", "20.00", "2.00"},
+                                  {"W1", "100", "115", "15", "30.00", "0.00", "20.00", "2.00"}}));
+    EXPECT_EQ(readAndSubmit(QStringLiteral("2010N11_2010N12"), 11, 12, 6),
+              (QList<QStringList>{{"N1", "20", "26", "6", "12.00", "0.00", "20.00", "2.00"},
+                                  {"W1", "115", "121", "6", "12.00", "0.00", "20.00", "2.00"}}));
+}
+
+// Every other step that writes a meter's carried state gives a meter without a row one first, starting as
+// a new connection's from the stock's initial reading; the survey fees start from there too, and without
+// any reading from the survey's own (no water, the minimum).
+TEST_P(TwoMeters, StepsThatWriteTheCarriedStateAddTheMissingRow)
+{
+    const auto withoutRow = [&](const char* initial) {
+        sql(QStringLiteral("delete from K_水表示数 where 水表编号='W2'"));
+        sql(QStringLiteral("update E_水表信息 set 初始示数=? where 水表编号='W2'"),
+            {*initial ? QVariant(QString::fromLatin1(initial)) : QVariant()});
+    };
+    withoutRow("450");
+    const QString sewage = QStringLiteral("KE-100001-2");
+    ASSERT_TRUE(applySewage(conn(), {sewage, kCustomer, "2010-09-01", "排污", "冲洗", "张三", "W2"}).done());
+    ASSERT_TRUE(surveySewage(conn(), {sewage, "10", "15", "老张", true, {}}).done());
+    ASSERT_TRUE(archiveSewage(conn(), agreed(sewage)).done());
+    EXPECT_EQ(carriedRows(), (QList<QStringList>{{"W1", "100", "0", "0"}, {"W2", "450", "5", "1"}}));
+
+    withoutRow("450");
+    const QString relocation = QStringLiteral("KE-100001-3");
+    ASSERT_TRUE(applyRelocation(conn(), application(relocation, "移表", "W2")).done());
+    RelocationSurvey survey{relocation, kCustomer, "520", "M2", "B9", "4", "老张", {{"A-粗", "2", "1", "2"}}, {}};
+    ASSERT_TRUE(surveyRelocation(conn(), survey).done());
+    // From the stock's 450: d 70 → 70 × 2 + 0.5 + 70 × 10 × 0.01.
+    EXPECT_EQ(count("O_D移表营业", "应缴水费=147.5"), 1);
+    ASSERT_TRUE(payRelocation(conn(), relocation, "", "", "").done());
+    ASSERT_TRUE(buildRelocation(conn(), relocation, "老李").done());
+    ASSERT_TRUE(archiveRelocation(conn(), agreed(relocation)).done());
+    EXPECT_EQ(carriedRows(), (QList<QStringList>{{"W1", "100", "0", "0"}, {"W2", "520", "0", "0"}}));
+
+    withoutRow("");
+    const QString suspension = QStringLiteral("KE-100001-4");
+    ASSERT_TRUE(applySuspension(conn(), application(suspension, "暂停", "W2")).done());
+    ASSERT_TRUE(surveySuspension(conn(), suspension, kCustomer, "130", "老张").done());
+    // No reading before 130: no water, the minimum 0 and the sewage charge.
+    EXPECT_EQ(count("O_E暂停营业", "应缴水费=0.5"), 1);
+    ASSERT_TRUE(paySuspension(conn(), suspension, "20").done());
+    ASSERT_TRUE(buildSuspension(conn(), suspension, "老李").done());
+    ASSERT_TRUE(archiveSuspension(conn(), agreed(suspension)).done());
+    EXPECT_EQ(carriedRows(), (QList<QStringList>{{"W1", "100", "0", "0"}, {"W2", "130", "0", "0"}}));
+}
+
+// Two desks archive two orders of W2, which has no carried row, at the same moment: W2 gets one row, which
+// holds what both wrote.
+TEST_P(TwoMeters, TwoArchivesAtOnceAddTheMissingRowOnce)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        SCOPED_TRACE(round);
+        sql(QStringLiteral("delete from K_水表示数 where 水表编号='W2'"));
+        const QString sewage = QStringLiteral("KE-100001-%1").arg(2 * round + 2);
+        const QString relocation = QStringLiteral("KE-100001-%1").arg(2 * round + 3);
+        ASSERT_TRUE(applySewage(conn(), {sewage, kCustomer, "2010-09-01", "排污", "冲洗", "张三", "W2"}).done());
+        ASSERT_TRUE(surveySewage(conn(), {sewage, "10", "15", "老张", true, {}}).done());
+        ASSERT_TRUE(applyRelocation(conn(), application(relocation, "移表", "W2")).done());
+        ASSERT_TRUE(surveyRelocation(conn(), {relocation, kCustomer, "520", "M2", "B9", "4", "老张", {{"A-粗", "2", "1", "2"}}, {}}).done());
+        ASSERT_TRUE(payRelocation(conn(), relocation, "", "", "").done());
+        ASSERT_TRUE(buildRelocation(conn(), relocation, "老李").done());
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            const Outcome out = desk == 0 ? archiveSewage(c, agreed(sewage)) : archiveRelocation(c, agreed(relocation));
+            EXPECT_TRUE(out.done()) << desk << " " << out.text.toStdString();
+        });
+        EXPECT_EQ(carriedRows(), (QList<QStringList>{{"W1", "100", "0", "0"}, {"W2", "520", "5", "1"}}));
+    }
 }
 
 // An older database: the open orders take their customer's meter where it has one; an order of a customer

@@ -326,6 +326,24 @@ TEST_P(Resettlement, AReadingBelowThePreviousAsksTheRolloverQuestion)
     EXPECT_EQ(money("a", "抄表水费"), "249710.00");
 }
 
+// A row without a previous reading (a meter neither carried nor known to the stock): the corrected reading
+// is the meter's first, with no water and nothing to roll over; the plan's fixed charges stay.
+TEST_P(Resettlement, AFirstReadingIsCorrectedWithoutWater)
+{
+    sql(QStringLiteral("update %1 set 上期示数 = null where 用户编号 = 'a'").arg(kTable));
+    bool asked = true;
+    ASSERT_TRUE(resettleCustomer(conn(), kPlan, "a", "Wa", "5", kToday, false, &asked).done());
+    EXPECT_FALSE(asked);
+    const struct {
+        const char* column;
+        int places;
+        const char* value;
+    } expected[] = {{"本期示数", 0, "5"},      {"抄表水量", 0, "0"},     {"抄表水费", 2, "0.00"}, {"容量水费", 2, "6.00"},
+                    {"水资源费", 2, "0.00"},   {"排污水费", 2, "4.00"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(money("a", QString::fromUtf8(e.column), e.places), e.value) << e.column;
+}
+
 TEST_P(Resettlement, ARowPaidWhileItIsCorrectedIsNeverReopened)
 {
     for (int round = 0; round < raceRounds(); ++round) {

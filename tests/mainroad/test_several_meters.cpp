@@ -266,7 +266,8 @@ TEST_P(SeveralMetersRoad, EachMeterPaysForItsOwnWaterAndNothingElseChanges)
 
     // Each second meter's own bill: its carried reading and arrears, its volume at its own price, and the
     // settled amounts of its own sum; the next plan starts from its own reading and remainder. A meter
-    // without a carried row is read from nothing once, and gets its row at submission.
+    // without a carried row (nor an initial reading in the stock) bills no water for its first reading, and
+    // gets its row at submission.
     const struct {
         QString customer, meter;
         long long reading;
@@ -282,10 +283,11 @@ TEST_P(SeveralMetersRoad, EachMeterPaysForItsOwnWaterAndNothingElseChanges)
         for (const auto& [plan, factor] : {std::pair{kPlan, QStringLiteral("0.057")}, std::pair{kNextPlan, QStringLiteral("0.240")}}) {
             const QStringList v = road.value(m.customer + u'|' + m.meter + u'|' + plan).split(u'|');
             ASSERT_EQ(v.size(), 14);
-            const long long volume = volumeOf(m.customer, m.meter, month++);
+            const long long measured = volumeOf(m.customer, m.meter, month++);
+            const long long volume = fromNothing ? 0 : measured;
             EXPECT_EQ(v[0], fromNothing ? QStringLiteral("-") : QString::number(previous));
             fromNothing = false;
-            EXPECT_EQ(v[1], QString::number(previous + volume));
+            EXPECT_EQ(v[1], QString::number(previous + measured));
             EXPECT_EQ(v[2], QString::number(volume));
             EXPECT_EQ(v[3], (Decimal(volume) * price).rounded(2).toString(2));
             EXPECT_EQ(v[9], arrears.toString(2));
@@ -300,8 +302,8 @@ TEST_P(SeveralMetersRoad, EachMeterPaysForItsOwnWaterAndNothingElseChanges)
             EXPECT_EQ(v[13], amounts.carried.toString(2));
             if (plan == kPlan)
                 EXPECT_EQ(road.value(m.customer + u'|' + m.meter + QStringLiteral("|carried")),
-                          QString::number(previous + volume) + u'|' + amounts.carried.toString(2) + u'|' + kPlan);
-            previous += volume;
+                          QString::number(previous + measured) + u'|' + amounts.carried.toString(2) + u'|' + kPlan);
+            previous += measured;
             arrears = amounts.carried;
         }
     }

@@ -107,20 +107,29 @@ TEST_P(PlanGeneration, CreatesThePlanWithItsPrimedTables) {
     EXPECT_FALSE(b.next());
 }
 
+// A customer without a carried row owes nothing and is credited nothing; it reads the plan's months and
+// starts from its meter's initial reading in the stock, where the stock holds one.
 TEST_P(PlanGeneration, CustomerWithoutCarriedRowAndMasterWithoutCredit) {
     sql(QStringLiteral("delete from K_水表示数 where 用户编号 = '100001'"));
     sql(QStringLiteral("update D_总表信息 set 是否核减 = 0 where 总表名称 = 'M1'"));
-    generate();
-    QSqlQuery q = sql(QStringLiteral("select 上期示数,始抄表时,终抄表时,上期欠费,贴补水量,上期计划 from %1 where 用户编号='100001'")
-                          .arg(kTableA));
-    ASSERT_TRUE(q.next());
-    EXPECT_TRUE(q.value(0).isNull());
-    EXPECT_TRUE(q.value(1).isNull());
-    EXPECT_TRUE(q.value(2).isNull());
-    EXPECT_TRUE(Decimal::fromVariant(q.value(3)).isZero());
-    EXPECT_TRUE(Decimal::fromVariant(q.value(4)).isZero());
-    EXPECT_TRUE(q.value(5).isNull());
-    EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from %1").arg(kTableB)).toInt(), 0);
+    for (const char* initial : {"", "40"}) {
+        SCOPED_TRACE(initial);
+        sql(QStringLiteral("update E_水表信息 set 初始示数 = ? where 水表编号 = 'S001'"),
+            {*initial ? QVariant(QString::fromLatin1(initial)) : QVariant()});
+        ASSERT_TRUE(deletePlan(conn(), kPlan).written);
+        generate();
+        QSqlQuery q = sql(QStringLiteral("select 上期示数,始抄表时,终抄表时,上期欠费,贴补水量,上期计划 from %1 "
+                                         "where 用户编号='100001'")
+                              .arg(kTableA));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(s(q.value(0).isNull() ? QStringLiteral("") : Decimal::fromVariant(q.value(0)).toString(0)), initial);
+        EXPECT_EQ(q.value(1).toInt(), 12);
+        EXPECT_EQ(q.value(2).toInt(), 1);
+        EXPECT_TRUE(Decimal::fromVariant(q.value(3)).isZero());
+        EXPECT_TRUE(Decimal::fromVariant(q.value(4)).isZero());
+        EXPECT_TRUE(q.value(5).isNull());
+        EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from %1").arg(kTableB)).toInt(), 0);
+    }
 }
 
 // The chosen master meters decide the rows: one whose manager is no employee brings its customers without

@@ -119,7 +119,7 @@ TEST_P(SeveralMeters, EachMeterComesInWithItsOwnCarriedRow) {
         {"100001", "S011", "400|2.50|3|2009N8_2009N9|12"},
         {"100004", "S041", "200|0.60|0|2009N10_2009N11|12"},
         // A meter without a carried row of its own comes in as a customer without one.
-        {"100004", "S042", "-|0.00|0|-|-"},
+        {"100004", "S042", "-|0.00|0|-|12"},
         // One meter in the register: its customer's row whatever meter it names, the highest read of two.
         {"100005", "S051", "70|1.50|5|2009N10_2009N11|12"},
         {"100006", "S061", "20|0.70|0|2009N10_2009N11|12"},
@@ -194,6 +194,68 @@ TEST_P(SeveralMeters, TheReadingGridStoresTheRowTyped) {
     EXPECT_EQ(messages().last().icon, MsgIcon::Information);
     EXPECT_EQ(s(messages().last().text), "抄表计划中没有用户[100001]水表[S999]的抄表记录！");
     EXPECT_EQ(s(planRow(kTableA, "100001", "S011", "本期示数")), "412");
+}
+
+// S042 has no carried row. Typed in the grid, its first reading starts from the stock's initial reading
+// where the stock holds one; else it is the meter's first and bills only what the plan bills at no water
+// (capacity 2 months × 3, sewage 2 × 2.5 × 0.8). Submission gives it a carried row, and the next plan bills
+// its water from there.
+TEST_P(SeveralMeters, AMeterWithoutACarriedRowIsReadInTheGridFromItsFirstReading) {
+    const struct {
+        const char* initial;  // S042's 初始示数 in the stock
+        const char* first;    // 上期示数|本期示数|抄表水量|抄表水费|容量水费|水资源费|最小需量|排污水费 of the first plan
+    } cases[] = {
+        {"", "-|37|0|0.00|6.00|0.00|0.00|4.00"},
+        {"30", "30|37|7|17.50|6.00|1.40|0.00|4.00"},
+    };
+    const QString items = QStringLiteral("上期示数,本期示数,抄表水量,抄表水费,容量水费,水资源费,最小需量,排污水费");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.initial);
+        for (const QString& plan : {kPlan, kNextPlan}) ASSERT_TRUE(deletePlan(conn(), plan).written);
+        sql(QStringLiteral("delete from K_水表示数 where 水表编号 = 'S042'"));
+        sql(QStringLiteral("update E_水表信息 set 初始示数 = ? where 水表编号 = 'S042'"),
+            {*c.initial ? QVariant(QString::fromLatin1(c.initial)) : QVariant()});
+        generate();
+
+        auto window = std::make_unique<TFrm_MRDG>();
+        window->attach(&conn(), QStringLiteral("001"), QStringLiteral("一厂"));
+        ASSERT_TRUE(window->readEmployee());
+        window->bsSkinButton5Click();
+        // Types `reading` into S042's row of `plan`, book 2, and confirms it; the row's previous reading as shown.
+        const auto typeReading = [&](const QString& plan, const QString& reading) {
+            window->sButD1Click();
+            window->sCmbBoxDA1->setCurrentText(plan);
+            window->sCmbBoxDA2->setCurrentText(QStringLiteral("M1"));
+            window->sCmbBoxDA3->setCurrentText(QStringLiteral("2"));
+            window->sButDA2Click();
+            StringGrid* g = window->sGrid_M;
+            int row = 1;
+            while (row < g->rowCountAll() && g->cell(2, row) != QStringLiteral("S042")) ++row;
+            EXPECT_LT(row, g->rowCountAll());
+            if (row >= g->rowCountAll()) return QStringLiteral("no row");
+            const QString shown = g->cell(5, row);
+            g->selectCell(6, row);
+            for (QChar ch : reading) window->sGrid_MKeyPress(0, QString(ch));
+            messages().clear();
+            EXPECT_TRUE(window->sGrid_MKeyPress(Qt::Key_Return, QStringLiteral("\r")));
+            EXPECT_TRUE(messages().messages.empty()) << s(messages().texts().join(QLatin1Char('|')));
+            return shown;
+        };
+        EXPECT_EQ(s(typeReading(kPlan, QStringLiteral("37"))), c.initial);
+        EXPECT_EQ(s(planRow(kTableA, "100004", "S042", items)), c.first);
+
+        ASSERT_TRUE(submitPlan(conn(), kPlan).written);
+        EXPECT_EQ(s(planRow(QStringLiteral("K_水表示数"), "100004", "S042", QStringLiteral("水表示数,抄表计划"))),
+                  "37|" + s(kPlan));
+        GenerationInput next = planInput();
+        next.name = kNextPlan;
+        next.startMonth = QStringLiteral("2");
+        next.endMonth = QStringLiteral("3");
+        const Outcome generated = generatePlan(conn(), next);
+        ASSERT_TRUE(generated.written) << s(generated.error) << s(generated.message);
+        EXPECT_EQ(s(typeReading(kNextPlan, QStringLiteral("45"))), "37");
+        EXPECT_EQ(s(planRow(kNextA, "100004", "S042", items)), "37|45|8|20.00|6.00|1.60|0.00|4.00");
+    }
 }
 
 TEST_P(SeveralMeters, SubmissionCarriesEachMeterAndListsItsUnpaidBill) {

@@ -502,6 +502,39 @@ TEST_P(SchemaTest, RunShUpgradesTheEmbeddedDatabasesOfItsHome) {
     EXPECT_TRUE(again.isEmpty()) << again.toStdString();
 }
 
+// quorvel-admin init says what it made, and nothing of the server's: its idempotent statements' notices
+// ("… does not exist, skipping") stay off the terminal.
+TEST_P(SchemaTest, InitSaysOnlyItsOwnLines) {
+    const QString central = centralDb() + QStringLiteral("init");
+    const QString plant = plantDb() + QStringLiteral("init");
+    const ConnectionParams server = paramsFor(plant);
+    QStringList args{QStringLiteral("init"), QStringLiteral("--plant-caption"), QStringLiteral("新厂"),
+                     QStringLiteral("--plant-db"), plant};
+    if (backend() == Backend::Postgres)
+        args << QStringLiteral("--server") << server.server << QStringLiteral("--user") << server.user;
+    else
+        args << QStringLiteral("--data") << server.server;
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVEL_HOME"), home());
+    env.insert(QStringLiteral("QUORVEL_CENTRAL_DB"), central);
+    env.insert(QStringLiteral("QUORVEL_DB_PASSWORD"), server.password);
+    env.insert(QStringLiteral("QUORVEL_ADMIN_PASSWORD"), QStringLiteral("secret-1"));
+    run.setProcessEnvironment(env);
+    run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorvel-admin"), args);
+    EXPECT_TRUE(run.waitForFinished(120000));
+    const QString said = QString::fromUtf8(run.readAllStandardOutput() + run.readAllStandardError());
+    if (backend() == Backend::Postgres) {
+        QString ignored;
+        for (const QString& name : {plant, central}) admin::dropDatabase(paramsFor(name), &ignored);
+    }
+    EXPECT_EQ(run.exitCode(), 0);
+    EXPECT_EQ(said.toStdString(), QStringLiteral("已建立中心数据库 %1\n已建立水厂[新厂]，数据库 %2\n"
+                                                 "登录：水厂 新厂，职工工号 0001，密码 (QUORVEL_ADMIN_PASSWORD)\n")
+                                      .arg(central, plant)
+                                      .toStdString());
+}
+
 // The rows of the demo register that the same seed must reproduce (passwords are salted, so left out).
 QStringList dump(Connection& c) {
     const char* const selects[] = {

@@ -1,0 +1,23 @@
+#pragma once
+// The carried state K_水表示数: one row a meter, moved on by plan submission and written by the businesses
+// that replace, move, read or credit a meter. Older data may lack a meter's row; a step that writes the
+// meter's carried state adds it first.
+#include <QString>
+#include <QVariantList>
+
+namespace quorvel {
+class Step;
+}
+
+namespace quorvel::reading {
+
+// Gives every meter that `meters` selects, and no carried row stands for, a row of its own as a new
+// connection starts one: the meter's initial reading 初始示数 from the stock E_水表信息 (none when the stock
+// does not know it), nothing owed, nothing credited. `meters` is the rest of a select (from … where …) in
+// which `customer` and `meter` name a meter's 用户编号 and 水表编号; a row of K_水表示数 stands for it where
+// `carried` holds (a condition on K_水表示数 and those names). A meter selected twice gets one row. On the
+// server the caller holds K_水表示数 against a second step adding the same rows.
+void addMissingCarriedRows(Step& step, const QString& customer, const QString& meter, const QString& meters,
+                           const QString& carried, const QVariantList& params = {});
+
+}  // namespace quorvel::reading
