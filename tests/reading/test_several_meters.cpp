@@ -54,6 +54,23 @@ protected:
         generate();
     }
 
+    // The reading window, logged in, on its reading entry.
+    std::unique_ptr<TFrm_MRDG> readingWindow() {
+        auto window = std::make_unique<TFrm_MRDG>();
+        window->attach(&conn(), QStringLiteral("001"), QStringLiteral("一厂"));
+        EXPECT_TRUE(window->readEmployee());
+        window->bsSkinButton5Click();
+        return window;
+    }
+    // The grid of `book` of master meter M1 in `plan`.
+    static void showBook(TFrm_MRDG& window, const QString& plan, const QString& book) {
+        window.sButD1Click();
+        window.sCmbBoxDA1->setCurrentText(plan);
+        window.sCmbBoxDA2->setCurrentText(QStringLiteral("M1"));
+        window.sCmbBoxDA3->setCurrentText(book);
+        window.sButDA2Click();
+    }
+
     // A row of a plan table by customer and meter, its columns joined by "|" ("-" for NULL, amounts with two
     // places whatever the backend returns).
     QString planRow(const QString& table, const QString& customer, const QString& meter, const QString& columns) {
@@ -162,15 +179,9 @@ TEST_P(SeveralMeters, EachMeterIsReadAndChargedOnItsOwnRow) {
 }
 
 TEST_P(SeveralMeters, TheReadingGridStoresTheRowTyped) {
-    auto window = std::make_unique<TFrm_MRDG>();
-    window->attach(&conn(), QStringLiteral("001"), QStringLiteral("一厂"));
-    ASSERT_TRUE(window->readEmployee());
-    window->bsSkinButton5Click();
-    window->sButD1Click();
-    window->sCmbBoxDA1->setCurrentText(kPlan);
-    window->sCmbBoxDA2->setCurrentText(QStringLiteral("M1"));
-    window->sCmbBoxDA3->setCurrentText(QStringLiteral("1"));
-    window->sButDA2Click();
+    auto window = readingWindow();
+    ASSERT_FALSE(HasFailure());
+    showBook(*window, kPlan, QStringLiteral("1"));
     StringGrid* g = window->sGrid_M;
     ASSERT_EQ(g->rowCountAll(), 3);
     ASSERT_EQ(g->cell(2, 2), QStringLiteral("S011"));
@@ -217,17 +228,11 @@ TEST_P(SeveralMeters, AMeterWithoutACarriedRowIsReadInTheGridFromItsFirstReading
             {*c.initial ? QVariant(QString::fromLatin1(c.initial)) : QVariant()});
         generate();
 
-        auto window = std::make_unique<TFrm_MRDG>();
-        window->attach(&conn(), QStringLiteral("001"), QStringLiteral("一厂"));
-        ASSERT_TRUE(window->readEmployee());
-        window->bsSkinButton5Click();
+        auto window = readingWindow();
+        ASSERT_FALSE(HasFailure());
         // Types `reading` into S042's row of `plan`, book 2, and confirms it; the row's previous reading as shown.
         const auto typeReading = [&](const QString& plan, const QString& reading) {
-            window->sButD1Click();
-            window->sCmbBoxDA1->setCurrentText(plan);
-            window->sCmbBoxDA2->setCurrentText(QStringLiteral("M1"));
-            window->sCmbBoxDA3->setCurrentText(QStringLiteral("2"));
-            window->sButDA2Click();
+            showBook(*window, plan, QStringLiteral("2"));
             StringGrid* g = window->sGrid_M;
             int row = 1;
             while (row < g->rowCountAll() && g->cell(2, row) != QStringLiteral("S042")) ++row;
