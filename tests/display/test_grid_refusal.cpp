@@ -19,12 +19,13 @@
 #include <QTimer>
 
 #include "batch_meter_change.h"
+#include "business_fixture.h"
+#include "busm_window.h"
 #include "datb_window.h"
 #include "display_support.h"
 #include "inrb_window.h"
 #include "mtrm_window.h"
 #include "quorvel/fields.h"
-#include "window_fixture.h"
 #include "x_input.h"
 
 using namespace quorvel;
@@ -121,7 +122,7 @@ QModelIndex nextShown(const QTableView* grid, const QModelIndex& cell)
 
 // Closes the box that shows while `body` runs, with Enter or with a click on its button, once the box has the
 // keyboard; returns its text, empty when none showed.
-QString closingBoxes(bool withEnter, const std::function<void()>& body)
+QString closingTheBox(bool withEnter, const std::function<void()>& body)
 {
     QString shown;
     QTimer poll;
@@ -157,11 +158,11 @@ struct GridCase {
     bool enterMovesDown;
 };
 
-class GridEditing : public BusinessWindowTest {
+class GridEditing : public BusinessTest {
 protected:
     void SetUp() override
     {
-        BusinessWindowTest::SetUp();
+        BusinessTest::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(x::available()) << "the X server has no XTest extension";
@@ -180,7 +181,8 @@ protected:
             session();
             window->done(0);
         });
-        window->hide();  // shown again by exec(), modal
+        // Shown once, as the entry export shows it: a window shown, hidden and shown again at once can
+        // leave the window manager without it, so that it never gets the keyboard.
         window->exec();
         EXPECT_EQ(QtWarnings::kept.join(QLatin1Char('\n')).toStdString(), "");
     }
@@ -209,7 +211,7 @@ protected:
         if (!editor)
             return QString();
         const QModelIndex below = grid->currentIndex().sibling(grid->currentIndex().row() + 1, grid->currentIndex().column());
-        return closingBoxes(boxWithEnter, [&] {
+        return closingTheBox(boxWithEnter, [&] {
             x::key(Qt::Key_A, Qt::ControlModifier);
             x::type(text);
             switch (commit) {
@@ -284,15 +286,17 @@ TEST_P(GridEditing, BatchGridsKeepTheKeyboardAndTheRefusedCell)
         addMeter(QStringLiteral("O") + c, 0, QStringLiteral("在用"));
     }
     ASSERT_TRUE(fillMeterChange(conn(), QStringLiteral("M1")).done());
-    auto w = openWindow();
-    runModal(w.get(), [&] {
-        w->bsSkinButton5Click();
-        w->sND12Click();
-        check({"batch new connection", w->sDBGridD1, "F_报装申请", "申请日期", "abc", fields::notDateText(QStringLiteral("申请日期")),
+    TFrm_BUSM batch;
+    batch.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    batch.Today = QStringLiteral("2010-08-15");
+    runModal(&batch, [&] {
+        batch.bsSkinButton5Click();
+        batch.sND12Click();
+        check({"batch new connection", batch.sDBGridD1, "F_报装申请", "申请日期", "abc", fields::notDateText(QStringLiteral("申请日期")),
                {"2010-06-01", "2010-06-02", "2010-06-03", "2010-06-04"}, true});
-        w->bsSkinButton8Click();
-        w->sButG2Click();
-        check({"batch meter change", w->sDBGridG1, "P_批量换表", "新表示数", "abc", QStringLiteral("新表示数必须是整数！"),
+        batch.bsSkinButton8Click();
+        batch.sButG2Click();
+        check({"batch meter change", batch.sDBGridG1, "P_批量换表", "新表示数", "abc", QStringLiteral("新表示数必须是整数！"),
                {"121", "122", "123", "124"}, true});
     });
 }
