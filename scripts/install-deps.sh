@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk qt6-translations-l10n
   postgresql
-  xauth xvfb openbox x11-utils
+  xauth xvfb openbox x11-utils libxtst-dev
   unzip
 )
 

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "form_kit.h"
+#include "grid_delegate.h"
 #include "list_model.h"
 #include "quorvel/fields.h"
 #include "quorvel/messages.h"
@@ -282,6 +283,7 @@ QTableView* TFRM_DATB::listGrid(QGroupBox* panel, const QString& name, bool edit
     grid->setEditTriggers(editable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                                          QAbstractItemView::SelectedClicked
                                    : QAbstractItemView::NoEditTriggers);
+    if (editable) new GridDelegate(grid);
     static_cast<QVBoxLayout*>(panel->layout())->addWidget(grid, 1);
     auto* tools = panel->findChild<QHBoxLayout*>(panel->objectName() + QStringLiteral("Tools"));
     if (tools) tools->addStretch(1);

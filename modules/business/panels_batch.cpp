@@ -62,9 +62,8 @@ void TFrm_BUSM::buildBatchPanel()
     tools->addStretch();
     sDBGridD1 = grid(sPanFrmD, QStringLiteral("sDBGridD1"));
     batchModel = new BatchModel(this);
-    batchPicks = new PickDelegate(sDBGridD1);
     sDBGridD1->setModel(batchModel);
-    sDBGridD1->setItemDelegate(batchPicks);
+    batchPicks = new PickDelegate(sDBGridD1);
     sDBGridD1->setSelectionBehavior(QAbstractItemView::SelectItems);
     new EnterMovesDown(sDBGridD1, [this] { sDBGridD1KeyPress(); });
     layout->addWidget(sDBGridD1);

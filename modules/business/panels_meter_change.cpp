@@ -44,9 +44,8 @@ void TFrm_BUSM::buildMeterChangePanel()
                                 {QStringLiteral("新表编号"), QStringLiteral("新表示数"), QStringLiteral("老表示数"),
                                  QStringLiteral("贴补核减")});
     meterChangeModel->setEditable(false);
-    meterChangePicks = new PickDelegate(sDBGridG1);
     sDBGridG1->setModel(meterChangeModel);
-    sDBGridG1->setItemDelegate(meterChangePicks);
+    meterChangePicks = new PickDelegate(sDBGridG1);
     sDBGridG1->setSelectionBehavior(QAbstractItemView::SelectItems);
     sDBGridG1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     new EnterMovesDown(sDBGridG1, [this] { sDBGridG1KeyPress(); });

@@ -2,27 +2,23 @@
 // Pick lists for some columns of an editable grid.
 #include <QComboBox>
 #include <QHash>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
+
+#include "grid_delegate.h"
 
 namespace quorvel::business {
 
-// Pick lists for some columns of the batch grid. Every cell is typed as text, whatever the column's type on
-// the backend (a number box would turn letters into 0 and round places away): the model reads the text
-// strictly and refuses it by the column's name.
-class PickDelegate : public QStyledItemDelegate {
+// Pick lists for some columns of the batch grid; the other cells are typed as text (GridDelegate), and the
+// model reads the text strictly and refuses it by the column's name.
+class PickDelegate : public GridDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using GridDelegate::GridDelegate;
     QHash<int, QStringList> lists;
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const auto it = lists.constFind(index.column());
-        if (it == lists.constEnd()) {
-            auto* edit = new QLineEdit(parent);
-            edit->setFrame(false);
-            return edit;
-        }
+        if (it == lists.constEnd())
+            return GridDelegate::createEditor(parent, option, index);
         auto* box = new QComboBox(parent);
         box->setEditable(true);
         box->addItems(*it);
@@ -30,18 +26,18 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        const QString text = index.data(Qt::EditRole).toString();
         if (auto* box = qobject_cast<QComboBox*>(editor))
-            box->setEditText(text);
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            edit->setText(text);
+            box->setEditText(index.data(Qt::EditRole).toString());
+        else
+            GridDelegate::setEditorData(editor, index);
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+
+protected:
+    QVariant editorValue(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor))
-            model->setData(index, box->currentText());
-        else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            model->setData(index, edit->text());
+            return box->currentText();
+        return GridDelegate::editorValue(editor, index);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "form_kit.h"
+#include "grid_delegate.h"
 #include "inrb_list_model.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
@@ -111,6 +112,7 @@ QGroupBox* TFrm_INRB::buildMainPanel(const QString& code, std::initializer_list<
     column->addLayout(bar);
     const QString gridName = QStringLiteral("sDBGrid") + code;
     QTableView* view = form::grid(box, gridName, MainQuery);
+    new GridDelegate(view);  // the grid may be made editable later
     column->addWidget(view);
     setGridEditable(gridName, editable);
     if (doubleClick)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "form_kit.h"
+#include "grid_delegate.h"
 #include "mtrm_window.h"
 #include "quorvel/fields.h"
 #include "quorvel/messages.h"
@@ -34,6 +35,7 @@ void TFrm_MTRM::buildIntakePanel()
     sDBGrid_C->setObjectName(QStringLiteral("sDBGrid_C"));
     sDBGrid_C->setSelectionBehavior(QAbstractItemView::SelectRows);
     sDBGrid_C->setSelectionMode(QAbstractItemView::SingleSelection);
+    new GridDelegate(sDBGrid_C);
     column->addWidget(sDBGrid_C);
     connect(sBut_C1, &QPushButton::clicked, this, [this] { sBut_C1Click(); });
     connect(sBut_C2, &QPushButton::clicked, this, [this] { sBut_C2Click(); });

@@ -1,19 +1,32 @@
-// A clerk's slip in the editable batch grids: a value the cell refuses, then Enter. The refusal's box runs an
-// event loop of its own, so the boxes are real ones, closed as a clerk closes them, with Enter or a click.
+// A clerk's edits in the editable grids, with the window system's own keys and clicks. Whatever commits a
+// cell (Enter, Tab, Down, a click on the cell below), the keyboard stays on the grid. A value the cell
+// refuses shows its box, which the clerk closes with Enter or with a click, and leaves the cell current,
+// showing its stored value, with nothing stored. The boxes are real ones and run event loops of their own;
+// the windows are modal, as the entry exports show them.
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
-#include <QTest>
 #include <QTimer>
 
 #include "batch_meter_change.h"
+#include "business_fixture.h"
+#include "busm_window.h"
+#include "datb_window.h"
 #include "display_support.h"
+#include "inrb_window.h"
+#include "mtrm_window.h"
 #include "quorvel/fields.h"
-#include "window_fixture.h"
+#include "x_input.h"
 
 using namespace quorvel;
 using namespace quorvel::business;
@@ -21,10 +34,8 @@ using namespace quorvel::test;
 
 namespace {
 
-enum class Close { Enter, Click };
-
-// The toolkit's warnings while it lives: an editor used after the grid let it go shows here before it
-// brings the program down.
+// The toolkit's warnings while it lives: an editor committed or closed by a grid that no longer holds it
+// shows here.
 struct QtWarnings {
     QtWarnings()
     {
@@ -41,93 +52,230 @@ struct QtWarnings {
     QtMessageHandler previous;
 };
 
-// A key as the window system delivers it: to the focus widget of `window`.
-void press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+enum class Commit { Enter, Tab, Down, Click };
+
+const char* nameOf(Commit commit)
 {
-    QTest::keyClick(window->windowHandle(), key, modifiers);
+    switch (commit) {
+        case Commit::Enter: return "Enter";
+        case Commit::Tab: return "Tab";
+        case Commit::Down: return "Down";
+        case Commit::Click: return "a click on the cell below";
+    }
+    return "";
 }
 
-// Types `text` into the grid's current cell as a clerk does (an editor on the cell, its text replaced) and
-// presses Enter. Whatever box shows is closed by `close`; returns its text, empty when none showed.
-QString typeAndEnter(QTableView* grid, const QString& text, Close close)
+// The editor open on the grid's cell that has the keyboard, or null.
+QWidget* editorIn(const QTableView* grid)
 {
-    QWidget* window = grid->window();
-    EXPECT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
-    if (QApplication::focusWidget() == grid)
-        press(window, Qt::Key_F2);
-    EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() != grid && grid->isAncestorOf(QApplication::focusWidget()); }))
-        << "no editor on the cell";
-    press(window, Qt::Key_A, Qt::ControlModifier);
-    for (const QChar ch : text)
-        QTest::keyClick(window->windowHandle(), ch.toLatin1());
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus != grid && grid->isAncestorOf(focus) ? focus : nullptr;
+}
 
+// The window system's keys reach `window`: the X server gives it the keyboard, and the toolkit knows.
+bool hasXFocus(const QWidget* window)
+{
+    return window->isActiveWindow() && x::focusWindow() == window->winId();
+}
+
+bool keyboardOn(const QTableView* grid)
+{
+    return hasXFocus(grid->window()) && (QApplication::focusWidget() == grid || editorIn(grid));
+}
+
+std::string focusNow()
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* active = QApplication::activeWindow();
+    return "focus on " + (focus ? (focus->objectName().isEmpty() ? std::string(focus->metaObject()->className())
+                                                                   : focus->objectName().toStdString())
+                                : std::string("nothing")) +
+           ", active window " + (active ? active->objectName().toStdString() : std::string("none")) + ", X focus on " +
+           std::to_string(x::focusWindow()) + (active ? ", the window is " + std::to_string(active->winId()) : std::string());
+}
+
+std::string cellText(const QModelIndex& cell)
+{
+    return QStringLiteral("row %1, column %2").arg(cell.row()).arg(cell.column()).toStdString();
+}
+
+QPoint onScreen(const QTableView* grid, const QModelIndex& cell)
+{
+    return grid->viewport()->mapToGlobal(grid->visualRect(cell).center());
+}
+
+// The cell Tab goes to from `cell`: the next shown column of the row, after the last one the first of the
+// next row.
+QModelIndex nextShown(const QTableView* grid, const QModelIndex& cell)
+{
+    const QHeaderView* header = grid->horizontalHeader();
+    int row = cell.row();
+    for (int v = header->visualIndex(cell.column()) + 1;; ++v) {
+        if (v == header->count()) {
+            v = 0;
+            ++row;
+        }
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            return cell.sibling(row, header->logicalIndex(v));
+    }
+}
+
+// Closes the box that shows while `body` runs, with Enter or with a click on its button, once the box has the
+// keyboard; returns its text, empty when none showed.
+QString closingTheBox(bool withEnter, const std::function<void()>& body)
+{
     QString shown;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isActiveWindow())
+        if (!box || !hasXFocus(box))
             return;
         poll.stop();
         shown = box->text();
-        if (close == Close::Enter) {
-            press(box, Qt::Key_Return);
+        if (withEnter) {
+            x::key(Qt::Key_Return);
         } else {
             QAbstractButton* ok = box->buttons().value(0);
-            QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+            x::click(ok->mapToGlobal(ok->rect().center()));
         }
     });
     poll.start();
-    press(window, Qt::Key_Return);
-    // The grid commits the value after the key has passed; a refusal shows then.
-    waitFor([&] { return !shown.isEmpty(); }, 1000);
-    EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == window && window->isActiveWindow(); }));
+    body();
     return shown;
 }
 
-// One grid's edit session: the column typed into, a value it refuses with `refusal`, a value it stores.
+// One editable grid: the column typed into, a value it refuses with its box's text (none: no refusal is
+// tried), the values it stores (one for each way of committing), and whether Enter moves to the next row.
 struct GridCase {
     const char* what;
-    std::function<void(TFrm_BUSM&)> open;
-    QTableView* TFrm_BUSM::*grid;
-    const char* table;
+    QTableView* grid;
+    const char* table;  // where the column is stored; the row by its id
     const char* column;
     const char* bad;
     QString refusal;
-    const char* good;
+    std::array<const char*, 4> good;
+    bool enterMovesDown;
 };
 
-class GridRefusal : public BusinessWindowTest {
+class GridEditing : public BusinessTest {
 protected:
-    void check(TFrm_BUSM& w, const GridCase& c, Close close)
+    void SetUp() override
     {
-        c.open(w);
-        QTableView* grid = w.*c.grid;
-        auto* model = static_cast<QSqlQueryModel*>(grid->model());
-        ASSERT_EQ(model->rowCount(), 2);
-        const QString table = QString::fromUtf8(c.table);
+        BusinessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(x::available()) << "the X server has no XTest extension";
+        sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 操作密码, 申请人员, 勘察人员, 开票人员, 施工人员, 总表维护, "
+                           "检修人员, 抄表人员, 财务查询, 系统管理) values ('0901', '管理员', 'pw', 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
+    }
+
+    // Runs `session` in `window`'s own modal loop, once the window has the keyboard. The Qt warnings of the
+    // whole session are checked after it.
+    void runModal(QDialog* window, const std::function<void()>& session)
+    {
+        RealMessageBoxes boxes;
+        QtWarnings warnings;
+        QTimer::singleShot(0, window, [&] {
+            EXPECT_TRUE(waitFor([&] { return hasXFocus(window); })) << focusNow();
+            session();
+            window->done(0);
+        });
+        // Shown once, as the entry export shows it: a window shown, hidden and shown again at once can
+        // leave the window manager without it, so that it never gets the keyboard.
+        window->exec();
+        EXPECT_EQ(QtWarnings::kept.join(QLatin1Char('\n')).toStdString(), "");
+    }
+
+    // The grid's cell current, the keyboard on the grid, no editor open.
+    void start(QTableView* grid, const QModelIndex& cell)
+    {
+        if (editorIn(grid)) {
+            x::key(Qt::Key_Escape);
+            EXPECT_TRUE(waitFor([&] { return !editorIn(grid); }));
+        }
+        grid->setFocus();
+        grid->setCurrentIndex(cell);  // a grid editing the current cell opens an editor on it
+        EXPECT_TRUE(waitFor([&] { return keyboardOn(grid); })) << focusNow();
+    }
+
+    // Types `text` into the current cell as a clerk does (an editor on the cell, its text replaced) and
+    // commits it with `commit`. Whatever box shows is closed with Enter or a click (`boxWithEnter`); returns
+    // its text, empty when none showed.
+    QString typeAndCommit(QTableView* grid, const QString& text, Commit commit, bool boxWithEnter)
+    {
+        if (!editorIn(grid))
+            x::key(Qt::Key_F2);
+        EXPECT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << focusNow();
+        const QPointer<QWidget> editor = editorIn(grid);
+        if (!editor)
+            return QString();
+        const QModelIndex below = grid->currentIndex().sibling(grid->currentIndex().row() + 1, grid->currentIndex().column());
+        return closingTheBox(boxWithEnter, [&] {
+            x::key(Qt::Key_A, Qt::ControlModifier);
+            x::type(text);
+            switch (commit) {
+                case Commit::Enter: x::key(Qt::Key_Return); break;
+                case Commit::Tab: x::key(Qt::Key_Tab); break;
+                case Commit::Down: x::key(Qt::Key_Down); break;
+                case Commit::Click: x::click(onScreen(grid, below)); break;
+            }
+            // The grid lets the editor go once the value is committed, after any box.
+            EXPECT_TRUE(waitFor([&] { return !editor || !editor->isVisible(); })) << "the editor stays open; " << focusNow();
+        });
+    }
+
+    // Every commit of a refused value (when the grid has one) and of a stored value.
+    void check(const GridCase& c)
+    {
+        SCOPED_TRACE(c.what);
+        QTableView* grid = c.grid;
+        auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+        ASSERT_TRUE(model);
+        ASSERT_GE(model->rowCount(), 2);
         const QString column = QString::fromUtf8(c.column);
         const int col = model->record().indexOf(column);
+        ASSERT_GE(col, 0);
         const QVariant id = model->data(model->index(0, model->record().indexOf(QStringLiteral("id"))));
-        const QString stored = QStringLiteral("select %1 from %2 where id=?").arg(column, table);
-        const QVariant before = scalar(stored, {id});
-        grid->setFocus();
-        grid->setCurrentIndex(model->index(0, col));
-
-        EXPECT_EQ(typeAndEnter(grid, QString::fromUtf8(c.bad), close).toStdString(), c.refusal.toStdString());
-        ASSERT_TRUE(w.isVisible());
-        EXPECT_EQ(grid->currentIndex(), model->index(0, col)) << "current row " << grid->currentIndex().row();
-        EXPECT_EQ(QApplication::focusWidget(), grid);
-        EXPECT_EQ(scalar(stored, {id}), before);
-
-        EXPECT_EQ(typeAndEnter(grid, QString::fromUtf8(c.good), close).toStdString(), "");
-        EXPECT_EQ(scalar(stored, {id}).toString().toStdString(), c.good);
-        EXPECT_EQ(grid->currentIndex(), model->index(1, col)) << "current row " << grid->currentIndex().row();
-        sql(QStringLiteral("update %1 set %2=? where id=?").arg(table, column), {before, id});
+        const auto stored = [&] {
+            return scalar(QStringLiteral("select %1 from %2 where id=?").arg(column, QString::fromUtf8(c.table)), {id});
+        };
+        const QModelIndex cell = model->index(0, col);
+        bool boxWithEnter = true;
+        for (const Commit commit : {Commit::Enter, Commit::Tab, Commit::Down, Commit::Click}) {
+            SCOPED_TRACE(nameOf(commit));
+            if (c.bad) {
+                SCOPED_TRACE(boxWithEnter ? "box closed with Enter" : "box closed with a click");
+                start(grid, cell);
+                const QVariant before = stored();
+                const QString shows = model->data(cell).toString();
+                EXPECT_EQ(typeAndCommit(grid, QString::fromUtf8(c.bad), commit, boxWithEnter).toStdString(), c.refusal.toStdString());
+                boxWithEnter = !boxWithEnter;
+                EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == grid->window() && keyboardOn(grid); }))
+                    << focusNow();
+                EXPECT_EQ(QApplication::focusWidget(), grid) << focusNow();
+                EXPECT_EQ(grid->currentIndex(), cell) << cellText(grid->currentIndex());
+                EXPECT_EQ(model->data(cell).toString(), shows);
+                EXPECT_EQ(stored(), before);
+            }
+            start(grid, cell);
+            const QString good = QString::fromUtf8(c.good[static_cast<int>(commit)]);
+            EXPECT_EQ(typeAndCommit(grid, good, commit, true).toStdString(), "");
+            EXPECT_EQ(stored().toString().toStdString(), good.toStdString());
+            // The grid shows what was stored once its list is read again, with the cell the key moved to
+            // current and the keyboard on the grid.
+            const QModelIndex next = commit == Commit::Tab                             ? nextShown(grid, cell)
+                                     : commit == Commit::Enter && !c.enterMovesDown ? cell
+                                                                                      : cell.sibling(1, col);
+            EXPECT_TRUE(waitFor([&] {
+                return model->data(cell).toString() == good && grid->currentIndex() == next && keyboardOn(grid);
+            })) << "shows " << model->data(cell).toString().toStdString() << ", current " << cellText(grid->currentIndex())
+                << " for " << cellText(next) << "; " << focusNow();
+        }
     }
 };
 
-TEST_P(GridRefusal, RefusedCellStaysCurrentNothingStoredAndAGoodValueMovesOn)
+TEST_P(GridEditing, BatchGridsKeepTheKeyboardAndTheRefusedCell)
 {
     addOrder(QStringLiteral("KE-100001-1"), QStringLiteral("100001"), QStringLiteral("集1"));
     addOrder(QStringLiteral("KE-100002-1"), QStringLiteral("100002"), QStringLiteral("集1"));
@@ -138,31 +286,60 @@ TEST_P(GridRefusal, RefusedCellStaysCurrentNothingStoredAndAGoodValueMovesOn)
         addMeter(QStringLiteral("O") + c, 0, QStringLiteral("在用"));
     }
     ASSERT_TRUE(fillMeterChange(conn(), QStringLiteral("M1")).done());
-    const GridCase cases[] = {
-        {"batch new connection", [](TFrm_BUSM& w) { w.bsSkinButton5Click(); w.sND12Click(); }, &TFrm_BUSM::sDBGridD1,
-         "F_报装申请", "申请日期", "abc", fields::notDateText(QStringLiteral("申请日期")), "2010-06-01"},
-        {"batch meter change", [](TFrm_BUSM& w) { w.bsSkinButton8Click(); w.sButG2Click(); }, &TFrm_BUSM::sDBGridG1,
-         "P_批量换表", "新表示数", "abc", QStringLiteral("新表示数必须是整数！"), "123"},
-    };
-
-    auto w = openWindow();
-    RealMessageBoxes boxes;
-    QtWarnings warnings;
-    // The window is modal, as the entry export shows it: the keys and the boxes run inside its event loop.
-    QTimer::singleShot(0, w.get(), [&] {
-        waitFor([&] { return w->isActiveWindow(); }, 3000);
-        for (const GridCase& c : cases)
-            for (const Close close : {Close::Enter, Close::Click}) {
-                SCOPED_TRACE(std::string(c.what) + (close == Close::Enter ? ", box closed with Enter" : ", box closed with a click"));
-                check(*w, c, close);
-            }
-        w->done(0);
+    TFrm_BUSM batch;
+    batch.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    batch.Today = QStringLiteral("2010-08-15");
+    runModal(&batch, [&] {
+        batch.bsSkinButton5Click();
+        batch.sND12Click();
+        check({"batch new connection", batch.sDBGridD1, "F_报装申请", "申请日期", "abc", fields::notDateText(QStringLiteral("申请日期")),
+               {"2010-06-01", "2010-06-02", "2010-06-03", "2010-06-04"}, true});
+        batch.bsSkinButton8Click();
+        batch.sButG2Click();
+        check({"batch meter change", batch.sDBGridG1, "P_批量换表", "新表示数", "abc", QStringLiteral("新表示数必须是整数！"),
+               {"121", "122", "123", "124"}, true});
     });
-    w->hide();  // shown again by exec(), modal
-    w->exec();
-    EXPECT_EQ(QtWarnings::kept.join(QLatin1Char('\n')).toStdString(), "");
 }
 
-QUORVEL_DB_TEST(GridRefusal);
+TEST_P(GridEditing, MeterStockAndMasterMeterGridsKeepTheKeyboardAndTheRefusedCell)
+{
+    addMeter(QStringLiteral("S1"), 0, QStringLiteral("正品"));
+    addMeter(QStringLiteral("S2"), 0, QStringLiteral("正品"));
+    TFrm_MTRM meters;
+    meters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    meters.Today = QDate(2010, 5, 20);
+    runModal(&meters, [&] {
+        meters.bsSkinButton4Click();
+        check({"new meters in stock", meters.sDBGrid_C, "E_水表信息", "示数位数", "abc", fields::notWholeText(QStringLiteral("示数位数")),
+               {"5", "6", "7", "8"}, false});
+    });
+
+    for (const char* customer : {"100001", "100002"})
+        sql(QStringLiteral("insert into R_A用户分割 (用户编号, 户主姓名, 原总表, 新总表, 入库状态) values (?, '甲', '东一', '西一', '3')"),
+            {QString::fromLatin1(customer)});
+    TFrm_INRB masters;
+    masters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    runModal(&masters, [&] {
+        masters.bsSkinButton7Click();
+        masters.sButF3Click();
+        check({"split archive", masters.grid(QStringLiteral("sDBGridF")), "R_A用户分割", "新账序号", "abc",
+               QStringLiteral("新账序号必须是整数！"), {"3", "4", "5", "6"}, false});
+    });
+}
+
+// The basic-data lists are read again after each stored cell, under the editor Tab has opened on the next one.
+TEST_P(GridEditing, BasicDataGridKeepsTheKeyboard)
+{
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('A管', 'DN15', 12.5)"));
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('B管', 'DN20', 13.5)"));
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    runModal(&basic, [&] {
+        basic.bsSkinButton6->click();
+        check({"materials", basic.sDBGridD, "C_材料设置", "单价", nullptr, QString(), {"14.25", "15.25", "16.25", "17.25"}, false});
+    });
+}
+
+QUORVEL_DB_TEST(GridEditing);
 
 }  // namespace

@@ -1,0 +1,99 @@
+#include "x_input.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace quorvel::test::x {
+
+namespace {
+
+// A connection of its own: the events reach the program through the X server like any other client's.
+Display* display()
+{
+    static Display* const d = XOpenDisplay(nullptr);
+    return d;
+}
+
+KeySym symbolOf(Qt::Key key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return XK_a + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return XK_0 + (key - Qt::Key_0);
+    switch (key) {
+        case Qt::Key_Return: return XK_Return;
+        case Qt::Key_Enter: return XK_KP_Enter;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return XK_Tab;
+        case Qt::Key_Escape: return XK_Escape;
+        case Qt::Key_F2: return XK_F2;
+        case Qt::Key_Up: return XK_Up;
+        case Qt::Key_Down: return XK_Down;
+        case Qt::Key_Left: return XK_Left;
+        case Qt::Key_Right: return XK_Right;
+        default: return NoSymbol;
+    }
+}
+
+void send(KeySym symbol, bool control, bool shift)
+{
+    Display* d = display();
+    const KeyCode code = XKeysymToKeycode(d, symbol);
+    if (!code)
+        return;
+    // A character on the key's second level needs Shift.
+    shift = shift || XkbKeycodeToKeysym(d, code, 0, 0) != symbol;
+    const KeyCode controlKey = XKeysymToKeycode(d, XK_Control_L);
+    const KeyCode shiftKey = XKeysymToKeycode(d, XK_Shift_L);
+    if (control)
+        XTestFakeKeyEvent(d, controlKey, True, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftKey, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(d, shiftKey, False, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent(d, controlKey, False, CurrentTime);
+    XSync(d, False);
+}
+
+}  // namespace
+
+bool available()
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    return display() && XTestQueryExtension(display(), &event, &error, &major, &minor);
+}
+
+void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    send(symbolOf(key), modifiers & Qt::ControlModifier, (modifiers & Qt::ShiftModifier) || key == Qt::Key_Backtab);
+}
+
+void type(const QString& text)
+{
+    for (const QChar ch : text)
+        send(ch.unicode() < 0x100 ? KeySym(ch.unicode()) : NoSymbol, false, false);
+}
+
+void click(const QPoint& global)
+{
+    Display* d = display();
+    XTestFakeMotionEvent(d, -1, global.x(), global.y(), CurrentTime);
+    XTestFakeButtonEvent(d, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+    XSync(d, False);
+}
+
+unsigned long focusWindow()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display(), &focus, &revert);
+    return focus;
+}
+
+}  // namespace quorvel::test::x
