@@ -327,7 +327,8 @@ TEST_P(GridEditing, MeterStockAndMasterMeterGridsKeepTheKeyboardAndTheRefusedCel
     });
 }
 
-// The basic-data lists are read again after each stored cell, under the editor Tab has opened on the next one.
+// The basic-data lists are read again after each stored cell, under the editor Tab has opened on the next one;
+// a refused cell is answered by the list's own check.
 TEST_P(GridEditing, BasicDataGridKeepsTheKeyboard)
 {
     sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('A管', 'DN15', 12.5)"));
@@ -336,7 +337,8 @@ TEST_P(GridEditing, BasicDataGridKeepsTheKeyboard)
     basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
     runModal(&basic, [&] {
         basic.bsSkinButton6->click();
-        check({"materials", basic.sDBGridD, "C_材料设置", "单价", nullptr, QString(), {"14.25", "15.25", "16.25", "17.25"}, false});
+        check({"materials", basic.sDBGridD, "C_材料设置", "单价", "abc", fields::notNumberText(QStringLiteral("单价")),
+               {"14.25", "15.25", "16.25", "17.25"}, false});
     });
 }
 
