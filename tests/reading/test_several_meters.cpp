@@ -54,6 +54,16 @@ protected:
         generate();
     }
 
+    // The plan after kPlan, months 2 to 3.
+    void generateNextPlan() {
+        GenerationInput next = planInput();
+        next.name = kNextPlan;
+        next.startMonth = QStringLiteral("2");
+        next.endMonth = QStringLiteral("3");
+        const Outcome generated = generatePlan(conn(), next);
+        ASSERT_TRUE(generated.written) << s(generated.error) << s(generated.message);
+    }
+
     // The reading window, logged in, on its reading entry.
     std::unique_ptr<TFrm_MRDG> readingWindow() {
         auto window = std::make_unique<TFrm_MRDG>();
@@ -252,12 +262,8 @@ TEST_P(SeveralMeters, AMeterWithoutACarriedRowIsReadInTheGridFromItsFirstReading
         ASSERT_TRUE(submitPlan(conn(), kPlan).written);
         EXPECT_EQ(s(planRow(QStringLiteral("K_水表示数"), "100004", "S042", QStringLiteral("水表示数,抄表计划"))),
                   "37|" + s(kPlan));
-        GenerationInput next = planInput();
-        next.name = kNextPlan;
-        next.startMonth = QStringLiteral("2");
-        next.endMonth = QStringLiteral("3");
-        const Outcome generated = generatePlan(conn(), next);
-        ASSERT_TRUE(generated.written) << s(generated.error) << s(generated.message);
+        generateNextPlan();
+        if (HasFatalFailure()) return;
         EXPECT_EQ(s(typeReading(kNextPlan, QStringLiteral("45"))), "37");
         EXPECT_EQ(s(planRow(kNextA, "100004", "S042", items)), "37|45|8|20.00|6.00|1.60|0.00|4.00");
     }
@@ -295,12 +301,8 @@ TEST_P(SeveralMeters, SubmissionCarriesEachMeterAndListsItsUnpaidBill) {
     EXPECT_EQ(unpaid, (QStringList{"100001|S001|" + kPlan, "100005|S051|" + kPlan}));
 
     // The next plan starts each meter from its own reading and arrears.
-    GenerationInput next = planInput();
-    next.name = kNextPlan;
-    next.startMonth = QStringLiteral("2");
-    next.endMonth = QStringLiteral("3");
-    const Outcome generated = generatePlan(conn(), next);
-    ASSERT_TRUE(generated.written) << s(generated.error) << s(generated.message);
+    generateNextPlan();
+    if (HasFatalFailure()) return;
     const QString after = QStringLiteral("上期示数,上期欠费,上期计划");
     const auto carried = [&](const char* customer, const char* meter) {
         return s(planRow(kNextA, QString::fromLatin1(customer), QString::fromLatin1(meter), after));
