@@ -299,7 +299,11 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                 throw DbError(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
 
             const QString t = reading::customerTable(plan);
-            const GroupCondition c = conditionOf(group);
+            // A printed bill may be paid at the cash desk: it keeps its state, its number and its stock number,
+            // and only the rest of the group is released, reset and numbered. It goes back to the print list
+            // only through the print-state revert.
+            GroupCondition c = conditionOf(group);
+            c.where = QStringLiteral("(%1) and (票据状态 is null or 票据状态<>'已打印')").arg(c.where);
             lockStock(step, connection);
             // Free the stock numbers bound to the group's rows (their own numbers go when they are numbered
             // again or set waiting). A number set void or printed by hand, or bound to another customer, stays.

@@ -241,15 +241,74 @@ TEST_P(Numbering, NumbersTheGroupInPositionOrder)
         order << rows.value(0).toString();
     EXPECT_EQ(order, (QStringList{"c1", "c2", "c3"}));
 
-    // Numbering again after c1 was printed renumbers all three and frees their old numbers.
+    // Numbering again after c1 was printed renumbers the other two and frees their old numbers.
     sql(QStringLiteral("update %1 set 票据状态 = '已打印' where 用户编号 = 'c1'").arg(kTable));
     addStock(7001, 7003);
     ASSERT_TRUE(startNumbering(conn(), ledger(), QStringLiteral("7001"), state).finished);
-    EXPECT_EQ(rowNumber("c1"), 7001);
-    EXPECT_EQ(rowText("c1", "票据状态"), QStringLiteral("未打印"));
-    EXPECT_EQ(ticketState(5001), QStringLiteral("未用"));
-    EXPECT_TRUE(ticketCustomer(5001).isNull());
-    EXPECT_EQ(ticketCustomer(7003).toString(), QStringLiteral("c3"));
+    EXPECT_EQ(rowNumber("c2"), 7001);
+    EXPECT_EQ(rowNumber("c3"), 7002);
+    EXPECT_EQ(ticketState(5002), QStringLiteral("未用"));
+    EXPECT_TRUE(ticketCustomer(5002).isNull());
+    EXPECT_EQ(ticketCustomer(7002).toString(), QStringLiteral("c3"));
+    EXPECT_EQ(ticketState(7003), QStringLiteral("未用"));
+}
+
+// A bill paid at the cash desk is printed with the ticket the cashier typed: numbering its group again, in
+// any mode and whether or not the stock runs short, leaves its state, its number and that ticket alone, and
+// numbers the rest of the group from the first number in the group's order.
+TEST_P(Numbering, APrintedBillKeepsItsNumberAndTicket)
+{
+    struct Case {
+        const char* name;
+        NumberingGroup group;
+        qlonglong lastFree; // the stock runs from 5001 to here
+    };
+    const Case cases[] = {
+        {"ledger", ledger(), 5002},
+        {"positions", positions("1", "3"), 5002},
+        {"manager", managed(QStringLiteral("老王")), 5002},
+        {"ledger, short of tickets", ledger(), 5001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from %1").arg(kTable));
+        sql(QStringLiteral("delete from M_票据状态"));
+        settle(QStringLiteral("M1"));
+        addRow("p1", "M1", "2", 1, QStringLiteral("未分配"), QStringLiteral("老王"));
+        addRow("paid", "M1", "2", 2, QStringLiteral("未分配"), QStringLiteral("老王"));
+        addRow("p3", "M1", "2", 3, QStringLiteral("未分配"), QStringLiteral("老王"));
+        sql(QStringLiteral("update %1 set 票据状态 = '已打印', 票据编号 = 3001 where 用户编号 = 'paid'").arg(kTable));
+        addStock(3001, 3001, QStringLiteral("已分配"));
+        sql(QStringLiteral("update M_票据状态 set 打印用户 = 'paid' where 票据编号 = 3001"));
+        addStock(5001, c.lastFree);
+
+        NumberingResult r = startNumbering(conn(), c.group, QStringLiteral("5001"), state);
+        ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+        if (!r.finished) {
+            ASSERT_TRUE(r.waiting);
+            EXPECT_EQ(rowText("paid", "票据状态"), QStringLiteral("已打印"));
+            EXPECT_EQ(rowNumber("paid"), 3001);
+            addStock(6001, 6001);
+            r = continueNumbering(conn(), QStringLiteral("6001"), state);
+            ASSERT_TRUE(r.finished) << r.outcome.text.toStdString();
+        }
+        EXPECT_EQ(rowText("paid", "票据状态"), QStringLiteral("已打印"));
+        EXPECT_EQ(rowNumber("paid"), 3001);
+        EXPECT_EQ(ticketState(3001), QStringLiteral("已分配"));
+        EXPECT_EQ(ticketCustomer(3001).toString(), QStringLiteral("paid"));
+        EXPECT_EQ(rowNumber("p1"), 5001);
+        EXPECT_EQ(rowNumber("p3"), c.lastFree == 5002 ? 5002 : 6001);
+        EXPECT_EQ(rowText("p3", "票据状态"), QStringLiteral("未打印"));
+        EXPECT_EQ(ticketCustomer(rowNumber("p3")).toString(), QStringLiteral("p3"));
+
+        // The group's print list holds the two rows just numbered, not the paid one.
+        const ListQuery list = groupPrintList(c.group);
+        QSqlQuery rows = conn().exec(list.sql, list.params);
+        QStringList listed;
+        while (rows.next())
+            listed << rows.value(0).toString();
+        EXPECT_EQ(listed, (QStringList{"p1", "p3"}));
+    }
 }
 
 // The plan's print list, scrolled a row a page while another desk updates every bill (the customer numbers
