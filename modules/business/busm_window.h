@@ -27,6 +27,9 @@ inline const QStringList kYesNo{QStringLiteral("同意"), QStringLiteral("不同
 void resetMaterialGrid(QTableWidget* grid, int rows);
 // A read-only material grid with its titles and one empty entry row.
 QTableWidget* materialGrid(QWidget* parent, const QString& name);
+// Calls `selected` with the row of every cell the clerk selects in the grid: the one clicked (the current
+// one included) and the one the keys move to.
+void onMaterialCellSelected(QTableWidget* grid, QObject* context, std::function<void(int row)> selected);
 // The rows between the titles and the entry row.
 QList<MaterialRow> materialRows(QTableWidget* grid);
 // The row goes into the entry row and a new empty entry row follows.

@@ -82,6 +82,16 @@ QTableWidget* quorvel::business::materialGrid(QWidget* parent, const QString& na
     return grid;
 }
 
+void quorvel::business::onMaterialCellSelected(QTableWidget* grid, QObject* context, std::function<void(int row)> selected)
+{
+    // A click on the current cell moves nothing, and a move by the keys is no click: each counts.
+    QObject::connect(grid, &QTableWidget::cellClicked, context, [selected](int row, int) { selected(row); });
+    QObject::connect(grid, &QTableWidget::currentCellChanged, context, [selected](int row, int, int, int) {
+        if (row >= 0)
+            selected(row);
+    });
+}
+
 QList<MaterialRow> quorvel::business::materialRows(QTableWidget* grid)
 {
     QList<MaterialRow> rows;
@@ -226,7 +236,7 @@ void TFrm_BUSM::buildConnectionPanel()
         addButtons(sPanFrmC2, materialRow, {{"sButC22", "加入清单", [this] { sButC22Click(); }},
                                             {"sButC21", "删除所选", [this] { sButC21Click(); }}});
         sStringGridC21 = materialGrid(sPanFrmC2, QStringLiteral("sStringGridC21"));
-        connect(sStringGridC21, &QTableWidget::cellClicked, this, [this](int row, int) { sStringGridC21SelectCell(row); });
+        onMaterialCellSelected(sStringGridC21, this, [this](int row) { sStringGridC21SelectCell(row); });
         grid->addWidget(sStringGridC21, 2, 0, 1, 2);
         auto* row = new QHBoxLayout;
         grid->addLayout(row, 3, 0, 1, 2);

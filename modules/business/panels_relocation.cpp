@@ -121,9 +121,7 @@ void TFrm_BUSM::buildRelocationPanel()
           }},
          {"sButJ34", "关闭", close}});
     auto* surveyGrid = materialGrid(survey, S("sStringGridJ31"));
-    connect(surveyGrid, &QTableWidget::cellClicked, this, [this, survey](int row, int) {
-        SelectedMaterialRow = CurrentSubPanel == survey ? row : 0;
-    });
+    onMaterialCellSelected(surveyGrid, this, [this, survey](int row) { SelectedMaterialRow = CurrentSubPanel == survey ? row : 0; });
     static_cast<QFormLayout*>(survey->layout())->insertRow(10, surveyGrid);
     // The reading prices the meter's water: the survey asks for it where the order names none.
     linkOrderMeter(control<QComboBox>("sCmbBoxJ31"), control<QComboBox>("sCmbBoxJ35"), kRelocationOrderMeter, true);

@@ -140,9 +140,13 @@ Outcome recomputeOperationsReport(Connection& connection, const QString& plan)
             run(QStringLiteral("update {B} set 户贴补水 = X.v from (select 所属总表 as m, sum(贴补水量) as v from {A} "
                                "where 抄表水量 > 0 group by 所属总表) X where {B}.总表名称 = X.m"));
             run(QStringLiteral("update {B} set 水费金额 = round(%1, 2)").arg((charges + QStringList{"0"}).join(" + ")));
-            // Master rows sharing an alias share one supply; rows without an alias keep theirs.
+            // Master rows sharing an alias share one supply; rows without an alias keep theirs. A row without
+            // a previous reading holds its meter's first reading, which supplies nothing.
             run(QStringLiteral("update {B} set 供水总量 = X.r - X.p + X.s - X.h from (select 总表别名 as k, "
-                               "sum(本期示数) as r, sum(上期示数) as p, sum(贴补水量) as s, sum(户贴补水) as h from {B} "
+                               "sum(case when 上期示数 is null then 0 else 本期示数 end) as r, "
+                               "sum(coalesce(上期示数, 0)) as p, "
+                               "sum(case when 上期示数 is null then 0 else 贴补水量 end) as s, "
+                               "sum(case when 上期示数 is null then 0 else 户贴补水 end) as h from {B} "
                                "group by 总表别名) X where {B}.总表别名 = X.k"));
             run(QStringLiteral("update {B} set 实收水量 = %1").arg((volumes + QStringList{"0"}).join(" + ")));
             run(QStringLiteral("update {B} set 收费户数 = X.v from (select 所属总表 as m, count(本期示数) as v from {A} "

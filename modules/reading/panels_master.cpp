@@ -150,11 +150,17 @@ void TFrm_MRDG::RecordMasterReading(int r) {
     in.readingText = c(5);
     if (in.readingText.isEmpty()) return;
     in.plan = trimBlanks(sCmbBoxE1->currentText());
-    if (!wholeNumber(c(4), &in.previous) || !wholeNumber(c(6), &in.subsidy)) return;
+    // An empty previous reading: the meter's first, which supplies nothing; an empty subsidy: none.
+    if (!c(4).isEmpty()) {
+        long long previous = 0;
+        if (!wholeNumber(c(4), &previous)) return;
+        in.previous = previous;
+    }
+    if (!c(6).isEmpty() && !wholeNumber(c(6), &in.subsidy)) return;
     const auto current = fields::strictWhole(in.readingText);
     in.current = current.value_or(0);
     const int nextRow = std::min(r + 1, sGrid_E->rowCountAll() - 1);
-    if (current && in.current < in.previous) {
+    if (in.previous && current && in.current < *in.previous) {
         if (!Messages::ask(QStringLiteral("水表示数提示"), masterRolloverQuestion(in.master))) {
             sGrid_E->selectCell(sGrid_E->col(), nextRow);
             return;

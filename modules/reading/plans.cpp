@@ -197,11 +197,14 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         for (const QString& m : repeated) insertCustomers({m});
         createCustomerIndexes(s, name);
 
+        // A master meter never read (basic data adds it without a reading) starts from its meter's initial
+        // reading in the stock; where the stock knows none either, its first reading supplies nothing.
         const QString insertMasters =
             QStringLiteral(
                 "insert into %1 (水表编号,总表名称,总表别名,上期计划,本期计划,上期示数,贴补水量) "
-                "select 水表编号,总表名称,总表别名,抄表计划,?,抄表示数,贴补水量 from D_总表信息 "
-                "where 总表性质 = '一级总表' and 总表名称 = ?")
+                "select D.水表编号,D.总表名称,D.总表别名,D.抄表计划,?,coalesce(D.抄表示数,"
+                "(select min(S.初始示数) from E_水表信息 S where S.水表编号 = D.水表编号)),D.贴补水量 "
+                "from D_总表信息 D where D.总表性质 = '一级总表' and D.总表名称 = ?")
                 .arg(b);
         for (const QString& m : masters) s.exec(insertMasters, {name, m});
 

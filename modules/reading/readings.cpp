@@ -181,7 +181,8 @@ Outcome storeMasterReading(Connection& connection, const MasterReading& in, long
                 out = Outcome::refused(problem);
                 return;
             }
-            const long long supply = (in.rollover ? largest.value_or(0) : 0) + current - in.previous + in.subsidy;
+            const long long supply =
+                in.previous ? (in.rollover ? largest.value_or(0) : 0) + current - *in.previous + in.subsidy : 0;
             if (supplyOut) *supplyOut = supply;
             s.exec(QStringLiteral("update %1 set 本期示数 = ?, 供水总量 = ? where 总表名称 = ?").arg(table),
                    {qlonglong(current), qlonglong(supply), in.master});

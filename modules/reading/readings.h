@@ -81,14 +81,14 @@ struct MasterReading {
     QString master;  // 总表名称
     QString meter;   // 水表编号 (for the largest reading after a rollover)
     QString readingText;  // as typed; read and checked by the unit as for a customer
-    long long previous = 0;
+    std::optional<long long> previous;  // none: the meter's first reading
     long long current = 0;
     long long subsidy = 0;
     bool rollover = false;
 };
 
 // Stores the reading and the supply on every master row of the name, then the loss where the supply is
-// not 0. Returns the supply in `supply`.
+// not 0. A first reading (no previous one) supplies nothing. Returns the supply in `supply`.
 Outcome storeMasterReading(Connection& connection, const MasterReading& reading, long long* supply = nullptr);
 
 // The master list of the master reading panel.

@@ -192,6 +192,59 @@ TEST_P(ConnectionWindow, SurveyMaterialGridAddsDeletesAndStoresInReverse)
     EXPECT_EQ(previews, 1);
 }
 
+// "删除所选" deletes the row the clerk last moved to, by a click or by the keys; the title row and the empty
+// entry row are no material. What the survey stores is what the grid then shows.
+TEST_P(ConnectionWindow, SurveyMaterialGridDeletesTheRowMovedTo)
+{
+    addOrder("KE-100001-1", "100001", "2");
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('水管', 'DN20', 2), ('阀门', 'DN15', 5), ('弯头', 'DN20', 1)"));
+    sql(QStringLiteral("insert into D_总表信息 (总表名称) values ('M1')"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    const struct {
+        int clicked;
+        std::vector<Qt::Key> keys;
+        const char* left;  // the materials the grid holds afterwards
+        const char* refusal;
+    } cases[] = {
+        {3, {Qt::Key_Up, Qt::Key_Up}, "阀门-DN15|弯头-DN20", ""},
+        {1, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "水管-DN20|阀门-DN15|弯头-DN20", ""},  // the entry row
+        {2, {Qt::Key_Up, Qt::Key_Up}, "水管-DN20|阀门-DN15|弯头-DN20", "选择你要删除的材料!"},  // the titles
+        {1, {Qt::Key_Down}, "水管-DN20|弯头-DN20", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        w->bsSkinSpeedButton2Click();
+        for (const auto& [material, quantity] : {std::pair{"水管-DN20/2", "3"}, {"阀门-DN15/5", "1"}, {"弯头-DN20/1", "4"}}) {
+            choose(w->sCmbBoxC27, QString::fromUtf8(material));
+            w->sEditC24->setText(QString::fromUtf8(quantity));
+            w->sButC22Click();
+        }
+        QTableWidget* grid = w->sStringGridC21;
+        clickCell(grid, c.clicked, 0);
+        ASSERT_EQ(grid->currentRow(), c.clicked);
+        pressKeys(grid, c.keys);
+        messages().clear();
+        messages().answerNext(true);
+        w->sButC21Click();
+        EXPECT_EQ(messages().last().text.toStdString(), *c.refusal ? c.refusal : "数据删除不可回复,你确实要删除材料的信息吗?");
+        QStringList left;
+        for (int r = 1; r < grid->rowCount() - 1; ++r)
+            left << cell(grid, r, 0);
+        EXPECT_EQ(left.join(QLatin1Char('|')).toStdString(), c.left);
+    }
+
+    choose(w->sCmbBoxC21, QStringLiteral("KE-100001-1"));
+    w->sCmbBoxC22->setEditText(QStringLiteral("M1"));
+    w->sCmbBoxC23->setEditText(QStringLiteral("老王"));
+    w->sEditC21->setText(QStringLiteral("B1"));
+    w->sEditC22->setText(QStringLiteral("4"));
+    w->sCmbBoxC24->setEditText(QStringLiteral("DN15"));
+    messages().answerNext(false);
+    w->sButC24Click();
+    EXPECT_EQ(orderText("KE-100001-1", "材料清单"), QStringLiteral("弯头-DN20(1*4=4)#水管-DN20(2*3=6)#"));
+}
+
 TEST_P(ConnectionWindow, PaymentShowsTheStoredMaterialsAndSumsThem)
 {
     addOrder("KE-100001-1", "100001", "3");

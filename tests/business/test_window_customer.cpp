@@ -203,20 +203,36 @@ QUORVEL_DB_TEST(CustomerWindow);
 
 namespace {
 
-class RelocationWindow : public CustomerWindow {};
+class RelocationWindow : public CustomerWindow {
+protected:
+    // Customer 100001 on meter W1 (read 100) with a relocation order waiting for its survey.
+    void relocationPlant()
+    {
+        addOrder("KE-100001-1", "100001", "6", "W1");
+        sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 水表状态) values ('W1', 'DN15', '在用')"));
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100001', '张三')"));
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量) values ('100001', 'W1', '居民', 5)"));
+        sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费) values ('居民', 2, 1)"));
+        sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
+        sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数) values ('100001', 'W1', 100)"));
+        sql(QStringLiteral("insert into D_总表信息 (总表名称, 总表性质) values ('M2', '一级总表')"));
+        sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-2', '100001', '移表', '待勘查')"));
+    }
+    // The survey's order and place, then "提交缴费".
+    void submitSurvey(TFrm_BUSM& w)
+    {
+        w.control<QComboBox>("sCmbBoxJ31")->setCurrentIndex(0);
+        setText(w, "sEditJ32", QStringLiteral("120"));
+        w.control<QComboBox>("sCmbBoxJ32")->setCurrentIndex(0);
+        setText(w, "sEditJ34", QStringLiteral("5"));
+        click(w, "sButJ33");
+    }
+};
 
 TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
 {
-    addOrder("KE-100001-1", "100001", "6", "W1");
-    sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 水表状态) values ('W1', 'DN15', '在用')"));
-    sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100001', '张三')"));
-    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量) values ('100001', 'W1', '居民', 5)"));
-    sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费) values ('居民', 2, 1)"));
-    sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
-    sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数) values ('100001', 'W1', 100)"));
-    sql(QStringLiteral("insert into D_总表信息 (总表名称, 总表性质) values ('M2', '一级总表')"));
+    relocationPlant();
     sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('水管', 'DN20', 2)"));
-    sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-2', '100001', '移表', '待勘查')"));
     auto w = openWindow();
     w->bsSkinButton11Click();
     EXPECT_EQ(w->listQuery()->rowCount(), 1);
@@ -255,6 +271,34 @@ TEST_P(RelocationWindow, SurveyCollectsMaterialsAndChargesTheWater)
     EXPECT_GE(payment->height(), 121);
     click(*w, "sButJ42");
     EXPECT_EQ(count("O_D移表营业", "执行情况='待施工' and 应缴费用=6"), 1);
+}
+
+// "删除所选" deletes the row the clerk moved to with the keys after a click, and the survey stores the rest.
+TEST_P(RelocationWindow, SurveyMaterialGridDeletesTheRowMovedTo)
+{
+    relocationPlant();
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('水管', 'DN20', 2), ('阀门', 'DN15', 5), ('弯头', 'DN20', 1)"));
+    auto w = openWindow();
+    w->bsSkinButton11Click();
+    click(*w, "sButJ3");
+    ASSERT_TRUE(w->control<QGroupBox>("sPanFrmJ3")->isVisible());
+    for (int i = 0; i < 3; ++i) {
+        w->control<QComboBox>("sCmbBoxJ34")->setCurrentIndex(i);
+        setText(*w, "sEditJ35", QString::number(i + 1));
+        click(*w, "sButJ32");
+    }
+    auto* grid = w->control<QTableWidget>("sStringGridJ31");
+    ASSERT_EQ(grid->rowCount(), 5);
+    clickCell(grid, 3, 1);
+    ASSERT_EQ(grid->currentRow(), 3);
+    pressKeys(grid, {Qt::Key_Up});
+    messages().answerNext(true);
+    click(*w, "sButJ31");
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("水管-DN20"));
+    EXPECT_EQ(grid->item(2, 0)->text(), QStringLiteral("弯头-DN20"));
+    submitSurvey(*w);
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待缴费' and 材料清单='弯头-DN20(1*3=3)#水管-DN20(2*1=2)#'"), 1);
 }
 
 }  // namespace

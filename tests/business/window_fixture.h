@@ -1,8 +1,13 @@
 #pragma once
 // The customer-business window on the test plant, with the preview sent to a PDF file.
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPrinter>
+#include <QTableWidget>
 #include <memory>
+#include <vector>
 
 #include "business_fixture.h"
 #include "busm_window.h"
@@ -49,6 +54,25 @@ protected:
     }
     int previews = 0;
     QString lastPdf;
+
+    // The clerk's hand on a grid: a click on a cell, then each of `keys` pressed on the grid.
+    static void clickCell(QTableWidget* grid, int row, int column)
+    {
+        QApplication::processEvents();  // the panel just shown lays its grid out
+        const QPointF at = grid->visualRect(grid->model()->index(row, column)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grid->viewport(), &event);
+        }
+    }
+    static void pressKeys(QTableWidget* grid, const std::vector<Qt::Key>& keys)
+    {
+        for (Qt::Key key : keys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(grid, &press);
+        }
+    }
 
     // The program's own preview, which the fixture replaces.
     const TFrm_BUSM::PreviewRunner& programPreview() const { return previous_; }

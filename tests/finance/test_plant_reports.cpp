@@ -109,6 +109,27 @@ TEST_P(PlantReports, RecomputesTheMasterTable)
     EXPECT_EQ(masterValue("M1", "本期水损", 2), "28.57");
 }
 
+// A master meter read for the first time (no previous reading) supplies nothing, its subsidies included,
+// and keeps its loss; a master meter sharing its alias supplies what it read.
+TEST_P(PlantReports, AMasterMetersFirstReadingSuppliesNothing)
+{
+    operationsPlant();
+    sql(QStringLiteral("insert into D_总表信息 (总表名称, 总表别名, 贴补水量, 是否核减) values ('M5', 'Z5', 20, 1)"));
+    master(QStringLiteral("M5"), QStringLiteral("Z5"), QVariant(), 700);
+    sql(QStringLiteral("update %1 set 本期水损 = 0 where 总表名称 = 'M5'").arg(kMasterTable));
+    customer(QStringLiteral("100005"), QStringLiteral("M5"), 40, 3, "6.00", "0", "0", "0");
+    ASSERT_TRUE(recomputeOperationsReport(conn(), kPlan).done());
+    EXPECT_EQ(masterValue("M5", "供水总量", 0), "0");
+    EXPECT_EQ(masterValue("M5", "本期水损", 2), "0.00");
+    EXPECT_EQ(masterValue("M1", "供水总量", 0), "530");
+
+    // M6 shares M5's alias and was read from 100 to 160: the pair supplies M6's 60.
+    master(QStringLiteral("M6"), QStringLiteral("Z5"), 100, 160);
+    ASSERT_TRUE(recomputeOperationsReport(conn(), kPlan).done());
+    EXPECT_EQ(masterValue("M5", "供水总量", 0), "60");
+    EXPECT_EQ(masterValue("M6", "供水总量", 0), "60");
+}
+
 TEST_P(PlantReports, ACustomerWithTwoMetersCountsEachMetersVolumeOnce)
 {
     // 100004 on M1 has meter W1 (居民, 30) and W2 (20) of the type the case gives: its two register rows

@@ -132,6 +132,34 @@ TEST_P(PlanGeneration, CustomerWithoutCarriedRowAndMasterWithoutCredit) {
     }
 }
 
+// A master meter starts from its last reading; one never read (as basic data adds it) from its meter's
+// initial reading in the stock, else from nothing.
+TEST_P(PlanGeneration, AMasterMeterStartsFromItsReadingElseItsMetersInitialReading) {
+    const struct {
+        const char* reading;  // D_总表信息.抄表示数
+        const char* meter;    // D_总表信息.水表编号
+        const char* initial;  // 初始示数 of Z001 in the stock
+        const char* previous;
+    } cases[] = {
+        {"1000", "Z001", "30", "1000"},
+        {"", "Z001", "30", "30"},
+        {"", "Z001", "", ""},
+        {"", "Z999", "30", ""},
+    };
+    const auto value = [](const char* text) { return *text ? QVariant(QString::fromLatin1(text)) : QVariant(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.reading) + "|" + c.meter + "|" + c.initial);
+        sql(QStringLiteral("update D_总表信息 set 抄表示数 = ?, 水表编号 = ?, 抄表计划 = NULL, 贴补水量 = NULL, 是否核减 = NULL "
+                           "where 总表名称 = 'M1'"),
+            {value(c.reading), QString::fromLatin1(c.meter)});
+        sql(QStringLiteral("update E_水表信息 set 初始示数 = ? where 水表编号 = 'Z001'"), {value(c.initial)});
+        ASSERT_TRUE(deletePlan(conn(), kPlan).written);
+        generate();
+        const QVariant previous = scalar(QStringLiteral("select 上期示数 from %1 where 总表名称 = 'M1'").arg(kTableB));
+        EXPECT_EQ(s(previous.isNull() ? QString() : QString::number(previous.toLongLong())), c.previous);
+    }
+}
+
 // The chosen master meters decide the rows: one whose manager is no employee brings its customers without
 // a manager, one chosen twice brings its customers twice, and one without customers brings none.
 TEST_P(PlanGeneration, ChosenMasterMetersBringTheirCustomersWithOrWithoutAManager) {

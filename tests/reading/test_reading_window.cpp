@@ -205,6 +205,54 @@ TEST_P(ReadingWindow, MasterPanelRunsStatisticsAndTakesReadings) {
     EXPECT_TRUE(g->cell(1, 1).isEmpty());
 }
 
+// A master meter as basic data adds it (no reading, no subsidy volume, no deduction) is read in its first
+// plan from its meter's initial reading, else its first reading is stored and supplies nothing: the loss
+// stays as generation left it. Its customers billed 15.
+TEST_P(ReadingWindow, AMasterMetersFirstPlanTakesItsReading) {
+    const struct {
+        const char* reading;  // D_总表信息.抄表示数
+        const char* initial;  // 初始示数 of its meter Z001
+        const char* subsidy;  // D_总表信息.贴补水量, deducted where given
+        const char* shown;    // 上期示数 in the grid
+        int supply;
+        const char* loss;
+    } cases[] = {
+        {"1000", "", "", "1000", 200, "92.50"},
+        {"", "30", "", "30", 1170, "98.72"},
+        {"", "", "", "", 0, "0.00"},
+        {"", "", "50", "", 0, "0.00"},
+    };
+    const auto value = [](const char* text) { return *text ? QVariant(QString::fromLatin1(text)) : QVariant(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.reading) + "|" + c.initial + "|" + c.subsidy);
+        sql(QStringLiteral("update D_总表信息 set 抄表示数 = ?, 抄表计划 = NULL, 贴补水量 = ?, 是否核减 = ? where 总表名称 = 'M1'"),
+            {value(c.reading), value(c.subsidy), *c.subsidy ? QVariant(1) : QVariant()});
+        sql(QStringLiteral("update E_水表信息 set 初始示数 = ? where 水表编号 = 'Z001'"), {value(c.initial)});
+        ASSERT_TRUE(deletePlan(conn(), kPlan).written);
+        generate();
+        sql(QStringLiteral("update %1 set 本期示数 = 135, 抄表水量 = 15 where 用户编号 = '100001'").arg(kTableA));
+
+        window->bsSkinButton6Click();
+        window->sCmbBoxE1->setEditText(kPlan);
+        window->sBut_EA2Click();
+        StringGrid* g = window->sGrid_E;
+        ASSERT_EQ(g->cell(2, 1), QStringLiteral("M1"));
+        EXPECT_EQ(s(g->cell(4, 1)), c.shown);
+        messages().clear();
+        g->selectCell(5, 1);
+        type(g, QStringLiteral("1200"));
+        EXPECT_TRUE(window->sGrid_EKeyPress(Qt::Key_Return, QStringLiteral("\r")));
+        EXPECT_TRUE(messages().messages.empty()) << s(messages().texts().join(QLatin1Char('|')));
+        QSqlQuery q = sql(QStringLiteral("select 本期示数, 供水总量, 本期水损 from %1").arg(kTableB));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1200);
+        EXPECT_EQ(q.value(1).toInt(), c.supply);
+        EXPECT_EQ(s(Decimal::fromVariant(q.value(2)).rounded(2).toString(2)), c.loss);
+        EXPECT_EQ(g->cell(5, 1), QStringLiteral("1200"));
+        EXPECT_EQ(g->cell(7, 1), QString::number(c.supply));
+    }
+}
+
 TEST_P(ReadingWindow, TitleRowsTakeNoKeys) {
     load();
     StringGrid* g = window->sGrid_M;
