@@ -359,8 +359,9 @@ protected:
         window->resize(1400, 700);
         window->show();
     }
-    // The book as at the start: only the last customer read, at 510. The cursor leaves the reading cells
-    // first, as emptying the grid leaves the cell it is in.
+    // The book as at the start: only the last customer read, at 510. The cursor goes to a cell of no reading
+    // first: emptying the grid when the panel opens leaves the current cell, which would store that row's
+    // reading again.
     void resetBook() {
         window->sGrid_M->selectCell(8, 1);
         sql(QStringLiteral("update %1 set 本期示数 = null, 抄表水量 = null, 抄表水费 = null where 所属账本 = '2'").arg(kTableA));
@@ -406,7 +407,7 @@ protected:
         EXPECT_EQ(cellName(window->sGrid_M->col(), window->sGrid_M->row()), cellName(column, row));
         EXPECT_TRUE(window->sGrid_M->selectionModel()->isSelected(window->sGrid_M->currentIndex()));
     }
-    // The readings `typed` at the rows of `from`, "-" for none, merged into the book as at the start.
+    // The book as at the start with the readings typed, by row.
     static QString expected(const std::map<int, QString>& typed) {
         QStringList out{"-", "-", "-", "-", "510"};
         for (const auto& [row, reading] : typed) out[row - 1] = reading;
