@@ -46,9 +46,11 @@ public:
     void sButD2Click();
     // The grid's key filter; returns true when the key changed or triggered something.
     bool sGrid_MKeyPress(int key, const QString& text);
-    // The selection is about to leave the cell (column, row).
+    // The cursor has left the cell (column, row).
     void sGrid_MSelectCell(int column, int row);
-    void ComputeCustomerCharges(bool locked, int next, int column);
+    // Computes and stores row next − 1. Enter (`onEnter`) then makes the next row's cell (column, next)
+    // current; leaving the row keeps the cell the clerk moved to.
+    void ComputeCustomerCharges(bool locked, int next, int column, bool onEnter);
 
     // Release for invoicing (its tool-bar button stays hidden).
     void sButD5Click();

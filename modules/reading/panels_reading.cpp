@@ -198,12 +198,14 @@ bool TFrm_MRDG::sGrid_MKeyPress(int key, const QString& text) {
     if (isEnter(key)) {
         // The value is taken: the next key starts a new edit.
         sGrid_M->endEdit();
-        ComputeCustomerCharges(MasterLocked, sGrid_M->row() + 1, 6);
+        ComputeCustomerCharges(MasterLocked, sGrid_M->row() + 1, 6, true);
         return true;
     }
     return editCell(sGrid_M, key, text);
 }
 
+// Runs once the cursor has moved: the row left is checked and computed, and the clerk's move stands, so that
+// what is typed next goes to the row the clerk chose.
 void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
     if (row < 1 || row >= sGrid_M->rowCountAll()) return;
     const QString prev = trimBlanks(sGrid_M->cell(5, row));
@@ -216,6 +218,7 @@ void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
         const QString question = QStringLiteral("用户[") + trimBlanks(sGrid_M->cell(3, row)) +
                                  QStringLiteral("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
         if (!Messages::ask(QStringLiteral("水表示数提示"), question)) {
+            // Not a rollover: the clerk goes back to retype this customer's reading.
             moving_ = true;
             sGrid_M->selectCell(6, row);
             moving_ = false;
@@ -223,10 +226,10 @@ void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
         }
         return;
     }
-    if (column == 6) ComputeCustomerCharges(MasterLocked, row + 1, 6);
+    if (column == 6) ComputeCustomerCharges(MasterLocked, row + 1, 6, false);
 }
 
-void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column) {
+void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool onEnter) {
     const int r = next - 1;
     const auto moveTo = [this](int c, int row) {
         moving_ = true;
@@ -234,7 +237,7 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column) {
         moving_ = false;
     };
     if (locked) {
-        moveTo(column, next + 1);
+        if (onEnter) moveTo(column, next + 1);
         return;
     }
     const auto c = [&](int k) { return trimBlanks(sGrid_M->cell(k, r)); };
@@ -278,7 +281,7 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column) {
     sGrid_M->setCell(13, r, it.minimum.toString());
     sGrid_M->setCell(14, r, it.sewage.toString());
     paintReadingGrid();
-    moveTo(column, next);
+    if (onEnter) moveTo(column, next);
 }
 
 // Release for invoicing.

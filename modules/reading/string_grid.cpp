@@ -2,10 +2,12 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <vector>
 
 #include "quorvel/messages.h"
@@ -117,12 +119,53 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         QTableWidget::keyPressEvent(event);
+        selectCurrent();
         return;
     default:
         break;
     }
     if (keyHandler) keyHandler(event);
     event->accept();
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && isFixed(at)) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+    selectCurrent();
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second click of a quick pair on a cell the keys have left since the first one goes there again, as
+    // a click does.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && at != currentIndex()) {
+        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(), event->globalPosition(),
+                          event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+        mousePressEvent(&press);
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(event);
+}
+
+QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex from = currentIndex();
+    QModelIndex to = QTableWidget::moveCursor(action, modifiers);
+    if (!to.isValid() || !isFixed(to) || rowCount() < 2 || columnCount() < 2) return to;
+    // Backtab from the first column goes on to the end of the row above, Tab past the end to the start of
+    // the next row; anything else stops at the first row or column.
+    if (action == MovePrevious && from.isValid() && from.row() > 1 && from.column() <= 1)
+        return model()->index(from.row() - 1, columnCount() - 1);
+    return model()->index(std::max(to.row(), 1), std::max(to.column(), 1));
+}
+
+void StringGrid::selectCurrent() {
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
 }
 
 namespace {

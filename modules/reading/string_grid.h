@@ -10,6 +10,7 @@
 
 class QSqlQuery;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace quorvel::reading {
 
@@ -46,9 +47,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Row 0 and column 0 are fixed: the keys move among the other cells only.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void beginEdit();
+    bool isFixed(const QModelIndex& index) const { return index.row() == 0 || index.column() == 0; }
+    // The highlight follows the cursor where the panel sent it elsewhere while a key or click moved it.
+    void selectCurrent();
     int editRow_ = -1;
     int editColumn_ = -1;
     QString stored_;  // the cell's text before the edit

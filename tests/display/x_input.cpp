@@ -33,6 +33,8 @@ KeySym symbolOf(Qt::Key key)
         case Qt::Key_Down: return XK_Down;
         case Qt::Key_Left: return XK_Left;
         case Qt::Key_Right: return XK_Right;
+        case Qt::Key_PageUp: return XK_Prior;
+        case Qt::Key_PageDown: return XK_Next;
         default: return NoSymbol;
     }
 }

@@ -12,7 +12,7 @@ namespace quorvel::test::x {
 // False when the display has no XTest extension.
 bool available();
 // A key with its modifiers (Control, Shift), pressed and released. Known keys: letters, digits, Return,
-// Tab, Backtab, Escape, F2 and the arrows.
+// Tab, Backtab, Escape, F2, the arrows, PageUp and PageDown.
 void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Types Latin-1 text, a key for each character.
 void type(const QString& text);

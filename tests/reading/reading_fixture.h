@@ -47,6 +47,33 @@ protected:
         sql(QStringLiteral("update T_滞纳设置 set 收取日期 = '2010-03-01'"));
     }
 
+    // Book 2 of M1: five customers 王一 … 王五 (100011 … 100015, meters B01 … B05, A居民) in that order, read
+    // last at 100, 200, … 500.
+    static QString bookCustomer(int row) { return QString::number(100010 + row); }
+    static QString bookName(int row) { return QStringList{"王一", "王二", "王三", "王四", "王五"}.value(row - 1); }
+    void addBook() {
+        for (int i = 1; i <= 5; ++i) {
+            const QString customer = bookCustomer(i);
+            const QString meter = QStringLiteral("B0%1").arg(i);
+            sql(QStringLiteral("insert into H_用户信息 (用户编号,户主姓名) values (?, ?)"), {customer, bookName(i)});
+            sql(QStringLiteral("insert into E_水表信息 (水表编号,规格型号,水表状态,最大示数) values (?, 'LXS-15', '在用', 99999)"),
+                {meter});
+            sql(QStringLiteral("insert into G_抄表信息 (用户编号,水表编号,用水性质,最小需量,总表名称,所属账本,本组序号,收费方式,用户状态) "
+                               "values (?, ?, 'A居民', 0, 'M1', '2', ?, '用水量*用水单价', '正常')"),
+                {customer, meter, i});
+            sql(QStringLiteral("insert into K_水表示数 (用户编号,水表编号,水表示数,累积欠费,贴补水量,贴补核减,抄表时间,抄表计划) "
+                               "values (?, ?, ?, 0, 0, 0, '11', '2009N10_2009N11')"),
+                {customer, meter, 100 * i});
+        }
+    }
+    // The book's stored readings in its order, "-" for none: "110|-|-|-|510".
+    QString bookReadings() {
+        QStringList out;
+        QSqlQuery q = sql(QStringLiteral("select 本期示数 from %1 where 所属账本 = '2' order by 本组序号").arg(kTableA));
+        while (q.next()) out << (q.value(0).isNull() ? QStringLiteral("-") : QString::number(q.value(0).toLongLong()));
+        return out.join(QLatin1Char('|'));
+    }
+
     reading::GenerationInput planInput() const {
         reading::GenerationInput in;
         in.name = kPlan;

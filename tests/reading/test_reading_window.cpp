@@ -5,10 +5,14 @@
 #include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <algorithm>
+#include <map>
 
 #include "mrdg_window.h"
+#include "readings.h"
 #include "reading_fixture.h"
 #include "string_grid.h"
 
@@ -27,9 +31,11 @@ protected:
     void SetUp() override {
         ReadingTest::SetUp();
         if (HasFatalFailure()) return;
+        beforePlan();
         generate();
         window = open(QStringLiteral("001"));
     }
+    virtual void beforePlan() {}
     void TearDown() override {
         window.reset();
         ReadingTest::TearDown();
@@ -40,13 +46,13 @@ protected:
         EXPECT_TRUE(w->readEmployee());
         return w;
     }
-    // Opens the panel and loads plan / M1 / book 1 through the conditions dialog.
-    void load() {
+    // Opens the panel and loads plan / M1 / `book` through the conditions dialog.
+    void load(const QString& book = QStringLiteral("1")) {
         window->bsSkinButton5Click();
         window->sButD1Click();
         window->sCmbBoxDA1->setCurrentText(kPlan);
         window->sCmbBoxDA2->setCurrentText(QStringLiteral("M1"));
-        window->sCmbBoxDA3->setCurrentText(QStringLiteral("1"));
+        window->sCmbBoxDA3->setCurrentText(book);
         window->sButDA2Click();
     }
     void type(StringGrid* grid, const QString& keys) {
@@ -367,3 +373,294 @@ TEST_P(ReadingWindow, NumbersShowWithoutTrailingZerosOnEveryBackend) {
 }
 
 QUORVEL_DB_TEST(ReadingWindow);
+
+namespace {
+
+enum class Move { Click, MouseClick, Up, Down, PageUp, Tab, Enter };
+
+const char* nameOf(Move move) {
+    switch (move) {
+    case Move::Click: return "a click";
+    case Move::MouseClick: return "a mouse click";
+    case Move::Up: return "Up";
+    case Move::Down: return "Down";
+    case Move::PageUp: return "PageUp";
+    case Move::Tab: return "Tab";
+    case Move::Enter: return "Enter";
+    }
+    return "";
+}
+
+std::string cellName(int column, int row) { return "column " + std::to_string(column) + ", row " + std::to_string(row); }
+
+}  // namespace
+
+// The clerk's moves in book 2 of M1, whose last customer's reading is already stored: leaving a row computes
+// it, and the cursor ends where the clerk moved; what is typed next is stored on that row alone.
+class ReadingMoves : public ReadingWindow {
+protected:
+    void beforePlan() override { addBook(); }
+    void SetUp() override {
+        ReadingWindow::SetUp();
+        if (HasFatalFailure()) return;
+        // Tab moves among the cells of a shown grid; clicks land on cells laid out.
+        window->resize(1400, 700);
+        window->show();
+    }
+    // The book as at the start: only the last customer read, at 510. The cursor goes to a cell of no reading
+    // first: emptying the grid when the panel opens leaves the current cell, which would store that row's
+    // reading again.
+    void resetBook() {
+        window->sGrid_M->selectCell(8, 1);
+        sql(QStringLiteral("update %1 set 本期示数 = null, 抄表水量 = null, 抄表水费 = null where 所属账本 = '2'").arg(kTableA));
+        sql(QStringLiteral("update %1 set 本期示数 = 510, 抄表水量 = 10, 抄表水费 = 25 where 用户编号 = '100015'").arg(kTableA));
+    }
+    void showView(const QString& caption) {
+        if (caption == QStringLiteral("未录用户")) window->sButD3Click();
+        else window->sButD4Click();
+        window->sCmbBoxDB1->setCurrentText(kPlan);
+        window->sCmbBoxDB2->setCurrentText(QStringLiteral("M1"));
+        window->sCmbBoxDB3->setEditText(QStringLiteral("2"));
+        window->sButDB2Click();
+    }
+    void press(int key, const QString& text = QString()) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(window->sGrid_M, &event);
+    }
+    void typeKeys(const QString& digits) {
+        for (QChar ch : digits) press(Qt::Key_0 + ch.digitValue(), QString(ch));
+    }
+    void mouseClick(int column, int row) {
+        StringGrid* g = window->sGrid_M;
+        const QPoint at = g->visualRect(g->model()->index(row, column)).center();
+        const QPoint global = g->viewport()->mapToGlobal(at);
+        QMouseEvent down(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->viewport(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->viewport(), &up);
+    }
+    // The clerk's move; `row` is the row clicked.
+    void move(Move how, int row) {
+        switch (how) {
+        case Move::Click: window->sGrid_M->selectCell(6, row); break;
+        case Move::MouseClick: mouseClick(6, row); break;
+        case Move::Up: press(Qt::Key_Up); break;
+        case Move::Down: press(Qt::Key_Down); break;
+        case Move::PageUp: press(Qt::Key_PageUp); break;
+        case Move::Tab: press(Qt::Key_Tab, QStringLiteral("\t")); break;
+        case Move::Enter: press(Qt::Key_Return, QStringLiteral("\r")); break;
+        }
+    }
+    void expectCurrent(int column, int row) {
+        EXPECT_EQ(cellName(window->sGrid_M->col(), window->sGrid_M->row()), cellName(column, row));
+        EXPECT_TRUE(window->sGrid_M->selectionModel()->isSelected(window->sGrid_M->currentIndex()));
+    }
+    // The book as at the start with the readings typed, by row.
+    static QString expected(const std::map<int, QString>& typed) {
+        QStringList out{"-", "-", "-", "-", "510"};
+        for (const auto& [row, reading] : typed) out[row - 1] = reading;
+        return out.join(QLatin1Char('|'));
+    }
+};
+
+TEST_P(ReadingMoves, TheMoveStandsAndTheNextReadingLandsOnTheRowMovedTo) {
+    const struct {
+        int from;           // the row whose reading cell the clerk starts in
+        const char* typed;  // typed there before the move
+        Move move;
+        int clicked;        // the row clicked
+        int column, row;    // the cell current after the move
+    } cases[] = {
+        {5, "", Move::Click, 1, 6, 1},
+        {5, "", Move::MouseClick, 1, 6, 1},
+        {5, "", Move::Up, 0, 6, 4},
+        {5, "", Move::PageUp, 0, 6, 1},
+        {5, "", Move::Tab, 0, 7, 5},
+        {5, "520", Move::Up, 0, 6, 4},
+        {5, "520", Move::Enter, 0, 6, 5},
+        {2, "210", Move::Up, 0, 6, 1},
+        {2, "210", Move::Down, 0, 6, 3},
+        {3, "310", Move::PageUp, 0, 6, 1},
+        {2, "210", Move::Tab, 0, 7, 2},
+        {2, "210", Move::Enter, 0, 6, 3},
+        {3, "310", Move::Click, 1, 6, 1},
+        {2, "210", Move::MouseClick, 4, 6, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " typed in row " + std::to_string(c.from) + ", then " + nameOf(c.move));
+        resetBook();
+        load(QStringLiteral("2"));
+        ASSERT_EQ(window->sGrid_M->rowCountAll(), 6);
+        window->sGrid_M->selectCell(6, c.from);
+        typeKeys(QString::fromLatin1(c.typed));
+        move(c.move, c.clicked);
+        expectCurrent(c.column, c.row);
+        std::map<int, QString> typed;
+        if (*c.typed) typed[c.from] = QString::fromLatin1(c.typed);
+        EXPECT_EQ(s(bookReadings()), s(expected(typed)));
+        EXPECT_TRUE(messages().empty()) << s(messages().texts().join(QLatin1Char('|')));
+
+        // The next reading, confirmed with Enter, goes to the row moved to, and Enter alone moves on.
+        if (c.column != 6) continue;
+        const QString next = QString::number(100 * c.row + 7);
+        typeKeys(next);
+        press(Qt::Key_Return, QStringLiteral("\r"));
+        typed[c.row] = next;
+        EXPECT_EQ(s(bookReadings()), s(expected(typed)));
+        expectCurrent(6, std::min(c.row + 1, 5));
+        EXPECT_TRUE(messages().empty()) << s(messages().texts().join(QLatin1Char('|')));
+    }
+}
+
+// A reading below the row's previous one asks, when the row is left, about the customer of that row. Yes keeps
+// the reading uncomputed and lets the move stand; no empties the cell and keeps the clerk on it to retype.
+TEST_P(ReadingMoves, TheRolloverQuestionNamesTheRowLeft) {
+    const struct {
+        Move move;
+        int clicked;
+        bool rollover;
+        int column, row;
+    } cases[] = {
+        {Move::Up, 0, true, 6, 2},          {Move::Up, 0, false, 6, 3},   {Move::Down, 0, true, 6, 4},
+        {Move::PageUp, 0, true, 6, 1},      {Move::Tab, 0, true, 7, 3},   {Move::Tab, 0, false, 6, 3},
+        {Move::MouseClick, 1, true, 6, 1},  {Move::MouseClick, 1, false, 6, 3},
+        {Move::Click, 5, true, 6, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(c.move)) + (c.rollover ? ", a rollover" : ", no rollover"));
+        resetBook();
+        load(QStringLiteral("2"));
+        window->sGrid_M->selectCell(6, 3);
+        typeKeys(QStringLiteral("290"));
+        messages().clear();
+        messages().answerNext(c.rollover);
+        move(c.move, c.clicked);
+        ASSERT_EQ(messages().messages.size(), 1u);
+        EXPECT_EQ(s(messages().last().text), "用户[王三]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
+        expectCurrent(c.column, c.row);
+        EXPECT_EQ(s(window->sGrid_M->cell(6, 3)), c.rollover ? "290" : "");
+        EXPECT_EQ(s(bookReadings()), s(expected({})));
+    }
+
+    // A reading typed and Up, then a reading below the previous one of the row moved to: the question names
+    // that row's customer, and the rollover is stored there.
+    resetBook();
+    load(QStringLiteral("2"));
+    window->sGrid_M->selectCell(6, 2);
+    typeKeys(QStringLiteral("210"));
+    press(Qt::Key_Up);
+    expectCurrent(6, 1);
+    typeKeys(QStringLiteral("90"));
+    messages().clear();
+    messages().answerNext(true);
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(messages().messages.size(), 1u);
+    EXPECT_EQ(s(messages().last().text), s(customerRolloverQuestion(QStringLiteral("王一"))));
+    EXPECT_EQ(s(bookReadings()), s(expected({{1, "90"}, {2, "210"}})));
+    EXPECT_EQ(scalar(QStringLiteral("select 抄表水量 from %1 where 用户编号 = '100011'").arg(kTableA)).toInt(), 99989);
+    expectCurrent(6, 2);
+}
+
+// The two views hold some of the book's rows: a reading goes to the customer of the row it was typed into and
+// the clerk's move stands there too.
+TEST_P(ReadingMoves, TheViewsKeepTheMoveAndTheRowTyped) {
+    resetBook();
+    window->bsSkinButton5Click();
+    showView(QStringLiteral("未录用户"));
+    StringGrid* g = window->sGrid_M;
+    ASSERT_EQ(g->rowCountAll(), 5);
+    ASSERT_EQ(g->cell(1, 2), QStringLiteral("100012"));
+    g->selectCell(6, 2);
+    typeKeys(QStringLiteral("210"));
+    press(Qt::Key_Up);
+    expectCurrent(6, 1);
+    EXPECT_EQ(s(bookReadings()), s(expected({{2, "210"}})));
+    typeKeys(QStringLiteral("110"));
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    expectCurrent(6, 2);
+    EXPECT_EQ(s(bookReadings()), s(expected({{1, "110"}, {2, "210"}})));
+    mouseClick(6, 4);
+    expectCurrent(6, 4);
+    typeKeys(QStringLiteral("410"));
+    press(Qt::Key_PageUp);
+    expectCurrent(6, 1);
+    EXPECT_EQ(s(bookReadings()), s(expected({{1, "110"}, {2, "210"}, {4, "410"}})));
+
+    // Read so far: 100011, 100012, 100014 and 100015.
+    showView(QStringLiteral("已录用户"));
+    ASSERT_EQ(g->rowCountAll(), 5);
+    ASSERT_EQ(g->cell(1, 4), QStringLiteral("100015"));
+    g->selectCell(6, 4);
+    typeKeys(QStringLiteral("530"));
+    mouseClick(6, 1);
+    expectCurrent(6, 1);
+    typeKeys(QStringLiteral("115"));
+    press(Qt::Key_Tab, QStringLiteral("\t"));
+    expectCurrent(7, 1);
+    EXPECT_EQ(s(bookReadings()), s(expected({{1, "115"}, {2, "210"}, {4, "410"}, {5, "530"}})));
+    EXPECT_TRUE(messages().empty()) << s(messages().texts().join(QLatin1Char('|')));
+}
+
+// A reading the unit refuses, left with a move: the refusal shows, nothing is stored, the cell keeps what was
+// typed and the move stands.
+TEST_P(ReadingMoves, ARefusedReadingKeepsTheMove) {
+    for (const Move how : {Move::Up, Move::PageUp, Move::MouseClick, Move::Tab}) {
+        SCOPED_TRACE(nameOf(how));
+        resetBook();
+        load(QStringLiteral("2"));
+        window->sGrid_M->selectCell(6, 4);
+        typeKeys(QStringLiteral("100000"));
+        messages().clear();
+        move(how, 2);
+        ASSERT_EQ(messages().messages.size(), 1u);
+        EXPECT_EQ(s(messages().last().text), "本期示数不能大于水表的最大示数99999！");
+        const int row = how == Move::Up ? 3 : how == Move::PageUp ? 1 : how == Move::MouseClick ? 2 : 4;
+        expectCurrent(how == Move::Tab ? 7 : 6, row);
+        EXPECT_EQ(s(window->sGrid_M->cell(6, 4)), "100000");
+        EXPECT_EQ(s(bookReadings()), s(expected({})));
+    }
+}
+
+// A double click whose first click was on a cell the keys have left since: the second click goes there too.
+TEST_P(ReadingMoves, AQuickSecondClickOnACellTheKeysLeftGoesThere) {
+    resetBook();
+    load(QStringLiteral("2"));
+    mouseClick(6, 1);
+    typeKeys(QStringLiteral("110"));
+    press(Qt::Key_Down);
+    typeKeys(QStringLiteral("210"));
+    press(Qt::Key_Down);
+    expectCurrent(6, 3);
+    // The window system turns the second press of a quick pair into a double click.
+    StringGrid* g = window->sGrid_M;
+    const QPoint at = g->visualRect(g->model()->index(1, 6)).center();
+    const QPoint global = g->viewport()->mapToGlobal(at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g->viewport(), &twice);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g->viewport(), &up);
+    expectCurrent(6, 1);
+    typeKeys(QStringLiteral("120"));
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(s(bookReadings()), s(expected({{1, "120"}, {2, "210"}})));
+    expectCurrent(6, 2);
+}
+
+// With the master meter released for invoicing, leaving a row that holds a reading writes nothing and the
+// move stands.
+TEST_P(ReadingMoves, ALockedMasterMeterKeepsTheMove) {
+    resetBook();
+    sql(QStringLiteral("update J_抄表计划 set 加锁总表 = 'M1&'"));
+    load(QStringLiteral("2"));
+    EXPECT_TRUE(window->MasterLocked);
+    StringGrid* g = window->sGrid_M;
+    g->selectCell(6, 5);
+    press(Qt::Key_Up);
+    expectCurrent(6, 4);
+    g->selectCell(6, 5);
+    mouseClick(6, 1);
+    expectCurrent(6, 1);
+    EXPECT_EQ(s(bookReadings()), s(expected({})));
+}
+
+QUORVEL_DB_TEST(ReadingMoves);
