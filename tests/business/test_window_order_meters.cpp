@@ -78,6 +78,7 @@ struct Business {
     const char* archived;
     QList<StepForm> steps;    // from the first open state to the archive
     QList<Effect> effects;
+    bool resumes = false;     // acts on the customer's suspended meter, B here, without a question
 };
 
 StepForm archive(const char* state, const char* button, const char* step)
@@ -193,7 +194,8 @@ const QList<Business>& businesses()
                setText(w, QStringLiteral("sCmbBoxL53"), o.b);
            }},
           archive("4", "sButL6", "L6")},
-         {{"G_抄表信息", "水表编号=? and 用户状态='正常'", 'b'}, {"E_水表信息", "水表编号=? and 水表状态='在用'", 'b'}}},
+         {{"G_抄表信息", "水表编号=? and 用户状态='正常'", 'b'}, {"E_水表信息", "水表编号=? and 水表状态='在用'", 'b'}},
+         true},
     };
     return list;
 }
@@ -323,7 +325,7 @@ protected:
             const int index = orders->findText(o.number);
             ASSERT_GE(index, 0);
             orders->setCurrentIndex(index);
-            const bool named = !orderValue(business, o, business.meterColumn).isEmpty();
+            const bool named = !orderValue(business, o, business.meterColumn).isEmpty() || business.resumes;
             if (named) {
                 EXPECT_EQ(meter->currentText().toStdString(), o.b.toStdString());
                 EXPECT_FALSE(meter->isEnabled());
