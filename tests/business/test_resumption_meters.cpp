@@ -51,12 +51,20 @@ protected:
         return l.isEmpty() || l == QStringLiteral("X") ? (l.isEmpty() ? QString() : QStringLiteral("X9")) : customer + l;
     }
     // Each of the customer's meters with its register and stock state.
-    QList<QStringList> meterStates(const QString& customer)
+    QList<QStringList> meterRows(const QString& customer)
     {
         return selectRows(conn(),
                           QStringLiteral("select G.水表编号, G.用户状态, E.水表状态 from G_抄表信息 G "
                                          "join E_水表信息 E on E.水表编号=G.水表编号 where G.用户编号=? order by G.水表编号"),
                           {customer});
+    }
+    std::string meterStates(const QString& customer) { return lines(meterRows(customer)); }
+    static std::string lines(const QList<QStringList>& rows)
+    {
+        QStringList out;
+        for (const QStringList& row : rows)
+            out << row.join(QLatin1Char('|'));
+        return out.join(QLatin1Char('\n')).toStdString();
     }
     // An order of the customer in `state`, naming `named` (null for none).
     void addResumption(const QString& number, const QString& customer, const QString& named, int state)
@@ -102,8 +110,8 @@ TEST_P(ResumptionMeters, ApplicationNamesASuspendedMeter)
         const QString number = QStringLiteral("KE-%1-2").arg(customer);
         const Outcome out = applyResumption(conn(), number, customer, "2010-09-01", "暂停恢复", "回来", meterOf(customer, c.chosen));
         EXPECT_EQ(out.text.toStdString(), refusalOf(customer, c.refusal));
-        EXPECT_EQ(selectRows(conn(), QStringLiteral("select 原表编号 from O_G暂停恢复 where 用户编号=?"), {customer}),
-                  c.refusal.isEmpty() ? QList<QStringList>{{meterOf(customer, c.named)}} : QList<QStringList>{});
+        EXPECT_EQ(lines(selectRows(conn(), QStringLiteral("select 原表编号 from O_G暂停恢复 where 用户编号=?"), {customer})),
+                  c.refusal.isEmpty() ? meterOf(customer, c.named).toStdString() : std::string());
     }
 }
 
@@ -140,13 +148,13 @@ TEST_P(ResumptionMeters, ArchiveNeverLeavesTheMeterItResumesSuspended)
         const QString named = QString::fromUtf8(c.named) == QStringLiteral("W") ? customer + QStringLiteral("W")
                                                                                : meterOf(customer, c.named);
         addResumption(number, customer, named, 4);
-        const QList<QStringList> before = meterStates(customer);
+        const QList<QStringList> before = meterRows(customer);
         BusinessArchive archive{number, customer, "同意", "好", "2010-09-05", {}};
         archive.meter = meterOf(customer, c.chosen);
         const Outcome out = archiveResumption(conn(), archive);
         EXPECT_EQ(out.text.toStdString(), refusalOf(customer, c.refusal));
         if (!c.refusal.isEmpty()) {
-            EXPECT_EQ(meterStates(customer), before);
+            EXPECT_EQ(meterStates(customer), lines(before));
             EXPECT_EQ(count("O_G暂停恢复", "用户编号=? and 传票状态='4' and coalesce(原表编号, '-')=?",
                             {customer, named.isEmpty() ? QStringLiteral("-") : named}), 1);
             EXPECT_EQ(count("E_水表日志", "用户编号=?", {customer}), 0);
@@ -159,7 +167,7 @@ TEST_P(ResumptionMeters, ArchiveNeverLeavesTheMeterItResumesSuspended)
         for (QStringList& row : after)
             if (row[0] == resumed)
                 row = QStringList{resumed, QStringLiteral("正常"), QStringLiteral("在用")};
-        EXPECT_EQ(meterStates(customer), after);
+        EXPECT_EQ(meterStates(customer), lines(after));
         EXPECT_EQ(count("O_G暂停恢复", "用户编号=? and 传票状态='5' and 原表编号=?", {customer, resumed}), 1);
         EXPECT_EQ(count("E_水表日志", "用户编号=? and 水表编号=? and 操作状态='在用'", {customer, resumed}), 1);
     }
@@ -189,7 +197,7 @@ TEST_P(ResumptionMeters, ApplicationFormOffersTheSuspendedMeters)
     QStringList offered;
     for (int i = 0; i < meters->count(); ++i)
         offered << meters->itemText(i);
-    EXPECT_EQ(offered, (QStringList{several + "B", several + "C"}));
+    EXPECT_EQ(offered.join(QLatin1Char('|')).toStdString(), (several + "B|" + several + "C").toStdString());
     meters->setCurrentIndex(1);
     w->control<QPushButton>("sButL22")->click();
     EXPECT_EQ(messageTexts(), "");
@@ -263,7 +271,8 @@ TEST_P(ResumptionMeters, EachOrderIsListedOnceWithTheMeterItResumes)
             QStringList items;
             for (int i = 0; i < meter->count(); ++i)
                 items << meter->itemText(i);
-            EXPECT_EQ(items, offers ? cu.offered : QStringList{cu.shown}) << number.toStdString();
+            EXPECT_EQ(items.join(QLatin1Char('|')).toStdString(), (offers ? cu.offered.join(QLatin1Char('|')) : cu.shown).toStdString())
+                << number.toStdString();
         }
     }
     // The archive of the order that must be given its meter resumes the suspended meter chosen.
@@ -275,7 +284,7 @@ TEST_P(ResumptionMeters, EachOrderIsListedOnceWithTheMeterItResumes)
     messages().clear();
     w->control<QPushButton>("sButL62")->click();
     EXPECT_EQ(messageTexts(), "");
-    EXPECT_EQ(meterStates(a), (QList<QStringList>{{a + "A", "正常", "在用"}, {a + "B", "暂停", "暂停"}, {a + "C", "正常", "在用"}}));
+    EXPECT_EQ(meterStates(a), lines({{a + "A", "正常", "在用"}, {a + "B", "暂停", "暂停"}, {a + "C", "正常", "在用"}}));
 }
 
 }  // namespace

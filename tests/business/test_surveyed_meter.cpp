@@ -119,7 +119,7 @@ protected:
         return order;
     }
     // What an archive may write: the customer's register, carried, stock, log and latest-number rows.
-    QStringList customerRows(const QString& customer)
+    std::string customerRows(const QString& customer)
     {
         QStringList lines;
         // The customer's meters are numbered after it.
@@ -130,11 +130,13 @@ protected:
                                 "select 传票号 from F_报装申请 where 用户编号=?"})
             for (const QStringList& row : selectRows(conn(), QString::fromUtf8(sql), {customer}))
                 lines << QString::fromUtf8(sql).section(QLatin1Char(' '), 3, 3) + QLatin1Char(':') + row.join(QLatin1Char('|'));
-        return lines;
+        return lines.join(QLatin1Char('\n')).toStdString();
     }
-    QString orderState(const Business& business, const QString& order)
+    std::string orderState(const Business& business, const QString& order)
     {
-        return scalar(QStringLiteral("select 执行情况 from %1 where 传票号=?").arg(QString::fromUtf8(business.table)), {order}).toString();
+        return scalar(QStringLiteral("select 执行情况 from %1 where 传票号=?").arg(QString::fromUtf8(business.table)), {order})
+            .toString()
+            .toStdString();
     }
 };
 
@@ -149,19 +151,20 @@ TEST_P(SurveyedMeter, ArchiveRefusesTheReadingOfAReplacedMeter)
             const QString customer = addCustomer(++index, several ? 2 : 1);
             const QString order = surveyThenReplace(business, customer, several);
             ASSERT_FALSE(HasFatalFailure());
-            const QStringList before = customerRows(customer);
+            const std::string before = customerRows(customer);
             QStringList choices{QString(), customer + "N"};
             if (several)
                 choices << customer + "B";
             for (const QString& chosen : choices) {
                 BusinessArchive archive{order, customer, "同意", "好", "2010-09-05", {}};
                 archive.meter = chosen;
-                EXPECT_EQ(business.archive(conn(), archive).text, surveyedMeterGoneText(customer + "A")) << chosen.toStdString();
-                EXPECT_EQ(orderState(business, order), QStringLiteral("待入库"));
+                EXPECT_EQ(business.archive(conn(), archive).text.toStdString(), surveyedMeterGoneText(customer + "A").toStdString())
+                    << chosen.toStdString();
+                EXPECT_EQ(orderState(business, order), "待入库");
                 EXPECT_EQ(customerRows(customer), before);
             }
             ASSERT_TRUE(business.archive(conn(), {order, customer, "不同意", "不行", "2010-09-05", {}}).done());
-            EXPECT_EQ(orderState(business, order), QStringLiteral("未入库"));
+            EXPECT_EQ(orderState(business, order), "未入库");
             EXPECT_EQ(customerRows(customer), before);
         }
 }
@@ -179,11 +182,12 @@ TEST_P(SurveyedMeter, AnOrderThatNamedNoMeterAtItsSurveyIsGivenOne)
         ASSERT_TRUE(business.surveyed(conn(), order).done());
         ASSERT_TRUE(business.built(conn(), order).done());
         sql(QStringLiteral("update %1 set 水表编号=null where 传票号=?").arg(QString::fromUtf8(business.table)), {order});
-        EXPECT_EQ(business.archive(conn(), {order, customer, "同意", "好", "2010-09-05", {}}).text, chooseMeterText());
+        EXPECT_EQ(business.archive(conn(), {order, customer, "同意", "好", "2010-09-05", {}}).text.toStdString(),
+                  chooseMeterText().toStdString());
         BusinessArchive archive{order, customer, "同意", "好", "2010-09-05", {}};
         archive.meter = customer + "A";
         ASSERT_TRUE(business.archive(conn(), archive).done());
-        EXPECT_EQ(orderState(business, order), QStringLiteral("已入库"));
+        EXPECT_EQ(orderState(business, order), "已入库");
         EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表编号, cast(cast(水表示数 as integer) as text) from K_水表示数 "
                                                     "where 用户编号=? order by 水表编号"),
                              {customer}),
@@ -214,13 +218,13 @@ TEST_P(SurveyedMeter, ArchiveFormShowsTheMeterSurveyed)
         orderBox->setCurrentIndex(orderBox->findText(order));
         EXPECT_FALSE(meter->isEnabled());
         EXPECT_EQ(meter->count(), 1);
-        EXPECT_EQ(meter->currentText(), customer + "A");
+        EXPECT_EQ(meter->currentText().toStdString(), (customer + "A").toStdString());
         w->control<QComboBox>(QStringLiteral("sCmbBox") + step + "2")->setCurrentIndex(0);  // 同意
         w->control<QPlainTextEdit>(QStringLiteral("sMemo") + step + "1")->setPlainText(QStringLiteral("好"));
         messages().clear();
         w->control<QPushButton>(QStringLiteral("sBut") + step + "2")->click();
-        EXPECT_EQ(messages().texts(), QStringList{surveyedMeterGoneText(customer + "A")});
-        EXPECT_EQ(orderState(*business, order), QStringLiteral("待入库"));
+        EXPECT_EQ(messages().texts().join(QLatin1Char('|')).toStdString(), surveyedMeterGoneText(customer + "A").toStdString());
+        EXPECT_EQ(orderState(*business, order), "待入库");
     }
 }
 
