@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include "desks.h"
 #include "paged_rows.h"
 #include "shared_steps.h"
 #include "suspension.h"
@@ -170,6 +171,28 @@ TEST_P(ResumptionMeters, ArchiveNeverLeavesTheMeterItResumesSuspended)
         EXPECT_EQ(meterStates(customer), lines(after));
         EXPECT_EQ(count("O_G暂停恢复", "用户编号=? and 传票状态='5' and 原表编号=?", {customer, resumed}), 1);
         EXPECT_EQ(count("E_水表日志", "用户编号=? and 水表编号=? and 操作状态='在用'", {customer, resumed}), 1);
+    }
+}
+
+// Two desks archive two orders resuming the same suspended meter at once: the meter is resumed once; the
+// later archive finds nothing suspended any more and is refused.
+TEST_P(ResumptionMeters, TwoArchivesAtOnceResumeTheMeterOnce)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        SCOPED_TRACE(round);
+        const QString customer = addCustomer(round + 1, "us");
+        const QString first = QStringLiteral("KE-%1-2").arg(customer), second = QStringLiteral("KE-%1-3").arg(customer);
+        addResumption(first, customer, customer + "B", 4);
+        addResumption(second, customer, customer + "B", 4);
+        QStringList texts(2);
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            texts[desk] = archiveResumption(c, {desk ? second : first, customer, "同意", "好", "2010-09-05", {}}).text;
+        });
+        texts.sort();
+        EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(), ("|" + noSuspendedMeterText()).toStdString());
+        EXPECT_EQ(count("O_G暂停恢复", "用户编号=? and 传票状态='5'", {customer}), 1);
+        EXPECT_EQ(count("E_水表日志", "用户编号=?", {customer}), 1);
+        EXPECT_EQ(meterStates(customer), lines({{customer + "A", "正常", "在用"}, {customer + "B", "正常", "在用"}}));
     }
 }
 
