@@ -52,6 +52,8 @@ struct CustomerPanel {
     QRadioButton* exact = nullptr;
     QRadioButton* fuzzy = nullptr;
     int searchWidth = 15;
+    // The application names one of a customer's suspended meters where it has several (a resumption).
+    bool suspendedMetersOnly = false;
 };
 
 // One control of a step sub-panel.
@@ -155,8 +157,8 @@ public:
     // `kindTable`: the table whose 申请种类 column limits the kind box.
     void openApplication(CustomerPanel& panel, const QString& caption, const QString& kindTable = QString(),
                          const QString& kind = QString());
-    // The application's meter combo `box` offers the customer's `meters` where it has several; its row is
-    // hidden otherwise.
+    // The application's meter combo `box` offers the `meters` it may name where there are several; its row
+    // is hidden otherwise.
     void showMeterChoice(QGroupBox* subPanel, QComboBox* box, const QStringList& meters);
     // The owner's data of the list's current row.
     quorvel::business::OwnerData listedOwner(CustomerPanel& panel) const;
@@ -188,8 +190,8 @@ public:
                           quorvel::Outcome (*archive)(quorvel::Connection&, const quorvel::business::BusinessArchive&),
                           const QString& listSql, const quorvel::business::OrderMeterColumn* meter = nullptr);
     // A step form's meter box (`box`, labelled with the column) shows the meter of the order chosen in
-    // `orders`, read-only. Where the order names none of its customer's several meters (or one no longer
-    // the customer's), a step that acts on the meter (`chooses`) offers them; another shows none.
+    // `orders`, read-only. Where the order must still be given one of its customer's several meters, a step
+    // that acts on the meter (`chooses`) offers those the business can act on; another shows none.
     void linkOrderMeter(QComboBox* orders, QComboBox* box, const quorvel::business::OrderMeterColumn& where, bool chooses);
     static QByteArray meterLabel(const quorvel::business::OrderMeterColumn& where);
     // Each step's order combo (sCmbBox<letter><step>1) shows its customer in sEdit<letter><step>1.

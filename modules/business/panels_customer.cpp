@@ -225,7 +225,7 @@ void TFrm_BUSM::openApplication(CustomerPanel& panel, const QString& caption, co
     if (!kindTable.isEmpty() && kindBox->lineEdit())
         limitBoxes(kindTable, {{kindBox->lineEdit(), "申请种类"}});
     QStringList meters;
-    if (!readOrShow([&] { meters = customerMeters(*SharedConnection, customer); }))
+    if (!readOrShow([&] { meters = applicationMeters(*SharedConnection, customer, panel.suspendedMetersOnly); }))
         return;
     auto* sub = control<QGroupBox>(QStringLiteral("sPanFrm") + step);
     showMeterChoice(sub, control<QComboBox>(QStringLiteral("sCmbBox") + step + QLatin1Char('2')), meters);
@@ -234,7 +234,7 @@ void TFrm_BUSM::openApplication(CustomerPanel& panel, const QString& caption, co
 
 void TFrm_BUSM::showMeterChoice(QGroupBox* subPanel, QComboBox* box, const QStringList& meters)
 {
-    // Only a customer with several meters names one; the order of a customer with one takes it.
+    // Only where there are several is one named; an order takes the only one itself.
     const bool several = meters.size() > 1;
     fillCombo(box, several ? meters : QStringList());
     qobject_cast<QFormLayout*>(subPanel->layout())->setRowVisible(box, several);

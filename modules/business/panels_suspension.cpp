@@ -121,6 +121,7 @@ void TFrm_BUSM::buildResumptionPanel()
          {"sButL6", "检验归档",
           [this, &p] { openArchiveStep(p, QStringLiteral("L6"), QStringLiteral("复表归档"), resumptionListSql(4), QStringLiteral("传票编号")); }}});
     p.searchWidth = 15;
+    p.suspendedMetersOnly = true;
     applyOnDoubleClick(p, QStringLiteral("sButL2"));
     auto close = [this] { closeSubPanel(); };
     buildStepForm(p, QStringLiteral("L2"), 360, 260,

@@ -127,7 +127,8 @@ Outcome buildRelocation(Connection& connection, const QString& orderNo, const QS
 Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
-        // The order's meter moves; another meter of the customer stays where it is read.
+        // The order's meter moves; another meter of the customer stays where it is read. The meter is the one
+        // the survey read: one that has left the customer since is refused, its reading being no other's.
         const QString meter = orderRowMeter(step, kRelocationOrderMeter, row.id, row.customer, a.meter);
         QSqlQuery q = step.exec(QStringLiteral("select 总表名称, 所属账本, 账本序号, 水表示数 from O_D移表营业 where id=?"), {row.id});
         q.next();

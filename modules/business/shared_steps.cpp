@@ -54,12 +54,35 @@ QStringList meterList(QSqlQuery& q)
 }
 }  // namespace
 
+namespace {
+// A register row G whose meter is out of service.
+const QString kSuspendedRow = QStringLiteral(
+    "(G.用户状态='暂停' or exists (select 1 from E_水表信息 E where E.水表编号=G.水表编号 and E.水表状态='暂停'))");
+
+template <class Db>
+QStringList customerMetersOf(Db& db, const QString& customer, bool suspended, const QString& lock = QString())
+{
+    QSqlQuery q = db.exec(QStringLiteral("select G.水表编号 from G_抄表信息 G where G.用户编号=? and %1%2 order by G.水表编号%3")
+                              .arg(kRealMeter, suspended ? QStringLiteral(" and ") + kSuspendedRow : QString(), lock),
+                          {trimBlanks(customer)});
+    return meterList(q);
+}
+}  // namespace
+
 QStringList customerMeters(Connection& connection, const QString& customer)
 {
-    QSqlQuery q = connection.exec(
-        QStringLiteral("select 水表编号 from G_抄表信息 where 用户编号=? and %1 order by 水表编号").arg(kRealMeter),
-        {trimBlanks(customer)});
-    return meterList(q);
+    return customerMetersOf(connection, customer, false);
+}
+
+QStringList suspendedMeters(Connection& connection, const QString& customer)
+{
+    return customerMetersOf(connection, customer, true);
+}
+
+QStringList applicationMeters(Connection& connection, const QString& customer, bool suspendedOnly)
+{
+    const QStringList meters = customerMeters(connection, customer);
+    return suspendedOnly && meters.size() > 1 ? suspendedMeters(connection, customer) : meters;
 }
 
 QString chooseMeterText()
@@ -72,63 +95,111 @@ QString notCustomersMeterText(const QString& meter)
     return QStringLiteral("水表%1已经不是该用户的水表,请重新选择水表!").arg(meter);
 }
 
-namespace {
-// Locked, so that no other desk changes the customer's meters before the step is done.
-QStringList lockedCustomerMeters(Step& step, const QString& customer)
+QString notSuspendedMeterText(const QString& meter)
 {
-    QSqlQuery q = step.exec(QStringLiteral("select 水表编号 from G_抄表信息 where 用户编号=? and %1 order by 水表编号%2")
-                                .arg(kRealMeter, rowLock(step)),
-                            {trimBlanks(customer)});
-    return meterList(q);
+    return QStringLiteral("水表%1不是暂停的水表,请重新选择水表!").arg(meter);
+}
+
+QString noSuspendedMeterText()
+{
+    return QStringLiteral("该用户没有暂停的水表!");
+}
+
+QString surveyedMeterGoneText(const QString& meter)
+{
+    return QStringLiteral("水表%1已经不是该用户的水表,勘查示数不能归档!").arg(meter);
+}
+
+namespace {
+[[noreturn]] void refuse(const QString& text)
+{
+    throw Refusal(Outcome::refused(QStringLiteral("提示"), text, MsgIcon::Information));
+}
+
+// The customer's meters and, among them, those a business can act on, both locked, so that no other desk
+// changes them before the step is done.
+struct LockedMeters {
+    QStringList meters, candidates;
+};
+LockedMeters lockedMeters(Step& step, const QString& customer, bool suspendedOnly)
+{
+    const QString lock = rowLock(step);
+    LockedMeters m;
+    m.meters = customerMetersOf(step, customer, false, lock);
+    m.candidates = m.meters;
+    if (suspendedOnly && m.meters.size() > 1) {
+        // The stock rows that tell a suspended meter too.
+        if (!lock.isEmpty())
+            step.exec(QStringLiteral("select id from E_水表信息 where 水表编号 in (select 水表编号 from G_抄表信息 where 用户编号=?)") +
+                          lock,
+                      {trimBlanks(customer)});
+        m.candidates = customerMetersOf(step, customer, true);
+    }
+    return m;
+}
+
+// The meter an order that `named` (possibly none, or one the business cannot act on) takes: `chosen`, else
+// the only candidate; a customer without a meter leaves the order as it is.
+QString takeMeter(const LockedMeters& m, const QString& named, const QString& chosen)
+{
+    const QString meter = trimBlanks(chosen);
+    if (!meter.isEmpty()) {
+        if (!m.meters.contains(meter))
+            refuse(notCustomersMeterText(meter));
+        if (!m.candidates.contains(meter))
+            refuse(notSuspendedMeterText(meter));
+        return meter;
+    }
+    if (m.candidates.size() == 1)
+        return m.candidates.first();
+    if (m.meters.isEmpty())
+        return named;
+    if (m.candidates.isEmpty())
+        refuse(noSuspendedMeterText());
+    if (named.isEmpty())
+        refuse(chooseMeterText());
+    refuse(m.meters.contains(named) ? notSuspendedMeterText(named) : notCustomersMeterText(named));
+}
+
+// The order's stored meter and whether its survey has read it.
+struct NamedMeter {
+    QString meter;
+    bool surveyed = false;
+};
+template <class Db>
+NamedMeter namedMeter(Db& db, const OrderMeterColumn& where, const QVariant& id, QString* customer = nullptr)
+{
+    const bool survey = !where.surveyState.isEmpty();
+    QSqlQuery q = db.exec(QStringLiteral("select %1, 用户编号%3 from %2 where id=?")
+                              .arg(where.column, where.table, survey ? QStringLiteral(", 执行情况") : QString()),
+                          {id});
+    if (!q.next())
+        return {};
+    NamedMeter n{q.value(0).isNull() ? QString() : trimBlanks(q.value(0).toString())};
+    if (customer)
+        *customer = trimBlanks(q.value(1).toString());
+    n.surveyed = survey && !n.meter.isEmpty() && trimBlanks(q.value(2).toString()) != where.surveyState;
+    return n;
 }
 }  // namespace
 
-QString orderMeter(Step& step, const QString& customer, const QString& named)
+QString orderMeter(Step& step, const QString& customer, const QString& named, bool suspendedOnly)
 {
-    const QStringList meters = lockedCustomerMeters(step, customer);
-    const QString meter = trimBlanks(named);
-    if (!meter.isEmpty()) {
-        if (!meters.contains(meter))
-            throw Refusal(Outcome::refused(QStringLiteral("提示"), notCustomersMeterText(meter), MsgIcon::Information));
-        return meter;
-    }
-    if (meters.size() > 1)
-        throw Refusal(Outcome::refused(QStringLiteral("提示"), chooseMeterText(), MsgIcon::Information));
-    return meters.value(0);
-}
-
-std::optional<QString> settledMeter(const QStringList& meters, const QString& named)
-{
-    const QString meter = trimBlanks(named);
-    if (meters.contains(meter))
-        return meter;
-    if (meters.size() == 1)
-        return meters.first();
-    if (meters.isEmpty())
-        return meter;
-    return std::nullopt;
+    return takeMeter(lockedMeters(step, customer, suspendedOnly), QString(), named);
 }
 
 QString orderRowMeter(Step& step, const OrderMeterColumn& where, const QVariant& id, const QString& customer,
                       const QString& chosen)
 {
-    const QStringList meters = lockedCustomerMeters(step, customer);
-    const QVariant stored = step.scalar(QStringLiteral("select %1 from %2 where id=?").arg(where.column, where.table), {id});
-    const QString named = stored.isNull() ? QString() : trimBlanks(stored.toString());
-    if (!named.isEmpty() && meters.contains(named))
-        return named;
-    QString meter = trimBlanks(chosen);
-    if (!meter.isEmpty()) {
-        if (!meters.contains(meter))
-            throw Refusal(Outcome::refused(QStringLiteral("提示"), notCustomersMeterText(meter), MsgIcon::Information));
-    } else if (const auto settled = settledMeter(meters, named)) {
-        meter = *settled;
-    } else {
-        throw Refusal(Outcome::refused(QStringLiteral("提示"),
-                                       named.isEmpty() ? chooseMeterText() : notCustomersMeterText(named),
-                                       MsgIcon::Information));
-    }
-    if (meter != named)
+    const LockedMeters m = lockedMeters(step, customer, where.suspendedOnly);
+    const NamedMeter named = namedMeter(step, where, id);
+    if (!named.meter.isEmpty() && m.candidates.contains(named.meter))
+        return named.meter;
+    // Its survey's reading is that meter's, never another's.
+    if (named.surveyed)
+        refuse(surveyedMeterGoneText(named.meter));
+    const QString meter = takeMeter(m, named.meter, chosen);
+    if (meter != named.meter)
         step.exec(QStringLiteral("update %1 set %2=? where id=?").arg(where.table, where.column),
                   {meter.isEmpty() ? QVariant() : QVariant(meter), id});
     return meter;
@@ -136,14 +207,18 @@ QString orderRowMeter(Step& step, const OrderMeterColumn& where, const QVariant&
 
 OrderMeterView orderMeterView(Connection& connection, const OrderMeterColumn& where, const QVariant& id)
 {
-    QSqlQuery q = connection.exec(QStringLiteral("select %1, 用户编号 from %2 where id=?").arg(where.column, where.table), {id});
-    if (!q.next())
-        return {};
-    const QString named = q.value(0).isNull() ? QString() : trimBlanks(q.value(0).toString());
-    const QStringList meters = customerMeters(connection, q.value(1).toString());
-    if (const auto settled = settledMeter(meters, named))
-        return {*settled, {}};
-    return {QString(), meters};
+    QString customer;
+    const NamedMeter named = namedMeter(connection, where, id, &customer);
+    if (named.surveyed)
+        return {named.meter, {}};
+    const QStringList candidates = applicationMeters(connection, customer, where.suspendedOnly);
+    if (candidates.contains(named.meter))
+        return {named.meter, {}};
+    if (candidates.size() == 1)
+        return {candidates.first(), {}};
+    if (candidates.isEmpty())
+        return {customerMeters(connection, customer).isEmpty() ? named.meter : QString(), {}};
+    return {QString(), candidates};
 }
 
 MeterRows registerRows(const QString& customer, const QString& meter, const QString& alias)

@@ -84,38 +84,53 @@ QString staffSql(const QString& rightColumn);
 // The customer's meters in the register, by number (the closed account's mark "销户" and empty numbers
 // are none).
 QStringList customerMeters(Connection& connection, const QString& customer);
+// Those of them out of service: "暂停" in the register row (用户状态) or in the stock (水表状态).
+QStringList suspendedMeters(Connection& connection, const QString& customer);
+// The meters an application may name: the customer's; a business that acts on suspended meters only
+// (`suspendedOnly`) offers a customer with several its suspended ones.
+QStringList applicationMeters(Connection& connection, const QString& customer, bool suspendedOnly);
 QString chooseMeterText();
 QString notCustomersMeterText(const QString& meter);
+QString notSuspendedMeterText(const QString& meter);
+QString noSuspendedMeterText();
+// The meter an order read at its survey has left its customer: the reading is no other meter's.
+QString surveyedMeterGoneText(const QString& meter);
 // Inside a step, the meter a work order of `customer` acts on: `named`, refused unless the register still
-// holds it for the customer; else the customer's only meter (empty when it has none), refused when the
-// customer has several. The register rows read stay locked to the end of the step.
-QString orderMeter(Step& step, const QString& customer, const QString& named);
+// holds it for the customer (and, `suspendedOnly` where the customer has several, unless it is suspended);
+// else the customer's only meter (empty when it has none), or its only suspended one, refused when there
+// are several or none. The register and stock rows read stay locked to the end of the step.
+QString orderMeter(Step& step, const QString& customer, const QString& named, bool suspendedOnly = false);
 
-// Where a business's work orders name their meter.
+// Where a business's work orders name their meter, and which of the customer's meters they act on.
 struct OrderMeterColumn {
     QString table;
     QString column = QStringLiteral("水表编号");
+    // Where the survey reads the meter: the state (执行情况) an order waits in for its survey. An order past
+    // it that names a meter keeps that meter, the one its reading belongs to, even once the customer has it
+    // no more. Empty: the orders carry no survey reading.
+    QString surveyState{};
+    // Where the customer has several meters, the order acts on a suspended one only.
+    bool suspendedOnly = false;
 };
 // 水表编号 of a fault holds the new meter, of a resumption the meter the fitter records.
 inline const OrderMeterColumn kFaultOrderMeter{QStringLiteral("O_F故障营业"), QStringLiteral("原表编号")};
 inline const OrderMeterColumn kSewageOrderMeter{QStringLiteral("O_A排污营业")};
 inline const OrderMeterColumn kClosingOrderMeter{QStringLiteral("O_C销户营业")};
-inline const OrderMeterColumn kRelocationOrderMeter{QStringLiteral("O_D移表营业")};
-inline const OrderMeterColumn kSuspensionOrderMeter{QStringLiteral("O_E暂停营业")};
-inline const OrderMeterColumn kResumptionOrderMeter{QStringLiteral("O_G暂停恢复"), QStringLiteral("原表编号")};
+inline const OrderMeterColumn kRelocationOrderMeter{QStringLiteral("O_D移表营业"), QStringLiteral("水表编号"),
+                                                    QStringLiteral("待勘查")};
+inline const OrderMeterColumn kSuspensionOrderMeter{QStringLiteral("O_E暂停营业"), QStringLiteral("水表编号"),
+                                                    QStringLiteral("待勘查")};
+inline const OrderMeterColumn kResumptionOrderMeter{QStringLiteral("O_G暂停恢复"), QStringLiteral("原表编号"), QString(), true};
 
-// The meter an order naming `named` acts on among its customer's `meters` when nothing is chosen: the one
-// it names while the customer has it, else the customer's only one; nullopt when the customer has several
-// (one must be chosen). A customer without a meter leaves the order as it is.
-std::optional<QString> settledMeter(const QStringList& meters, const QString& named);
-// Inside a step, the meter the order `id` acts on. An order that names none, or one its customer no longer
-// has (older orders, a meter replaced since), takes `chosen` (refused unless the customer's) or else the
-// settled meter, refused when the customer has several; the meter taken is stored on the order, whose row
-// the step holds locked.
+// Inside a step, the meter the order `id` acts on. An order past its survey that names a meter acts on it,
+// refused when its customer no longer has it. Otherwise an order that names none, or one the business
+// cannot act on (older orders, a meter replaced since, a resumption's meter in service), takes `chosen`
+// (refused unless the business can act on it) or else the customer's only meter it can act on, refused
+// when there are several or none; the meter taken is stored on the order, whose row the step holds locked.
 QString orderRowMeter(Step& step, const OrderMeterColumn& where, const QVariant& id, const QString& customer,
                       const QString& chosen);
 // What a step form shows of the order `id`: the meter it acts on, or, where one must be chosen, none and
-// the customer's meters to choose from.
+// the customer's meters to choose from (those the business can act on).
 struct OrderMeterView {
     QString meter;
     QStringList choices;

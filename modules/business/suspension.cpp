@@ -207,6 +207,7 @@ Outcome buildSuspension(Connection& connection, const QString& orderNo, const QS
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
+        // The meter the survey read: one that has left the customer since is refused, its reading being no other's.
         const QString meter = orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, a.meter);
         // The water up to the survey reading was charged, so the carried reading moves there and the next
         // plan starts from it.
@@ -229,18 +230,27 @@ const QString kResumptionHead = QStringLiteral(
     "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
     "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, ");
 const QString kResumptionFrom = QStringLiteral("O_G暂停恢复, H_用户信息, G_抄表信息");
-// An order that names its meter shows that meter's register row; one that names none (older orders), or a
-// meter its customer no longer has, each of its customer's, so that its archive can be given one.
-const QString kResumptionJoin = QStringLiteral(
-    "O_G暂停恢复.用户编号=H_用户信息.用户编号 and O_G暂停恢复.用户编号=G_抄表信息.用户编号 "
-    "and (O_G暂停恢复.原表编号 is null or O_G暂停恢复.原表编号=G_抄表信息.水表编号 or not exists (select 1 from G_抄表信息 n "
-    "where n.用户编号=O_G暂停恢复.用户编号 and n.水表编号=O_G暂停恢复.原表编号))");
+// Each order shows one register row of its customer: the row of the meter its archive resumes (the one it
+// names while suspended, else a suspended one), else the one it names, else any other.
+QString resumptionJoin()
+{
+    const QString named = QStringLiteral("G.水表编号=O_G暂停恢复.原表编号");
+    const QString suspended = QStringLiteral("(G.用户状态='暂停' or exists (select 1 from E_水表信息 E "
+                                             "where E.水表编号=G.水表编号 and E.水表状态='暂停'))");
+    QStringList rows;
+    for (const QString& condition : {named + QStringLiteral(" and ") + suspended, suspended, named,
+                                     QStringLiteral("G.水表编号 is not null and G.水表编号<>'' and G.水表编号<>'销户'"),
+                                     QStringLiteral("1=1")})
+        rows << QStringLiteral("(select min(G.id) from G_抄表信息 G where G.用户编号=O_G暂停恢复.用户编号 and %1)").arg(condition);
+    return QStringLiteral("O_G暂停恢复.用户编号=H_用户信息.用户编号 and G_抄表信息.id=coalesce(%1)").arg(rows.join(QStringLiteral(", ")));
+}
+const QString kResumptionJoin = resumptionJoin();
 const QString kResumptionShortTail = QStringLiteral("G_抄表信息.水表编号, O_G暂停恢复.恢复费用");
 }  // namespace
 
 PagedSelect resumptionOpenerList()
 {
-    // A customer's second reading record or register row repeats the order: their ids tell them apart.
+    // A customer's second register row (H_用户信息) would repeat the order: the ids tell them apart.
     return {QStringLiteral("O_G暂停恢复.id as order_row, ") + kResumptionHead + kResumptionShortTail,
             kResumptionFrom, kResumptionJoin, {},
             {{QStringLiteral("O_G暂停恢复.id"), QStringLiteral("order_row"), false, false},
@@ -268,8 +278,8 @@ Outcome applyResumption(Connection& connection, const QString& orderNo, const QS
         return refused(kIncomplete);
     return runRefusable(connection, [&](Step& step) {
         const QString applied = requireApplicationDate(date);
-        // 水表编号 is the meter the fitter records: the customer's meter resumed is 原表编号.
-        const QString named = orderMeter(step, customer, meter);
+        // 水表编号 is the meter the fitter records: the customer's meter resumed is 原表编号, a suspended one.
+        const QString named = orderMeter(step, customer, meter, true);
         step.exec(QStringLiteral("insert into O_G暂停恢复 (传票编号, 用户编号, 申请日期, 原表编号, 传票状态) values (?,?,?,?,'1')"),
                   {trimBlanks(orderNo), trimBlanks(customer), applied, named.isEmpty() ? QVariant() : QVariant(named)});
     });
@@ -336,6 +346,9 @@ Outcome archiveResumption(Connection& connection, const BusinessArchive& a)
         logCustomerMeters(step, customer, meter, QStringLiteral("在用"), a.today, QStringLiteral("用户暂停回复操作"));
         const MeterRows register_ = registerRows(customer, meter);
         step.exec(QStringLiteral("update G_抄表信息 set 用户状态='正常' where ") + register_.where, register_.params);
+        // The meter resumed is back in service in the register, or the order does not end.
+        if (!meter.isEmpty() && step.rowsAffected() < 1)
+            throw Refusal(Outcome::refused(kTip, staleOrderText(), MsgIcon::Information));
         storeLatestOrder(step, customer, orderNo);
     });
 }

@@ -34,11 +34,12 @@ Outcome buildSuspension(Connection& connection, const QString& orderNo, const QS
                         const QVariant& rowId = QVariant());
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& input);
 
-// Resumption: states "1" to "5"; the lists join the customer's register and reading record.
+// Resumption: states "1" to "5"; the lists join the customer's register and reading record, one row of it
+// per order (the meter the order resumes).
 QString resumptionListSql(int state, bool afterApplication = false);
 // The panel's first list: the orders in every state, in order of their id.
 PagedSelect resumptionOpenerList();
-// `meter`: the meter chosen where the customer has several (empty: its only one).
+// `meter`: where the customer has several meters, the suspended one chosen (empty: its only suspended one).
 Outcome applyResumption(Connection& connection, const QString& orderNo, const QString& customer, const QString& date,
                         const QString& kind, const QString& reason, const QString& meter = QString());
 Outcome surveyResumption(Connection& connection, const QString& orderNo, const QString& surveyor, const QString& note,
@@ -47,6 +48,8 @@ Outcome payResumption(Connection& connection, const QString& orderNo, const QStr
                       const QVariant& rowId = QVariant());
 Outcome buildResumption(Connection& connection, const QString& orderNo, const QString& fitter, const QString& meter,
                         const QString& note, const QVariant& rowId = QVariant());
+// "同意" resumes the order's meter (of a customer with several, a suspended one: the one it names, else the
+// one chosen, else the only one).
 Outcome archiveResumption(Connection& connection, const BusinessArchive& input);
 
 }  // namespace quorvel::business

@@ -140,8 +140,8 @@ TEST_P(PagedLists, ListsReadInPagesShowTheRowsOfTheirWholeSelect)
                         "H_用户信息.家庭住址, G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.总表名称, G_抄表信息.最小需量, "
                         "G_抄表信息.所属账本, G_抄表信息.本组序号, O_G暂停恢复.申请日期, G_抄表信息.水表编号, O_G暂停恢复.恢复费用 "
                         "from O_G暂停恢复, H_用户信息, G_抄表信息 where O_G暂停恢复.用户编号=H_用户信息.用户编号 "
-                        "and O_G暂停恢复.用户编号=G_抄表信息.用户编号"),
-         {}, 11},
+                        "and G_抄表信息.id=(select min(G.id) from G_抄表信息 G where G.用户编号=O_G暂停恢复.用户编号)"),
+         {}, 9},  // each order once, with its customer's first register row (none names or suspends a meter)
         {"data change by name", byName.paged, byName.sql, byName.params, 3},
         {"data change by contact", byContact.paged, byContact.sql, byContact.params, 5},
         {"data change by meter", byMeter.paged, byMeter.sql, byMeter.params, 4},
@@ -181,7 +181,7 @@ TEST_P(PagedLists, PanelsOpenTheirLongListsInPages)
         {"closing", [&w] { w->bsSkinButton10Click(); }, 5},
         {"relocation", [&w] { w->bsSkinButton11Click(); }, 5},
         {"suspension", [&w] { w->bsSkinButton12Click(); }, 5},
-        {"resumption", [&w] { w->bsSkinButton15Click(); }, 11},
+        {"resumption", [&w] { w->bsSkinButton15Click(); }, 9},
         {"data change search", searchDataChange, 5},
     };
     for (const auto& c : cases) {

@@ -258,8 +258,10 @@ TEST_P(TwoMeters, SuspensionAndResumptionActOnTheNamedMeterOnly)
     EXPECT_EQ(billAndPay(), (QList<QStringList>{{"W2", "500", "42", "已打印"}}));
 
     const QString resume = QStringLiteral("KE-100001-3");
-    EXPECT_EQ(applyResumption(conn(), resume, kCustomer, "2010-10-08", "暂停恢复", "回来").text, chooseMeterText());
-    ASSERT_TRUE(applyResumption(conn(), resume, kCustomer, "2010-10-08", "暂停恢复", "回来", "W1").done());
+    // W1 is the customer's one suspended meter: the application takes it, and refuses the other.
+    EXPECT_EQ(applyResumption(conn(), resume, kCustomer, "2010-10-08", "暂停恢复", "回来", "W2").text, notSuspendedMeterText("W2"));
+    ASSERT_TRUE(applyResumption(conn(), resume, kCustomer, "2010-10-08", "暂停恢复", "回来").done());
+    EXPECT_EQ(count("O_G暂停恢复", "原表编号='W1'"), 1);
     ASSERT_TRUE(surveyResumption(conn(), resume, "老张", "可以").done());
     ASSERT_TRUE(payResumption(conn(), resume, "10").done());
     ASSERT_TRUE(buildResumption(conn(), resume, "老李", "W1", "装").done());
@@ -431,7 +433,8 @@ TEST_P(TwoMeters, UpgradeNamesTheMeterOfOpenOrders)
 }
 
 // An order naming a meter that a fault has since replaced: where the customer has two meters its next step
-// that acts on the meter offers the current ones and keeps the one chosen; with one, it takes that one.
+// that acts on the meter offers the current ones and keeps the one chosen; with one, it takes that one. A
+// resumption takes the suspended one: the register row the new meter took over is still suspended.
 TEST_P(TwoMeters, OrdersNamingAReplacedMeterTakeACurrentOne)
 {
     sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量) values ('100002', 'W3', '居民', 0)"));
@@ -444,6 +447,8 @@ TEST_P(TwoMeters, OrdersNamingAReplacedMeterTakeACurrentOne)
     closingApplication.customer = QStringLiteral("100002");
     ASSERT_TRUE(applyClosing(conn(), closingApplication).done());
     const QString resumption = QStringLiteral("KE-100001-4");
+    sql(QStringLiteral("update E_水表信息 set 水表状态='暂停' where 水表编号='W2'"));
+    sql(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where 水表编号='W2'"));
     ASSERT_TRUE(applyResumption(conn(), resumption, kCustomer, "2010-09-01", "暂停恢复", "回来", "W2").done());
     for (const auto& [customer, old, fitted] : {std::tuple{"100001", "W2", "N1"}, {"100002", "W3", "N2"}}) {
         const QString order = QStringLiteral("KE-%1-3").arg(QString::fromUtf8(customer));
@@ -467,17 +472,19 @@ TEST_P(TwoMeters, OrdersNamingAReplacedMeterTakeACurrentOne)
     // N1's own carried 7: d 513 → 513 × 2 + 0.5 + 513 × 10 × 0.01.
     EXPECT_EQ(count("O_D移表营业", "水表编号='N1' and 应缴水费=1077.8 and 执行情况='待缴费'"), 1);
 
-    // The resumption is still listed, under each of the customer's meters, and its archive takes one.
+    // The resumption is still listed, once, with the suspended meter its archive takes.
     EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表编号 from (%1) r order by 水表编号").arg(resumptionListSql(1))),
-              (QList<QStringList>{{"N1"}, {"W1"}}));
+              (QList<QStringList>{{"N1"}}));
     ASSERT_TRUE(surveyResumption(conn(), resumption, "老张", "可以").done());
     ASSERT_TRUE(payResumption(conn(), resumption, "10").done());
     ASSERT_TRUE(buildResumption(conn(), resumption, "老李", "N1", "装").done());
     BusinessArchive resumed{resumption, kCustomer, "同意", "好", "2010-09-05", {}};
-    EXPECT_EQ(archiveResumption(conn(), resumed).text, notCustomersMeterText("W2"));
-    resumed.meter = QStringLiteral("N1");
+    resumed.meter = QStringLiteral("W1");
+    EXPECT_EQ(archiveResumption(conn(), resumed).text, notSuspendedMeterText("W1"));
+    resumed.meter.clear();
     ASSERT_TRUE(archiveResumption(conn(), resumed).done());
     EXPECT_EQ(count("O_G暂停恢复", "原表编号='N1' and 传票状态='5'"), 1);
+    EXPECT_EQ(registerRows(), (QList<QStringList>{{"N1", "M1", "B1", "2", "正常"}, {"W1", "M1", "B1", "1", "正常"}}));
 
     EXPECT_EQ(view(kClosingOrderMeter, QStringLiteral("100002")), (QStringList{"N2"}));
     ASSERT_TRUE(surveyClosing(conn(), closing, "80", "20", "老张").done());

@@ -1,7 +1,8 @@
 // Work orders of customers with two meters, open in every state of every counter business, carried to their
 // archive through the window's steps: each step form and list shows the meter the order names, read-only;
 // an order that names none (left open by the version before orders named their meter) is given one at the
-// step that first acts on it, from the customer's meters; and only that meter's rows change.
+// step that first acts on it, from the customer's meters (a resumption takes the customer's one suspended
+// meter without a question); and only that meter's rows change.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -78,6 +79,7 @@ struct Business {
     const char* archived;
     QList<StepForm> steps;    // from the first open state to the archive
     QList<Effect> effects;
+    bool resumes = false;     // acts on the customer's suspended meter, B here, without a question
 };
 
 StepForm archive(const char* state, const char* button, const char* step)
@@ -193,7 +195,8 @@ const QList<Business>& businesses()
                setText(w, QStringLiteral("sCmbBoxL53"), o.b);
            }},
           archive("4", "sButL6", "L6")},
-         {{"G_抄表信息", "水表编号=? and 用户状态='正常'", 'b'}, {"E_水表信息", "水表编号=? and 水表状态='在用'", 'b'}}},
+         {{"G_抄表信息", "水表编号=? and 用户状态='正常'", 'b'}, {"E_水表信息", "水表编号=? and 水表状态='在用'", 'b'}},
+         true},
     };
     return list;
 }
@@ -323,8 +326,9 @@ protected:
             const int index = orders->findText(o.number);
             ASSERT_GE(index, 0);
             orders->setCurrentIndex(index);
-            const bool named = !orderValue(business, o, business.meterColumn).isEmpty();
-            if (named) {
+            // The meter the order acts on is settled: it names it, or it resumes the only suspended one.
+            const bool settled = !orderValue(business, o, business.meterColumn).isEmpty() || business.resumes;
+            if (settled) {
                 EXPECT_EQ(meter->currentText().toStdString(), o.b.toStdString());
                 EXPECT_FALSE(meter->isEnabled());
                 EXPECT_EQ(listedMeter(w, business, o).toStdString(), o.b.toStdString());
@@ -340,7 +344,7 @@ protected:
             }
             step.fill(w, o);
             const QString next = i + 1 < business.steps.size() ? business.steps[i + 1].state : QString::fromUtf8(business.archived);
-            if (!named && step.chooses) {
+            if (!settled && step.chooses) {
                 // The step asks for the meter first and stays where it was.
                 w.control<QPushButton>(step.submit)->click();
                 EXPECT_EQ(messageTexts(), chooseMeterText().toStdString());
