@@ -161,7 +161,8 @@ struct GridCase {
 // A value committed into a cell with a key that moves on (Tab, Backtab, Down, Return), then text typed
 // without selecting anything first, and Return. The value is stored, refused (`refusal`: its box's text,
 // closed with Enter) or the one the cell holds; the text lands in the cell the key leads to: the `next`
-// column of the row after Tab or Backtab, the cell below after Down, the refused cell itself.
+// column of the row after Tab or Backtab, the cell below after Down, the cell itself after Return in a list
+// that stays there and after a refused value.
 struct TypedAfter {
     const char* what;
     const char* row;  // the row, as a condition on its table
@@ -324,16 +325,10 @@ protected:
         ASSERT_GE(row, 0);
         const QModelIndex cell = model->index(row, col);
         const bool refused = !c.refusal.isEmpty();
-        const bool down = c.key == Qt::Key_Down;
-        const QVariant nextId = down ? model->data(model->index(row + 1, model->record().indexOf(QStringLiteral("id")))) : id;
+        const int idCol = model->record().indexOf(QStringLiteral("id"));
+        const QVariant nextId = c.key == Qt::Key_Down ? model->data(model->index(row + 1, idCol)) : id;
         ASSERT_TRUE(nextId.isValid());
         const bool tab = c.key == Qt::Key_Tab || c.key == Qt::Key_Backtab;
-        if (tab && !refused) {
-            const QModelIndex to = c.key == Qt::Key_Tab ? nextShown(grid, cell) : QModelIndex();
-            if (to.isValid()) {
-                ASSERT_EQ(to.column(), nextCol) << "Tab goes to " << model->record().fieldName(to.column()).toStdString();
-            }
-        }
         const auto stored = [&](const char* column, const QVariant& at) {
             return scalar(QStringLiteral("select %1 from %2 where id=?").arg(QString::fromUtf8(column), tableName), {at});
         };
@@ -369,7 +364,8 @@ protected:
         if (refused)
             EXPECT_EQ(stored(c.column, id), before);
         else
-            EXPECT_TRUE(sameValue(stored(c.column, id), QString::fromUtf8(c.value))) << stored(c.column, id).toString().toStdString();
+            EXPECT_TRUE(sameValue(stored(c.column, id), QString::fromUtf8(c.value)))
+                << stored(c.column, id).toString().toStdString();
 
         const char* into = refused ? c.column : c.next;
         const int intoCol = refused ? col : nextCol;
@@ -526,7 +522,8 @@ TEST_P(GridEditing, StockAndMasterMeterGridsTypingAfterACommitReplacesTheNextCel
     meters.Today = QDate(2010, 5, 20);
     runModal(&meters, [&] {
         meters.bsSkinButton4Click();
-        typeAfter(meters.sDBGrid_C, "E_水表信息", {"new meters in stock, stored, Tab", "水表编号='S1'", "示数位数", "6", Qt::Key_Tab, "初始日期", "2010-05-01"});
+        typeAfter(meters.sDBGrid_C, "E_水表信息",
+                  {"new meters in stock, stored, Tab", "水表编号='S1'", "示数位数", "6", Qt::Key_Tab, "初始日期", "2010-05-01"});
     });
 
     for (const char* customer : {"100001", "100002"})
@@ -538,9 +535,11 @@ TEST_P(GridEditing, StockAndMasterMeterGridsTypingAfterACommitReplacesTheNextCel
         masters.bsSkinButton7Click();
         masters.sButF3Click();
         QTableView* grid = masters.grid(QStringLiteral("sDBGridF"));
-        typeAfter(grid, "R_A用户分割", {"split archive, stored, Backtab", "用户编号='100001'", "新账序号", "3", Qt::Key_Backtab, "新属账本", "B7"});
-        typeAfter(grid, "R_A用户分割", {"split archive, refused, Backtab", "用户编号='100002'", "新账序号", "abc", Qt::Key_Backtab, "新属账本", "4",
-                                            QStringLiteral("新账序号必须是整数！")});
+        typeAfter(grid, "R_A用户分割",
+                  {"split archive, stored, Backtab", "用户编号='100001'", "新账序号", "3", Qt::Key_Backtab, "新属账本", "B7"});
+        typeAfter(grid, "R_A用户分割",
+                  {"split archive, refused, Backtab", "用户编号='100002'", "新账序号", "abc", Qt::Key_Backtab, "新属账本", "4",
+                   QStringLiteral("新账序号必须是整数！")});
     });
 }
 
@@ -561,10 +560,13 @@ TEST_P(GridEditing, BatchGridsTypingAfterACommitReplacesTheNextCell)
     runModal(&batch, [&] {
         batch.bsSkinButton5Click();
         batch.sND12Click();
-        typeAfter(batch.sDBGridD1, "F_报装申请", {"batch new connection, stored, Tab", "用户编号='100001'", "申请日期", "2010-06-01", Qt::Key_Tab, "用水性质", "JM"});
+        typeAfter(batch.sDBGridD1, "F_报装申请",
+                  {"batch new connection, stored, Tab", "用户编号='100001'", "申请日期", "2010-06-01", Qt::Key_Tab, "用水性质",
+                   "JM"});
         batch.bsSkinButton8Click();
         batch.sButG2Click();
-        typeAfter(batch.sDBGridG1, "P_批量换表", {"batch meter change, stored, Tab", "用户编号='100001'", "新表示数", "121", Qt::Key_Tab, "老表示数", "5"});
+        typeAfter(batch.sDBGridG1, "P_批量换表",
+                  {"batch meter change, stored, Tab", "用户编号='100001'", "新表示数", "121", Qt::Key_Tab, "老表示数", "5"});
     });
 }
 
