@@ -46,6 +46,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    // The grid fills an editor before it holds it; later calls come from the list changing under it.
+    if (grid_->indexWidget(index) != editor)
+        setEditorValue(editor, index);
+}
+
+void GridDelegate::setEditorValue(QWidget* editor, const QModelIndex& index) const
+{
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
         edit->setText(index.data(Qt::EditRole).toString());
     else
@@ -161,6 +168,11 @@ bool GridDelegate::finish(QWidget* editor, bool keyboard)
     if (keyboard)
         grid_->setFocus();
     keepCurrent(row, column);
+    // What the model put off until the view was done with the editor (a list read again after a stored
+    // cell, a row moved by a new key) happens before the key opens the next cell's editor, on the row
+    // where it is now.
+    if (keyboard && model_)
+        QCoreApplication::sendPostedEvents(model_, QEvent::MetaCall);
     return stored;
 }
 

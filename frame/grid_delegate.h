@@ -25,10 +25,14 @@ public:
     // Every cell is typed as text, whatever the column's type on the backend: a number or date box would
     // turn letters into 0 and round places away before the model could refuse them in the dialog's words.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // Fills an editor as it opens. A list read again under an open editor leaves it alone: what the clerk
+    // typed, or the selection that typing replaces, stays as it is.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const final;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 protected:
+    // Shows the cell's value in a new editor: a line edit's text, another editor's user property.
+    virtual void setEditorValue(QWidget* editor, const QModelIndex& index) const;
     // The value the editor holds, as the model is given it: a line edit's text, another editor's user
     // property.
     virtual QVariant editorValue(QWidget* editor, const QModelIndex& index) const;
@@ -40,7 +44,8 @@ private:
     bool editorKey(QWidget* editor, const QKeyEvent& key);
     void editorFocusOut(QWidget* editor, const QFocusEvent& event);
     // Commits the editor's value and closes it; the cell stays current, and with `keyboard` the grid takes
-    // the keyboard. Returns whether the model stored the value.
+    // the keyboard and the list is read again now, before the key moves on. Returns whether the model
+    // stored the value.
     bool finish(QWidget* editor, bool keyboard);
     // The cell of an editor the grid holds open; invalid for one it has let go.
     QModelIndex cellOf(const QWidget* editor) const;

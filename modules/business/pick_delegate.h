@@ -24,15 +24,15 @@ public:
         box->addItems(*it);
         return box;
     }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+
+protected:
+    void setEditorValue(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor))
             box->setEditText(index.data(Qt::EditRole).toString());
         else
-            GridDelegate::setEditorData(editor, index);
+            GridDelegate::setEditorValue(editor, index);
     }
-
-protected:
     QVariant editorValue(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor))

@@ -351,6 +351,95 @@ TEST_P(DatbGridCells, TextTypedIntoTheGridsEditorIsCheckedAsWell) {
     EXPECT_EQ(w->sDBGridE->currentIndex(), cell);
 }
 
+// The list read again under an open editor (after a cell stored elsewhere, or another desk's change of
+// this very cell) leaves the editor as the clerk has it: its text, and the selection typing replaces.
+TEST_P(DatbGridCells, AListReadAgainLeavesTheOpenEditorAlone) {
+    addEmployee(QStringLiteral("003"), QStringLiteral("王五"));
+    sql(QStringLiteral("update A_职工信息 set 家庭住址 = 'Road1' where 职工工号 = '003'"));
+    auto w = openWindow();
+    w->show();
+    w->bsSkinButton7->click();
+    datb::ListModel* list = model(*w);
+    const QVariant id = idOf(QStringLiteral("A_职工信息"), QStringLiteral("职工工号 = '003'"));
+    const QModelIndex cell = list->index(rowOf(list, id), list->columnOf(QStringLiteral("家庭住址")));
+    w->sDBGridE->setCurrentIndex(cell);
+    w->sDBGridE->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(w->sDBGridE->indexWidget(cell));
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->selectedText(), QStringLiteral("Road1"));
+    sql(QStringLiteral("update A_职工信息 set 家庭住址 = 'Road9' where 职工工号 = '003'"));
+    list->reopen(cell.row());
+    ASSERT_EQ(w->sDBGridE->indexWidget(cell), editor);
+    EXPECT_EQ(list->data(cell).toString(), QStringLiteral("Road9"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Road1"));
+    EXPECT_EQ(editor->selectedText(), QStringLiteral("Road1"));
+    // Text the clerk has typed stays too.
+    editor->insert(QStringLiteral("Road2"));
+    list->reopen(cell.row());
+    EXPECT_EQ(editor->text(), QStringLiteral("Road2"));
+}
+
+// A changed value committed with Tab is stored and the list read again; the next cell of that row opens in an
+// editor whose text is all selected, so that typing replaces it, also where the new value moved the row.
+TEST_P(DatbGridCells, TabAfterAStoredCellOpensTheNextCellSelected) {
+    addEmployee(QStringLiteral("003"), QStringLiteral("王五"));
+    sql(QStringLiteral("update A_职工信息 set 家庭住址 = 'Road1' where 职工工号 = '003'"));
+    sql(QStringLiteral("insert into C_材料设置(材料,规格,单价) values('钢管','DN15',12.5),('阀门','DN20',30)"));
+    sql(QStringLiteral("insert into B_用水性质(用水性质,水费单价,排污水费,水资源费) values('居民生活',2.8,0.8,0.2),"
+                       "('行政事业',3.1,1,0.3)"));
+    sql(QStringLiteral("insert into E_水表信息(水表编号,规格型号,初始示数,示数位数,检修人员,初始日期,最近校验,校验周期,生产厂家,水表状态,"
+                       "最大示数) values('M-1','C20',0,5,'张三','2026-01-05','2026-01-05',6,'上海光华','正品',99999)"));
+    auto w = openWindow();
+    w->show();
+    struct Case {
+        QPushButton* button;
+        QTableView* grid;
+        QString table;
+        QString row;  // the row, as a condition on its table
+        QString column;
+        QString typed;
+        QString next;  // the column Tab goes to
+    };
+    const QList<Case> cases{
+        {w->bsSkinButton11, w->sDBGridH, QStringLiteral("E_水表信息"), QStringLiteral("水表编号 = 'M-1'"),
+         QStringLiteral("校验周期"), QStringLiteral("13"), QStringLiteral("生产厂家")},
+        {w->bsSkinButton7, w->sDBGridE, QStringLiteral("A_职工信息"), QStringLiteral("职工工号 = '003'"),
+         QStringLiteral("联系电话"), QStringLiteral("555"), QStringLiteral("家庭住址")},
+        {w->bsSkinButton6, w->sDBGridD, QStringLiteral("C_材料设置"), QStringLiteral("规格 = 'DN15'"), QStringLiteral("规格"),
+         QStringLiteral("Z9"), QStringLiteral("单价")},
+        // A new name moves the row in the list's order.
+        {w->bsSkinButton10, w->sDBGridG, QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '行政事业'"),
+         QStringLiteral("用水性质"), QStringLiteral("JG"), QStringLiteral("水费单价")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column.toStdString());
+        c.button->click();
+        datb::ListModel* list = model(*w);
+        const QVariant id = idOf(c.table, c.row);
+        const QModelIndex cell = list->index(rowOf(list, id), list->columnOf(c.column));
+        c.grid->setCurrentIndex(cell);
+        c.grid->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(c.grid->indexWidget(cell));
+        ASSERT_TRUE(editor);
+        editor->setText(c.typed);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &tab);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages().empty()) << messages().texts().join('|').toStdString();
+        const QVariant stored = scalar(QStringLiteral("select %1 from %2 where id = ?").arg(c.column, c.table), {id});
+        EXPECT_TRUE(sameValue(stored, c.typed)) << stored.toString().toStdString();
+        const QModelIndex next = list->index(rowOf(list, id), list->columnOf(c.next));
+        EXPECT_EQ(c.grid->currentIndex(), next);
+        auto* nextEditor = qobject_cast<QLineEdit*>(c.grid->indexWidget(next));
+        ASSERT_TRUE(nextEditor);
+        EXPECT_EQ(nextEditor->text(), list->data(next, Qt::EditRole).toString());
+        EXPECT_FALSE(nextEditor->text().isEmpty());
+        EXPECT_EQ(nextEditor->selectedText(), nextEditor->text());
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(nextEditor, &escape);
+    }
+}
+
 TEST_P(DatbGridCells, ARowDeletedSinceTheListWasReadTakesNothing) {
     sql(QStringLiteral("insert into B_用水性质(用水性质,水费单价,排污水费,水资源费) values('行政事业',3.10,1.0,0.3)"));
     sql(QStringLiteral("insert into G_抄表信息(用户编号,用水性质) values('100001','行政事业')"));

@@ -158,6 +158,22 @@ struct GridCase {
     bool enterMovesDown;
 };
 
+// A value committed into a cell with a key that moves on (Tab, Backtab, Down, Return), then text typed
+// without selecting anything first, and Return. The value is stored, refused (`refusal`: its box's text,
+// closed with Enter) or the one the cell holds; the text lands in the cell the key leads to: the `next`
+// column of the row after Tab or Backtab, the cell below after Down, the cell itself after Return in a list
+// that stays there and after a refused value.
+struct TypedAfter {
+    const char* what;
+    const char* row;  // the row, as a condition on its table
+    const char* column;
+    const char* value;
+    Qt::Key key;
+    const char* next;
+    const char* typed;
+    QString refusal = QString();
+};
+
 class GridEditing : public BusinessTest {
 protected:
     void SetUp() override
@@ -273,6 +289,102 @@ protected:
                 << " for " << cellText(next) << "; " << focusNow();
         }
     }
+
+    // The row of the list's `id` now (-1: none).
+    static int rowOfId(const QSqlQueryModel* model, const QVariant& id)
+    {
+        const int c = model->record().indexOf(QStringLiteral("id"));
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->data(model->index(r, c)) == id)
+                return r;
+        return -1;
+    }
+
+    // A value as the list or the database gives it, against the text typed: numbers by their value.
+    static bool sameValue(const QVariant& value, const QString& typed)
+    {
+        bool a = false, b = false;
+        const double x = value.toString().toDouble(&a), y = typed.toDouble(&b);
+        return a && b ? x == y : value.toString() == typed;
+    }
+
+    // Commits `c.value` into its cell with `c.key`, then types `c.typed` as a clerk does, without selecting
+    // anything first, and commits it with Return: the cell the key leads to stores exactly the typed text.
+    void typeAfter(QTableView* grid, const char* table, const TypedAfter& c)
+    {
+        SCOPED_TRACE(c.what);
+        auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+        ASSERT_TRUE(model);
+        const QString tableName = QString::fromUtf8(table);
+        const int col = model->record().indexOf(QString::fromUtf8(c.column));
+        const int nextCol = model->record().indexOf(QString::fromUtf8(c.next));
+        ASSERT_GE(col, 0);
+        ASSERT_GE(nextCol, 0);
+        const QVariant id = scalar(QStringLiteral("select id from %1 where %2").arg(tableName, QString::fromUtf8(c.row)));
+        const int row = rowOfId(model, id);
+        ASSERT_GE(row, 0);
+        const QModelIndex cell = model->index(row, col);
+        const bool refused = !c.refusal.isEmpty();
+        const int idCol = model->record().indexOf(QStringLiteral("id"));
+        const QVariant nextId = c.key == Qt::Key_Down ? model->data(model->index(row + 1, idCol)) : id;
+        ASSERT_TRUE(nextId.isValid());
+        const bool tab = c.key == Qt::Key_Tab || c.key == Qt::Key_Backtab;
+        const auto stored = [&](const char* column, const QVariant& at) {
+            return scalar(QStringLiteral("select %1 from %2 where id=?").arg(QString::fromUtf8(column), tableName), {at});
+        };
+        const QVariant before = stored(c.column, id);
+
+        start(grid, cell);
+        x::key(Qt::Key_F2);
+        ASSERT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << focusNow();
+        const QString shown = closingTheBox(true, [&] {
+            x::key(Qt::Key_A, Qt::ControlModifier);
+            x::type(QString::fromUtf8(c.value));
+            x::key(c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            // Where the key leads: the cell typed into next current, with an editor of its own after Tab,
+            // and the list read again after a stored cell.
+            const int nextColumn = refused ? col : nextCol;
+            EXPECT_TRUE(waitFor([&] {
+                if (QApplication::activeModalWidget() != grid->window() || !keyboardOn(grid))
+                    return false;
+                const QModelIndex current = grid->currentIndex();
+                const int at = rowOfId(model, id);
+                if (current.row() != rowOfId(model, nextId) || current.column() != nextColumn)
+                    return false;
+                if (tab && !refused && !(editorIn(grid) && grid->indexWidget(current) == editorIn(grid)))
+                    return false;
+                // A refused value's editor goes once its box is closed.
+                if (refused && editorIn(grid))
+                    return false;
+                return refused || (at >= 0 && sameValue(model->data(model->index(at, col)), QString::fromUtf8(c.value)));
+            })) << "current " << cellText(grid->currentIndex()) << ", editor " << (editorIn(grid) ? "open" : "none")
+                << "; " << focusNow();
+        });
+        EXPECT_EQ(shown.toStdString(), c.refusal.toStdString());
+        if (refused)
+            EXPECT_EQ(stored(c.column, id), before);
+        else
+            EXPECT_TRUE(sameValue(stored(c.column, id), QString::fromUtf8(c.value)))
+                << stored(c.column, id).toString().toStdString();
+
+        const char* into = refused ? c.column : c.next;
+        const int intoCol = refused ? col : nextCol;
+        const QString late = closingTheBox(true, [&] {
+            x::type(QString::fromUtf8(c.typed));
+            x::key(Qt::Key_Return);
+            EXPECT_TRUE(waitFor([&] {
+                const int at = rowOfId(model, nextId);
+                // Return closes the cell's editor; a grid that edits the cell it moves to opens the next one.
+                return QApplication::activeModalWidget() == grid->window() && keyboardOn(grid) && at >= 0 &&
+                       !grid->indexWidget(model->index(at, intoCol)) &&
+                       sameValue(model->data(model->index(at, intoCol)), QString::fromUtf8(c.typed));
+            })) << "shows " << model->data(model->index(rowOfId(model, nextId), intoCol)).toString().toStdString()
+                << "; " << focusNow();
+        });
+        EXPECT_EQ(late.toStdString(), "");
+        EXPECT_TRUE(sameValue(stored(into, nextId), QString::fromUtf8(c.typed)))
+            << "stored " << stored(into, nextId).toString().toStdString();
+    }
 };
 
 TEST_P(GridEditing, BatchGridsKeepTheKeyboardAndTheRefusedCell)
@@ -339,6 +451,122 @@ TEST_P(GridEditing, BasicDataGridKeepsTheKeyboard)
         basic.bsSkinButton6->click();
         check({"materials", basic.sDBGridD, "C_材料设置", "单价", "abc", fields::notNumberText(QStringLiteral("单价")),
                {"14.25", "15.25", "16.25", "17.25"}, false});
+    });
+}
+
+// After a cell is committed with a key that moves on, what the clerk types replaces the text of the cell the
+// key leads to, whether the cell before was stored (and its list read again under the new editor), refused
+// or left as it was.
+TEST_P(GridEditing, BasicDataListsTypingAfterACommitReplacesTheNextCell)
+{
+    sql(QStringLiteral("update A_职工信息 set 联系电话='111', 家庭住址='Road1' where 职工工号='0901'"));
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 联系电话, 家庭住址) values ('0902', '王五', '222', 'Road9')"));
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('A管', 'DN15', 12.5), ('B管', 'DN20', 13.5)"));
+    sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('A', 'LXS-20', 5), ('B', 'LXS-20', 9)"));
+    sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('居民生活', 2.8, 0.8, 0.2), "
+                       "('行政事业', 3.1, 1, 0.3)"));
+    sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 初始示数, 示数位数, 检修人员, 初始日期, 最近校验, 校验周期, 生产厂家, "
+                       "水表状态, 最大示数) values ('M-1', 'C20', 0, 5, '张三', '2010-01-05', '2010-01-05', 6, '上海光华', '正品', "
+                       "99999), ('M-2', 'C20', 0, 5, '张三', '2010-01-05', '2010-01-05', 6, '宁波', '正品', 99999)"));
+    for (const char* name : {"北区", "南区"})
+        sql(QStringLiteral("insert into D_总表信息 (水表编号, 总表名称, 总表别名, 管理人员, 总表位置, 户头定额, 容量定额, 水损定额, 水损奖, "
+                           "水损罚, 收费分配率, 水厂提留率, 总表性质, 集体用户损耗率, 水工集体用户, 水价结算, 贴补水量, 是否核减) "
+                           "values ('Z-1', ?, ?, '张三', '北门', 1, 1, 1, 1, 1, 1, 1, '一级总表', 0, 0, 0, 0, 0)"),
+            {QString::fromUtf8(name), QString::fromUtf8(name)});
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    struct List {
+        QPushButton* button;
+        QTableView* grid;
+        const char* table;
+        QList<TypedAfter> cases;
+    };
+    const QList<List> lists{
+        {basic.bsSkinButton11, basic.sDBGridH, "E_水表信息",
+         {{"meter, stored, Tab", "水表编号='M-1'", "校验周期", "13", Qt::Key_Tab, "生产厂家", "ABC"},
+          {"meter, stored, Backtab", "水表编号='M-1'", "生产厂家", "XYZ", Qt::Key_Backtab, "校验周期", "14"},
+          {"meter, unchanged, Tab", "水表编号='M-2'", "规格型号", "C20", Qt::Key_Tab, "初始示数", "7"},
+          {"meter, refused, Tab", "水表编号='M-2'", "校验周期", "abc", Qt::Key_Tab, "生产厂家", "15",
+           fields::notNumberText(QStringLiteral("校验周期"))}}},
+        {basic.bsSkinButton7, basic.sDBGridE, "A_职工信息",
+         {{"employee, stored, Tab", "职工工号='0901'", "联系电话", "555", Qt::Key_Tab, "家庭住址", "Road2"},
+          {"employee, stored, Down", "职工工号='0901'", "联系电话", "556", Qt::Key_Down, "联系电话", "557"},
+          {"employee, stored, Return", "职工工号='0902'", "家庭住址", "Road3", Qt::Key_Return, "家庭住址", "Road4"}}},
+        {basic.bsSkinButton6, basic.sDBGridD, "C_材料设置",
+         {{"material, stored, Tab", "规格='DN15'", "规格", "Z9", Qt::Key_Tab, "单价", "7"},
+          {"material, unchanged, Tab", "规格='DN20'", "规格", "DN20", Qt::Key_Tab, "单价", "8"}}},
+        {basic.bsSkinButton9, basic.sDBGridF, "I_容量水费",
+         {{"capacity fee, stored, Down", "用水性质='A'", "容量水费", "7.5", Qt::Key_Down, "容量水费", "8"}}},
+        {basic.bsSkinButton10, basic.sDBGridG, "B_用水性质",
+         {{"use type, stored, Tab", "用水性质='居民生活'", "水费单价", "3.25", Qt::Key_Tab, "排污水费", "1.5"},
+          // A new name moves the row in the list's order; the typing follows it.
+          {"use type renamed, Tab", "用水性质='行政事业'", "用水性质", "JG", Qt::Key_Tab, "水费单价", "4"}}},
+        {basic.bsSkinButton12, basic.sDBGridI, "D_总表信息",
+         {{"master meter, stored, Tab", "总表别名='北区'", "管理人员", "Zhang", Qt::Key_Tab, "总表位置", "North"}}},
+    };
+    runModal(&basic, [&] {
+        for (const List& list : lists) {
+            list.button->click();
+            for (const TypedAfter& c : list.cases)
+                typeAfter(list.grid, list.table, c);
+        }
+    });
+}
+
+TEST_P(GridEditing, StockAndMasterMeterGridsTypingAfterACommitReplacesTheNextCell)
+{
+    addMeter(QStringLiteral("S1"), 0, QStringLiteral("正品"));
+    addMeter(QStringLiteral("S2"), 0, QStringLiteral("正品"));
+    TFrm_MTRM meters;
+    meters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    meters.Today = QDate(2010, 5, 20);
+    runModal(&meters, [&] {
+        meters.bsSkinButton4Click();
+        typeAfter(meters.sDBGrid_C, "E_水表信息",
+                  {"new meters in stock, stored, Tab", "水表编号='S1'", "示数位数", "6", Qt::Key_Tab, "初始日期", "2010-05-01"});
+    });
+
+    for (const char* customer : {"100001", "100002"})
+        sql(QStringLiteral("insert into R_A用户分割 (用户编号, 户主姓名, 原总表, 新总表, 入库状态) values (?, '甲', '东一', '西一', '3')"),
+            {QString::fromLatin1(customer)});
+    TFrm_INRB masters;
+    masters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    runModal(&masters, [&] {
+        masters.bsSkinButton7Click();
+        masters.sButF3Click();
+        QTableView* grid = masters.grid(QStringLiteral("sDBGridF"));
+        typeAfter(grid, "R_A用户分割",
+                  {"split archive, stored, Backtab", "用户编号='100001'", "新账序号", "3", Qt::Key_Backtab, "新属账本", "B7"});
+        typeAfter(grid, "R_A用户分割",
+                  {"split archive, refused, Backtab", "用户编号='100002'", "新账序号", "abc", Qt::Key_Backtab, "新属账本", "4",
+                   QStringLiteral("新账序号必须是整数！")});
+    });
+}
+
+TEST_P(GridEditing, BatchGridsTypingAfterACommitReplacesTheNextCell)
+{
+    addOrder(QStringLiteral("KE-100001-1"), QStringLiteral("100001"), QStringLiteral("集1"));
+    addOrder(QStringLiteral("KE-100002-1"), QStringLiteral("100002"), QStringLiteral("集1"));
+    sql(QStringLiteral("insert into D_总表信息 (总表名称) values ('M1')"));
+    for (const QString& c : {QStringLiteral("100001"), QStringLiteral("100002")}) {
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, ?)"), {c, QStringLiteral("户") + c});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称) values (?, ?, 'M1')"), {c, QStringLiteral("O") + c});
+        addMeter(QStringLiteral("O") + c, 0, QStringLiteral("在用"));
+    }
+    ASSERT_TRUE(fillMeterChange(conn(), QStringLiteral("M1")).done());
+    TFrm_BUSM batch;
+    batch.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    batch.Today = QStringLiteral("2010-08-15");
+    runModal(&batch, [&] {
+        batch.bsSkinButton5Click();
+        batch.sND12Click();
+        typeAfter(batch.sDBGridD1, "F_报装申请",
+                  {"batch new connection, stored, Tab", "用户编号='100001'", "申请日期", "2010-06-01", Qt::Key_Tab, "用水性质",
+                   "JM"});
+        batch.bsSkinButton8Click();
+        batch.sButG2Click();
+        typeAfter(batch.sDBGridG1, "P_批量换表",
+                  {"batch meter change, stored, Tab", "用户编号='100001'", "新表示数", "121", Qt::Key_Tab, "老表示数", "5"});
     });
 }
 
