@@ -42,6 +42,16 @@ protected:
     {
         return grid->item(row, column) ? grid->item(row, column)->text() : QString();
     }
+    // The survey of KE-100001-1 on M1, ready for 提交缴费.
+    void fillSurvey(TFrm_BUSM& w)
+    {
+        choose(w.sCmbBoxC21, QStringLiteral("KE-100001-1"));
+        w.sCmbBoxC22->setEditText(QStringLiteral("M1"));
+        w.sCmbBoxC23->setEditText(QStringLiteral("老王"));
+        w.sEditC21->setText(QStringLiteral("B1"));
+        w.sEditC22->setText(QStringLiteral("4"));
+        w.sCmbBoxC24->setEditText(QStringLiteral("DN15"));
+    }
 };
 
 TEST_P(ConnectionWindow, PanelNeedsConnectionAndLogsItsOpening)
@@ -179,12 +189,7 @@ TEST_P(ConnectionWindow, SurveyMaterialGridAddsDeletesAndStoresInReverse)
     w->sButC21Click();
     EXPECT_EQ(w->sStringGridC21->rowCount(), 4);
 
-    choose(w->sCmbBoxC21, QStringLiteral("KE-100001-1"));
-    w->sCmbBoxC22->setEditText(QStringLiteral("M1"));
-    w->sCmbBoxC23->setEditText(QStringLiteral("老王"));
-    w->sEditC21->setText(QStringLiteral("B1"));
-    w->sEditC22->setText(QStringLiteral("4"));
-    w->sCmbBoxC24->setEditText(QStringLiteral("DN15"));
+    fillSurvey(*w);
     messages().answerNext(true);
     w->sButC24Click();
     EXPECT_EQ(orderText("KE-100001-1", "材料清单"), QStringLiteral("阀门-DN15(5*1=5)#水管-DN20(2*3=6)#"));
@@ -234,12 +239,7 @@ TEST_P(ConnectionWindow, SurveyMaterialGridDeletesTheRowMovedTo)
         EXPECT_EQ(left.join(QLatin1Char('|')).toStdString(), c.left);
     }
 
-    choose(w->sCmbBoxC21, QStringLiteral("KE-100001-1"));
-    w->sCmbBoxC22->setEditText(QStringLiteral("M1"));
-    w->sCmbBoxC23->setEditText(QStringLiteral("老王"));
-    w->sEditC21->setText(QStringLiteral("B1"));
-    w->sEditC22->setText(QStringLiteral("4"));
-    w->sCmbBoxC24->setEditText(QStringLiteral("DN15"));
+    fillSurvey(*w);
     messages().answerNext(false);
     w->sButC24Click();
     EXPECT_EQ(orderText("KE-100001-1", "材料清单"), QStringLiteral("弯头-DN20(1*4=4)#水管-DN20(2*3=6)#"));

@@ -72,26 +72,9 @@ QWidget* editorIn(const QTableView* grid)
     return focus && focus != grid && grid->isAncestorOf(focus) ? focus : nullptr;
 }
 
-// The window system's keys reach `window`: the X server gives it the keyboard, and the toolkit knows.
-bool hasXFocus(const QWidget* window)
-{
-    return window->isActiveWindow() && x::focusWindow() == window->winId();
-}
-
 bool keyboardOn(const QTableView* grid)
 {
-    return hasXFocus(grid->window()) && (QApplication::focusWidget() == grid || editorIn(grid));
-}
-
-std::string focusNow()
-{
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* active = QApplication::activeWindow();
-    return "focus on " + (focus ? (focus->objectName().isEmpty() ? std::string(focus->metaObject()->className())
-                                                                   : focus->objectName().toStdString())
-                                : std::string("nothing")) +
-           ", active window " + (active ? active->objectName().toStdString() : std::string("none")) + ", X focus on " +
-           std::to_string(x::focusWindow()) + (active ? ", the window is " + std::to_string(active->winId()) : std::string());
+    return x::hasFocus(grid->window()) && (QApplication::focusWidget() == grid || editorIn(grid));
 }
 
 std::string cellText(const QModelIndex& cell)
@@ -129,7 +112,7 @@ QString closingTheBox(bool withEnter, const std::function<void()>& body)
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !hasXFocus(box))
+        if (!box || !x::hasFocus(box))
             return;
         poll.stop();
         shown = box->text();
@@ -186,6 +169,20 @@ protected:
                            "检修人员, 抄表人员, 财务查询, 系统管理) values ('0901', '管理员', 'pw', 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
     }
 
+    // Two customers of M1 with a batch new connection each and a batch meter change filled.
+    void addBatchOrders()
+    {
+        addOrder(QStringLiteral("KE-100001-1"), QStringLiteral("100001"), QStringLiteral("集1"));
+        addOrder(QStringLiteral("KE-100002-1"), QStringLiteral("100002"), QStringLiteral("集1"));
+        sql(QStringLiteral("insert into D_总表信息 (总表名称) values ('M1')"));
+        for (const QString& c : {QStringLiteral("100001"), QStringLiteral("100002")}) {
+            sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, ?)"), {c, QStringLiteral("户") + c});
+            sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称) values (?, ?, 'M1')"), {c, QStringLiteral("O") + c});
+            addMeter(QStringLiteral("O") + c, 0, QStringLiteral("在用"));
+        }
+        ASSERT_TRUE(fillMeterChange(conn(), QStringLiteral("M1")).done());
+    }
+
     // Runs `session` in `window`'s own modal loop, once the window has the keyboard. The Qt warnings of the
     // whole session are checked after it.
     void runModal(QDialog* window, const std::function<void()>& session)
@@ -193,7 +190,7 @@ protected:
         RealMessageBoxes boxes;
         QtWarnings warnings;
         QTimer::singleShot(0, window, [&] {
-            EXPECT_TRUE(waitFor([&] { return hasXFocus(window); })) << focusNow();
+            EXPECT_TRUE(waitFor([&] { return x::hasFocus(window); })) << x::focusNow();
             session();
             window->done(0);
         });
@@ -212,7 +209,7 @@ protected:
         }
         grid->setFocus();
         grid->setCurrentIndex(cell);  // a grid editing the current cell opens an editor on it
-        EXPECT_TRUE(waitFor([&] { return keyboardOn(grid); })) << focusNow();
+        EXPECT_TRUE(waitFor([&] { return keyboardOn(grid); })) << x::focusNow();
     }
 
     // Types `text` into the current cell as a clerk does (an editor on the cell, its text replaced) and
@@ -222,7 +219,7 @@ protected:
     {
         if (!editorIn(grid))
             x::key(Qt::Key_F2);
-        EXPECT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << focusNow();
+        EXPECT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << x::focusNow();
         const QPointer<QWidget> editor = editorIn(grid);
         if (!editor)
             return QString();
@@ -237,7 +234,7 @@ protected:
                 case Commit::Click: x::click(onScreen(grid, below)); break;
             }
             // The grid lets the editor go once the value is committed, after any box.
-            EXPECT_TRUE(waitFor([&] { return !editor || !editor->isVisible(); })) << "the editor stays open; " << focusNow();
+            EXPECT_TRUE(waitFor([&] { return !editor || !editor->isVisible(); })) << "the editor stays open; " << x::focusNow();
         });
     }
 
@@ -268,8 +265,8 @@ protected:
                 EXPECT_EQ(typeAndCommit(grid, QString::fromUtf8(c.bad), commit, boxWithEnter).toStdString(), c.refusal.toStdString());
                 boxWithEnter = !boxWithEnter;
                 EXPECT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == grid->window() && keyboardOn(grid); }))
-                    << focusNow();
-                EXPECT_EQ(QApplication::focusWidget(), grid) << focusNow();
+                    << x::focusNow();
+                EXPECT_EQ(QApplication::focusWidget(), grid) << x::focusNow();
                 EXPECT_EQ(grid->currentIndex(), cell) << cellText(grid->currentIndex());
                 EXPECT_EQ(model->data(cell).toString(), shows);
                 EXPECT_EQ(stored(), before);
@@ -286,7 +283,7 @@ protected:
             EXPECT_TRUE(waitFor([&] {
                 return model->data(cell).toString() == good && grid->currentIndex() == next && keyboardOn(grid);
             })) << "shows " << model->data(cell).toString().toStdString() << ", current " << cellText(grid->currentIndex())
-                << " for " << cellText(next) << "; " << focusNow();
+                << " for " << cellText(next) << "; " << x::focusNow();
         }
     }
 
@@ -336,7 +333,7 @@ protected:
 
         start(grid, cell);
         x::key(Qt::Key_F2);
-        ASSERT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << focusNow();
+        ASSERT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << x::focusNow();
         const QString shown = closingTheBox(true, [&] {
             x::key(Qt::Key_A, Qt::ControlModifier);
             x::type(QString::fromUtf8(c.value));
@@ -358,7 +355,7 @@ protected:
                     return false;
                 return refused || (at >= 0 && sameValue(model->data(model->index(at, col)), QString::fromUtf8(c.value)));
             })) << "current " << cellText(grid->currentIndex()) << ", editor " << (editorIn(grid) ? "open" : "none")
-                << "; " << focusNow();
+                << "; " << x::focusNow();
         });
         EXPECT_EQ(shown.toStdString(), c.refusal.toStdString());
         if (refused)
@@ -379,7 +376,7 @@ protected:
                        !grid->indexWidget(model->index(at, intoCol)) &&
                        sameValue(model->data(model->index(at, intoCol)), QString::fromUtf8(c.typed));
             })) << "shows " << model->data(model->index(rowOfId(model, nextId), intoCol)).toString().toStdString()
-                << "; " << focusNow();
+                << "; " << x::focusNow();
         });
         EXPECT_EQ(late.toStdString(), "");
         EXPECT_TRUE(sameValue(stored(into, nextId), QString::fromUtf8(c.typed)))
@@ -389,15 +386,9 @@ protected:
 
 TEST_P(GridEditing, BatchGridsKeepTheKeyboardAndTheRefusedCell)
 {
-    addOrder(QStringLiteral("KE-100001-1"), QStringLiteral("100001"), QStringLiteral("集1"));
-    addOrder(QStringLiteral("KE-100002-1"), QStringLiteral("100002"), QStringLiteral("集1"));
-    sql(QStringLiteral("insert into D_总表信息 (总表名称) values ('M1')"));
-    for (const QString& c : {QStringLiteral("100001"), QStringLiteral("100002")}) {
-        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, ?)"), {c, QStringLiteral("户") + c});
-        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称) values (?, ?, 'M1')"), {c, QStringLiteral("O") + c});
-        addMeter(QStringLiteral("O") + c, 0, QStringLiteral("在用"));
-    }
-    ASSERT_TRUE(fillMeterChange(conn(), QStringLiteral("M1")).done());
+    addBatchOrders();
+    if (HasFatalFailure())
+        return;
     TFrm_BUSM batch;
     batch.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
     batch.Today = QStringLiteral("2010-08-15");
@@ -545,15 +536,9 @@ TEST_P(GridEditing, StockAndMasterMeterGridsTypingAfterACommitReplacesTheNextCel
 
 TEST_P(GridEditing, BatchGridsTypingAfterACommitReplacesTheNextCell)
 {
-    addOrder(QStringLiteral("KE-100001-1"), QStringLiteral("100001"), QStringLiteral("集1"));
-    addOrder(QStringLiteral("KE-100002-1"), QStringLiteral("100002"), QStringLiteral("集1"));
-    sql(QStringLiteral("insert into D_总表信息 (总表名称) values ('M1')"));
-    for (const QString& c : {QStringLiteral("100001"), QStringLiteral("100002")}) {
-        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, ?)"), {c, QStringLiteral("户") + c});
-        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称) values (?, ?, 'M1')"), {c, QStringLiteral("O") + c});
-        addMeter(QStringLiteral("O") + c, 0, QStringLiteral("在用"));
-    }
-    ASSERT_TRUE(fillMeterChange(conn(), QStringLiteral("M1")).done());
+    addBatchOrders();
+    if (HasFatalFailure())
+        return;
     TFrm_BUSM batch;
     batch.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
     batch.Today = QStringLiteral("2010-08-15");

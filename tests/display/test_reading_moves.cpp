@@ -26,18 +26,6 @@ namespace {
 const QString kBookPlan = QStringLiteral("2010N5_2010N6");
 const QString kBookTable = QStringLiteral("CB_2010N5_2010N6_A");
 
-bool hasXFocus(const QWidget* window)
-{
-    return window->isActiveWindow() && x::focusWindow() == window->winId();
-}
-
-std::string focusNow()
-{
-    QWidget* focus = QApplication::focusWidget();
-    return "focus on " + (focus ? focus->objectName().toStdString() + " " + focus->metaObject()->className() : std::string("nothing")) +
-           ", X focus on " + std::to_string(x::focusWindow());
-}
-
 // Five customers of book 1 of M1, 王一 … 王五, last read at 100, 200, … 500; the last one read again at 510.
 class ReadingMovesOnScreen : public DbTest {
 protected:
@@ -94,7 +82,7 @@ TEST_P(ReadingMovesOnScreen, EachReadingLandsOnTheRowTypedAndTheCursorWhereTheCl
     window.attach(&conn(), QStringLiteral("001"), QStringLiteral("一厂"));
     ASSERT_TRUE(window.readEmployee());
     StringGrid* grid = window.sGrid_M;
-    const auto keyboardOnGrid = [&] { return hasXFocus(&window) && QApplication::focusWidget() == grid; };
+    const auto keyboardOnGrid = [&] { return x::hasFocus(&window) && QApplication::focusWidget() == grid; };
     const auto cellAt = [&](int column, int row) {
         return grid->viewport()->mapToGlobal(grid->visualRect(grid->model()->index(row, column)).center());
     };
@@ -109,7 +97,7 @@ TEST_P(ReadingMovesOnScreen, EachReadingLandsOnTheRowTypedAndTheCursorWhereTheCl
         });
         EXPECT_TRUE(reached) << "current column " << grid->col() << ", row " << grid->row() << " for column " << column
                              << ", row " << row << "; stored " << readings().toStdString() << " for " << stored.toStdString()
-                             << "; " << focusNow();
+                             << "; " << x::focusNow();
         return reached;
     };
 
@@ -121,7 +109,7 @@ TEST_P(ReadingMovesOnScreen, EachReadingLandsOnTheRowTypedAndTheCursorWhereTheCl
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !hasXFocus(box))
+            if (!box || !x::hasFocus(box))
                 return;
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text() != answer)
@@ -134,7 +122,7 @@ TEST_P(ReadingMovesOnScreen, EachReadingLandsOnTheRowTypedAndTheCursorWhereTheCl
         poll.start();
         move();
         EXPECT_TRUE(waitFor([&] { return !shown.isEmpty() && QApplication::activeModalWidget() == &window; }))
-            << "no box answered " << answer.toStdString() << "; " << focusNow();
+            << "no box answered " << answer.toStdString() << "; " << x::focusNow();
         return shown;
     };
 
@@ -148,7 +136,7 @@ TEST_P(ReadingMovesOnScreen, EachReadingLandsOnTheRowTypedAndTheCursorWhereTheCl
         window.sButDA2Click();
         [&] {
             ASSERT_EQ(grid->rowCountAll(), 6);
-            ASSERT_TRUE(waitFor(keyboardOnGrid)) << focusNow();
+            ASSERT_TRUE(waitFor(keyboardOnGrid)) << x::focusNow();
 
             // Readings typed down the book to its last row, which holds one already.
             x::click(cellAt(6, 1));

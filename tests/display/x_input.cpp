@@ -1,5 +1,8 @@
 #include "x_input.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -96,6 +99,22 @@ unsigned long focusWindow()
     int revert = 0;
     XGetInputFocus(display(), &focus, &revert);
     return focus;
+}
+
+bool hasFocus(const QWidget* window)
+{
+    return window->isActiveWindow() && focusWindow() == window->winId();
+}
+
+std::string focusNow()
+{
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* active = QApplication::activeWindow();
+    return "focus on " + (focus ? (focus->objectName().isEmpty() ? std::string(focus->metaObject()->className())
+                                                                   : focus->objectName().toStdString())
+                                : std::string("nothing")) +
+           ", active window " + (active ? active->objectName().toStdString() : std::string("none")) + ", X focus on " +
+           std::to_string(focusWindow()) + (active ? ", the window is " + std::to_string(active->winId()) : std::string());
 }
 
 }  // namespace quorvel::test::x

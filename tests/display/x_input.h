@@ -6,6 +6,9 @@
 #include <QPoint>
 #include <QString>
 #include <Qt>
+#include <string>
+
+class QWidget;
 
 namespace quorvel::test::x {
 
@@ -20,5 +23,9 @@ void type(const QString& text);
 void click(const QPoint& global);
 // The window that has the X server's keyboard focus.
 unsigned long focusWindow();
+// The window system's keys reach `window`: the X server gives it the keyboard, and the toolkit knows.
+bool hasFocus(const QWidget* window);
+// Where the toolkit and the X server have the keyboard, for a failure's message.
+std::string focusNow();
 
 }  // namespace quorvel::test::x
