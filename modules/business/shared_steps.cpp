@@ -39,9 +39,18 @@ QString rowLock(Step& step)
     return step.database().driverName().startsWith(QStringLiteral("QPSQL")) ? QStringLiteral(" for update") : QString();
 }
 
-namespace {
-const QString kRealMeter = QStringLiteral("水表编号 is not null and 水表编号<>'' and 水表编号<>'销户'");
+QString realMeterRow()
+{
+    return QStringLiteral("G.水表编号 is not null and G.水表编号<>'' and G.水表编号<>'销户'");
+}
 
+QString suspendedMeterRow()
+{
+    return QStringLiteral(
+        "(G.用户状态='暂停' or exists (select 1 from E_水表信息 E where E.水表编号=G.水表编号 and E.水表状态='暂停'))");
+}
+
+namespace {
 QStringList meterList(QSqlQuery& q)
 {
     QStringList meters;
@@ -52,18 +61,12 @@ QStringList meterList(QSqlQuery& q)
     }
     return meters;
 }
-}  // namespace
-
-namespace {
-// A register row G whose meter is out of service.
-const QString kSuspendedRow = QStringLiteral(
-    "(G.用户状态='暂停' or exists (select 1 from E_水表信息 E where E.水表编号=G.水表编号 and E.水表状态='暂停'))");
 
 template <class Db>
 QStringList customerMetersOf(Db& db, const QString& customer, bool suspended, const QString& lock = QString())
 {
     QSqlQuery q = db.exec(QStringLiteral("select G.水表编号 from G_抄表信息 G where G.用户编号=? and %1%2 order by G.水表编号%3")
-                              .arg(kRealMeter, suspended ? QStringLiteral(" and ") + kSuspendedRow : QString(), lock),
+                              .arg(realMeterRow(), suspended ? QStringLiteral(" and ") + suspendedMeterRow() : QString(), lock),
                           {trimBlanks(customer)});
     return meterList(q);
 }

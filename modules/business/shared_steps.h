@@ -81,6 +81,11 @@ QString staffSql(const QString& rightColumn);
 // A customer's meters: the register G_抄表信息 may hold several for one customer. A work order that acts on
 // "the customer's meter" names one; every statement of its steps reaches that meter's rows alone.
 
+// Conditions on a register row aliased G: it holds a meter (the closed account's mark "销户" and empty
+// numbers are none); its meter is out of service, "暂停" in the register row (用户状态) or in the stock
+// (水表状态).
+QString realMeterRow();
+QString suspendedMeterRow();
 // The customer's meters in the register, by number (the closed account's mark "销户" and empty numbers
 // are none).
 QStringList customerMeters(Connection& connection, const QString& customer);

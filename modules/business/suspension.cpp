@@ -235,12 +235,10 @@ const QString kResumptionFrom = QStringLiteral("O_G暂停恢复, H_用户信息,
 QString resumptionJoin()
 {
     const QString named = QStringLiteral("G.水表编号=O_G暂停恢复.原表编号");
-    const QString suspended = QStringLiteral("(G.用户状态='暂停' or exists (select 1 from E_水表信息 E "
-                                             "where E.水表编号=G.水表编号 and E.水表状态='暂停'))");
+    const QString suspended = suspendedMeterRow();
     QStringList rows;
-    for (const QString& condition : {named + QStringLiteral(" and ") + suspended, suspended, named,
-                                     QStringLiteral("G.水表编号 is not null and G.水表编号<>'' and G.水表编号<>'销户'"),
-                                     QStringLiteral("1=1")})
+    for (const QString& condition :
+         {named + QStringLiteral(" and ") + suspended, suspended, named, realMeterRow(), QStringLiteral("1=1")})
         rows << QStringLiteral("(select min(G.id) from G_抄表信息 G where G.用户编号=O_G暂停恢复.用户编号 and %1)").arg(condition);
     return QStringLiteral("O_G暂停恢复.用户编号=H_用户信息.用户编号 and G_抄表信息.id=coalesce(%1)").arg(rows.join(QStringLiteral(", ")));
 }
