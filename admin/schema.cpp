@@ -462,6 +462,13 @@ const QList<Migration>& migrations() {
                                     real.arg(QStringLiteral("h"))));
              }
          }},
+        // A data-change request keeps which values its survey changed against the application's copy, so
+        // that its archive writes those alone.
+        {8,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             addMissingColumn(step, QStringLiteral("H_用户信息修改"), QStringLiteral("修改项目"), QStringLiteral("varchar(200)"));
+         }},
     };
     return list;
 }

@@ -1,6 +1,7 @@
 #include "data_change.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSqlQuery>
 
 #include "meter_fault.h"
@@ -16,6 +17,41 @@ const QString kColumns = QStringLiteral(
     "H_用户信息.用户编号, H_用户信息.户主姓名, H_用户信息.联系人, H_用户信息.联系电话, H_用户信息.家庭住址, G_抄表信息.水表编号, "
     "G_抄表信息.用水性质, G_抄表信息.用户性质, G_抄表信息.最小需量, G_抄表信息.总表名称, G_抄表信息.所属账本, G_抄表信息.本组序号");
 const QString kJoin = QStringLiteral(" from H_用户信息, G_抄表信息 where H_用户信息.用户编号=G_抄表信息.用户编号");
+
+// The values a request may change: the register's, then the reading record's.
+const QStringList kRegisterValues{QStringLiteral("户主姓名"), QStringLiteral("联系人"), QStringLiteral("联系电话"),
+                                  QStringLiteral("家庭住址")};
+const QStringList kReadingValues{QStringLiteral("用水性质"), QStringLiteral("用户性质"), QStringLiteral("最小需量"),
+                                 QStringLiteral("总表名称"), QStringLiteral("所属账本"), QStringLiteral("本组序号"),
+                                 QStringLiteral("收费方式")};
+
+QStringList changeableValues() { return kRegisterValues + kReadingValues; }
+
+[[noreturn]] void refuseChange(const QString& text)
+{
+    throw Refusal(Outcome::refused(QStringLiteral("提示"), text, MsgIcon::Information));
+}
+
+// The register row of the request's meter, locked: the meter named at the application; a customer with one
+// row keeps it when that meter has changed since (a replaced meter). Empty: none.
+QVariant requestMeterRow(Step& step, const QString& customer, const QString& meter)
+{
+    const QString lock = rowLock(step);
+    QSqlQuery q = step.exec(QStringLiteral("select id, coalesce(水表编号,'') from G_抄表信息 where 用户编号=? order by id") + lock,
+                            {customer});
+    QVariantList ids;
+    QVariant named;
+    while (q.next()) {
+        ids << q.value(0);
+        if (!named.isValid() && trimBlanks(q.value(1).toString()) == meter)
+            named = q.value(0);
+    }
+    if (named.isValid())
+        return named;
+    if (ids.size() == 1)
+        return ids.first();
+    refuseChange(notCustomersMeterText(meter));
+}
 }  // namespace
 
 QString dataChangeOpenerSql()
@@ -53,7 +89,11 @@ QString dataChangeCustomerSql()
 
 QString dataChangeListSql(int state)
 {
-    return QStringLiteral("select *, id as %2 from H_用户信息修改 where 传票状态=%1").arg(state).arg(QLatin1String(kOrderRowColumn));
+    return QStringLiteral("select 传票编号, 用户编号, 申请时间, 户主姓名, 联系人, 联系电话, 家庭住址, 水表编号, 所属账本, 最小需量, "
+                          "本组序号, 用水性质, 用户性质, 总表名称, 收费方式, 传票状态, id, id as %2 from H_用户信息修改 "
+                          "where 传票状态=%1")
+        .arg(state)
+        .arg(QLatin1String(kOrderRowColumn));
 }
 
 Outcome applyDataChange(Connection& connection, const DataChange& d)
@@ -78,8 +118,13 @@ Outcome applyDataChange(Connection& connection, const DataChange& d)
     });
 }
 
-Outcome surveyDataChange(Connection& connection, const DataChange& d)
+Outcome surveyDataChange(Connection& connection, const DataChange& input)
 {
+    // Trimmed as the application trims: a blank left in a book or a master meter's name matches no plan.
+    DataChange d = input;
+    for (QString* s : {&d.number, &d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum,
+                       &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})
+        *s = trimBlanks(*s);
     return runRefusable(connection, [&](Step& step) {
         requireTextsFit(step, QStringLiteral("H_用户信息修改"),
                         {{d.number, "传票编号", "传票号"}, {d.customer, "用户编号"},
@@ -89,19 +134,35 @@ Outcome surveyDataChange(Connection& connection, const DataChange& d)
                          {d.position, "本组序号"}, {d.address, "家庭住址"},
                          {d.useType, "用水性质"}, {d.kind, "用户性质"},
                          {d.master, "总表名称"}, {d.chargeMode, "收费方式"}});
-        QVariantList values;
-        for (const QString* s : {&d.customer, &d.date, &d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum,
-                                 &d.position, &d.address, &d.useType, &d.kind, &d.master, &d.chargeMode})
-            values << *s;
         const bool chosen = d.rowId.isValid() && !d.rowId.isNull();
-        values << (chosen ? d.rowId : QVariant(d.number));
-        step.exec(QStringLiteral("update H_用户信息修改 set 用户编号=?, 申请时间=?, 户主姓名=?, 联系人=?, 联系电话=?, 水表编号=?, "
-                                 "所属账本=?, 最小需量=?, 本组序号=?, 家庭住址=?, 用水性质=?, 用户性质=?, 总表名称=?, 收费方式=?, "
-                                 "传票状态=2 where %1 and 传票状态=1")
-                      .arg(chosen ? QStringLiteral("id=?") : QStringLiteral("传票编号=?")),
-                  values);
-        // The request the clerk opened has been moved on by another desk.
-        if (chosen && step.rowsAffected() != 1)
+        // The application's copy, which the survey's values are compared with.
+        QSqlQuery q = step.exec(QStringLiteral("select id, coalesce(水表编号,''), ") + changeableValues().join(QStringLiteral(", ")) +
+                                    QStringLiteral(" from H_用户信息修改 where %1 and 传票状态=1 order by id")
+                                        .arg(chosen ? QStringLiteral("id=?") : QStringLiteral("传票编号=?")) +
+                                    rowLock(step),
+                                {chosen ? d.rowId : QVariant(d.number)});
+        if (!q.next()) {
+            // The request the clerk opened has been moved on by another desk.
+            if (chosen)
+                throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));
+            return;
+        }
+        // The request acts on the meter it was applied for; the survey does not move it to another.
+        const QString appliedMeter = trimBlanks(q.value(1).toString());
+        if (d.meter != appliedMeter)
+            refuseChange(QStringLiteral("水表编号是申请时用户的水表[%1],勘察不能修改!").arg(appliedMeter));
+        const QList<const QString*> surveyed{&d.owner, &d.contact, &d.phone,  &d.address, &d.useType, &d.kind,
+                                             &d.minimum, &d.master, &d.book, &d.position, &d.chargeMode};
+        QStringList changed;
+        for (qsizetype i = 0; i < surveyed.size(); ++i)
+            if (*surveyed[i] != trimBlanks(q.value(int(i) + 2).toString()))
+                changed << changeableValues()[i];
+        step.exec(QStringLiteral("update H_用户信息修改 set 用户编号=?, 申请时间=?, 户主姓名=?, 联系人=?, 联系电话=?, 家庭住址=?, "
+                                 "用水性质=?, 用户性质=?, 最小需量=?, 总表名称=?, 所属账本=?, 本组序号=?, 收费方式=?, 修改项目=?, "
+                                 "传票状态=2 where id=? and 传票状态=1"),
+                  {d.customer, d.date, d.owner, d.contact, d.phone, d.address, d.useType, d.kind, d.minimum, d.master, d.book,
+                   d.position, d.chargeMode, changed.join(QLatin1Char(',')), q.value(0)});
+        if (step.rowsAffected() != 1)
             throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));
     });
 }
@@ -113,10 +174,10 @@ Outcome archiveDataChange(Connection& connection, const QString& number, const Q
         return Outcome::refused(QString(), QString());
     const bool chosen = rowId.isValid() && !rowId.isNull();
     return runRefusable(connection, [&](Step& step) {
-        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, 户主姓名, 联系人, 联系电话, 家庭住址, 用水性质, 用户性质, 最小需量, "
-                                               "总表名称, 所属账本, 本组序号, 收费方式 from H_用户信息修改 "
-                                               "where %1 and 传票状态=2 order by id")
-                                    .arg(chosen ? QStringLiteral("id=?") : QStringLiteral("传票编号=?")),
+        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, coalesce(水表编号,''), 修改项目, ") +
+                                    changeableValues().join(QStringLiteral(", ")) +
+                                    QStringLiteral(" from H_用户信息修改 where %1 and 传票状态=2 order by id")
+                                        .arg(chosen ? QStringLiteral("id=?") : QStringLiteral("传票编号=?")),
                                 {chosen ? rowId : QVariant(number)});
         if (!q.next()) {
             if (chosen)
@@ -124,18 +185,44 @@ Outcome archiveDataChange(Connection& connection, const QString& number, const Q
             return;  // no request chosen: nothing is written, F_报装申请 included
         }
         const QString requestCustomer = q.value(1).toString();
-        const auto minimum = numericOrNull(q.value(8).toString(), 0);
-        const auto position = numericOrNull(q.value(11).toString(), 1);
-        if (!minimum || !position)
-            throw Refusal(Outcome::failed(quorvel::notFloatText(!minimum ? q.value(8).toString() : q.value(11).toString())));
+        // Only what the survey changed: a value left as applied may have been changed since by another
+        // business (a relocation), which the archive must not undo. A request surveyed before the changes
+        // were kept writes every value.
+        const QStringList changed = q.value(3).isNull()
+                                        ? changeableValues()
+                                        : q.value(3).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QHash<QString, QVariant> values;
+        for (qsizetype i = 0; i < changeableValues().size(); ++i)
+            values.insert(changeableValues()[i], q.value(int(i) + 4));
+        for (const auto& [column, scale] : {std::pair{QStringLiteral("最小需量"), 0}, std::pair{QStringLiteral("本组序号"), 1}}) {
+            if (!changed.contains(column))
+                continue;
+            const auto number = numericOrNull(values.value(column).toString(), scale);
+            if (!number)
+                throw Refusal(Outcome::failed(quorvel::notFloatText(values.value(column).toString())));
+            values.insert(column, *number);
+        }
         step.exec(QStringLiteral("update H_用户信息修改 set 传票状态=3 where id=? and 传票状态=2"), {q.value(0)});
         if (step.rowsAffected() != 1)
             throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));
-        step.exec(QStringLiteral("update H_用户信息 set 户主姓名=?, 联系人=?, 联系电话=?, 家庭住址=? where 用户编号=?"),
-                  {q.value(2), q.value(3), q.value(4), q.value(5), requestCustomer});
-        step.exec(QStringLiteral("update G_抄表信息 set 用水性质=?, 用户性质=?, 最小需量=?, 总表名称=?, 所属账本=?, 本组序号=?, "
-                                 "收费方式=? where 用户编号=?"),
-                  {q.value(6), q.value(7), *minimum, q.value(9), q.value(10), *position, q.value(12), requestCustomer});
+        const auto write = [&](const QString& table, const QStringList& columns, const QString& where, const QVariant& key) {
+            QStringList set;
+            QVariantList params;
+            for (const QString& c : columns)
+                if (changed.contains(c)) {
+                    set << c + QStringLiteral("=?");
+                    params << values.value(c);
+                }
+            if (set.isEmpty())
+                return;
+            step.exec(QStringLiteral("update %1 set %2 where %3=?").arg(table, set.join(QStringLiteral(", ")), where),
+                      params << key);
+        };
+        write(QStringLiteral("H_用户信息"), kRegisterValues, QStringLiteral("用户编号"), requestCustomer);
+        // The reading record of the request's meter alone: a customer's other meters keep theirs.
+        if (std::any_of(kReadingValues.begin(), kReadingValues.end(), [&](const QString& c) { return changed.contains(c); }))
+            write(QStringLiteral("G_抄表信息"), kReadingValues, QStringLiteral("id"),
+                  requestMeterRow(step, requestCustomer, trimBlanks(q.value(2).toString())));
         // The request's customer, whatever the box shows.
         storeLatestOrder(step, requestCustomer, number);
     });

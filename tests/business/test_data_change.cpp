@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <functional>
 
 #include "data_change.h"
 #include "owner_change.h"
@@ -50,11 +51,14 @@ TEST_P(DataChangeTest, SearchFindsClosedAccountsInBothModes)
 
 TEST_P(DataChangeTest, AppliedSurveyedAndArchivedIntoTheRegister)
 {
-    DataChange d = request();
-    d.owner = QStringLiteral("张三");
+    // The application copies the customer's data as it stands; the survey changes every value.
+    DataChange d{"KE-100001-2", "100001", "2010-08-15", "张三", "张三", "1", "销户", "B1", "5", "3", "一路",
+                 "居民", "个人用户", "M1", "用水量*用水单价"};
     ASSERT_TRUE(applyDataChange(conn(), d).done());
     EXPECT_EQ(count("H_用户信息修改", "传票状态=1"), 1);
-    ASSERT_TRUE(surveyDataChange(conn(), request()).done());
+    DataChange surveyed = request();
+    surveyed.meter = QStringLiteral("销户");
+    ASSERT_TRUE(surveyDataChange(conn(), surveyed).done());
     EXPECT_EQ(count("H_用户信息修改", "传票状态=2 and 户主姓名='李四'"), 1);
     // Anything but "同意" does nothing at all.
     const Outcome no = archiveDataChange(conn(), "KE-100001-2", "100001", "不同意");
@@ -127,6 +131,104 @@ TEST_P(DataChangeTest, WindowApplicationTakesTheFoundCustomer)
     EXPECT_EQ(count("H_用户信息修改", "传票状态=2 and 户主姓名='王五'"), 1);
 }
 
+// A customer with two meters: the request names the first.
+class DataChangeRowsTest : public BusinessTest {
+protected:
+    void SetUp() override
+    {
+        BusinessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addOrder("KE-100002-1", "100002", "6", "M001");
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名, 联系人, 联系电话, 家庭住址) values ('100002', '赵六', '赵六', '1', '三路')"));
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 用户性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式) "
+                           "values ('100002', 'M001', '居民', '个人用户', 5, 'ZB-A', '1', 3, '用水量*用水单价'), "
+                           "('100002', 'M001B', '商业', '集体用户', 2, 'ZB-C', '4', 9, '基数*用水单价')"));
+    }
+    // The application's copy of the first meter's data.
+    static DataChange applied()
+    {
+        return {"KE-100002-2", "100002", "2010-08-15", "赵六", "赵六", "1", "M001", "1", "5", "3", "三路",
+                "居民", "个人用户", "ZB-A", "用水量*用水单价"};
+    }
+    QString row(const QString& meter)
+    {
+        QSqlQuery q = conn().exec(QStringLiteral("select 用水性质, 用户性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式 "
+                                                 "from G_抄表信息 where 用户编号='100002' and 水表编号=?"),
+                                  {meter});
+        if (!q.next())
+            return QString();
+        QStringList v;
+        for (int i = 0; i < 7; ++i)
+            v << (i == 2 || i == 5 ? QString::number(q.value(i).toDouble()) : q.value(i).toString());
+        return v.join(QLatin1Char('/'));
+    }
+};
+
+TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMeter)
+{
+    const QString first = QStringLiteral("居民/个人用户/5/ZB-A/1/3/用水量*用水单价");
+    const QString second = QStringLiteral("商业/集体用户/2/ZB-C/4/9/基数*用水单价");
+    struct Case {
+        const char* name;
+        const char* between;  // run after the application (another business moving the meter)
+        std::function<void(DataChange&)> survey;
+        QString refusal;      // of the survey
+        QString firstAfter;   // the first meter's row after the archive
+        const char* phone;
+    };
+    const Case cases[] = {
+        {"the other meter keeps its row", nullptr,
+         [](DataChange& d) {
+             d.useType = QStringLiteral("商业");
+             d.minimum = QStringLiteral("8");
+         },
+         QString(), QStringLiteral("商业/个人用户/8/ZB-A/1/3/用水量*用水单价"), "1"},
+        {"a relocation archived meanwhile stays",
+         "update G_抄表信息 set 总表名称='ZB-B', 所属账本='2', 本组序号=8 where 水表编号='M001'",
+         [](DataChange& d) { d.phone = QStringLiteral("139"); }, QString(),
+         QStringLiteral("居民/个人用户/5/ZB-B/2/8/用水量*用水单价"), "139"},
+        {"surveyed texts are trimmed", nullptr,
+         [](DataChange& d) {
+             d.master = QStringLiteral("ZB-B ");
+             d.book = QStringLiteral("2 ");
+             d.position = QStringLiteral(" 8");
+             d.phone = QStringLiteral(" 139 ");
+         },
+         QString(), QStringLiteral("居民/个人用户/5/ZB-B/2/8/用水量*用水单价"), "139"},
+        {"the survey keeps the applied meter", nullptr, [](DataChange& d) { d.meter = QStringLiteral("M001B"); },
+         QStringLiteral("水表编号是申请时用户的水表[M001],勘察不能修改!"), first, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from H_用户信息修改"));
+        sql(QStringLiteral("update G_抄表信息 set 用水性质='居民', 用户性质='个人用户', 最小需量=5, 总表名称='ZB-A', 所属账本='1', "
+                           "本组序号=3, 收费方式='用水量*用水单价' where 水表编号='M001'"));
+        sql(QStringLiteral("update H_用户信息 set 联系电话='1'"));
+        ASSERT_TRUE(applyDataChange(conn(), applied()).done());
+        if (c.between)
+            sql(QString::fromUtf8(c.between));
+        DataChange d = applied();
+        c.survey(d);
+        const Outcome surveyed = surveyDataChange(conn(), d);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(surveyed.kind, Outcome::Kind::Refused);
+            EXPECT_EQ(surveyed.text, c.refusal);
+            EXPECT_EQ(count("H_用户信息修改", "传票状态=1 and 水表编号='M001'"), 1);
+            EXPECT_EQ(row(QStringLiteral("M001")), first);
+            continue;
+        }
+        ASSERT_TRUE(surveyed.done()) << surveyed.text.toStdString();
+        ASSERT_TRUE(archiveDataChange(conn(), "KE-100002-2", "100002", "同意").done());
+        EXPECT_EQ(row(QStringLiteral("M001")), c.firstAfter);
+        EXPECT_EQ(row(QStringLiteral("M001B")), second);
+        EXPECT_EQ(scalar(QStringLiteral("select 联系电话 from H_用户信息 where 用户编号='100002'")).toString(),
+                  QString::fromUtf8(c.phone));
+        EXPECT_EQ(scalar(QStringLiteral("select 户主姓名 from H_用户信息 where 用户编号='100002'")).toString(), QStringLiteral("赵六"));
+    }
+}
+
 }  // namespace
 
 QUORVEL_DB_TEST(DataChangeTest);
+QUORVEL_DB_TEST(DataChangeRowsTest);
