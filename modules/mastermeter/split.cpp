@@ -55,15 +55,17 @@ Outcome surveySplit(Connection& conn, const QString& oldMaster, const QString& n
 Outcome archiveSplit(Connection& conn, const QString& oldMaster, const QString& newMaster)
 {
     return runRefusable(conn, [&](Step& s) {
-        // The latest surveyed row of the pair decides a customer's book and position.
+        // Only the register rows under the master meter being split move (a customer's meter under another
+        // master meter stays there). The latest surveyed row of the pair decides a customer's book and
+        // position; one left untyped keeps the row's own.
         const QString row = QStringLiteral(
             "from R_A用户分割 where R_A用户分割.用户编号=G_抄表信息.用户编号 and 原总表=? and 新总表=? and 入库状态='3'");
         s.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, "
-                              "所属账本=(select 新属账本 %1 order by R_A用户分割.id desc limit 1), "
-                              "本组序号=(select 新账序号 %1 order by R_A用户分割.id desc limit 1) "
-                              "where exists (select 1 %1)")
+                              "所属账本=coalesce((select nullif(trim(新属账本),'') %1 order by R_A用户分割.id desc limit 1), 所属账本), "
+                              "本组序号=coalesce((select 新账序号 %1 order by R_A用户分割.id desc limit 1), 本组序号) "
+                              "where 总表名称=? and exists (select 1 %1)")
                    .arg(row),
-               {newMaster, oldMaster, newMaster, oldMaster, newMaster, oldMaster, newMaster});
+               {newMaster, oldMaster, newMaster, oldMaster, newMaster, oldMaster, oldMaster, newMaster});
         s.exec(QStringLiteral("update R_A用户分割 set 入库状态='4' where 原总表=? and 新总表=? and 入库状态='3'"),
                {oldMaster, newMaster});
     });
