@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
@@ -70,6 +71,12 @@ Outcome archiveClosing(Connection& conn, const Choice& voucher, const QString& r
         if (!remark.isEmpty())
             s.exec(QStringLiteral("update R_B总表销户 set 归档备注=? where id=?"), {remark, voucher.id});
         const QVariantList master{v.value(0).toString(), v.value(1).toString()};
+        // A customer may have moved onto the master meter since the application (a relocation, a data
+        // change): the register is held still while it is looked at again.
+        if (conn.backend() == Backend::Postgres)
+            s.exec(QStringLiteral("lock table G_抄表信息 in share mode"));
+        if (s.scalar(kCustomers, {master.first()}).toInt() > 0)
+            refuse(QStringLiteral("归档提示"), kCustomersRemain);
         const QString where = QStringLiteral("总表名称=? and 总表别名=?");
         s.exec(QStringLiteral("update E_水表信息 set 水表状态='待拆' "
                               "where 水表编号 in (select 水表编号 from D_总表信息 where %1)").arg(where),
