@@ -2,6 +2,9 @@
 
 #include <QSqlQuery>
 
+#include "plan_tables.h"
+#include "quorvel/connection.h"
+#include "quorvel/dialect.h"
 #include "quorvel/fields.h"
 #include "quorvel/texts.h"
 
@@ -11,6 +14,46 @@ namespace {
 const QString kHint = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
 const QString kTable = QStringLiteral("R_C总表故障");
+
+// The master meter's rows in the plans not yet submitted start the new meter from its fitted reading. A
+// plan that has read the master meter already read the old meter: its submission would carry that reading
+// on to the new one, so the archive waits for it.
+void startOpenPlansFrom(Connection& conn, Step& s, const QVariant& name, const QVariant& newMeter, const QVariant& reading)
+{
+    const bool server = conn.backend() == Backend::Postgres;
+    // A plan being generated meanwhile reads the master meter's reading after this step.
+    if (server)
+        s.exec(QStringLiteral("lock table J_抄表计划 in share mode"));
+    QStringList plans;
+    {
+        QSqlQuery q = s.exec(QStringLiteral("select 计划名称 from J_抄表计划 where coalesce(计划状态,'')<>'完成' order by 计划名称"));
+        while (q.next())
+            plans << trimBlanks(q.value(0).toString());
+    }
+    if (plans.isEmpty())
+        return;
+    QStringList tables;
+    {
+        QSqlQuery q = s.exec(conn.dialect().listTablesSql());
+        while (q.next())
+            tables << q.value(0).toString().toLower();
+    }
+    const QString lock = server ? QStringLiteral(" for update") : QString();
+    for (const QString& plan : plans) {
+        if (!reading::isValidPlanName(plan) || !tables.contains(reading::masterTable(plan).toLower()))
+            continue;
+        const QString b = reading::masterTable(plan);
+        bool read = false;
+        QSqlQuery rows = s.exec(QStringLiteral("select 本期示数 from %1 where 总表名称=?%2").arg(b, lock), {name});
+        while (rows.next())
+            read = read || !rows.value(0).isNull();
+        if (read)
+            refuse(kHint, QStringLiteral("总表[%1]在计划[%2]中已经抄表,请先提交该计划再归档!")
+                              .arg(trimBlanks(name.toString()), plan));
+        s.exec(QStringLiteral("update %1 set 水表编号=?, 上期示数=? where 总表名称=? and 本期示数 is null").arg(b),
+               {newMeter, reading, name});
+    }
+}
 }  // namespace
 
 QStringList replacementMeters(Connection& conn)
@@ -77,6 +120,9 @@ Outcome archiveFault(Connection& conn, const Choice& voucher, const QString& rem
                {newMeter, reading, volume, deduct, name, oldMeter});
         s.exec(QStringLiteral("update E_水表信息 set 水表状态='待校' where 水表编号=?"), {oldMeter});
         takeStockMeter(s, newMeter.toString());
+        // The next plan starts the new meter from its fitted reading, never from the old meter's last one.
+        s.exec(QStringLiteral("update D_总表信息 set 抄表示数=? where 总表名称=? and 水表编号=?"), {reading, name, newMeter});
+        startOpenPlansFrom(conn, s, name, newMeter, reading);
     });
 }
 

@@ -8,6 +8,8 @@
 #include "fault.h"
 #include "installation.h"
 #include "mstm_fixture.h"
+#include "plan_tables.h"
+#include "quorvel/connection.h"
 #include "sewage.h"
 #include "split.h"
 
@@ -234,6 +236,26 @@ TEST_P(MstmUnits, ClosingRoad)
     EXPECT_EQ(text(QStringLiteral("select 归档备注 from R_B总表销户 where 传票状态='3'")), QStringLiteral("完"));
 }
 
+TEST_P(MstmUnits, ClosingArchiveRefusedWhenACustomerMovedOnMeanwhile)
+{
+    addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"));
+    addMeter(QStringLiteral("M1"), QStringLiteral("在用"));
+    const MasterApplication app{QStringLiteral("KE-D1"), QStringLiteral("2026-12-13"), QStringLiteral("东一"),
+                                QStringLiteral("D1"), QStringLiteral("拆迁")};
+    ASSERT_TRUE(applyClosing(conn(), app).done());
+    ASSERT_TRUE(buildClosing(conn(), voucher(QStringLiteral("R_B总表销户"), QStringLiteral("1")), QStringLiteral("赵")).done());
+    // A customer relocated onto the master meter after the application.
+    addCustomer(QStringLiteral("100001"), QStringLiteral("甲"), QStringLiteral("东一"), QStringLiteral("W1"));
+    const Outcome o = archiveClosing(conn(), voucher(QStringLiteral("R_B总表销户"), QStringLiteral("2")), QStringLiteral("完"));
+    EXPECT_TRUE(refused(o));
+    EXPECT_EQ(o.caption, QStringLiteral("归档提示"));
+    EXPECT_EQ(o.text, QStringLiteral("该总表下有用户,不可以销户!"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from R_B总表销户 where 传票状态='2' and 归档备注 is null")), 1);
+    EXPECT_EQ(text(QStringLiteral("select 总表性质 from D_总表信息 where 总表名称='东一'")), QStringLiteral("一级总表"));
+    EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='M1'")), QStringLiteral("在用"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表日志")), 0);
+}
+
 TEST_P(MstmUnits, ClosingAgainLogsTheMeterMoveAgain)
 {
     addMaster(QStringLiteral("东一"), QStringLiteral("D1"), QStringLiteral("M1"), QStringLiteral("销户"));
@@ -257,6 +279,8 @@ TEST_P(MstmUnits, SplitRoad)
     for (int i = 1; i <= 6; ++i)
         addCustomer(QStringLiteral("10000%1").arg(i), QStringLiteral("户%1").arg(i), QStringLiteral("东一"),
                     i == 6 ? QStringLiteral("销户") : QStringLiteral("W%1").arg(i));
+    // Customer 100002's second meter stands under another master meter.
+    sql(QStringLiteral("insert into G_抄表信息(用户编号,水表编号,总表名称,所属账本,本组序号) values('100002','W2B','南一','S1',4)"));
     EXPECT_EQ(masterMeterNames(conn()), (QStringList{QStringLiteral("东一"), QStringLiteral("西一")}));
 
     const Outcome missing = applySplit(conn(), QStringLiteral("东一"), QString());
@@ -288,12 +312,18 @@ TEST_P(MstmUnits, SplitRoad)
     EXPECT_EQ(g.value(0).toString(), QStringLiteral("西一"));
     EXPECT_EQ(g.value(1).toString(), QStringLiteral("B9"));
     EXPECT_EQ(g.value(2).toDouble(), 7.0);
-    // Not typed: book and position emptied.
-    QSqlQuery g2 = conn().exec(QStringLiteral("select 总表名称,所属账本,本组序号 from G_抄表信息 where 用户编号='100002'"));
+    // Not typed: the row keeps its own book and position.
+    QSqlQuery g2 = conn().exec(QStringLiteral("select 总表名称,所属账本,本组序号 from G_抄表信息 where 用户编号='100002' and 水表编号='W2'"));
     ASSERT_TRUE(g2.next());
     EXPECT_EQ(g2.value(0).toString(), QStringLiteral("西一"));
-    EXPECT_TRUE(g2.value(1).isNull());
-    EXPECT_TRUE(g2.value(2).isNull());
+    EXPECT_EQ(g2.value(1).toString(), QStringLiteral("B1"));
+    EXPECT_EQ(g2.value(2).toDouble(), 1.0);
+    // The customer's meter under another master meter was never in the split.
+    QSqlQuery other = conn().exec(QStringLiteral("select 总表名称,所属账本,本组序号 from G_抄表信息 where 水表编号='W2B'"));
+    ASSERT_TRUE(other.next());
+    EXPECT_EQ(other.value(0).toString(), QStringLiteral("南一"));
+    EXPECT_EQ(other.value(1).toString(), QStringLiteral("S1"));
+    EXPECT_EQ(other.value(2).toDouble(), 4.0);
     EXPECT_EQ(text(QStringLiteral("select 总表名称 from G_抄表信息 where 用户编号='100005'")), QStringLiteral("东一"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from R_A用户分割 where 入库状态='4'")), 4);
 
@@ -371,6 +401,89 @@ TEST_P(MstmUnits, FaultRoad)
     EXPECT_EQ(first.value(2).toInt(), 60);
     EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息 where 总表名称='东一'")), QStringLiteral("NEW2"));
     EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号='NEW1'")), QStringLiteral("待校"));
+}
+
+// A master meter replaced by a fault: its next plan starts the new meter from its fitted reading.
+class MstmFaultPlans : public MasterMeterTest {
+protected:
+    // Master meter `name` (alias and meter numbers after it) last read at 1200, with a fault voucher built
+    // with the new meter fitted at 5.
+    Choice builtFault(const QString& name)
+    {
+        const QString alias = QStringLiteral("A") + name;
+        addMaster(name, alias, QStringLiteral("OLD") + name);
+        sql(QStringLiteral("update D_总表信息 set 抄表示数=1200 where 总表名称=?"), {name});
+        addMeter(QStringLiteral("OLD") + name, QStringLiteral("在用"));
+        addMeter(QStringLiteral("NEW") + name, QStringLiteral("正品"));
+        EXPECT_TRUE(applyFault(conn(), {QStringLiteral("KE-") + alias, QStringLiteral("2026-12-13"), name, alias,
+                                        QStringLiteral("表停")})
+                        .done());
+        const qint64 id = scalar(QStringLiteral("select id from R_C总表故障 where 总表名称=?"), {name}).toLongLong();
+        const Choice v{id, QStringLiteral("KE-") + alias};
+        EXPECT_TRUE(surveyFault(conn(), v, QStringLiteral("0"), QStringLiteral("王"), QString()).done());
+        EXPECT_TRUE(buildFault(conn(), v, QStringLiteral("NEW") + name, QStringLiteral("5"), QStringLiteral("赵"), QString()).done());
+        return v;
+    }
+    // A plan in `state` whose master table holds `name`'s row, starting from 1200 on the old meter.
+    void addPlan(const QString& plan, const QString& state, const QString& name, const QVariant& read)
+    {
+        QString error;
+        ASSERT_TRUE(conn().runStep(
+            [&](Step& step) { reading::createPlanTables(step, conn().dialect(), plan, {QStringLiteral("居民")}); }, &error))
+            << error.toStdString();
+        sql(QStringLiteral("insert into J_抄表计划 (计划名称, 抄表范围, 计划状态) values (?, ?, ?)"), {plan, name + ";", state});
+        sql(QStringLiteral("insert into %1 (水表编号, 总表名称, 上期示数, 本期示数) values (?, ?, 1200, ?)").arg(reading::masterTable(plan)),
+            {QStringLiteral("OLD") + name, name, read});
+    }
+};
+
+TEST_P(MstmFaultPlans, ArchiveStartsTheNewMeterFromItsFittedReading)
+{
+    struct Case {
+        const char* master;
+        const char* plan;   // none: no plan holds the master meter
+        const char* state;
+        QVariant read;      // the master meter's reading in that plan
+        int carried;        // D_总表信息.抄表示数 afterwards
+        int start;          // the plan row's 上期示数 afterwards
+        const char* meter;  // the plan row's meter afterwards
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"甲", nullptr, nullptr, QVariant(), 5, 0, nullptr, nullptr},
+        {"乙", "2026N1_2026N2", "录入示数", QVariant(), 5, 5, "NEW乙", nullptr},
+        // Read on the old meter: its submission would carry the old meter's reading to the new one.
+        {"丙", "2026N3_2026N4", "录入示数", QVariant(1250), 1200, 1200, "OLD丙",
+         "总表[丙]在计划[2026N3_2026N4]中已经抄表,请先提交该计划再归档!"},
+        {"丁", "2026N5_2026N6", "完成", QVariant(), 5, 1200, "OLD丁", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.master);
+        SCOPED_TRACE(c.master);
+        const Choice v = builtFault(name);
+        if (c.plan)
+            addPlan(QString::fromUtf8(c.plan), QString::fromUtf8(c.state), name, c.read);
+        const Outcome o = archiveFault(conn(), v, QStringLiteral("换表"), QStringLiteral("A") + name);
+        if (c.refusal) {
+            EXPECT_TRUE(refused(o));
+            EXPECT_EQ(o.text.toStdString(), c.refusal);
+            EXPECT_EQ(text(QStringLiteral("select 传票状态 from R_C总表故障 where id=?"), {v.id}), QStringLiteral("4"));
+            EXPECT_EQ(text(QStringLiteral("select 水表编号 from D_总表信息 where 总表名称=?"), {name}), QStringLiteral("OLD") + name);
+            EXPECT_EQ(text(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号=?"), {QStringLiteral("NEW") + name}),
+                      QStringLiteral("正品"));
+        } else {
+            ASSERT_TRUE(o.done()) << o.text.toStdString();
+        }
+        EXPECT_EQ(count(QStringLiteral("select 抄表示数 from D_总表信息 where 总表名称=?"), {name}), c.carried);
+        if (!c.plan)
+            continue;
+        QSqlQuery row = conn().exec(
+            QStringLiteral("select 上期示数, 水表编号 from %1 where 总表名称=?").arg(reading::masterTable(QString::fromUtf8(c.plan))),
+            {name});
+        ASSERT_TRUE(row.next());
+        EXPECT_EQ(row.value(0).toInt(), c.start);
+        EXPECT_EQ(row.value(1).toString().toStdString(), c.meter);
+    }
 }
 
 TEST_P(MstmUnits, InstallationRefusesAnAliasInUse)
@@ -645,5 +758,6 @@ TEST_P(MstmUnits, SewageCreditFindsTheReadingRowByAlias)
 }
 
 QUORVEL_DB_TEST(MstmUnits);
+QUORVEL_DB_TEST(MstmFaultPlans);
 
 }  // namespace
