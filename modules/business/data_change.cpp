@@ -1,8 +1,8 @@
 #include "data_change.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "meter_fault.h"
 #include "new_connection.h"
@@ -33,7 +33,7 @@ QStringList changeableValues() { return kRegisterValues + kReadingValues; }
 }
 
 // The register row of the request's meter, locked: the meter named at the application; a customer with one
-// row keeps it when that meter has changed since (a replaced meter). Empty: none.
+// row keeps it when that meter has changed since (a replaced meter); otherwise refused.
 QVariant requestMeterRow(Step& step, const QString& customer, const QString& meter)
 {
     const QString lock = rowLock(step);

@@ -24,10 +24,11 @@ struct DataChange {
     QVariant rowId;  // the request chosen in the list (invalid: the request in state 1 with that number)
 };
 Outcome applyDataChange(Connection& connection, const DataChange& input);
-// Stores the texts as they stand on the request in state 1 with that number.
+// Stores the trimmed texts on the request in state 1 (`rowId`, else the first with that number) and notes
+// which values differ from the application's copy; the meter stays the one applied for.
 Outcome surveyDataChange(Connection& connection, const DataChange& input);
-// "同意" writes the request into the register and the reading record; anything else does nothing (a
-// refused outcome without a message).
+// "同意" writes the values the survey changed into the register and into the reading record of the
+// request's meter; anything else does nothing (a refused outcome without a message).
 // `rowId`: the request chosen in the list (invalid: the first in state 2 with that number); a request another
 // desk moved on meanwhile is refused.
 Outcome archiveDataChange(Connection& connection, const QString& number, const QString& customer, const QString& decision,
