@@ -469,6 +469,33 @@ const QList<Migration>& migrations() {
              if (kind != Kind::Plant) return;
              addMissingColumn(step, QStringLiteral("H_用户信息修改"), QStringLiteral("修改项目"), QStringLiteral("varchar(200)"));
          }},
+        // New-connection advances: the payment kept the advance under the work-order number and the archive
+        // left it there, where no balance list or cash desk finds it. An archived connection's advance goes to
+        // its customer's balance (the number between the first and the second "-", as the archive reads it);
+        // an order not yet archived keeps its row.
+        {9,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             const QString find = dialectOf(step).backend() == Backend::Postgres ? QStringLiteral("strpos")
+                                                                                  : QStringLiteral("instr");
+             const QString rest = QStringLiteral("substr(p.用户编号, %1(p.用户编号, '-') + 1)").arg(find);
+             const QString customer = QStringLiteral("substr(%1, 1, %2(%1, '-') - 1)").arg(rest, find);
+             const QString advances = QStringLiteral(
+                 "from E_预存水费 p where p.用户编号 like '%-%-%' and exists (select 1 from F_报装申请 f "
+                 "where f.传票号 = p.用户编号 and f.传票状态 = '6')");
+             step.exec(QStringLiteral("drop table if exists yc_advance"));
+             step.exec(QStringLiteral("create table yc_advance as select %1 as 用户编号, sum(coalesce(p.预存金额, 0)) as "
+                                      "预存金额, max(p.预存日期) as 预存日期, max(p.经办人员) as 经办人员 %2 group by %1")
+                           .arg(customer, advances));
+             step.exec(QStringLiteral(
+                 "insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) select 用户编号, 预存金额, 预存日期, 经办人员 "
+                 "from yc_advance where 用户编号 <> '' on conflict (用户编号) do update set 预存金额 = "
+                 "round(coalesce(E_预存水费.预存金额, 0) + excluded.预存金额, 2), 预存日期 = coalesce(E_预存水费.预存日期, "
+                 "excluded.预存日期), 经办人员 = coalesce(E_预存水费.经办人员, excluded.经办人员)"));
+             step.exec(QStringLiteral("delete from E_预存水费 where 用户编号 in (select p.用户编号 %1 and %2 <> '')")
+                           .arg(advances, customer));
+             step.exec(QStringLiteral("drop table yc_advance"));
+         }},
     };
     return list;
 }

@@ -26,6 +26,8 @@ const QString kCarriedRow = QStringLiteral(
 // The batch rows whose old meter is no longer in the register (changed by another business since the
 // batch was filled): applied, their new meters would be fitted to no one.
 const QString kChanged = QStringLiteral("P.换表状态='待换表' and not exists (select 1 from G_抄表信息 where %1)").arg(kRegisterRow);
+// The state of the rows an apply leaves out, only inside its own step.
+const QString kSetAside = QStringLiteral("核对老表示数");
 }  // namespace
 
 QString meterChangeListSql(MeterChangeList list)
@@ -137,12 +139,38 @@ QString meterChangeCheckListSql(MeterChangeCheck check)
     return meterChangeListSql(MeterChangeList::Current);
 }
 
+QString belowCarriedLine(const QString& customer, qlonglong oldReading, qlonglong carried)
+{
+    return QStringLiteral("用户%1:老表示数%2小于上期示数%3").arg(customer).arg(oldReading).arg(carried);
+}
+
+QString belowCarriedText(const QStringList& lines)
+{
+    return QStringLiteral("这些用户的老表示数小于上期示数,没有换表,请核对老表示数后再归档!\n") + lines.join(QLatin1Char('\n'));
+}
+
 Outcome applyMeterChange(Connection& connection)
 {
-    return runRefusable(connection, [&](Step& step) {
+    Outcome outcome = Outcome::ok();
+    const Outcome result = runRefusable(connection, [&](Step& step) {
         const MeterChangeCheck check = checkIn(step);
         if (check != MeterChangeCheck::Ready)
             throw Refusal(Outcome::refused(QStringLiteral("客户申请提示"), meterChangeCheckText(check), MsgIcon::Information));
+        // A row whose old meter reads below the carried reading would credit negative water: it is set
+        // aside for this step (nothing of it applied) and named afterwards; the other rows go on.
+        if (step.database().driverName().startsWith(QStringLiteral("QPSQL")))
+            step.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
+        const QString below = QStringLiteral(
+            "from (select P.id, P.用户编号, P.老表示数, coalesce((select max(K_水表示数.水表示数) from K_水表示数 where %1), "
+            "(select min(s.初始示数) from E_水表信息 s where s.水表编号=P.水表编号)) as 上期示数 "
+            "from P_批量换表 P where P.换表状态='待换表') B where B.老表示数 < B.上期示数")
+                                  .arg(kCarriedRow);
+        QStringList refused;
+        QSqlQuery r = step.exec(QStringLiteral("select B.用户编号, B.老表示数, B.上期示数 %1 order by B.用户编号, B.id").arg(below));
+        while (r.next())
+            refused << belowCarriedLine(r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toLongLong());
+        if (!refused.isEmpty())
+            step.exec(QStringLiteral("update P_批量换表 set 换表状态=? where id in (select B.id %1)").arg(below), {kSetAside});
         // Another desk may have issued a new meter since the check on screen.
         QStringList meters;
         QSqlQuery q = step.exec(QStringLiteral("select 新表编号 from P_批量换表 where 换表状态='待换表' order by 用户编号"));
@@ -158,8 +186,6 @@ Outcome applyMeterChange(Connection& connection)
                                  "(select 水表编号 from P_批量换表 where 换表状态='待换表')"));
         // A meter without a carried row gets one first; where neither it nor the stock holds a reading, the
         // old meter's water is not known and nothing is credited.
-        if (step.database().driverName().startsWith(QStringLiteral("QPSQL")))
-            step.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
         reading::addMissingCarriedRows(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"),
                                        QStringLiteral("from P_批量换表 P where P.换表状态='待换表'"), kCarriedRow);
         const QString carried = QStringLiteral("(select P.%2 from P_批量换表 P where %1)").arg(kCarriedRow);
@@ -174,7 +200,12 @@ Outcome applyMeterChange(Connection& connection)
         step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号 in "
                                  "(select 新表编号 from P_批量换表 where 换表状态='待换表')"));
         step.exec(QStringLiteral("update P_批量换表 set 换表状态='已入库' where 换表状态='待换表'"));
+        if (refused.isEmpty())
+            return;
+        step.exec(QStringLiteral("update P_批量换表 set 换表状态='待换表' where 换表状态=?"), {kSetAside});
+        outcome = Outcome::doneWith(QStringLiteral("客户申请提示"), belowCarriedText(refused), MsgIcon::Information);
     });
+    return result.done() ? outcome : result;
 }
 
 }  // namespace quorvel::business

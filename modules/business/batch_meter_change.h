@@ -28,6 +28,11 @@ QString meterChangeNotInStockSql();
 // carried reading, then the new meter, the new reading and the flag; new meters "在用"; rows "已入库".
 // Each row acts on its customer's old meter only. The checks run again inside the step, each new meter
 // must still be in stock and each old meter still in the register.
+// A row whose old reading is below its carried reading (else the stock's initial reading) is left out, still
+// "待换表", and the outcome names it.
 Outcome applyMeterChange(Connection& connection);
+// What the clerk is told of the rows left out: one line per row.
+QString belowCarriedLine(const QString& customer, qlonglong oldReading, qlonglong carried);
+QString belowCarriedText(const QStringList& lines);
 
 }  // namespace quorvel::business

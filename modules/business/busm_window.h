@@ -87,6 +87,8 @@ public:
 
     QString OrderPrefix;  // work-order prefix, two letters without "-"
     int SelectedMaterialRow = 0;
+    // A survey opens on an empty material grid with no row selected.
+    void startSurveyMaterials(QTableWidget* grid);
     // Today's date text; today unless set (tests).
     QString Today;
     QString today() const;

@@ -133,6 +133,45 @@ void setCustomerMeterState(Step& step, const QString& customer, const QString& m
               QVariantList{state} + rows.params);
 }
 
+QString creditFlagClashText(const QString& order, bool waitingDeducted)
+{
+    return QStringLiteral("该水表已有传票%1归档的排污贴补(%2),与本传票的贴补核减不同,不能归档!")
+        .arg(order, waitingDeducted ? QStringLiteral("核减") : QStringLiteral("不核减"));
+}
+
+void addCarriedCredit(Step& step, const QString& customer, const QString& meter, qlonglong volume,
+                      std::optional<bool> deduct, const QVariant& sewageId)
+{
+    const MeterRows carried = carriedRows(customer, meter);
+    if (!deduct) {
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=coalesce(贴补水量, 0)+? where ") + carried.where,
+                  QVariantList{volume} + carried.params);
+        return;
+    }
+    const int flag = *deduct ? 1 : 0;
+    const bool clash = step.scalar(QStringLiteral("select count(*) from (select 1 as x from K_水表示数 where %1 and "
+                                                  "coalesce(贴补水量, 0)<>0 and coalesce(贴补核减, 0)<>?%2) w")
+                                       .arg(carried.where, rowLock(step)),
+                                   carried.params + QVariantList{flag})
+                           .toInt() > 0;
+    if (clash) {
+        // A sewage credit archived under the other flag still waits there (on this meter, or on one it
+        // replaced): one flag cannot serve both. A waiting credit no sewage order left (a fault's) takes the
+        // flag it is given.
+        const QString other = step.scalar(QStringLiteral("select 传票号 from O_A排污营业 where 执行情况='已入库' and 用户编号=? "
+                                                         "and id<>? and coalesce(是否核减, 0)<>? and 结束示数>开始示数 and "
+                                                         "(水表编号=? or 水表编号 is null or 水表编号='' or not exists (select 1 from G_抄表信息 g "
+                                                         "where g.用户编号=O_A排污营业.用户编号 and g.水表编号=O_A排污营业.水表编号)) "
+                                                         "order by id desc limit 1"),
+                                          {customer, sewageId, flag, meter})
+                                  .toString();
+        if (!other.isEmpty())
+            throw Refusal(Outcome::refused(kTip, creditFlagClashText(other, !*deduct), MsgIcon::Information));
+    }
+    step.exec(QStringLiteral("update K_水表示数 set 贴补水量=coalesce(贴补水量, 0)+?, 贴补核减=? where ") + carried.where,
+              QVariantList{volume, flag} + carried.params);
+}
+
 void storeLatestOrder(Step& step, const QString& customer, const QString& orderNo)
 {
     step.exec(QStringLiteral("update F_报装申请 set 传票号=? where 用户编号=?"), {orderNo, customer});
@@ -215,15 +254,19 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
 
 Outcome archiveFault(Connection& connection, const BusinessArchive& a)
 {
-    return archiveOrder(connection, kTable, kFaultKind, a, [&a](Step& step, const ChosenOrder& row) {
+    const auto agreed = [&a](Step& step, const ChosenOrder& row) {
         const QString old = orderRowMeter(step, kFaultOrderMeter, row.id, row.customer, a.meter);
         QSqlQuery q = step.exec(QStringLiteral("select 水表编号, 水表示数, 贴补水量 from O_F故障营业 where id=?"), {row.id});
         q.next();
         const QVariant meter = q.value(0);
+        const QVariant reading = q.value(1);
+        const qlonglong credit = q.value(2).toLongLong();
         addMissingCarriedRow(step, row.customer, old);
+        // The credit joins whatever another archive left waiting; the deduction flag stays as it is.
+        addCarriedCredit(step, row.customer, old, credit);
         const MeterRows carried = carriedRows(row.customer, old);
-        step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=?, 贴补水量=? where ") + carried.where,
-                  QVariantList{meter, q.value(1), q.value(2)} + carried.params);
+        step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=? where ") + carried.where,
+                  QVariantList{meter, reading} + carried.params);
         // The old meter is reached before the swap, the new one after it.
         setCustomerMeterState(step, row.customer, old, QStringLiteral("待校"));
         logCustomerMeters(step, row.customer, old, QStringLiteral("待校"), a.today, QStringLiteral("水表故障待校"));
@@ -233,7 +276,34 @@ Outcome archiveFault(Connection& connection, const BusinessArchive& a)
         const QString fitted = trimBlanks(meter.toString());
         setCustomerMeterState(step, row.customer, fitted, QStringLiteral("在用"));
         logCustomerMeters(step, row.customer, fitted, QStringLiteral("在用"), a.today, QStringLiteral("水表故障新换表正式使用"));
-    });
+    };
+    // Refused after construction: the customer's meter goes back in use (else no plan reads it again) and
+    // the reserved one back to stock. A meter another step has moved on since is left alone.
+    const auto refused = [&a](Step& step, const ChosenOrder& row) {
+        QSqlQuery q = step.exec(QStringLiteral("select 原表编号, 水表编号 from O_F故障营业 where id=?"), {row.id});
+        if (!q.next() || row.customer.isEmpty())
+            return;
+        const QString old = trimBlanks(q.value(0).toString());
+        const QString reserved = trimBlanks(q.value(1).toString());
+        const MeterRows rows = registerRows(row.customer, old);
+        const MeterRows aliased = registerRows(row.customer, old, QStringLiteral("G"));
+        step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
+                                 "select G.水表编号, G.用户编号, '在用', ?, '水表故障不同意恢复使用' from G_抄表信息 G where %1 "
+                                 "and exists (select 1 from E_水表信息 E where E.水表编号=G.水表编号 and E.水表状态='待拆')")
+                      .arg(aliased.where),
+                  QVariantList{a.today} + aliased.params);
+        step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表状态='待拆' and 水表编号 in "
+                                 "(select 水表编号 from G_抄表信息 where %1)").arg(rows.where),
+                  rows.params);
+        if (reserved.isEmpty())
+            return;
+        step.exec(QStringLiteral("update E_水表信息 set 水表状态='正品' where 水表编号=? and 水表状态='已配'"), {reserved});
+        if (step.rowsAffected() > 0)
+            step.exec(QStringLiteral("insert into E_水表日志 (水表编号, 用户编号, 操作状态, 操作时间, 操作备注) "
+                                     "values (?,?,'正品',?,'水表故障不同意退回')"),
+                      {reserved, row.customer, a.today});
+    };
+    return archiveOrder(connection, kTable, kFaultKind, a, agreed, refused);
 }
 
 }  // namespace quorvel::business

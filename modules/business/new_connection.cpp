@@ -66,6 +66,20 @@ void requireCount(const QString& text, const QString& label)
         throw Refusal(Outcome::refused(fields::kCaption, fields::negativeText(label), MsgIcon::Information));
 }
 
+// The advance paid with the fees waits under the work-order number; the archive hands it to the customer's
+// own balance, dated and signed as it was paid, and the order-number row goes.
+void moveAdvanceToCustomer(Step& step, const QString& orderNo, const QString& customer)
+{
+    QSqlQuery q = step.exec(QStringLiteral("select 预存金额, 预存日期, 经办人员 from E_预存水费 where 用户编号=?") + rowLock(step),
+                            {orderNo});
+    if (!q.next())
+        return;
+    const QVariant amount = q.value(0), date = q.value(1), clerk = q.value(2);
+    if (!amount.isNull())
+        finance::addToPrepaidBalance(step, customer, Decimal::fromVariant(amount, 2), date.toString(), clerk.toString());
+    step.exec(QStringLiteral("delete from E_预存水费 where 用户编号=?"), {orderNo});
+}
+
 }  // namespace
 
 PagedSelect applicationList()
@@ -424,6 +438,7 @@ Outcome submitArchiving(Connection& connection, const Archiving& input, int* arc
                                      "values (?,?,'在用',?,'新装正式使用')"),
                       {r.meter, customer, input.today});
             finance::ensurePrepaidRow(step, customer, QVariant());
+            moveAdvanceToCustomer(step, orderNo, customer);
             updateOrderInState(step, QStringLiteral("用户评价=?, 验收备注=?, 归档日期=?, 传票状态='6'"),
                                {trimBlanks(input.assessment), trimBlanks(input.remark), input.today}, r.id,
                                QStringLiteral("5"));

@@ -140,6 +140,15 @@ bool TFrm_BUSM::fillMaterialCombo(QComboBox* box)
     return true;
 }
 
+void TFrm_BUSM::startSurveyMaterials(QTableWidget* grid)
+{
+    resetMaterialGrid(grid, 1);
+    // A row chosen in an earlier survey names some other material in this one.
+    grid->setCurrentCell(-1, -1);
+    grid->clearSelection();
+    SelectedMaterialRow = 0;
+}
+
 void TFrm_BUSM::deleteChosenMaterial(QTableWidget* grid, const QString& noneText)
 {
     const bool yes = Messages::ask(QStringLiteral("客户申请提示"), QStringLiteral("数据删除不可回复,你确实要删除材料的信息吗?"));
@@ -427,7 +436,7 @@ void TFrm_BUSM::bsSkinSpeedButton2Click()
     FillComboFromQuery(sCmbBoxC23, QStringLiteral("select 职工姓名 from A_职工信息 where 总表维护='1'"));
     if (!fillMaterialCombo(sCmbBoxC27))
         return;
-    resetMaterialGrid(sStringGridC21, 1);
+    startSurveyMaterials(sStringGridC21);
     fillOrderCombo(sCmbBoxC21, QStringLiteral("2"));
     FillComboFromQuery(sCmbBoxC22, QStringLiteral("select 总表名称 from D_总表信息 order by id"));
     FillComboFromQuery(sCmbBoxC26, QStringLiteral("select 职工姓名 from A_职工信息 where 勘察人员='1'"));

@@ -50,7 +50,7 @@ void TFrm_BUSM::buildRelocationPanel()
                   return;
               if (!fillStepList(p, control<QComboBox>("sCmbBoxJ31"), relocationListSql(RelocationList::SurveyOpen)))
                   return;
-              resetMaterialGrid(control<QTableWidget>("sStringGridJ31"), 1);
+              startSurveyMaterials(control<QTableWidget>("sStringGridJ31"));
               for (const char* c : {"sCmbBoxJ31", "sCmbBoxJ32", "sCmbBoxJ33", "sCmbBoxJ34"})
                   clearText(control<QComboBox>(S(c)));
               for (const char* e : {"sEditJ31", "sEditJ32", "sEditJ33", "sEditJ34", "sEditJ35"})

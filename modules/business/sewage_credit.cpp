@@ -83,11 +83,10 @@ Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
         // The credit goes to the carried row of the meter the water went through.
         const QString meter = orderRowMeter(step, kSewageOrderMeter, row.id, row.customer, a.meter);
         addMissingCarriedRow(step, row.customer, meter);
-        const MeterRows carried = carriedRows(row.customer, meter);
         QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, 是否核减 from O_A排污营业 where id=?"), {row.id});
         q.next();
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=?, 贴补核减=? where ") + carried.where,
-                  QVariantList{q.value(0), q.value(1)} + carried.params);
+        // Added to what waits there, so that a fault's credit archived before reaches the bill as well.
+        addCarriedCredit(step, row.customer, meter, q.value(0).toLongLong(), q.value(1).toInt() != 0, row.id);
     });
 }
 

@@ -372,7 +372,7 @@ Outcome buildOrder(Connection& connection, const QString& table, const QString& 
 }
 
 Outcome archiveOrder(Connection& connection, const QString& table, const QString& kind, const BusinessArchive& a,
-                     const ArchiveEffect& agreed)
+                     const ArchiveEffect& agreed, const ArchiveEffect& refused)
 {
     if (anyEmpty({a.orderNo, a.decision, a.remark}))
         return Outcome::refused(QStringLiteral("提示"), QStringLiteral("你的有关设置还没有完成,请检查并设置完整"),
@@ -386,6 +386,8 @@ Outcome archiveOrder(Connection& connection, const QString& table, const QString
             return;  // nothing of this number waits for its archive
         if (trimBlanks(a.decision) != QStringLiteral("同意")) {
             moveOrderRow(step, table, QStringLiteral("执行情况='未入库', 执行说明=?"), {remark}, row.id, waiting);
+            if (refused)
+                refused(step, row);
             return;
         }
         // Everything comes from the order, never from the editable customer box.

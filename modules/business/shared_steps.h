@@ -168,10 +168,11 @@ Outcome applyOrder(Connection& connection, const QString& table, const FaultAppl
 // The construction: the fitter is stored and the order waits for its archive.
 Outcome buildOrder(Connection& connection, const QString& table, const QString& kind, const QString& orderNo,
                    const QString& fitter, const QVariant& rowId);
-// The archive: a decision other than "同意" leaves the order '未入库'; an agreed one becomes '已入库', runs
-// `agreed` on the order (its customer is never empty there) and stores the number as the customer's latest.
+// The archive: a decision other than "同意" leaves the order '未入库' and runs `refused` (if any) on it; an
+// agreed one becomes '已入库', runs `agreed` on the order (its customer is never empty there) and stores the
+// number as the customer's latest.
 using ArchiveEffect = std::function<void(Step& step, const ChosenOrder& order)>;
 Outcome archiveOrder(Connection& connection, const QString& table, const QString& kind, const BusinessArchive& input,
-                     const ArchiveEffect& agreed);
+                     const ArchiveEffect& agreed, const ArchiveEffect& refused = {});
 
 }  // namespace quorvel::business

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "business_fixture.h"
+#include "paged_rows.h"
 #include "account_closing.h"
 #include "meter_fault.h"
 #include "relocation.h"
@@ -157,36 +158,116 @@ TEST_P(CustomerBusiness, MeterFaultRoadSwapsTheMeterAndLogsFourRows)
     EXPECT_EQ(orderText("KE-100001-2", "用户编号"), QStringLiteral("100001"));  // the latest number stored
 }
 
-TEST_P(CustomerBusiness, RefusedFaultArchiveChangesNoMeter)
+// Refused after construction, the customer's meter goes back in use (so that the next plan reads it) and
+// the meter reserved for it back to stock, each with its log row; a meter another step moved on since is
+// left as it is. The archived order of the same number is untouched.
+TEST_P(CustomerBusiness, RefusedFaultArchivePutsTheMetersBack)
 {
+    const struct {
+        const char* name;
+        const char* reservedMeanwhile;  // the reserved meter's state when the archive comes, empty: as built
+        const char* reservedAfter;
+        int logs;  // meter-log rows after the archive: two of the construction, then the archive's
+    } cases[] = {
+        {"as built", "", "正品", 4},
+        {"reserved meter moved on", "待校", "待校", 3},
+    };
     addCustomer("100001", "OLD");
-    addMeter("NEW", 0, QStringLiteral("已配"));
     sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况, 水表编号, 水表示数) "
-                       "values ('KE-100001-2', '100001', '水表故障', '待入库', 'NEW', 3), "
-                       "('KE-100001-2', '100001', '水表故障', '已入库', 'X', 1)"));
-    ASSERT_TRUE(archiveFault(conn(), {"KE-100001-2", "100001", "不同意", "不行", "2010-08-15"}).done());
-    EXPECT_EQ(count("O_F故障营业", "执行情况='未入库'"), 1);
-    EXPECT_EQ(count("O_F故障营业", "执行情况='已入库'"), 1);  // the archived order of the same number is untouched
-    EXPECT_EQ(meterState("NEW"), QStringLiteral("已配"));
-    EXPECT_EQ(orderText("KE-100001-1", "用户编号"), QStringLiteral("100001"));
-    EXPECT_EQ(count("E_水表日志"), 0);
+                       "values ('KE-100001-2', '100001', '水表故障', '已入库', 'X', 1)"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from E_水表日志"));
+        sql(QStringLiteral("delete from E_水表信息 where 水表编号='NEW'"));
+        addMeter("NEW", 0);
+        sql(QStringLiteral("delete from O_F故障营业 where 执行情况<>'已入库'"));
+        sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况, 原表编号, 贴补水量) "
+                           "values ('KE-100001-2', '100001', '水表故障', '待施工', 'OLD', 4)"));
+        const QVariant id = scalar("select max(id) from O_F故障营业");
+        ASSERT_TRUE(buildFault(conn(), {"KE-100001-2", "100001", "NEW", "3", "老李", "2010-08-14", id}).done());
+        ASSERT_EQ(meterState("OLD"), QStringLiteral("待拆"));
+        if (*c.reservedMeanwhile)
+            sql(QStringLiteral("update E_水表信息 set 水表状态=? where 水表编号='NEW'"), {QString::fromUtf8(c.reservedMeanwhile)});
+        ASSERT_TRUE(archiveFault(conn(), {"KE-100001-2", "100001", "不同意", "不行", "2010-08-15", id}).done());
+        EXPECT_EQ(count("O_F故障营业", "执行情况='未入库' and 执行说明='不行'"), 1);
+        EXPECT_EQ(count("O_F故障营业", "执行情况='已入库' and 水表编号='X'"), 1);
+        EXPECT_EQ(meterState("OLD"), QStringLiteral("在用"));
+        EXPECT_EQ(meterState("NEW").toStdString(), c.reservedAfter);
+        EXPECT_EQ(count("E_水表日志"), c.logs);
+        EXPECT_EQ(count("E_水表日志", "水表编号='OLD' and 用户编号='100001' and 操作状态='在用' and 操作时间='2010-08-15' "
+                                    "and 操作备注='水表故障不同意恢复使用'"),
+                  1);
+        EXPECT_EQ(count("E_水表日志", "水表编号='NEW' and 操作状态='正品' and 操作备注='水表故障不同意退回'"), c.logs - 3);
+        // The register and the carried row keep the old meter, its reading and no credit.
+        EXPECT_EQ(count("G_抄表信息", "水表编号='OLD'"), 1);
+        EXPECT_EQ(count("K_水表示数", "水表编号='OLD' and 水表示数=100 and 贴补水量=0 and 贴补核减=0"), 1);
+        EXPECT_EQ(orderText("KE-100001-1", "用户编号"), QStringLiteral("100001"));
+    }
 }
 
-TEST_P(CustomerBusiness, SewageCreditReplacesTheCarriedVolume)
+// The sewage credit and the fault credit each add their volume to what the carried row holds, so that
+// every credit archived reaches the next bill; the fault leaves the deduction flag as it finds it. A sewage
+// credit waiting there under the other flag refuses a second one in words naming the order that left it,
+// and nothing of that archive is written.
+TEST_P(CustomerBusiness, CreditsAddOnTheCarriedRow)
 {
-    addCustomer("100001", "W1");
-    for (const char* order : {"KE-100001-2", "KE-100001-3"}) {
-        ASSERT_TRUE(applySewage(conn(), {order, "100001", "2010-08-15", "排污", "冲洗", "户100001"}).done());
-        EXPECT_EQ(surveySewage(conn(), {order, "1200", "1200", "老张"}).text,
-                  QStringLiteral("输入的开始示数必须小于结束示数,请输入正确的数值!"));
-        EXPECT_EQ(surveySewage(conn(), {order, "12x", "1250", "老张"}).text, QStringLiteral("开始示数必须是整数！"));
-        const bool second = QByteArray(order).endsWith('3');
-        ASSERT_TRUE(surveySewage(conn(), {order, "1200", second ? "1230" : "1250", "老张", !second}).done());
-        ASSERT_TRUE(archiveSewage(conn(), {order, "100001", "同意", "好", "2010-08-15"}).done());
+    struct Archive {
+        const char* business;  // "fault" or "sewage"
+        int volume;
+        int deduct;  // the sewage order's flag
+    };
+    const struct {
+        const char* name;
+        std::vector<Archive> archives;  // KE-100001-2, -3, … in turn
+        int volume, flag;               // the carried row afterwards
+        const char* refusal;            // the last archive's, empty when it is done
+    } cases[] = {
+        {"fault then sewage", {{"fault", 3, 0}, {"sewage", 5, 1}}, 8, 1, ""},
+        {"sewage then fault", {{"sewage", 5, 1}, {"fault", 3, 0}}, 8, 1, ""},
+        {"two sewage credits", {{"sewage", 5, 1}, {"sewage", 7, 1}}, 12, 1, ""},
+        {"sewage not deducted, then fault", {{"sewage", 5, 0}, {"fault", 3, 0}}, 8, 0, ""},
+        {"fault, then sewage not deducted", {{"fault", 3, 0}, {"sewage", 5, 0}}, 8, 0, ""},
+        {"sewage deducted, then not", {{"sewage", 5, 1}, {"fault", 3, 0}, {"sewage", 7, 0}}, 8, 1,
+         "该水表已有传票KE-100001-2归档的排污贴补(核减),与本传票的贴补核减不同,不能归档!"},
+        {"sewage not deducted, then deducted", {{"sewage", 5, 0}, {"sewage", 7, 1}}, 5, 0,
+         "该水表已有传票KE-100001-2归档的排污贴补(不核减),与本传票的贴补核减不同,不能归档!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"H_用户信息", "G_抄表信息", "K_水表示数", "F_报装申请", "E_水表信息", "E_水表日志", "O_F故障营业",
+                                  "O_A排污营业"})
+            sql(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
+        addCustomer("100001", "W1");
+        QString meter = QStringLiteral("W1");
+        Outcome last;
+        int n = 2;
+        for (const Archive& a : c.archives) {
+            const QString order = QStringLiteral("KE-100001-%1").arg(n++);
+            if (QByteArray(a.business) == "fault") {
+                const QString fitted = QStringLiteral("F%1").arg(n);
+                addMeter(fitted, 0, QStringLiteral("已配"));
+                sql(QStringLiteral("update E_水表信息 set 水表状态='待拆' where 水表编号=?"), {meter});
+                sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况, 原表编号, 水表编号, 水表示数, 贴补水量) "
+                                   "values (?, '100001', '水表故障', '待入库', ?, ?, 2, ?)"),
+                    {order, meter, fitted, a.volume});
+                last = archiveFault(conn(), {order, "100001", "同意", "好", "2010-08-15"});
+                if (last.done())
+                    meter = fitted;
+            } else {
+                sql(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 执行情况, 开始示数, 结束示数, 是否核减, 水表编号) "
+                                   "values (?, '100001', '待入库', 10, ?, ?, ?)"),
+                    {order, 10 + a.volume, a.deduct, meter});
+                last = archiveSewage(conn(), {order, "100001", "同意", "好", "2010-08-15"});
+            }
+        }
+        EXPECT_EQ(last.text.toStdString(), c.refusal);
+        EXPECT_EQ(last.done(), !*c.refusal);
+        EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表编号, cast(贴补水量 as text), cast(贴补核减 as text) from K_水表示数")),
+                  (QList<QStringList>{{meter, QString::number(c.volume), QString::number(c.flag)}}));
+        // A refused archive leaves its order waiting and its meters where they were.
+        EXPECT_EQ(count("O_F故障营业", "执行情况='待入库'") + count("O_A排污营业", "执行情况='待入库'"), *c.refusal ? 1 : 0);
+        EXPECT_EQ(count("G_抄表信息", "水表编号=?", {meter}), 1);
     }
-    EXPECT_EQ(count("K_水表示数", "贴补水量=30 and 贴补核减=0"), 1);
-    EXPECT_EQ(orderText("KE-100001-3", "用户编号"), QStringLiteral("100001"));
-    EXPECT_EQ(count("O_A排污营业", "执行情况='已入库'"), 2);
 }
 
 TEST_P(CustomerBusiness, ArchivesTakeTheCustomerFromTheChosenOrder)
@@ -203,6 +284,7 @@ TEST_P(CustomerBusiness, ArchivesTakeTheCustomerFromTheChosenOrder)
     for (const char* box : {"100002", ""}) {
         sql(QStringLiteral("update O_F故障营业 set 执行情况='待入库' where id=?"), {second});
         sql(QStringLiteral("update G_抄表信息 set 水表编号='OLD' where 用户编号='100001'"));
+        sql(QStringLiteral("update K_水表示数 set 贴补水量=0 where 用户编号='100001'"));
         ASSERT_TRUE(archiveFault(conn(), {"KE-100001-2", box, "同意", "好", "2010-08-15", second}).done());
         EXPECT_EQ(scalar("select 水表编号 from G_抄表信息 where 用户编号='100001'").toString(), QStringLiteral("NEW"));
         EXPECT_EQ(meterState("OTHER"), QStringLiteral("在用"));
@@ -218,7 +300,7 @@ TEST_P(CustomerBusiness, ArchivesTakeTheCustomerFromTheChosenOrder)
                        "('KE-100001-3', '100001', '待入库', 10, 40, 1)"));
     ASSERT_TRUE(archiveSewage(conn(), {"KE-100001-3", "100002", "同意", "好", "2010-08-15",
                                        scalar("select id from O_A排污营业")}).done());
-    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 贴补水量=30 and 贴补核减=1"), 1);
+    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 贴补水量=42 and 贴补核减=1"), 1);  // the fault's 12 and 30
     EXPECT_EQ(count("K_水表示数", "用户编号='100002' and 贴补水量=0"), 1);
     EXPECT_EQ(count("F_报装申请", "用户编号='100002' and 传票号='KE-100002-1'"), 1);
 }

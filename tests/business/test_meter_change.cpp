@@ -100,6 +100,61 @@ TEST_P(MeterChange, CustomerWithTwoMetersHasEachChanged)
               (QList<QStringList>{{"N1", "0", "50", "1"}, {"N2", "5", "10", "0"}, {"N3", "3", "40", "0"}}));
 }
 
+// A row whose old reading is below what its meter carried (its carried reading, else the stock's initial
+// reading) would credit negative water: nothing of it is applied and the clerk is told which; the other
+// rows are applied as always, and the rows left out go through once their old reading is put right.
+TEST_P(MeterChange, OldReadingBelowTheCarriedOneLeavesItsRowOut)
+{
+    sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100004', '户100004')"));
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 总表名称) values ('100004', 'O4', 'M1')"));
+    addMeter("O4", 0, QStringLiteral("在用"));
+    sql(QStringLiteral("update E_水表信息 set 初始示数=180 where 水表编号='O4'"));  // no carried row: the stock's reading
+    addMeter("N4", 0);
+    ASSERT_TRUE(fillMeterChange(conn(), "M1").done());
+    const struct {
+        const char* customer;
+        const char* oldMeter;
+        const char* newMeter;
+        int oldReading;
+        bool leftOut;
+    } rows[] = {
+        {"100001", "O1", "N1", 150, true},
+        {"100002", "O2", "N2", 200, false},  // equal: no water, no credit
+        {"100004", "O4", "N4", 170, true},
+    };
+    for (const auto& r : rows)
+        sql(QStringLiteral("update P_批量换表 set 新表编号=?, 新表示数=3, 老表示数=?, 贴补核减=1 where 用户编号=?"),
+            {QString::fromUtf8(r.newMeter), r.oldReading, QString::fromUtf8(r.customer)});
+    const Outcome outcome = applyMeterChange(conn());
+    ASSERT_TRUE(outcome.done());
+    EXPECT_EQ(outcome.text, QStringLiteral("这些用户的老表示数小于上期示数,没有换表,请核对老表示数后再归档!\n"
+                                           "用户100001:老表示数150小于上期示数200\n用户100004:老表示数170小于上期示数180"));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.customer);
+        const QString customer = QString::fromUtf8(r.customer);
+        EXPECT_EQ(meterState(QString::fromUtf8(r.oldMeter)), r.leftOut ? QStringLiteral("在用") : QStringLiteral("待校"));
+        EXPECT_EQ(meterState(QString::fromUtf8(r.newMeter)), r.leftOut ? QStringLiteral("正品") : QStringLiteral("在用"));
+        EXPECT_EQ(count("G_抄表信息", "用户编号=? and 水表编号=?",
+                        {customer, QString::fromUtf8(r.leftOut ? r.oldMeter : r.newMeter)}),
+                  1);
+        EXPECT_EQ(count("P_批量换表", "用户编号=? and 换表状态=?",
+                        {customer, r.leftOut ? QStringLiteral("待换表") : QStringLiteral("已入库")}),
+                  1);
+    }
+    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 水表编号='O1' and 水表示数=200 and 贴补水量=0 and 贴补核减=0"), 1);
+    EXPECT_EQ(count("K_水表示数", "用户编号='100002' and 水表编号='N2' and 水表示数=3 and 贴补水量=0 and 贴补核减=1"), 1);
+    EXPECT_EQ(count("K_水表示数", "用户编号='100004'"), 0);
+
+    sql(QStringLiteral("update P_批量换表 set 老表示数=老表示数+60 where 换表状态='待换表'"));
+    const Outcome again = applyMeterChange(conn());
+    ASSERT_TRUE(again.done());
+    EXPECT_TRUE(again.text.isEmpty());
+    EXPECT_EQ(count("P_批量换表", "换表状态='已入库'"), 3);
+    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 水表编号='N1' and 贴补水量=10"), 1);
+    EXPECT_EQ(count("K_水表示数", "用户编号='100004' and 水表编号='N4' and 贴补水量=50"), 1);
+    EXPECT_EQ(meterState("N2"), QStringLiteral("在用"));
+}
+
 // Older data: meters without a carried row. Each gets one before the change, as a new connection starts
 // it: the old meter's initial reading in the stock is what its water is credited from; where the stock
 // holds none, the old meter's water is not known and nothing is credited.

@@ -316,6 +316,49 @@ TEST_P(NewConnection, ConstructionIssuesTheMeterAndArchivingCreatesTheCustomer)
     EXPECT_EQ(count("G_抄表信息"), 1);
 }
 
+// The advance paid with the fees waits under the work-order number; the archive adds it to the customer's
+// own balance (where a cash desk and the balance lists find it) and the order-number row goes, in one step.
+TEST_P(NewConnection, ArchivingHandsTheAdvanceToTheCustomersBalance)
+{
+    const struct {
+        const char* advance;      // typed at the payment; empty: none
+        const char* balanceBefore;  // the customer's balance row before the archive; nullptr: none
+        const char* balanceAfter;   // nullptr: empty
+    } cases[] = {
+        {"200", nullptr, "65.00"},
+        {"200.50", "10.00", "75.50"},
+        {"", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advance);
+        for (const char* table : {"F_报装申请", "E_预存水费", "E_水表信息", "H_用户信息", "G_抄表信息", "K_水表示数"})
+            sql(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
+        addMeter("W1");
+        addOrder("KE-100001-1", "100001", "3");
+        if (c.balanceBefore)
+            sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额) values ('100001', ?)"), {QString::fromUtf8(c.balanceBefore)});
+        ASSERT_TRUE(submitPayment(conn(), payment("100", "35", "0", QString::fromUtf8(c.advance))).done());
+        ASSERT_TRUE(submitConstruction(conn(), construction(QStringLiteral("KE-100001-1"), QStringLiteral("W1"))).done());
+        EXPECT_EQ(count("E_预存水费", "用户编号='KE-100001-1'"), 1);  // waiting until the archive
+        ASSERT_TRUE(submitArchiving(conn(), {QStringLiteral("KE-100001-1"), {}, {}, QStringLiteral("2010-08-15"), {}}).done());
+        EXPECT_EQ(count("E_预存水费", "用户编号='KE-100001-1'"), 0);
+        EXPECT_EQ(count("E_预存水费"), 1);
+        const QVariant balance = scalar("select 预存金额 from E_预存水费 where 用户编号='100001'");
+        if (c.balanceAfter)
+            EXPECT_EQ(Decimal::fromVariant(balance).toString(2), QString::fromUtf8(c.balanceAfter));
+        else
+            EXPECT_TRUE(balance.isNull());
+    }
+    // The balance row of a paid advance carries the payment's date and clerk.
+    sql(QStringLiteral("delete from E_预存水费"));
+    sql(QStringLiteral("update F_报装申请 set 传票状态='5'"));
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values ('KE-100001-1', 65, '2010-05-02', '王五')"));
+    sql(QStringLiteral("delete from K_水表示数"));
+    sql(QStringLiteral("delete from G_抄表信息"));
+    ASSERT_TRUE(submitArchiving(conn(), {QStringLiteral("KE-100001-1"), {}, {}, QStringLiteral("2010-08-15"), {}}).done());
+    EXPECT_EQ(count("E_预存水费", "用户编号='100001' and 预存金额=65 and 预存日期='2010-05-02' and 经办人员='王五'"), 1);
+}
+
 TEST_P(NewConnection, ArchivingKeepsAnExistingCustomerRow)
 {
     addMeter("W2");

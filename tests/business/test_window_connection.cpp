@@ -197,6 +197,36 @@ TEST_P(ConnectionWindow, SurveyMaterialGridAddsDeletesAndStoresInReverse)
     EXPECT_EQ(previews, 1);
 }
 
+// A survey opened again starts with no material chosen: the row chosen before names another material now,
+// and "删除所选" says so instead of deleting it.
+TEST_P(ConnectionWindow, ReopenedSurveyForgetsTheChosenMaterial)
+{
+    addOrder("KE-100001-1", "100001", "2");
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('水管', 'DN20', 2), ('阀门', 'DN15', 5), ('弯头', 'DN20', 1)"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        w->bsSkinSpeedButton2Click();
+        for (const char* material : {"水管-DN20/2", "阀门-DN15/5", "弯头-DN20/1"}) {
+            choose(w->sCmbBoxC27, QString::fromUtf8(material));
+            w->sEditC24->setText(QStringLiteral("1"));
+            w->sButC22Click();
+        }
+        if (open == 0) {
+            clickCell(w->sStringGridC21, 2, 0);
+            w->closeSubPanel();
+        }
+    }
+    EXPECT_EQ(w->SelectedMaterialRow, 0);
+    messages().clear();
+    messages().answerNext(true);
+    w->sButC21Click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("选择你要删除的材料!"));
+    EXPECT_EQ(w->sStringGridC21->rowCount(), 5);
+    EXPECT_EQ(cell(w->sStringGridC21, 2, 0), QStringLiteral("阀门-DN15"));
+}
+
 // "删除所选" deletes the row the clerk last moved to, by a click or by the keys; the title row and the empty
 // entry row are no material. What the survey stores is what the grid then shows.
 TEST_P(ConnectionWindow, SurveyMaterialGridDeletesTheRowMovedTo)

@@ -301,6 +301,35 @@ TEST_P(RelocationWindow, SurveyMaterialGridDeletesTheRowMovedTo)
     EXPECT_EQ(count("O_D移表营业", "执行情况='待缴费' and 材料清单='弯头-DN20(1*3=3)#水管-DN20(2*1=2)#'"), 1);
 }
 
+// Opening the survey again forgets the material row chosen in the one before.
+TEST_P(RelocationWindow, ReopenedSurveyForgetsTheChosenMaterial)
+{
+    relocationPlant();
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('水管', 'DN20', 2), ('阀门', 'DN15', 5), ('弯头', 'DN20', 1)"));
+    auto w = openWindow();
+    w->bsSkinButton11Click();
+    auto* grid = w->control<QTableWidget>("sStringGridJ31");
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        click(*w, "sButJ3");
+        for (int i = 0; i < 3; ++i) {
+            w->control<QComboBox>("sCmbBoxJ34")->setCurrentIndex(i);
+            setText(*w, "sEditJ35", QStringLiteral("1"));
+            click(*w, "sButJ32");
+        }
+        if (open == 0) {
+            clickCell(grid, 2, 1);
+            click(*w, "sButJ34");
+        }
+    }
+    messages().clear();
+    messages().answerNext(true);
+    click(*w, "sButJ31");
+    EXPECT_EQ(messages().last().text, QStringLiteral("请选择你要删除的材料!"));
+    ASSERT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(grid->item(2, 0)->text(), QStringLiteral("阀门-DN15"));
+}
+
 }  // namespace
 
 QUORVEL_DB_TEST(RelocationWindow);

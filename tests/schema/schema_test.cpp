@@ -299,6 +299,40 @@ TEST_P(SchemaTest, UpgradeGivesPendingMeterChangesTheirMeters) {
               (QList<QStringList>{{"1", "已入库", "-"}, {"1", "待换表", "A1"}, {"2", "待换表", "B1"}, {"1", "待换表", "A2"}}));
 }
 
+// New connections archived before the archive handed the advance on: an archived order's advance, kept
+// under its work-order number, is added to its customer's balance and that row goes; an order not yet
+// archived keeps its row, and every other balance stays as it was.
+TEST_P(SchemaTest, UpgradeHandsArchivedAdvancesToTheirCustomers) {
+    for (const auto& [order, state] : {std::pair{"KE-100001-1", "6"}, {"KE-100002-1", "6"}, {"KE-100003-1", "4"}})
+        sql(QStringLiteral("insert into F_报装申请 (传票号, 用户编号, 传票状态) values (?, ?, ?)"),
+            {QString::fromUtf8(order), QString::fromUtf8(order).mid(3, 6), QString::fromUtf8(state)});
+    for (const auto& [owner, amount] : {std::pair{"KE-100001-1", "65"}, {"100001", ""}, {"KE-100002-1", "20.5"},
+                                        {"100002", "10"}, {"KE-100003-1", "40"}, {"100009", "7"}})
+        sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, '2010-05-02', '王五')"),
+            {QString::fromUtf8(owner), *amount ? QVariant(QString::fromUtf8(amount)) : QVariant()});
+    sql(QStringLiteral("update schema_version set version = 7"));
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    const auto balances = [&] {
+        QList<QStringList> rows;
+        QSqlQuery q = sql(QStringLiteral("select 用户编号, 预存金额, 预存日期, 经办人员 from E_预存水费 order by 用户编号"));
+        while (q.next())
+            rows << QStringList{q.value(0).toString(), Decimal::fromVariant(q.value(1), 2).toString(2), q.value(2).toString(),
+                                q.value(3).toString()};
+        return rows;
+    };
+    EXPECT_EQ(balances(),
+              (QList<QStringList>{{"100001", "65.00", "2010-05-02", "王五"},
+                                  {"100002", "30.50", "2010-05-02", "王五"},
+                                  {"100009", "7.00", "2010-05-02", "王五"},
+                                  {"KE-100003-1", "40.00", "2010-05-02", "王五"}}));
+    // Run again, it finds nothing left to move.
+    sql(QStringLiteral("update schema_version set version = 7"));
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    EXPECT_EQ(balances().size(), 4);
+    EXPECT_EQ(balances()[1][1], QStringLiteral("30.50"));
+}
+
 // A table filled outside the system may bring a primary key of its own: it keeps it, and the id added
 // beside it numbers the rows and stays unique.
 TEST_P(SchemaTest, UpgradeKeepsAKeyATableBrought) {
