@@ -26,8 +26,8 @@ struct PrintLoopResult {
 // 开始出票: one ticket per row, in order. A row is marked "已打印" with `operatorName` as 收费人员 only
 // after its ticket was handed to the printer (or its file written whole); a row printed already is printed
 // again and left as it is. The loop stops at the first failure, and no file is kept for a row left
-// unmarked. No rows, no tickets. Tickets for PDF files are
-// painted a few at a time on worker threads; printer tickets go out on this thread, in row order.
+// unmarked. No rows, no tickets. Tickets for PDF files are painted a few at a time on worker threads;
+// printer tickets go out on this thread, in row order.
 PrintLoopResult printRows(Connection& connection, const QString& plan, const QList<QSqlRecord>& rows,
                           const TicketLayout& ticket, const QImage& background, const QString& operatorName,
                           const QDate& today);
