@@ -157,10 +157,12 @@ Bill loadEarlierBill(Connection& connection, const QString& plan, const QString&
     return loadBill(
         connection, plan, customer, meter,
         [&](Step& step) {
-            // The rate only: the switch is not consulted for an earlier bill.
-            const Decimal rate =
-                Decimal::fromVariant(step.scalar(QStringLiteral("select 收取标准 from T_滞纳设置")), 6);
-            return finance::lateFeeFactor(since, today, rate);
+            // The switch and the rate count as for the current bill; only the start is the bill's own.
+            QString error;
+            const auto factor = finance::readLateFeeFactorSince(step, since, today, &error);
+            if (!factor)
+                throw DbError(error);
+            return *factor;
         },
         QDate());
 }

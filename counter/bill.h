@@ -46,9 +46,10 @@ struct Bill {
 Bill loadCurrentBill(Connection& connection, const QString& plan, const QString& customer, const Decimal& factor,
                      const QDate& today, const std::optional<QString>& meter = std::nullopt);
 
-// A history click: the earlier bill of `plan`, its factor from `lateSince` (the row's 滞纳时间) and
-// 收取标准 whatever the switch (a factor of 0 gives no fee), its date left alone; the row is chosen as by
-// loadCurrentBill. Throws DbError when the date does not read or a statement fails (nothing written).
+// A history click: the earlier bill of `plan`, its factor from `lateSince` (the row's 滞纳时间) and the
+// late-fee setting's switch and rate, as for the current bill (off or a factor of 0: no fee), its date left
+// alone; the row is chosen as by loadCurrentBill. Throws DbError when a date does not read or a statement
+// fails (nothing written).
 Bill loadEarlierBill(Connection& connection, const QString& plan, const QString& customer, const QString& lateSince,
                      const QDate& today, const std::optional<QString>& meter = std::nullopt);
 

@@ -45,9 +45,14 @@ Decimal lateFeeFactor(const QDate& start, const QDate& today, const Decimal& rat
 
 Decimal lateFeeFactor(const LateFeeSetting& setting, const QDate& today)
 {
+    return lateFeeFactor(setting, setting.start, today);
+}
+
+Decimal lateFeeFactor(const LateFeeSetting& setting, const QDate& since, const QDate& today)
+{
     if (!setting.on)
         return Decimal();
-    return lateFeeFactor(setting.start, today, setting.rate);
+    return lateFeeFactor(since, today, setting.rate);
 }
 
 std::optional<LateFeeSetting> readLateFeeSetting(Step& step, QString* error)
@@ -76,6 +81,14 @@ std::optional<Decimal> readLateFeeFactor(Connection& connection, const QDate& to
     if (!setting)
         return std::nullopt;
     return lateFeeFactor(*setting, today);
+}
+
+std::optional<Decimal> readLateFeeFactorSince(Step& step, const QDate& since, const QDate& today, QString* error)
+{
+    const auto setting = readLateFeeSetting(step, error);
+    if (!setting)
+        return std::nullopt;
+    return lateFeeFactor(*setting, since, today);
 }
 
 Decimal lateFee(const Decimal& sum, const Decimal& factor, bool limits)

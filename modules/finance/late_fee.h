@@ -29,6 +29,9 @@ Decimal lateFeeFactor(const QDate& start, const QDate& today, const Decimal& rat
 
 // The factor for `today`; never negative.
 Decimal lateFeeFactor(const LateFeeSetting& setting, const QDate& today);
+// The factor of a bill whose late fee runs from `since` (an earlier plan's bill, from its row of the
+// unpaid list) rather than from the setting's 收取日期: the setting's switch and rate all the same.
+Decimal lateFeeFactor(const LateFeeSetting& setting, const QDate& since, const QDate& today);
 
 // Reads T_滞纳设置. When the switch is on and 收取日期 is not a date, returns nothing and puts the
 // conversion error into `error`. No row reads as switched off.
@@ -39,6 +42,9 @@ std::optional<LateFeeSetting> readLateFeeSetting(Connection& connection, QString
 // read; `error` says why).
 std::optional<Decimal> readLateFeeFactor(Step& step, const QDate& today, QString* error = nullptr);
 std::optional<Decimal> readLateFeeFactor(Connection& connection, const QDate& today, QString* error = nullptr);
+// The same for a bill whose late fee runs from `since`.
+std::optional<Decimal> readLateFeeFactorSince(Step& step, const QDate& since, const QDate& today,
+                                              QString* error = nullptr);
 
 // The late fee of a bill whose charge items and arrears add up to `sum`, stored to two places.
 // A sum of 0 or less and a factor of 0 give 0. With `limits` the fee is raised to 1 and then cut to

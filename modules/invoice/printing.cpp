@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plan_tables.h"
+#include "settled_rows.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
 
@@ -154,9 +155,11 @@ PrintLoopResult printRowsFrom(Connection& connection, const QString& plan, const
         if (!connection.runStep(
                 [&](Step& step) {
                     // The row of that ticket: a customer with two meters has a bill, and a ticket, for each.
+                    // A bill printed already (again here, or paid at the cash desk meanwhile) keeps who took
+                    // the money: a reprint writes nothing.
                     step.exec(QStringLiteral("update %1 set 票据状态='已打印',收费人员=? where 用户编号=? and "
-                                             "coalesce(水表编号,'')=coalesce(?,'')")
-                                  .arg(t),
+                                             "coalesce(水表编号,'')=coalesce(?,'') and (票据状态 is null or not(%2))")
+                                  .arg(t, reading::printedWhere()),
                               {operatorName, row.value(QStringLiteral("用户编号")),
                                row.value(QStringLiteral("水表编号")).toString()});
                 },

@@ -19,14 +19,15 @@ namespace quorvel::invoice {
 
 struct PrintLoopResult {
     Outcome outcome;
-    int printed = 0;        // rows printed and marked
+    int printed = 0;        // tickets printed (their rows marked, or printed already)
     QStringList pdfFiles;   // tickets that went to PDF files for want of a printer
 };
 
 // 开始出票: one ticket per row, in order. A row is marked "已打印" with `operatorName` as 收费人员 only
-// after its ticket was handed to the printer (or its file written whole); the loop stops at the first
-// failure, and no file is kept for a row left unmarked. No rows, no tickets. Tickets for PDF files are
-// painted a few at a time on worker threads; printer tickets go out on this thread, in row order.
+// after its ticket was handed to the printer (or its file written whole); a row printed already is printed
+// again and left as it is. The loop stops at the first failure, and no file is kept for a row left
+// unmarked. No rows, no tickets. Tickets for PDF files are painted a few at a time on worker threads;
+// printer tickets go out on this thread, in row order.
 PrintLoopResult printRows(Connection& connection, const QString& plan, const QList<QSqlRecord>& rows,
                           const TicketLayout& ticket, const QImage& background, const QString& operatorName,
                           const QDate& today);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "plan_tables.h"
+#include "settled_rows.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/texts.h"
@@ -253,6 +254,16 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
             },
             &tag);
     return {outcome, tag == 1};
+}
+
+void releasePlanTickets(Step& step, const QString& plan)
+{
+    // A printed bill keeps its number: it may have been paid at the cash desk.
+    step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL from (select 票据编号,用户编号 from %1 "
+                             "where 票据编号 is not null and (票据状态 is null or not(%2))) X "
+                             "where X.票据编号=M_票据状态.票据编号 and X.用户编号=M_票据状态.打印用户 and "
+                             "M_票据状态.票据状态 in ('已分配','未打印')")
+                  .arg(reading::customerTable(plan), reading::printedWhere()));
 }
 
 }  // namespace quorvel::invoice

@@ -67,4 +67,9 @@ struct AllocationResult {
 // "未打印" with the customer in 打印用户.
 AllocationResult allocateTickets(Connection& connection, const AllocationInput& input);
 
+// Frees ("未用", no customer) the stock numbers bound to the plan's bill rows not printed: a number
+// "已分配" or "未打印" held by the row's customer. One statement, driven from the rows; the caller holds
+// the stock (lockStock) and the plan's customer table.
+void releasePlanTickets(Step& step, const QString& plan);
+
 }  // namespace quorvel::invoice

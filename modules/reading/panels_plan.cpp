@@ -219,6 +219,11 @@ void TFrm_MRDG::sButC4Click() {
 void TFrm_MRDG::sButC2Click() {
     QString name, state;
     if (!currentPlan(&name, &state)) return;
+    // The list may be stale: the deletion checks again, with the plan's bills.
+    if (state == QStringLiteral("完成")) {
+        Messages::info(kHint, submittedPlanText(name));
+        return;
+    }
     if (!Messages::ask(kHint, QStringLiteral("数据删除不可逆转,你确实要抄表计划[") + name + QStringLiteral("]吗?"))) return;
     const Outcome out = deletePlan(*SharedConnection, name);
     // After a deletion the list shows the state twice, as after a generation.

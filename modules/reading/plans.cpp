@@ -3,8 +3,11 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <functional>
+#include <optional>
 
 #include "carried_rows.h"
+#include "settled_rows.h"
+#include "stock.h"
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
@@ -19,10 +22,12 @@ QString tr8(const char* text) { return QString::fromUtf8(text); }
 
 // The plan's state, its row locked until the step ends so that a second desk waits and then sees what
 // the first one left (the embedded backend holds its write lock from the start of the step).
-QString lockedPlanState(Connection& connection, Step& step, const QString& name) {
+// Nothing when the plan row is gone (another desk deleted the plan).
+std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name) {
     const QString forUpdate = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
-    return trimBlanks(
-        step.scalar(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name}).toString());
+    QSqlQuery row = step.exec(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name});
+    if (!row.next()) return std::nullopt;
+    return trimBlanks(row.value(0).toString());
 }
 
 Outcome unusableName(const QString& name) { return Outcome::failed(tr8("计划名称[") + name + tr8("]不能用作表名")); }
@@ -233,8 +238,13 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
     const QString a = customerTable(name);
     const QString b = masterTable(name);
     return runPlanStep(connection, [&](Step& s, Outcome& out) {
-        // The list may be stale: another desk may have submitted the plan meanwhile.
-        if (lockedPlanState(connection, s, name) == tr8("完成")) {
+        // The list may be stale: another desk may have submitted or deleted the plan meanwhile.
+        const std::optional<QString> state = lockedPlanState(connection, s, name);
+        if (!state) {
+            out = Outcome::refused(tr8("计划[") + name + tr8("]已经不存在,请重新选中要提交的计划!"));
+            return;
+        }
+        if (*state == tr8("完成")) {
             out = Outcome::refused(finishedPlanText(name));
             return;
         }
@@ -267,25 +277,53 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
                               "and B.本期示数 is not null")
                    .arg(b),
                {name});
-        // The unpaid rows go in named and dated, so that the two updates after them, which keep the whole
-        // list so (earlier submissions' rows included), rewrite only rows left otherwise.
+        // The unpaid rows go in named and dated, and a row left unnamed is this plan's from now on. Only
+        // these are dated: an earlier plan's bill keeps the day its late fee runs from.
+        const QString start = QStringLiteral("(select 收取日期 from T_滞纳设置 limit 1)");
         s.exec(QStringLiteral("insert into S_E未交用户 (用户编号, 未交计划, 滞纳时间, 水表编号) select 用户编号, ?, "
-                              "(select 收取日期 from T_滞纳设置 limit 1), 水表编号 from %1 where not(票据状态 = '已打印')")
-                   .arg(a),
+                              "%2, 水表编号 from %1 where not(票据状态 = '已打印')")
+                   .arg(a, start),
                {name});
-        s.exec(QStringLiteral("update S_E未交用户 set 未交计划 = ? where 未交计划 is null"), {name});
-        s.exec(QStringLiteral("update S_E未交用户 set 滞纳时间 = T.收取日期 from T_滞纳设置 T "
-                              "where S_E未交用户.滞纳时间 is distinct from T.收取日期"));
+        s.exec(QStringLiteral("update S_E未交用户 set 未交计划 = ?, 滞纳时间 = coalesce(滞纳时间, %1) where 未交计划 is null")
+                   .arg(start),
+               {name});
         s.exec(QStringLiteral("update J_抄表计划 set 计划状态 = '完成' where 计划名称 = ?"), {name});
         out.written = true;
         out.message = tr8("计划[") + name + tr8("]提交成功,该计划完全终结!");
     });
 }
 
+QString submittedPlanText(const QString& name) {
+    return tr8("计划[") + name + tr8("]已经提交,不能删除!");
+}
+
+QString printedPlanText(const QString& name) {
+    return tr8("计划[") + name + tr8("]中已有用户的发票已经打印,不能删除!");
+}
+
 Outcome deletePlan(Connection& connection, const QString& planName) {
     const QString name = trimBlanks(planName);
     if (!isValidPlanName(name)) return unusableName(name);
+    const QString a = customerTable(name);
     return runPlanStep(connection, [&](Step& s, Outcome& out) {
+        // A submitted plan's unpaid bills are listed for the cash desk, and a printed bill may be paid: such
+        // a plan stays. What is read holds to the end of the step, so that no desk submits the plan, numbers
+        // or prints one of its bills meanwhile: the plan row, then the stock and the customer table, in the
+        // order submission and numbering take them.
+        if (lockedPlanState(connection, s, name) == std::optional(tr8("完成"))) {
+            out = Outcome::refused(submittedPlanText(name));
+            return;
+        }
+        if (tableExists(connection, s, a)) {
+            invoice::lockStock(s, connection);
+            if (connection.backend() == Backend::Postgres)
+                s.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(a));
+            if (s.exec(QStringLiteral("select 1 from %1 where %2 limit 1").arg(a, printedWhere())).next()) {
+                out = Outcome::refused(printedPlanText(name));
+                return;
+            }
+            invoice::releasePlanTickets(s, name);
+        }
         s.exec(QStringLiteral("delete from J_抄表计划 where 计划名称 = ?"), {name});
         dropPlanTables(s, name);
         out.written = true;

@@ -35,7 +35,11 @@ QString finishedPlanText(const QString& name);
 // closes the plan.
 Outcome submitPlan(Connection& connection, const QString& name);
 
-// Deletes the plan row and drops both tables.
+// Refusal texts for deleting a submitted plan and one with a printed bill.
+QString submittedPlanText(const QString& name);
+QString printedPlanText(const QString& name);
+// Deletes the plan row and drops both tables, freeing the invoice numbers its bills hold, unless the plan
+// was submitted or one of its bills printed: then nothing is written.
 Outcome deletePlan(Connection& connection, const QString& name);
 
 }  // namespace quorvel::reading

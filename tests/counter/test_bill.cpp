@@ -130,8 +130,8 @@ TEST_P(CounterBill, EarlierBillTakesItsOwnLateFeeAndKeepsItsDate)
     EXPECT_EQ(history.headers, (QStringList{"用户编号", "未交计划", "滞纳时间", "水表编号"}));
     EXPECT_EQ(history.rows[0], (QStringList{"100001", kOldPlan, "2010-04-01", ""}));
 
-    // The switch does not count for an earlier bill: 49 days from 2010-04-01 × 0.003 = 0.147; 40 × 0.147 = 5.88.
-    setLateFee(false, QStringLiteral("0.003"), QStringLiteral("2010-05-01"));
+    // From the bill's own start, not the setting's: 49 days from 2010-04-01 × 0.003 = 0.147; 40 × 0.147 = 5.88.
+    setLateFee(true, QStringLiteral("0.003"), QStringLiteral("2010-05-01"));
     Bill bill = loadEarlierBill(conn(), kOldPlan, "100001", history.rows[0][2], kToday);
     EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "5.88");
     EXPECT_EQ(money(kOldTable, "100001", "本期金额"), "45.88");
@@ -139,15 +139,18 @@ TEST_P(CounterBill, EarlierBillTakesItsOwnLateFeeAndKeepsItsDate)
     EXPECT_EQ(cell(kOldTable, "100001", "制据日期").toString(), "2010-03-10");
     EXPECT_EQ(bill.plan, kOldPlan);
 
-    // A factor of 0 (rate 0, or a start date not yet reached) gives no fee, as in settlement.
+    // The switch off, or a factor of 0 (rate 0, or a start date not yet reached), gives no fee, as for the
+    // current bill and in settlement.
     const struct {
+        bool on;
         const char* rate;
         const char* since;
-    } zero[] = {{"0", "2010-04-01"}, {"0.003", "2010-05-20"}, {"0.003", "2010-06-01"}};
+    } zero[] = {{false, "0.003", "2010-04-01"}, {true, "0", "2010-04-01"}, {true, "0.003", "2010-05-20"},
+                {true, "0.003", "2010-06-01"}};
     for (const auto& z : zero) {
-        setLateFee(false, QString::fromLatin1(z.rate), QStringLiteral("2010-05-01"));
+        setLateFee(z.on, QString::fromLatin1(z.rate), QStringLiteral("2010-05-01"));
         loadEarlierBill(conn(), kOldPlan, "100001", QString::fromLatin1(z.since), kToday);
-        EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "0.00") << z.rate << " " << z.since;
+        EXPECT_EQ(money(kOldTable, "100001", "滞纳金"), "0.00") << z.on << " " << z.rate << " " << z.since;
         EXPECT_EQ(money(kOldTable, "100001", "开票金额", 0), "40");
     }
 

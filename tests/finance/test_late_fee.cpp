@@ -31,8 +31,13 @@ TEST(LateFeeFactor, IsTheCalendarDaysTimesTheRate)
         const LateFeeSetting on{true, d("0.003"), c.start};
         EXPECT_EQ(lateFeeFactor(on, c.today), d(c.factor)) << c.start.toString().toStdString();
         EXPECT_EQ(lateFeeFactor(c.start, c.today, d("0.003")), d(c.factor));
+        // An earlier plan's bill runs from its own start, whatever the setting's.
+        const LateFeeSetting elsewhere{true, d("0.003"), QDate(2009, 1, 1)};
+        EXPECT_EQ(lateFeeFactor(elsewhere, c.start, c.today), d(c.factor));
     }
-    EXPECT_EQ(lateFeeFactor(LateFeeSetting{false, d("0.003"), QDate(2010, 5, 1)}, QDate(2010, 5, 20)), Decimal());
+    const LateFeeSetting off{false, d("0.003"), QDate(2010, 5, 1)};
+    EXPECT_EQ(lateFeeFactor(off, QDate(2010, 5, 20)), Decimal());
+    EXPECT_EQ(lateFeeFactor(off, QDate(2010, 4, 1), QDate(2010, 5, 20)), Decimal());
 }
 
 TEST(LateFee, OneDayLateCostsOneDaysRate)

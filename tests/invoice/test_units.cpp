@@ -678,6 +678,51 @@ TEST_P(Printing, MarksEachRowAfterItsTicketWasPrinted)
     EXPECT_EQ(rowText("p1", "票据状态"), QStringLiteral("未打印"));
 }
 
+// A ticket printed again, from the list of printed rows or for a row paid at the cash desk since the list
+// was read, prints and changes nothing of its row: the cashier who took the money stays.
+TEST_P(Printing, AReprintWritesNothing)
+{
+    struct Case {
+        const char* customer;
+        const char* stateListed;  // as the print list read it
+        bool paidSince;           // booked at the desk by 王收费 after the list was read
+        const char* state;
+        const char* cashier;
+    };
+    const Case cases[] = {
+        {"a", "已打印", false, "已打印", "王收费"},
+        {"b", "未打印", true, "已打印", "王收费"},
+        {"c", "未打印", false, "已打印", "张三"},
+    };
+    int position = 0;
+    for (const Case& c : cases) {
+        addRow(QString::fromUtf8(c.customer), "M1", "1", ++position, QString::fromUtf8(c.stateListed));
+        sql(QStringLiteral("update %1 set 票据编号 = ?, 制据日期 = '2010-05-01', 收费人员 = ? where 用户编号 = ?").arg(kTable),
+            {3000 + position, std::string(c.stateListed) == "已打印" ? QVariant(QStringLiteral("王收费")) : QVariant(),
+             QString::fromUtf8(c.customer)});
+    }
+    const QList<QSqlRecord> list = rows(printedList(kPlan)) + rows(unprintedList(kPlan));
+    ASSERT_EQ(list.size(), 3);
+    for (const Case& c : cases)
+        if (c.paidSince)
+            sql(QStringLiteral("update %1 set 票据状态 = '已打印', 收费人员 = '王收费' where 用户编号 = ?").arg(kTable),
+                {QString::fromUtf8(c.customer)});
+
+    const PrintLoopResult r = printRows(conn(), kPlan, list, TicketLayout(), QImage(), QStringLiteral("张三"), QDate(2010, 5, 20));
+    ASSERT_TRUE(r.outcome.done()) << r.outcome.text.toStdString();
+    EXPECT_EQ(r.printed, 3);
+    EXPECT_EQ(pdfCount(), 3);
+    position = 0;
+    for (const Case& c : cases) {
+        const QString customer = QString::fromUtf8(c.customer);
+        ++position;
+        EXPECT_EQ(rowText(customer, "票据状态"), QString::fromUtf8(c.state)) << c.customer;
+        EXPECT_EQ(rowText(customer, "收费人员"), QString::fromUtf8(c.cashier)) << c.customer;
+        EXPECT_EQ(rowNumber(customer), 3000 + position) << c.customer;
+        EXPECT_EQ(rowText(customer, "制据日期"), QStringLiteral("2010-05-01")) << c.customer;
+    }
+}
+
 // A run longer than the painters' pool that fails at its 7th row, by a ticket that cannot be written or by
 // a mark that is refused: the rows before it are marked and only their tickets stay on disk.
 TEST_P(Printing, StopsAtTheFirstFailureKeepingOnlyTheMarkedRowsTickets)

@@ -150,6 +150,27 @@ TEST_P(PlanWindow, DeletionAsksFirstAndAnEmptyListDoesNothing) {
     EXPECT_EQ(window->listQuery()->columnCount(), 7);  // the state twice
 }
 
+// A plan with a printed bill is refused after the question; a submitted one before it, as the list shows it.
+TEST_P(PlanWindow, DeletionRefusalsAreSaidInWords) {
+    generate();
+    sql(QStringLiteral("update %1 set 票据状态 = '已打印' where 用户编号 = '100001'").arg(test::kTableA));
+    window->bsSkinButton4Click();
+    messages().clear();
+    messages().answerNext(true);
+    window->sButC2Click();
+    EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("数据删除不可逆转,你确实要抄表计划[2009N12_2010N1]吗?"),
+                                               QStringLiteral("计划[2009N12_2010N1]中已有用户的发票已经打印,不能删除!")}));
+    EXPECT_TRUE(tableExists(test::kTableA));
+
+    ASSERT_TRUE(submitPlan(conn(), kPlan).written);
+    window->bsSkinSpeedButton4Click();
+    messages().clear();
+    window->sButC2Click();
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("计划[2009N12_2010N1]已经提交,不能删除!")});
+    EXPECT_EQ(window->listQuery()->rowCount(), 1);
+    EXPECT_TRUE(tableExists(test::kTableA));
+}
+
 TEST_P(PlanWindow, PlanPanelNeedsAConnection) {
     conn().close();
     window->bsSkinButton4Click();

@@ -329,7 +329,8 @@ TEST_P(PlanSubmission, CarriesReadCustomersListsUnpaidAndClosesThePlan) {
     EXPECT_EQ(s(unread.value(2).toString()), "11");
     EXPECT_EQ(s(unread.value(3).toString()), "2009N10_2009N11");
 
-    // The one unpaid row (state 未打印); a state still empty is not listed; every row gets the start date.
+    // The one unpaid row (state 未打印), dated from the start date; a state still empty is not listed; an
+    // earlier plan's row keeps its own date.
     QSqlQuery unpaid = sql(QStringLiteral("select 用户编号,未交计划,滞纳时间 from S_E未交用户 order by 用户编号"));
     ASSERT_TRUE(unpaid.next());
     EXPECT_EQ(s(unpaid.value(0).toString()), "100001");
@@ -337,7 +338,7 @@ TEST_P(PlanSubmission, CarriesReadCustomersListsUnpaidAndClosesThePlan) {
     EXPECT_EQ(s(unpaid.value(2).toString()), "2010-03-01");
     ASSERT_TRUE(unpaid.next());
     EXPECT_EQ(s(unpaid.value(0).toString()), "100009");
-    EXPECT_EQ(s(unpaid.value(2).toString()), "2010-03-01");
+    EXPECT_EQ(s(unpaid.value(2).toString()), "2009-12-01");
     EXPECT_FALSE(unpaid.next());
 
     // The first-level master meter's reading and plan move into the register; the well meter keeps its own.
@@ -352,14 +353,36 @@ TEST_P(PlanSubmission, CarriesReadCustomersListsUnpaidAndClosesThePlan) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
 }
 
-// A row left unnamed and undated by an earlier submission is named and dated by this one, as the new rows are.
-TEST_P(PlanSubmission, NamesAndDatesEarlierRowsLeftEmpty) {
-    sql(QStringLiteral("insert into S_E未交用户 (用户编号,未交计划,滞纳时间) values ('100010',NULL,NULL)"));
+// The rows already listed keep the day their late fee runs from: an earlier plan's row is never dated
+// again, even when it has no date. A row left unnamed becomes this plan's, dated when it has no date.
+TEST_P(PlanSubmission, DatesOnlyTheRowsItListsOrNames) {
+    struct Case {
+        const char* customer;
+        const char* plan;  // nullptr: NULL
+        const char* since;
+        const char* planAfter;
+        const char* sinceAfter;  // "" for NULL
+    };
+    const Case cases[] = {
+        {"100009", "2009N10_2009N11", "2009-12-01", "2009N10_2009N11", "2009-12-01"},
+        {"100011", "2009N10_2009N11", nullptr, "2009N10_2009N11", ""},
+        {"100010", nullptr, nullptr, "2009N12_2010N1", "2010-03-01"},
+        {"100012", nullptr, "2009-11-15", "2009N12_2010N1", "2009-11-15"},
+    };
+    const auto orNull = [](const char* text) { return text ? QVariant(QString::fromUtf8(text)) : QVariant(); };
+    sql(QStringLiteral("delete from S_E未交用户"));
+    for (const Case& c : cases)
+        sql(QStringLiteral("insert into S_E未交用户 (用户编号,未交计划,滞纳时间) values (?,?,?)"),
+            {QString::fromUtf8(c.customer), orNull(c.plan), orNull(c.since)});
     ASSERT_TRUE(submitPlan(conn(), kPlan).written);
-    QSqlQuery row = sql(QStringLiteral("select 未交计划,滞纳时间 from S_E未交用户 where 用户编号 = '100010'"));
-    ASSERT_TRUE(row.next());
-    EXPECT_EQ(s(row.value(0).toString()), "2009N12_2010N1");
-    EXPECT_EQ(s(row.value(1).toString()), "2010-03-01");
+    for (const Case& c : cases) {
+        QSqlQuery row = sql(QStringLiteral("select 未交计划,滞纳时间 from S_E未交用户 where 用户编号 = ?"),
+                            {QString::fromUtf8(c.customer)});
+        ASSERT_TRUE(row.next()) << c.customer;
+        EXPECT_EQ(s(row.value(0).toString()), c.planAfter) << c.customer;
+        EXPECT_EQ(s(row.value(1).toString()), c.sinceAfter) << c.customer;
+    }
+    EXPECT_EQ(text(QStringLiteral("select 滞纳时间 from S_E未交用户 where 用户编号 = '100001'")), QStringLiteral("2010-03-01"));
 }
 
 TEST_P(PlanSubmission, TwoDesksSubmittingOnePlanSubmitItOnce) {
@@ -403,23 +426,130 @@ TEST_P(PlanSubmission, DeletionDropsThePlanAndItsTablesOnly) {
     ASSERT_TRUE(generatePlan(conn(), other).written);
     const int carried = scalar(QStringLiteral("select count(*) from K_水表示数 where 抄表计划 = ?"), {kPlan}).toInt();
 
-    const Outcome out = deletePlan(conn(), kPlan);
+    const Outcome out = deletePlan(conn(), other.name);
     EXPECT_TRUE(out.written) << s(out.error);
     EXPECT_TRUE(out.message.isEmpty());
-    EXPECT_EQ(column(QStringLiteral("select 计划名称 from J_抄表计划")), QStringList{"2010N2_2010N3"});
-    EXPECT_FALSE(tableExists(kTableA));
-    EXPECT_FALSE(tableExists(kTableB));
-    EXPECT_TRUE(tableExists(QStringLiteral("CB_2010N2_2010N3_A")));
+    EXPECT_EQ(column(QStringLiteral("select 计划名称 from J_抄表计划")), QStringList{kPlan});
+    EXPECT_FALSE(tableExists(QStringLiteral("CB_2010N2_2010N3_A")));
+    EXPECT_FALSE(tableExists(QStringLiteral("CB_2010N2_2010N3_B")));
+    EXPECT_TRUE(tableExists(kTableA));
+    EXPECT_TRUE(tableExists(kTableB));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from K_水表示数 where 抄表计划 = ?"), {kPlan}).toInt(), carried);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
 
     // One table gone already: the plan and what is left of it still go.
+    ASSERT_TRUE(generatePlan(conn(), other).written);
     sql(QStringLiteral("drop table CB_2010N2_2010N3_B"));
-    const Outcome broken = deletePlan(conn(), QStringLiteral("2010N2_2010N3"));
+    const Outcome broken = deletePlan(conn(), other.name);
     EXPECT_TRUE(broken.error.isEmpty()) << s(broken.error);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 0);
+    EXPECT_EQ(column(QStringLiteral("select 计划名称 from J_抄表计划")), QStringList{kPlan});
     EXPECT_FALSE(tableExists(QStringLiteral("CB_2010N2_2010N3_A")));
+}
+
+// Deletion of the plan in the state of each case. The plan's bills hold numbers of the invoice stock:
+// 100001 ticket 5001 (bound by numbering), 100002 ticket 5002 (bound by allocation); 5003 carries 100001's
+// number again but is bound to a customer of another plan, and 5004 is free.
+class PlanDeletion : public test::ReadingTest {
+protected:
+    void SetUp() override {
+        ReadingTest::SetUp();
+        if (HasFatalFailure()) return;
+        sql(QStringLiteral("insert into S_E未交用户 (用户编号,未交计划,滞纳时间) values ('100009','2009N10_2009N11','2009-12-01')"));
+    }
+    void prepare(const char* secondState) {
+        if (!tableExists(kTableA)) generate();
+        sql(QStringLiteral("update %1 set 本期示数 = 135, 票据状态 = '未打印', 票据编号 = 5001 where 用户编号 = '100001'")
+                .arg(kTableA));
+        sql(QStringLiteral("update %1 set 本期示数 = 60, 票据状态 = ?, 票据编号 = 5002 where 用户编号 = '100002'").arg(kTableA),
+            {QString::fromUtf8(secondState)});
+        sql(QStringLiteral("delete from M_票据状态"));
+        sql(QStringLiteral("insert into M_票据状态 (票据编号,票据状态,打印用户) values (5001,'已分配','100001'), "
+                           "(5002,'未打印','100002'), (5001,'已分配','100077'), (5004,'未用',NULL)"));
+    }
+    // The stock as "number state customer|…", by number and customer.
+    QString stock() {
+        QStringList out;
+        QSqlQuery q = sql(QStringLiteral("select 票据编号,票据状态,coalesce(打印用户,'-') from M_票据状态 order by 票据编号, coalesce(打印用户,'')"));
+        while (q.next())
+            out << QStringLiteral("%1 %2 %3").arg(q.value(0).toLongLong()).arg(q.value(1).toString(), q.value(2).toString());
+        return out.join(QLatin1Char('|'));
+    }
+};
+
+TEST_P(PlanDeletion, RefusedOnceSubmittedOrPrintedElseFreesTheBillsNumbers) {
+    const QString bound = QStringLiteral("5001 已分配 100001|5001 已分配 100077|5002 未打印 100002|5004 未用 -");
+    const QString freed = QStringLiteral("5001 未用 -|5001 已分配 100077|5002 未用 -|5004 未用 -");
+    struct Case {
+        const char* name;
+        const char* secondState;  // 100002's bill
+        bool submitted;
+        const char* message;  // empty: deleted
+    };
+    const Case cases[] = {
+        {"submitted", "未打印", true, "计划[2009N12_2010N1]已经提交,不能删除!"},
+        {"a bill printed", "已打印", false, "计划[2009N12_2010N1]中已有用户的发票已经打印,不能删除!"},
+        {"open, numbered", "未打印", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(c.secondState);
+        if (c.submitted) {
+            ASSERT_TRUE(submitPlan(conn(), kPlan).written);
+        }
+        const int unpaid = scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt();
+
+        const Outcome out = deletePlan(conn(), kPlan);
+        EXPECT_TRUE(out.error.isEmpty()) << s(out.error);
+        EXPECT_EQ(s(out.message), c.message);
+        const bool deleted = std::string(c.message).empty();
+        EXPECT_EQ(out.written, deleted);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), deleted ? 0 : 1);
+        EXPECT_EQ(tableExists(kTableA), !deleted);
+        EXPECT_EQ(tableExists(kTableB), !deleted);
+        EXPECT_EQ(stock(), deleted ? freed : bound);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), unpaid);
+        if (!deleted) {
+            EXPECT_EQ(text(QStringLiteral("select 票据状态 from %1 where 用户编号 = '100002'").arg(kTableA)),
+                      QString::fromUtf8(c.secondState));
+        }
+        if (c.submitted) {
+            // Back to an open plan for the next case.
+            sql(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数'"));
+            sql(QStringLiteral("delete from S_E未交用户 where 未交计划 = ?"), {kPlan});
+        }
+    }
+}
+
+// One desk deletes the plan while another submits it: either the plan is submitted and stays whole, or it
+// is gone and no unpaid bill names it.
+TEST_P(PlanDeletion, DeletionAndSubmissionAtOnceLeaveOneOfThem) {
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        prepare("未打印");
+        sql(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数'"));
+        sql(QStringLiteral("delete from S_E未交用户 where 未交计划 = ?"), {kPlan});
+        std::vector<Outcome> outs(2);
+        test::runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            outs[desk] = desk == 0 ? deletePlan(c, kPlan) : submitPlan(c, kPlan);
+        });
+        const bool deleted = scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt() == 0;
+        const int named = scalar(QStringLiteral("select count(*) from S_E未交用户 where 未交计划 = ?"), {kPlan}).toInt();
+        if (deleted) {
+            EXPECT_TRUE(outs[0].written);
+            EXPECT_FALSE(outs[1].written);
+            EXPECT_TRUE(outs[1].error.isEmpty()) << s(outs[1].error);
+            EXPECT_EQ(s(outs[1].message), "计划[2009N12_2010N1]已经不存在,请重新选中要提交的计划!");
+            EXPECT_EQ(named, 0);
+            EXPECT_FALSE(tableExists(kTableA));
+        } else {
+            EXPECT_TRUE(outs[1].written) << s(outs[1].error);
+            EXPECT_EQ(s(outs[0].message), "计划[2009N12_2010N1]已经提交,不能删除!");
+            EXPECT_EQ(text(QStringLiteral("select 计划状态 from J_抄表计划")), QStringLiteral("完成"));
+            EXPECT_EQ(named, 2);
+            EXPECT_TRUE(tableExists(kTableA));
+        }
+    }
 }
 
 QUORVEL_DB_TEST(PlanGeneration);
 QUORVEL_DB_TEST(PlanSubmission);
+QUORVEL_DB_TEST(PlanDeletion);

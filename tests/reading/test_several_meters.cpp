@@ -232,6 +232,8 @@ TEST_P(SeveralMeters, AMeterWithoutACarriedRowIsReadInTheGridFromItsFirstReading
     const QString items = QStringLiteral("上期示数,本期示数,抄表水量,抄表水费,容量水费,水资源费,最小需量,排污水费");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.initial);
+        // A submitted plan is not deleted: the last case's plans are opened again first.
+        sql(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数'"));
         for (const QString& plan : {kPlan, kNextPlan}) ASSERT_TRUE(deletePlan(conn(), plan).written);
         sql(QStringLiteral("delete from K_水表示数 where 水表编号 = 'S042'"));
         sql(QStringLiteral("update E_水表信息 set 初始示数 = ? where 水表编号 = 'S042'"),
