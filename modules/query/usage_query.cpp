@@ -30,11 +30,12 @@ std::optional<int> wholeNumber(const QString& text)
 constexpr int kPercentPlaces = 4;
 constexpr qlonglong kPercentScale = 10000;
 
-// A typed percentage. A whole number keeps the database's whole-number arithmetic (the division by 100
-// cuts off the fraction); one with decimals is compared exactly, in whole numbers scaled by 10^6.
+// A typed percentage, compared exactly as the clerk reads it: the later volume × 100 against the earlier
+// × (100 + X), in whole numbers scaled so that X is whole (no division cuts a fraction off).
 struct Percent {
     bool whole = true;
     qlonglong value = 0;  // the number itself, or scaled by kPercentScale when not whole
+    qlonglong scale() const { return whole ? 1 : kPercentScale; }
 };
 
 std::optional<Percent> percentage(const QString& text)
@@ -145,19 +146,13 @@ UsageQueryResult runUsageQuery(Connection& connection, const UsageQueryInput& in
                                              " and %4.所属总表 = %3.所属总表 and %3.所属总表 = ?")
                                   .arg(cols.join(QLatin1Char(',')), picked.join(QLatin1Char(',')), c, p);
                 QVariantList params{master};
+                // later * 100 * s OP earlier * (100 * s + X * s): no division at all. A whole X (s = 1) of any
+                // size and a scaled one (within ±10000 %) both stay within 64 bits.
                 const auto jump = [&](const char* op, const Percent& percent) {
-                    if (percent.whole) {
-                        // Whole-number arithmetic as the database does it: the division cuts off the fraction.
-                        sql += QStringLiteral(" and %1.抄表水量 %2 %3.抄表水量 * (100 + cast(? as integer)) / 100")
-                                   .arg(c, QLatin1String(op), p);
-                        params << int(percent.value);
-                    } else {
-                        // later * 100 * s OP earlier * (100 * s + X * s), s = kPercentScale: no division at all.
-                        sql += QStringLiteral(" and cast(%1.抄表水量 as bigint) * %4 %2 cast(%3.抄表水量 as bigint) * "
-                                              "(%4 + cast(? as bigint))")
-                                   .arg(c, QLatin1String(op), p, QString::number(100 * kPercentScale));
-                        params << percent.value;
-                    }
+                    sql += QStringLiteral(" and cast(%1.抄表水量 as bigint) * %4 %2 cast(%3.抄表水量 as bigint) * "
+                                          "(%4 + cast(? as bigint))")
+                               .arg(c, QLatin1String(op), p, QString::number(100 * percent.scale()));
+                    params << percent.value;
                 };
                 if (input.atLeast)
                     jump(">=", *xp);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 #include "module_window.h"
@@ -50,7 +51,8 @@ public:
     void sGrid_MSelectCell(int column, int row);
     // Computes and stores row next − 1. Enter (`onEnter`) then makes the next row's cell (column, next)
     // current; leaving the row keeps the cell the clerk moved to.
-    void ComputeCustomerCharges(bool locked, int next, int column, bool onEnter);
+    // `rolloverConfirmed`: the clerk has already answered "是" to the rollover question for this reading.
+    void ComputeCustomerCharges(bool locked, int next, int column, bool onEnter, bool rolloverConfirmed = false);
 
     // Release for invoicing (its tool-bar button stays hidden).
     void sButD5Click();
@@ -117,6 +119,13 @@ private:
     // Loads the reading grid; `extra` narrows the rows (the views). Returns false on a database error.
     bool loadReadingGrid(const QString& plan, const QString& master, const QString& book, const QString& extra);
     void paintReadingGrid();
+    // The plan of the rows shown (from the hint of sLab_DJH).
+    QString readingPlan() const;
+    // Puts the reading the table holds (NULL: none) back into row r's reading cell.
+    void showStoredReading(int r, const QVariant& stored);
+    // A settled row keeps its reading: true when row r is one (its stored reading shown again, and the clerk
+    // told when the cell held another), or when it could not be read.
+    bool keepSettledRow(int r);
     void paintMasterGrid();
     // Fills a combo box with signals blocked.
     void fillBox(QComboBox* box, const QStringList& items);

@@ -16,11 +16,13 @@
 #include "plan_tables.h"
 #include "plans.h"
 #include "quorvel/connection.h"
+#include "quorvel/decimal.h"
 #include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
 #include "quorvel/workbook.h"
 #include "readings.h"
+#include "settled_rows.h"
 #include "string_grid.h"
 
 using namespace quorvel;
@@ -62,6 +64,10 @@ void TFrm_MRDG::buildReadingPanel() {
     sPanFrmD->hide();
     connect(sGrid_M, &QTableWidget::currentCellChanged, this, [this](int, int, int previousRow, int previousColumn) {
         if (!moving_ && previousRow >= 1) sGrid_MSelectCell(previousColumn, previousRow);
+    });
+    // A move key at the grid's edge leaves the row as a move would.
+    connect(sGrid_M, &StringGrid::editEndedInPlace, this, [this](int column, int row) {
+        if (!moving_) sGrid_MSelectCell(column, row);
     });
 
     sPanFrmDA = subPanel(sPanFrmD, "sPanFrmDA", QStringLiteral("设置录入条件"), 420, 220);
@@ -215,6 +221,8 @@ void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
     // reading has nothing to roll over.
     const auto current = fields::strictWhole(cur);
     if (!prev.isEmpty() && current && *current < prev.toLongLong()) {
+        // A settled row is not asked about: it keeps its reading.
+        if (keepSettledRow(row)) return;
         const QString question = QStringLiteral("用户[") + trimBlanks(sGrid_M->cell(3, row)) +
                                  QStringLiteral("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
         if (!Messages::ask(QStringLiteral("水表示数提示"), question)) {
@@ -223,13 +231,45 @@ void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
             sGrid_M->selectCell(6, row);
             moving_ = false;
             sGrid_M->setCell(6, row, QString());
+            return;
         }
+        // A rollover: the row is computed and stored as after Enter, and the move stands.
+        ComputeCustomerCharges(MasterLocked, row + 1, 6, false, true);
         return;
     }
     if (column == 6) ComputeCustomerCharges(MasterLocked, row + 1, 6, false);
 }
 
-void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool onEnter) {
+void TFrm_MRDG::showStoredReading(int r, const QVariant& stored) {
+    sGrid_M->setCell(6, r, stored.isNull() || !stored.isValid()
+                               ? QString()
+                               : QString::number(Decimal::fromVariant(stored).rounded(0).toLongLong()));
+}
+
+bool TFrm_MRDG::keepSettledRow(int r) {
+    const QString customer = trimBlanks(sGrid_M->cell(1, r));
+    StoredCustomerRow stored;
+    try {
+        stored = storedCustomerRow(*SharedConnection, readingPlan(), customer, trimBlanks(sGrid_M->cell(2, r)));
+    } catch (const DbError& e) {
+        Messages::error(e.message());
+        return true;
+    }
+    if (!stored.settled) return false;
+    const QString before = trimBlanks(sGrid_M->cell(6, r));
+    showStoredReading(r, stored.reading);
+    // Passing over a settled row that nobody typed into says nothing.
+    if (before != trimBlanks(sGrid_M->cell(6, r))) Messages::info(kHint, settledReadingText(customer));
+    return true;
+}
+
+QString TFrm_MRDG::readingPlan() const {
+    QString plan = trimBlanks(sLab_DJH->toolTip());
+    if (plan.startsWith(QLatin1String("CB_")) && plan.endsWith(QLatin1String("_A"))) plan = plan.mid(3, plan.size() - 5);
+    return plan;
+}
+
+void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool onEnter, bool rolloverConfirmed) {
     const int r = next - 1;
     const auto moveTo = [this](int c, int row) {
         moving_ = true;
@@ -246,29 +286,45 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool o
     const QString cur = c(6);
     if (cur.isEmpty()) return;
     CustomerReading in;
-    in.plan = trimBlanks(sLab_DJH->toolTip());
-    if (in.plan.startsWith(QLatin1String("CB_")) && in.plan.endsWith(QLatin1String("_A")))
-        in.plan = in.plan.mid(3, in.plan.size() - 5);
+    in.plan = readingPlan();
     in.master = c(4);
     in.customer = id;
     in.meter = c(2);
     in.readingText = cur;
     // An empty previous reading: the meter's first reading, which the unit bills no water for.
     const bool hasPrevious = !c(5).isEmpty();
-    if ((hasPrevious && !wholeNumber(c(5), &in.previous)) || !wholeNumber(c(9), &in.subsidy)) return;
+    if ((hasPrevious && !wholeNumber(c(5), &in.previous)) || !wholeNumber(c(9), &in.subsidy)) {
+        // Nothing is stored: the cell shows what the table holds.
+        try {
+            showStoredReading(r, storedCustomerRow(*SharedConnection, in.plan, in.customer, in.meter).reading);
+        } catch (const DbError& e) {
+            Messages::error(e.message());
+        }
+        return;
+    }
     // The unit checks the reading itself; only a reading that is a number can ask the rollover question.
     const auto current = fields::strictWhole(cur);
     in.current = current.value_or(0);
     if (hasPrevious && current && in.previous > in.current) {
-        if (!Messages::ask(QStringLiteral("水表示数提示"), customerRolloverQuestion(c(3)))) {
-            moveTo(6, r);
-            sGrid_M->setCell(6, r, QString());
-            return;
+        if (!rolloverConfirmed) {
+            if (keepSettledRow(r)) return;
+            if (!Messages::ask(QStringLiteral("水表示数提示"), customerRolloverQuestion(c(3)))) {
+                moveTo(6, r);
+                sGrid_M->setCell(6, r, QString());
+                return;
+            }
         }
         in.rollover = true;
     }
     const CustomerReadingResult result = storeCustomerReading(*SharedConnection, in);
     if (!result.outcome.written) {
+        // A refused reading is not kept in the grid: the cell shows what the table holds.
+        if (result.outcome.error.isEmpty()) showStoredReading(r, result.stored);
+        // A settled row passed over as it stands says nothing, and Enter goes on past it.
+        if (result.settled && c(6) == cur) {
+            if (onEnter) moveTo(column, next);
+            return;
+        }
         result.outcome.show();
         return;
     }
@@ -312,6 +368,13 @@ void TFrm_MRDG::bsSkinButton7Click() {
 
 void TFrm_MRDG::sButD2Click() {
     if (CurrentSubPanel) CurrentSubPanel->hide();
+    // A reading still being typed is taken or refused first, as leaving its row would: the list exports
+    // only readings the table holds.
+    if (sGrid_M->editing()) {
+        const int row = sGrid_M->row();
+        sGrid_M->endEdit();
+        sGrid_MSelectCell(6, row);
+    }
     const QString chosen = chooseSaveFile ? chooseSaveFile() : QString();
     if (chosen.isEmpty()) return;
     ExportStringGridToExcel(sGrid_M, workbookFileName(chosen));

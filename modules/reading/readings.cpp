@@ -9,6 +9,7 @@
 
 #include "lock_list.h"
 #include "plan_tables.h"
+#include "settled_rows.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/texts.h"
@@ -56,13 +57,15 @@ QString readingProblem(const QString& text, std::optional<long long> largest, lo
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
     const QSqlRecord q = step.lookup(
         QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
-                       "from G_抄表信息 A join I_容量水费 B on A.用水性质 = B.用水性质 "
-                       "join B_用水性质 D on A.用水性质 = D.用水性质 "
+                       "from G_抄表信息 A join B_用水性质 D on A.用水性质 = D.用水性质 "
                        "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
-                       "join E_水表信息 E on B.水表型号 = E.规格型号 and A.水表编号 = E.水表编号 "
+                       "left join E_水表信息 E on A.水表编号 = E.水表编号 "
+                       "left join I_容量水费 B on A.用水性质 = B.用水性质 and B.水表型号 = E.规格型号 "
                        "where A.用户编号 = ? and A.水表编号 = ?")
             .arg(table),
         {customer, meter});
+    // The use type prices the water whatever the capacity fees hold: a meter model without a capacity-fee
+    // row (or a meter the stock does not know) costs no capacity fee, and nothing else changes.
     ChargeRates rates;  // all 0 without a row
     if (!q.isEmpty()) {
         rates.price = Decimal::fromVariant(q.value(0));
@@ -118,15 +121,30 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             // desk counts at once, and waits for a reading already under way.
             if (connection.backend() == Backend::Postgres)
                 s.lookup(QStringLiteral("select 计划名称 from J_抄表计划 where 计划名称 = ? for share"), {in.plan});
+            // The row as it stands: a settled one keeps what it was billed, and a refused reading hands the
+            // window the stored one to show again.
+            const auto rowNow = [&] {
+                return s.lookup(QStringLiteral("select E.最大示数, C.上期示数, C.本期示数, C.票据状态 from %1 C "
+                                               "left join E_水表信息 E on E.水表编号 = C.水表编号 where %2")
+                                    .arg(table, customerMeterWhere(QStringLiteral("C"))),
+                                {in.customer, in.meter});
+            };
+            const auto noRow = [&] {
+                result.outcome = Outcome::refused(tr8("抄表计划中没有用户[") + in.customer + tr8("]水表[") + in.meter +
+                                                  tr8("]的抄表记录！"));
+            };
+            const QSqlRecord row = rowNow();
+            if (!row.isEmpty()) result.stored = row.value(2);
             if (isLocked(s, in.plan, LockList::Released, in.master)) {
                 result.outcome = Outcome::refused(lockedMasterText());
                 return;
             }
+            if (!row.isEmpty() && isSettled(row.value(3))) {
+                result.outcome = Outcome::refused(settledReadingText(in.customer));
+                result.settled = true;
+                return;
+            }
             const ChargeRates rates = readChargeRates(s, table, in.customer, in.meter);
-            const QSqlRecord row = s.lookup(QStringLiteral("select E.最大示数, C.上期示数 from %1 C "
-                                                           "left join E_水表信息 E on E.水表编号 = C.水表编号 where %2")
-                                                .arg(table, customerMeterWhere(QStringLiteral("C"))),
-                                            {in.customer, in.meter});
             long long current = 0;
             const QString problem = readingProblem(
                 in.readingText,
@@ -142,24 +160,45 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             result.items = computeCharges(first ? std::nullopt : std::optional<long long>(in.previous), current,
                                           in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;
+            // Written only while the row is unsettled: another desk may settle it after the read above.
             s.execByKey(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
-                                       "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where %2")
-                            .arg(table, customerMeterWhere()),
+                                       "水资源费 = ?, 最小需量 = ?, 排污水费 = ? where %2 and %3")
+                            .arg(table, customerMeterWhere(), unsettledWhere()),
                    {qlonglong(current), qlonglong(it.volume), it.water.toVariant(2), it.subsidy.toVariant(2),
                     it.capacity.toVariant(2), it.resource.toVariant(2), it.minimum.toVariant(2),
                     it.sewage.toVariant(2), in.customer, in.meter});
-            // A meter the plan has no row of (the grid's text no longer the stored one) stores nothing; the
-            // clerk is told as for the grid's other refusals.
             if (s.rowsAffected() == 0) {
-                result.outcome = Outcome::refused(tr8("抄表计划中没有用户[") + in.customer + tr8("]水表[") + in.meter +
-                                                  tr8("]的抄表记录！"));
+                // A meter the plan has no row of (the grid's text no longer the stored one) stores nothing;
+                // the clerk is told as for the grid's other refusals.
+                const QSqlRecord again = rowNow();
+                result.stored = again.isEmpty() ? QVariant() : again.value(2);
+                if (again.isEmpty()) noRow();
+                else {
+                    result.outcome = Outcome::refused(settledReadingText(in.customer));
+                    result.settled = true;
+                }
                 return;
             }
+            result.stored = QVariant(qlonglong(current));
             result.outcome.written = true;
         },
         &error);
     if (!ok) result.outcome = Outcome::failed(error);
     return result;
+}
+
+StoredCustomerRow storedCustomerRow(Connection& connection, const QString& plan, const QString& customer,
+                                    const QString& meter) {
+    StoredCustomerRow out;
+    if (!isValidPlanName(plan)) return out;
+    QSqlQuery row = connection.exec(
+        QStringLiteral("select 本期示数, 票据状态 from %1 where %2").arg(customerTable(plan), customerMeterWhere()),
+        {customer, meter});
+    if (!row.next()) return out;
+    out.found = true;
+    out.reading = row.value(0);
+    out.settled = isSettled(row.value(1));
+    return out;
 }
 
 QString masterRolloverQuestion(const QString& masterName) {

@@ -3,6 +3,7 @@
 // and loss, the per-master statistics and the release of a master meter for invoicing. Each step is
 // one transaction; money is exact and stored rounded half away from zero to two places.
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 #include "outcome.h"
@@ -15,8 +16,9 @@ class Step;
 
 namespace quorvel::reading {
 
-// What the charge computation reads from the registers for one customer (all 0 when the customer has
-// no capacity-fee row for its use type and meter model).
+// What the charge computation reads from the registers for one customer: the rates of its use type, and
+// the capacity fee of its use type and meter model (0 where there is no such row). All 0 when the
+// customer's use type or plan row is missing.
 struct ChargeRates {
     Decimal price;         // 水费单价
     long long minimum = 0; // 最小需量
@@ -69,10 +71,24 @@ struct CustomerReading {
 struct CustomerReadingResult {
     Outcome outcome;
     ChargeItems items;
+    // 本期示数 as the table holds it after the step (NULL: none), for the grid to show what is stored.
+    QVariant stored;
+    bool settled = false;  // refused because the row is settled
 };
 
 // Reads the rates, computes and stores the reading and the items of the row of the customer and meter.
+// A settled row (票据状态 set) is refused in words and keeps its reading and items.
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& reading);
+
+// A plan row's stored reading and whether it is settled, for the window to decide before it asks anything
+// (throws DbError).
+struct StoredCustomerRow {
+    bool found = false;
+    bool settled = false;
+    QVariant reading;  // 本期示数 (NULL: none)
+};
+StoredCustomerRow storedCustomerRow(Connection& connection, const QString& plan, const QString& customer,
+                                    const QString& meter);
 
 QString masterRolloverQuestion(const QString& masterName);
 

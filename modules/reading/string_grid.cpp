@@ -117,10 +117,17 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
+    case Qt::Key_Backtab: {
+        const QModelIndex from = currentIndex();
         QTableWidget::keyPressEvent(event);
         selectCurrent();
+        // A move ends the edit through currentCellChanged; an edit still open here went nowhere.
+        if (editing() && currentIndex() == from) {
+            endEdit();
+            emit editEndedInPlace(from.column(), from.row());
+        }
         return;
+    }
     default:
         break;
     }

@@ -45,6 +45,11 @@ public:
     // Handles a key: returns true when it was consumed. Unset: every key is swallowed.
     std::function<bool(QKeyEvent*)> keyHandler;
 
+signals:
+    // A move key found no cell to go to (Up in the first row, Down in the last …) while an edit was open:
+    // the edit has ended, as a move would end it, so the next key starts a new value.
+    void editEndedInPlace(int column, int row);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

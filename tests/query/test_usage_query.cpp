@@ -155,9 +155,11 @@ TEST_P(UsageQuery, PercentagesWithDecimalsAreComputedExactly)
     }
 }
 
-TEST_P(UsageQuery, JumpFiltersCompareTheLaterVolumeInWholeNumbers)
+TEST_P(UsageQuery, JumpFiltersCompareTheExactRatio)
 {
-    addPairs({{"100001", 100, 120}, {"100002", 100, 119}, {"100003", 100, 100}, {"100004", 100, 85}, {"100005", 7, 8}});
+    // 7 to 8 is +14.3 %, 33 to 39 +18.2 %, 7 to 3 −57.1 %: none is cut to a whole-number bound.
+    addPairs({{"100001", 100, 120}, {"100002", 100, 119}, {"100003", 100, 100}, {"100004", 100, 85}, {"100005", 7, 8},
+              {"100006", 33, 39}, {"100007", 7, 3}});
     // Another master meter, and a customer who moved between master meters, are never listed.
     addRow(kA, QStringLiteral("200001"), QStringLiteral("M2"), 1);
     addRow(kB, QStringLiteral("200001"), QStringLiteral("M2"), 100);
@@ -170,13 +172,15 @@ TEST_P(UsageQuery, JumpFiltersCompareTheLaterVolumeInWholeNumbers)
         QStringList expected;
     };
     const Case cases[] = {
-        {false, false, false, "", "", "", {"100001", "100002", "100003", "100004", "100005"}},
-        // 100 to 119 falls short of 20 %; 7 * 120 / 100 = 8 in whole numbers, so 7 to 8 passes.
-        {true, false, false, "20", "", "", {"100001", "100005"}},
+        {false, false, false, "", "", "", {"100001", "100002", "100003", "100004", "100005", "100006", "100007"}},
+        {true, false, false, "20", "", "", {"100001"}},
         {false, false, true, "", "", "0", {"100003"}},
-        {false, true, false, "", "-10", "", {"100004"}},
+        {false, true, false, "", "-10", "", {"100004", "100007"}},
         {true, true, false, "-15", "0", "", {"100003", "100004"}},
-        {true, false, false, "10", "", "", {"100001", "100002", "100005"}},
+        {true, false, false, "10", "", "", {"100001", "100002", "100005", "100006"}},
+        {false, false, true, "", "", "-50", {}},
+        {false, true, false, "", "-57", "", {"100007"}},
+        {false, true, false, "", "-58", "", {}},
     };
     for (const Case& c : cases) {
         UsageQueryInput in = input();

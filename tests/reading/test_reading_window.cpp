@@ -8,11 +8,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <map>
 
 #include "mrdg_window.h"
 #include "readings.h"
+#include "settled_rows.h"
 #include "reading_fixture.h"
 #include "string_grid.h"
 
@@ -376,7 +378,7 @@ QUORVEL_DB_TEST(ReadingWindow);
 
 namespace {
 
-enum class Move { Click, MouseClick, Up, Down, PageUp, Tab, Enter };
+enum class Move { Click, MouseClick, Up, Down, PageUp, PageDown, Tab, Enter };
 
 const char* nameOf(Move move) {
     switch (move) {
@@ -385,6 +387,7 @@ const char* nameOf(Move move) {
     case Move::Up: return "Up";
     case Move::Down: return "Down";
     case Move::PageUp: return "PageUp";
+    case Move::PageDown: return "PageDown";
     case Move::Tab: return "Tab";
     case Move::Enter: return "Enter";
     }
@@ -447,6 +450,7 @@ protected:
         case Move::Up: press(Qt::Key_Up); break;
         case Move::Down: press(Qt::Key_Down); break;
         case Move::PageUp: press(Qt::Key_PageUp); break;
+        case Move::PageDown: press(Qt::Key_PageDown); break;
         case Move::Tab: press(Qt::Key_Tab, QStringLiteral("\t")); break;
         case Move::Enter: press(Qt::Key_Return, QStringLiteral("\r")); break;
         }
@@ -485,6 +489,11 @@ TEST_P(ReadingMoves, TheMoveStandsAndTheNextReadingLandsOnTheRowMovedTo) {
         {2, "210", Move::Enter, 0, 6, 3},
         {3, "310", Move::Click, 1, 6, 1},
         {2, "210", Move::MouseClick, 4, 6, 4},
+        // At the grid's edge the key cannot move: the row is computed all the same and the edit ends.
+        {1, "110", Move::Up, 0, 6, 1},
+        {1, "110", Move::PageUp, 0, 6, 1},
+        {5, "520", Move::Down, 0, 6, 5},
+        {5, "520", Move::PageDown, 0, 6, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " typed in row " + std::to_string(c.from) + ", then " + nameOf(c.move));
@@ -512,8 +521,8 @@ TEST_P(ReadingMoves, TheMoveStandsAndTheNextReadingLandsOnTheRowMovedTo) {
     }
 }
 
-// A reading below the row's previous one asks, when the row is left, about the customer of that row. Yes keeps
-// the reading uncomputed and lets the move stand; no empties the cell and keeps the clerk on it to retype.
+// A reading below the row's previous one asks, when the row is left, about the customer of that row. Yes stores
+// the rollover and lets the move stand; no empties the cell and keeps the clerk on it to retype.
 TEST_P(ReadingMoves, TheRolloverQuestionNamesTheRowLeft) {
     const struct {
         Move move;
@@ -539,7 +548,11 @@ TEST_P(ReadingMoves, TheRolloverQuestionNamesTheRowLeft) {
         EXPECT_EQ(s(messages().last().text), "用户[王三]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
         expectCurrent(c.column, c.row);
         EXPECT_EQ(s(window->sGrid_M->cell(6, 3)), c.rollover ? "290" : "");
-        EXPECT_EQ(s(bookReadings()), s(expected({})));
+        EXPECT_EQ(s(bookReadings()), s(c.rollover ? expected({{3, "290"}}) : expected({})));
+        if (c.rollover) {
+            EXPECT_EQ(scalar(QStringLiteral("select 抄表水量 from %1 where 用户编号 = '100013'").arg(kTableA)).toInt(), 99989);
+            EXPECT_EQ(s(window->sGrid_M->cell(7, 3)), "99989");
+        }
     }
 
     // A reading typed and Up, then a reading below the previous one of the row moved to: the question names
@@ -601,23 +614,121 @@ TEST_P(ReadingMoves, TheViewsKeepTheMoveAndTheRowTyped) {
     EXPECT_TRUE(messages().empty()) << s(messages().texts().join(QLatin1Char('|')));
 }
 
-// A reading the unit refuses, left with a move: the refusal shows, nothing is stored, the cell keeps what was
-// typed and the move stands.
-TEST_P(ReadingMoves, ARefusedReadingKeepsTheMove) {
-    for (const Move how : {Move::Up, Move::PageUp, Move::MouseClick, Move::Tab}) {
-        SCOPED_TRACE(nameOf(how));
+// A reading the unit refuses, left with a move: the refusal shows, nothing is stored, the cell shows again what
+// the table holds (none, or the stored reading) and the move stands.
+TEST_P(ReadingMoves, ARefusedReadingShowsWhatTheTableHoldsAndKeepsTheMove) {
+    for (const int from : {4, 5}) {
+        for (const Move how : {Move::Up, Move::PageUp, Move::MouseClick, Move::Tab}) {
+            SCOPED_TRACE(std::string(nameOf(how)) + " from row " + std::to_string(from));
+            resetBook();
+            load(QStringLiteral("2"));
+            window->sGrid_M->selectCell(6, from);
+            typeKeys(QStringLiteral("1234567"));
+            messages().clear();
+            move(how, 2);
+            ASSERT_EQ(messages().messages.size(), 1u);
+            EXPECT_EQ(s(messages().last().text), "本期示数不能大于水表的最大示数99999！");
+            const int row = how == Move::Up ? from - 1 : how == Move::PageUp ? 1 : how == Move::MouseClick ? 2 : from;
+            expectCurrent(how == Move::Tab ? 7 : 6, row);
+            EXPECT_EQ(s(window->sGrid_M->cell(6, from)), from == 5 ? "510" : "");
+            EXPECT_EQ(s(bookReadings()), s(expected({})));
+        }
+    }
+    // The same on Enter: the clerk stays on the row, and the next digits start a new reading.
+    resetBook();
+    load(QStringLiteral("2"));
+    window->sGrid_M->selectCell(6, 5);
+    typeKeys(QStringLiteral("1234567"));
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(s(window->sGrid_M->cell(6, 5)), "510");
+    expectCurrent(6, 5);
+    typeKeys(QStringLiteral("530"));
+    press(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(s(bookReadings()), s(expected({{5, "530"}})));
+}
+
+// 导出列表 while a reading is still being typed: the row is taken or refused first, so the list holds only
+// readings the table holds.
+TEST_P(ReadingMoves, TheExportTakesOrRefusesAReadingBeingTyped) {
+    QTemporaryDir dir;
+    window->chooseSaveFile = [&] { return dir.filePath(QStringLiteral("book2")); };
+    const struct {
+        const char* typed;
+        const char* shown;   // in the cell after the export
+        const char* stored;  // the book after it
+    } cases[] = {
+        {"1234567", "510", "-|-|-|-|510"},
+        {"530", "530", "-|-|-|-|530"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         resetBook();
         load(QStringLiteral("2"));
-        window->sGrid_M->selectCell(6, 4);
-        typeKeys(QStringLiteral("100000"));
-        messages().clear();
-        move(how, 2);
-        ASSERT_EQ(messages().messages.size(), 1u);
-        EXPECT_EQ(s(messages().last().text), "本期示数不能大于水表的最大示数99999！");
-        const int row = how == Move::Up ? 3 : how == Move::PageUp ? 1 : how == Move::MouseClick ? 2 : 4;
-        expectCurrent(how == Move::Tab ? 7 : 6, row);
-        EXPECT_EQ(s(window->sGrid_M->cell(6, 4)), "100000");
-        EXPECT_EQ(s(bookReadings()), s(expected({})));
+        window->sGrid_M->selectCell(6, 5);
+        typeKeys(QString::fromLatin1(c.typed));
+        window->sButD2Click();
+        EXPECT_EQ(s(window->sGrid_M->cell(6, 5)), c.shown);
+        EXPECT_EQ(s(bookReadings()), c.stored);
+        EXPECT_EQ(s(messages().last().text), "你已经成功导出列表中的数据!");
+    }
+}
+
+// Once a row is settled its reading and charge items stay as billed: every way of the grid to store it is
+// refused in words and the cell shows the stored reading again; passing over the row says nothing.
+TEST_P(ReadingMoves, ASettledRowKeepsItsReading) {
+    enum class Way { Enter, Down, RolloverEnter, RolloverDown, RolloverClick, EdgeUp };
+    const struct {
+        Way way;
+        const char* name;
+        int row;            // the settled row, read at 10 × row + 300 … as set below
+        const char* typed;  // "" passes over the row untouched
+    } cases[] = {
+        {Way::Enter, "Enter", 3, "320"},          {Way::Down, "Down", 3, "320"},
+        {Way::RolloverEnter, "a lower reading and Enter", 3, "290"},
+        {Way::RolloverDown, "a lower reading and Down", 3, "290"},
+        {Way::RolloverClick, "a lower reading and a click", 3, "290"},
+        {Way::EdgeUp, "Up in the first row", 1, "120"},
+        {Way::Down, "passing over", 3, ""},         {Way::Enter, "Enter on the stored reading", 3, ""},
+    };
+    for (const char* state : {"未分配", "未打印", "已打印"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(state) + ", " + c.name);
+            resetBook();
+            const QString customer = bookCustomer(c.row);
+            const int stored = 100 * c.row + 10;
+            sql(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = 10, 抄表水费 = 25, 容量水费 = 6, 票据状态 = ? "
+                               "where 用户编号 = ?").arg(kTableA),
+                {stored, QString::fromUtf8(state), customer});
+            const QString before = bookReadings();
+            load(QStringLiteral("2"));
+            window->sGrid_M->selectCell(6, c.row);
+            typeKeys(QString::fromLatin1(c.typed));
+            messages().clear();
+            switch (c.way) {
+            case Way::Enter:
+            case Way::RolloverEnter: press(Qt::Key_Return, QStringLiteral("\r")); break;
+            case Way::Down:
+            case Way::RolloverDown: press(Qt::Key_Down); break;
+            case Way::RolloverClick: mouseClick(6, 1); break;
+            case Way::EdgeUp: press(Qt::Key_Up); break;
+            }
+            if (*c.typed) {
+                ASSERT_EQ(messages().messages.size(), 1u) << s(messages().texts().join(QLatin1Char('|')));
+                EXPECT_EQ(s(messages().last().text), s(settledReadingText(customer)));
+            } else {
+                EXPECT_TRUE(messages().empty()) << s(messages().texts().join(QLatin1Char('|')));
+            }
+            EXPECT_EQ(s(window->sGrid_M->cell(6, c.row)), std::to_string(stored));
+            EXPECT_EQ(s(bookReadings()), s(before));
+            QSqlQuery q = sql(QStringLiteral("select 抄表水量, 抄表水费, 容量水费, 票据状态 from %1 where 用户编号 = ?").arg(kTableA),
+                              {customer});
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 10);
+            EXPECT_EQ(Decimal::fromVariant(q.value(1)).toString(2), "25.00");
+            EXPECT_EQ(Decimal::fromVariant(q.value(2)).toString(2), "6.00");
+            EXPECT_EQ(s(q.value(3).toString()), state);
+            sql(QStringLiteral("update %1 set 票据状态 = null").arg(kTableA));
+        }
     }
 }
 

@@ -124,12 +124,67 @@ TEST_P(CustomerReadings, RolloverAddsTheLargestReading) {
     EXPECT_EQ(row().value(1).toInt(), 14);
 }
 
-TEST_P(CustomerReadings, NoCapacityFeeRowGivesZeroItems) {
-    sql(QStringLiteral("delete from I_容量水费 where 用水性质 = 'A居民'"));
-    ASSERT_TRUE(storeCustomerReading(conn(), reading(120, 135, 10)).outcome.written);
-    QSqlQuery q = row();
-    EXPECT_EQ(q.value(1).toInt(), 15);
-    for (int i = 2; i < 8; ++i) EXPECT_TRUE(Decimal::fromVariant(q.value(i)).isZero()) << i;
+// The use type prices the water whatever the capacity fees hold: without a capacity-fee row for the meter's
+// model (or without the meter in the stock) only the capacity fee is 0.
+TEST_P(CustomerReadings, AMissingCapacityFeeRowCostsOnlyTheCapacityFee) {
+    const struct {
+        const char* name;
+        const char* change;
+        const char* capacity;
+    } cases[] = {
+        {"a capacity-fee row", "", "6.00"},
+        {"none for the use type", "delete from I_容量水费 where 用水性质 = 'A居民'", "0.00"},
+        {"only another model's", "update I_容量水费 set 水表型号 = 'LXS-20' where 用水性质 = 'A居民'", "0.00"},
+        {"a meter the stock does not know", "delete from E_水表信息 where 水表编号 = 'S001'", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.change) sql(QString::fromUtf8(c.change));
+        ASSERT_TRUE(storeCustomerReading(conn(), reading(120, 135, 10)).outcome.written);
+        QSqlQuery q = row();
+        EXPECT_EQ(q.value(1).toInt(), 15);
+        const std::string expected[] = {"37.50", "25.00", c.capacity, "5.00", "25.00", "4.00"};
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(money(Decimal::fromVariant(q.value(2 + i))), expected[i]) << i;
+        sql(QStringLiteral("delete from I_容量水费"));
+        sql(QStringLiteral("delete from E_水表信息 where 水表编号 = 'S001'"));
+        sql(QStringLiteral("insert into I_容量水费 (用水性质,水表型号,容量水费) values ('A居民','LXS-15',3), ('B商业','LXS-20',5)"));
+        sql(QStringLiteral("insert into E_水表信息 (水表编号,规格型号,水表状态,最大示数) values ('S001','LXS-15','在用',99999)"));
+    }
+}
+
+// A settled row (票据状态 set) keeps what it was billed; an unsettled one takes the reading.
+TEST_P(CustomerReadings, ASettledRowKeepsItsReadingAndItems) {
+    const struct {
+        const char* state;  // nullptr: NULL
+        bool written;
+    } cases[] = {{"未分配", false}, {"未打印", false}, {"已打印", false}, {nullptr, true}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state ? c.state : "NULL");
+        sql(QStringLiteral("update %1 set 本期示数 = 130, 抄表水量 = 10, 抄表水费 = 25, 容量水费 = 6, 票据状态 = ? "
+                           "where 用户编号 = '100001'").arg(kTableA),
+            {c.state ? QVariant(QString::fromUtf8(c.state)) : QVariant(QMetaType(QMetaType::QString))});
+        const CustomerReadingResult result = storeCustomerReading(conn(), reading(120, 200, 10));
+        EXPECT_EQ(result.outcome.written, c.written);
+        QSqlQuery q = row();
+        if (c.written) {
+            EXPECT_EQ(q.value(0).toInt(), 200);
+            EXPECT_EQ(q.value(1).toInt(), 80);
+            continue;
+        }
+        EXPECT_TRUE(result.settled);
+        EXPECT_TRUE(result.outcome.error.isEmpty()) << s(result.outcome.error);
+        EXPECT_EQ(s(result.outcome.message), "用户[100001]的水费已经结算,请在财务管理中修改本期示数!");
+        EXPECT_EQ(result.stored.toInt(), 130);
+        EXPECT_EQ(q.value(0).toInt(), 130);
+        EXPECT_EQ(q.value(1).toInt(), 10);
+        EXPECT_EQ(money(Decimal::fromVariant(q.value(2))), "25.00");
+        EXPECT_EQ(money(Decimal::fromVariant(q.value(4))), "6.00");
+        // Nor as a rollover.
+        CustomerReading rollover = reading(120, 5, 10);
+        rollover.rollover = true;
+        EXPECT_FALSE(storeCustomerReading(conn(), rollover).outcome.written);
+        EXPECT_EQ(row().value(0).toInt(), 130);
+    }
 }
 
 TEST_P(CustomerReadings, AReleasedMasterMeterTakesNoReading) {
