@@ -264,8 +264,6 @@ QString numberTaken(Step& step, const QString& prefix, qlonglong first, int coun
 
 }  // namespace
 
-QString largestReading(int digits) { return digits > 0 ? QString(digits, QLatin1Char('9')) : QString(); }
-
 Outcome intakeMeters(Connection& connection, const IntakeInput& in)
 {
     const Outcome missing = firstMissing({{in.prefix, "请输入水表编号的前缀", "sEdit_CA1"},
