@@ -496,6 +496,15 @@ const QList<Migration>& migrations() {
                            .arg(advances, customer));
              step.exec(QStringLiteral("drop table yc_advance"));
          }},
+        // Meters entered in basic data got 最大示数 99999 whatever their 示数位数: a 6-digit meter could not be
+        // read past 99999 and a 4-digit one rolled over at the wrong figure. They take a run of 9s as long as
+        // their digits, as the meter intake writes it.
+        {10,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             step.exec(QStringLiteral("update E_水表信息 set 最大示数 = cast(substr('999999999999999999', 1, 示数位数) as "
+                                      "numeric(18,0)) where 最大示数 = 99999 and 示数位数 between 1 and 18 and 示数位数 <> 5"));
+         }},
     };
     return list;
 }

@@ -27,32 +27,58 @@ ListQuery chargeModeWorkList() {
             {columns, table, {}, {}, {{QStringLiteral("用户编号"), QStringLiteral("用户编号")}, PagedSelect::id()}}};
 }
 
-Result selectChargeModeCustomers(Connection& connection, const QString& key, const QString& value, bool fuzzy) {
-    if (key.isEmpty() || value.isEmpty() || !chargeModeKeys().contains(key))
-        return refusal(info(QStringLiteral("提示"), QStringLiteral("原用户信息没有输入完整，请检查并输入完整!")));
-    const QString column = QStringLiteral("b.") + key;  // one of the offered columns
-    const QString match = fuzzy ? connection.dialect().likeInsensitive(column, QStringLiteral("?"))
-                                : column + QStringLiteral(" = ?");
-    const QVariant bound = fuzzy ? QVariant(QLatin1Char('%') + value + QLatin1Char('%')) : QVariant(value);
-    return runUnit(connection, [&](Step& step, Result& result) {
-        step.exec(QStringLiteral("delete from G_本组序号修改"));
-        step.exec(QStringLiteral("insert into G_本组序号修改(用户编号, 户主姓名, 总表名称, 收费方式) "
-                                 "select a.用户编号, a.户主姓名, b.总表名称, b.收费方式 from H_用户信息 a, G_抄表信息 b "
-                                 "where a.用户编号 = b.用户编号 and ") +
-                      match,
-                  {bound});
-        result.rows = step.rowsAffected();
-    });
+namespace {
+
+bool complete(const ChargeModeSelection& s) {
+    return !s.key.isEmpty() && !s.value.isEmpty() && chargeModeKeys().contains(s.key);
 }
 
-Result writeChargeMode(Connection& connection, const QString& mode) {
+// The customers of the selection, in a condition on H_用户信息 a and G_抄表信息 b, with its parameter.
+QString selected(Connection& connection, const ChargeModeSelection& s, QVariantList* params) {
+    const QString column = QStringLiteral("b.") + s.key;  // one of the offered columns
+    *params << (s.fuzzy ? QVariant(QLatin1Char('%') + s.value + QLatin1Char('%')) : QVariant(s.value));
+    return QStringLiteral("a.用户编号 = b.用户编号 and ") +
+           (s.fuzzy ? connection.dialect().likeInsensitive(column, QStringLiteral("?")) : column + QStringLiteral(" = ?"));
+}
+
+void listCustomers(Step& step, const QString& condition, const QVariantList& params, Result& result) {
+    step.exec(QStringLiteral("delete from G_本组序号修改"));
+    step.exec(QStringLiteral("insert into G_本组序号修改(用户编号, 户主姓名, 总表名称, 收费方式) "
+                             "select a.用户编号, a.户主姓名, b.总表名称, b.收费方式 from H_用户信息 a, G_抄表信息 b where ") +
+                  condition,
+              params);
+    result.rows += step.rowsAffected();
+}
+
+}  // namespace
+
+Result selectChargeModeCustomers(Connection& connection, const ChargeModeSelection& selection) {
+    if (!complete(selection))
+        return refusal(info(QStringLiteral("提示"), QStringLiteral("原用户信息没有输入完整，请检查并输入完整!")));
+    QVariantList params;
+    const QString condition = selected(connection, selection, &params);
+    return runUnit(connection, [&](Step& step, Result& result) { listCustomers(step, condition, params, result); });
+}
+
+Result writeChargeMode(Connection& connection, const QString& mode, const ChargeModeSelection& selection) {
+    // The work table is shared: what another desk or an earlier run left in it is not this window's list.
+    if (!complete(selection))
+        return refusal(info(QStringLiteral("提示"), QStringLiteral("没有列出要修改收费方式的用户,请先确认用户!")));
+    if (!chargeModes().contains(mode))
+        return refusal(info(QStringLiteral("提示"), QStringLiteral("收费方式只能是%1！").arg(chargeModes().join(QStringLiteral("、")))));
+    QVariantList params;
+    const QString condition = selected(connection, selection, &params);
     return runUnit(connection, [&](Step& step, Result& result) {
-        requireFits(step, QStringLiteral("G_抄表信息"), QStringLiteral("收费方式"), mode, QStringLiteral("收费方式"));
-        step.exec(QStringLiteral("update G_本组序号修改 set 收费方式 = ?"), {mode});
-        // Every listed customer takes the one mode just written.
-        step.exec(QStringLiteral("update G_抄表信息 set 收费方式 = ? where 用户编号 in (select 用户编号 from G_本组序号修改)"),
-                  {mode});
+        QVariantList bound{mode};
+        bound += params;
+        // Every meter of a listed customer takes the one mode.
+        step.exec(QStringLiteral("update G_抄表信息 set 收费方式 = ? where 用户编号 in "
+                                 "(select a.用户编号 from H_用户信息 a, G_抄表信息 b where ") +
+                      condition + QLatin1Char(')'),
+                  bound);
         result.rows = step.rowsAffected();
+        Result listed;
+        listCustomers(step, condition, params, listed);
     });
 }
 

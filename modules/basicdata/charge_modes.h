@@ -14,9 +14,17 @@ QStringList chargeModes();
 ListQuery emptyChargeModeList();
 ListQuery chargeModeWorkList();
 
-// Replaces the work table with the customers whose `key` column matches `value`.
-Result selectChargeModeCustomers(Connection& connection, const QString& key, const QString& value, bool fuzzy);
-// Writes `mode` to the work table and to every customer listed in it.
-Result writeChargeMode(Connection& connection, const QString& mode);
+// The customers a window lists: those whose `key` column matches `value`; none before a selection.
+struct ChargeModeSelection {
+    QString key;
+    QString value;
+    bool fuzzy = false;
+};
+
+// Replaces the work table with the customers of `selection`.
+Result selectChargeModeCustomers(Connection& connection, const ChargeModeSelection& selection);
+// Writes `mode`, one of chargeModes(), to the customers of `selection` (those the window lists) and lists
+// them again; refused before the window has listed any.
+Result writeChargeMode(Connection& connection, const QString& mode, const ChargeModeSelection& selection);
 
 }  // namespace quorvel::datb

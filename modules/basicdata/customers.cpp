@@ -77,7 +77,12 @@ bool customerSearchList(const CustomerSearch& s, ListQuery* list, Notice* refusa
     return true;
 }
 
-Result saveCustomer(Connection& connection, const CustomerInput& in) {
+Result saveCustomer(Connection& connection, const QString& loadedNumber, const QString& loadedMeter,
+                    const CustomerInput& in) {
+    // The number is the key the dialog was filled by: another typed number would write onto that customer.
+    if (in.number != trimBlanks(loadedNumber))
+        return refusal(info(QStringLiteral("提示"),
+                            QStringLiteral("用户编号不能修改,请保存用户[%1]的信息或重新提取用户!").arg(trimBlanks(loadedNumber))));
     return runUnit(connection, [&](Step& step, Result& result) {
         const QString h = QStringLiteral("H_用户信息"), g = QStringLiteral("G_抄表信息");
         requireFits(step, h, QStringLiteral("户主姓名"), in.name, QStringLiteral("用户姓名"));
@@ -89,12 +94,16 @@ Result saveCustomer(Connection& connection, const CustomerInput& in) {
         requireFits(step, g, QStringLiteral("所属账本"), in.book, QStringLiteral("所属账本"));
         const QVariant minimum =
             in.minimum.isEmpty() ? QVariant() : countValue(step, g, QStringLiteral("最小需量"), in.minimum, QStringLiteral("最小需量"));
+        const Notice gone = info(QStringLiteral("提示"), QStringLiteral("该用户已被其他操作员修改或删除,数据没有保存!"));
         step.exec(QStringLiteral("update H_用户信息 set 户主姓名 = ?, 联系人 = ?, 联系电话 = ?, 家庭住址 = ? where 用户编号 = ?"),
-                  {in.name, in.contact, in.phone, in.address, in.number});
+                  {in.name, in.contact, in.phone, in.address, loadedNumber});
+        if (step.rowsAffected() == 0) refuse(gone);
         result.rows = step.rowsAffected();
+        // The register row of the meter loaded, not the customer's other meters.
         step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ?, 用户性质 = ?, 最小需量 = ?, 所属账本 = ? "
-                                 "where 用户编号 = ?"),
-                  {in.useType, in.kind, minimum, in.book, in.number});
+                                 "where 用户编号 = ? and coalesce(水表编号, '') = coalesce(?, '')"),
+                  {in.useType, in.kind, minimum, in.book, loadedNumber, loadedMeter});
+        if (step.rowsAffected() == 0) refuse(gone);
         result.rows += step.rowsAffected();
         result.notice = info(QStringLiteral("提示"), QStringLiteral("数据成功修改"));
     });

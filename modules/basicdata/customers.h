@@ -24,7 +24,7 @@ struct CustomerSearch {
 bool customerSearchList(const CustomerSearch& search, ListQuery* list, Notice* refusal);
 
 struct CustomerInput {
-    QString number;   // 用户编号, the key
+    QString number;   // 用户编号 as typed: it must still be the loaded customer's
     QString name;     // 户主姓名
     QString contact;  // 联系人
     QString phone;    // 联系电话
@@ -34,8 +34,10 @@ struct CustomerInput {
     QString book;     // 所属账本
     QString address;  // 家庭住址
 };
-// Saves the customer's data; reports "数据成功修改" whether or not a row matched.
-Result saveCustomer(Connection& connection, const CustomerInput& input);
+// Saves the data of the customer `loadedNumber` and the register row of its meter `loadedMeter` (the row
+// the dialog was filled from). A changed number box, and a customer or meter row gone since, are refused.
+Result saveCustomer(Connection& connection, const QString& loadedNumber, const QString& loadedMeter,
+                    const CustomerInput& input);
 
 // Moves the customer to `newPosition` within its master meter and numbers every customer of the master
 // meter 1, 2, 3 … in the new order. A position that is no whole number writes nothing.

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <optional>
+#include <utility>
 
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
@@ -132,16 +133,55 @@ CellEdits cellEdits(const QString& table, const QList<CellColumn>& columns) {
 }
 
 QVariant storedValue(Step& step, const QString& table, const QString& column, const Cell& cell) {
+    return storedValue(step, table, column, cell.id);
+}
+
+QVariant storedValue(Step& step, const QString& table, const QString& column, const QVariant& id) {
     QSqlQuery q = step.exec(QStringLiteral("select %1 from %2 where id = ?%3")
                                 .arg(column, table, onServer(step) ? QStringLiteral(" for update") : QString()),
-                            {cell.id});
+                            {id});
     if (!q.next()) refuseGone();
     return q.value(0);
 }
 
 bool heldByAnother(Step& step, const QString& table, const QString& condition, QVariantList params, const Cell& cell) {
-    params << cell.id;
+    return heldByAnother(step, table, condition, std::move(params), cell.id);
+}
+
+bool heldByAnother(Step& step, const QString& table, const QString& condition, QVariantList params, const QVariant& id) {
+    params << id;
     return step.exec(QStringLiteral("select id from %1 where %2 and id <> ?").arg(table, condition), params).next();
+}
+
+int writeLoadedRow(Step& step, const QString& table, const QVariant& id, const QList<ColumnValue>& values) {
+    if (!id.isValid() || id.toString().isEmpty()) refuseGone();
+    QStringList sets;
+    QVariantList params;
+    for (const ColumnValue& v : values) {
+        // Column names are the code's own, never typed ones.
+        sets << v.column + QStringLiteral(" = ?");
+        params << v.value;
+    }
+    params << id;
+    const QString sql = sets.isEmpty() ? QStringLiteral("select id from %1 where id = ?").arg(table)
+                                       : QStringLiteral("update %1 set %2 where id = ?").arg(table, sets.join(QStringLiteral(", ")));
+    QSqlQuery q = step.exec(sql, params);
+    const int rows = sets.isEmpty() ? (q.next() ? 1 : 0) : step.rowsAffected();
+    if (rows == 0) refuseGone();
+    return sets.isEmpty() ? 0 : rows;
+}
+
+void carryRename(Step& step, Result& result, const QString& table, const QString& column, const QVariant& from,
+                 const QVariant& to) {
+    if (from == to) return;
+    step.exec(QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(table, column), {to, from});
+    result.rows += step.rowsAffected();
+}
+
+void refuseWhileNamed(Step& step, const QString& table, const QString& column, const QVariant& value, const Notice& why) {
+    // No row may come to name it between the test and the step's writes.
+    if (onServer(step)) step.exec(QStringLiteral("lock table %1 in share mode").arg(table));
+    if (step.exec(QStringLiteral("select 1 from %1 where %2 = ?").arg(table, column), {value}).next()) refuse(why);
 }
 
 void lockForInsert(Step& step, const QString& table) {

@@ -115,6 +115,27 @@ QVariant storedValue(Step& step, const QString& table, const QString& column, co
 // Whether a row of `table` other than the cell's own meets `condition` (inside the step).
 bool heldByAnother(Step& step, const QString& table, const QString& condition, QVariantList params, const Cell& cell);
 
+// A dialog writes the row it loaded: `values` (column and value, the columns the dialog changes; one left
+// out keeps what is stored) go into the row `id` of `table`, found by that key alone, never by a typed one.
+// A row another desk deleted since refuses the step. Returns the rows written.
+struct ColumnValue {
+    QString column;
+    QVariant value;
+};
+int writeLoadedRow(Step& step, const QString& table, const QVariant& id, const QList<ColumnValue>& values);
+// The same key for a row loaded by the dialog: the stored `column` of row `id`, locked to the step's end.
+QVariant storedValue(Step& step, const QString& table, const QString& column, const QVariant& id);
+// Whether a row of `table` other than row `id` meets `condition` (inside the step).
+bool heldByAnother(Step& step, const QString& table, const QString& condition, QVariantList params, const QVariant& id);
+
+// A rename or delete reaches every row that names what it renames or deletes, or is refused while one does.
+// carryRename: the rows of `table` whose `column` names `from` take `to`, in the same step.
+void carryRename(Step& step, Result& result, const QString& table, const QString& column, const QVariant& from,
+                 const QVariant& to);
+// refuseWhileNamed: refuses the step with `why` while a row of `table` names `value` in `column`; on the server
+// no desk can add one until the step ends.
+void refuseWhileNamed(Step& step, const QString& table, const QString& column, const QVariant& value, const Notice& why);
+
 // A check-then-insert on `table`: on the server, other desks wait until this step ends (the embedded
 // backend already holds its write lock from the step's start).
 void lockForInsert(Step& step, const QString& table);

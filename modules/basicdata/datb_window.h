@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <variant>
 
+#include "charge_modes.h"
 #include "datb_common.h"
 #include "module_window.h"
 
@@ -287,6 +288,8 @@ private:
     // Row of the grid's current record (the first row when none is chosen).
     int currentRow(QTableView* grid) const;
     QString current(QTableView* grid, const QString& column) const;
+    // The hidden id of the grid's current row: the key a dialog filled from it writes by; invalid when none.
+    QVariant currentId(QTableView* grid) const;
     void installNumericFilter(QLineEdit* box);
 
     QGroupBox* mainPanel(const QString& name, const QString& caption);
@@ -358,6 +361,10 @@ private:
     void openSettings(QGroupBox* shown, const QString& status, const QString& caption);
 
     QString loadedMaterialSpec_;  // the 规格 of the row the material dialog was filled from
+    QVariant loadedId_;           // the id of the row a modify dialog was filled from
+    quorvel::datb::ChargeModeSelection listedChargeModes_;  // the customers the charge-mode list shows
+    QString loadedCustomer_;      // the customer and meter of the row the save dialog was filled from
+    QString loadedMeter_;
 
     QList<QLineEdit*> numericBoxes_;
     QPointer<QLineEdit> dateTarget_;  // the date box the calendar writes into

@@ -85,29 +85,28 @@ Result addEmployee(Connection& connection, const EmployeeInput& input) {
     });
 }
 
-Result modifyEmployee(Connection& connection, const EmployeeInput& input) {
+Result modifyEmployee(Connection& connection, const QVariant& id, const EmployeeInput& input) {
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFitsEmployee(step, input);
-        QStringList sets{QStringLiteral("职工工号=?"), QStringLiteral("联系电话=?")};
-        QVariantList values{input.number, input.phone};
-        if (!input.password.isEmpty()) {
-            sets << QStringLiteral("操作密码=?");
-            values << hashPassword(input.password);
+        const QString table = QString::fromUtf8(kTable);
+        lockForInsert(step, table);
+        if (heldByAnother(step, table, QStringLiteral("职工姓名 = ?"), {input.name}, id)) {
+            result.refuse(nameTaken());
+            return;
         }
-        sets << QStringLiteral("家庭住址=?");
-        values << input.address;
-        for (const char* c : kRightColumns) sets << QString::fromUtf8(c) + QStringLiteral("=?");
-        appendRights(values, input);
-        values << input.name;
-        step.exec(QStringLiteral("update A_职工信息 set ") + sets.join(QLatin1Char(',')) +
-                      QStringLiteral(" where 职工姓名 = ?"),
-                  values);
-        result.rows = step.rowsAffected();
+        QList<ColumnValue> values{{QStringLiteral("职工工号"), input.number},
+                                  {QStringLiteral("职工姓名"), input.name},
+                                  {QStringLiteral("联系电话"), input.phone},
+                                  {QStringLiteral("家庭住址"), input.address}};
+        if (!input.password.isEmpty()) values.append({QStringLiteral("操作密码"), hashPassword(input.password)});
+        for (std::size_t i = 0; i < kRightColumns.size(); ++i)
+            values.append({QString::fromUtf8(kRightColumns[i]), input.rights[i] ? 1 : 0});
+        result.rows = writeLoadedRow(step, table, id, values);
     });
 }
 
-Result deleteEmployee(Connection& connection, const QString& name) {
-    return runStatement(connection, QStringLiteral("delete from A_职工信息 where 职工姓名 = ?"), {name});
+Result deleteEmployee(Connection& connection, const QVariant& id) {
+    return runStatement(connection, QStringLiteral("delete from A_职工信息 where id = ?"), {id});
 }
 
 }  // namespace quorvel::datb

@@ -26,9 +26,10 @@ ListQuery employeeList();
 
 // Adds an employee unless one with the same name exists; the password is stored as its hash.
 Result addEmployee(Connection& connection, const EmployeeInput& input);
-// Rewrites every row named input.name; an empty password keeps the stored one.
-Result modifyEmployee(Connection& connection, const EmployeeInput& input);
-// Deletes every row with that name.
-Result deleteEmployee(Connection& connection, const QString& name);
+// Rewrites the employee row `id` the dialog loaded; an empty password keeps the stored one. A name another
+// employee holds is refused, as adding refuses it.
+Result modifyEmployee(Connection& connection, const QVariant& id, const EmployeeInput& input);
+// Deletes the employee row `id` chosen in the list.
+Result deleteEmployee(Connection& connection, const QVariant& id);
 
 }  // namespace quorvel::datb

@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <utility>
 
+#include "quorvel/texts.h"
+
 namespace quorvel::datb {
 
 namespace {
@@ -50,6 +52,45 @@ void meterInUse(Step& step, const QString& meter) {
     step.exec(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = ?"), {meter});
 }
 
+void meterToCalibration(Step& step, const QString& meter) {
+    step.exec(QStringLiteral("update E_水表信息 set 水表状态 = '待校' where 水表编号 = ?"), {meter});
+}
+
+// A register meter is given away only while it is in stock: another desk may have taken it since the list
+// was read.
+void requireInStock(Step& step, const QString& meter) {
+    const QString lockRow = step.database().driverName() == QLatin1String("QPSQL") ? QStringLiteral(" for update")
+                                                                                    : QString();
+    QSqlQuery q = step.exec(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号 = ?") + lockRow, {meter});
+    if (q.next() && q.value(0).toString() != QStringLiteral("正品"))
+        refuse(info(QStringLiteral("提示"), QStringLiteral("水表[%1]不在库存中,不能用作总表!").arg(meter)));
+}
+
+// The row `id` takes the meter `meter` (dialog and grid alike): its own meter, or one in stock, which goes in
+// use while the one it replaces goes to calibration, as a deleted master meter's does.
+void changeMeter(Step& step, Result& result, const QVariant& id, const QString& meter) {
+    const QString own = trimBlanks(storedValue(step, kTable, QStringLiteral("水表编号"), id).toString());
+    if (meter == own) return;
+    requireInStock(step, meter);
+    meterInUse(step, meter);
+    result.rows += step.rowsAffected();
+    if (!own.isEmpty()) {
+        meterToCalibration(step, own);
+        result.rows += step.rowsAffected();
+    }
+}
+
+// A rename of the row `id` (dialog and grid alike) is refused while customers name the master meter: their
+// register rows would name none. Its readings take the new name unless another row keeps the old one.
+void rename(Step& step, Result& result, const QVariant& id, const QString& name) {
+    const QString old = trimBlanks(storedValue(step, kTable, QStringLiteral("总表名称"), id).toString());
+    if (name == old) return;
+    refuseWhileNamed(step, QStringLiteral("G_抄表信息"), QStringLiteral("总表名称"), old,
+                     info(QStringLiteral("提示"), QStringLiteral("总表[%1]下有用户,不可改名!").arg(old)));
+    if (!heldByAnother(step, kTable, QStringLiteral("总表名称 = ?"), {old}, id))
+        carryRename(step, result, QStringLiteral("N_总表示数"), QStringLiteral("总表名称"), old, name);
+}
+
 // What the grid lets the clerk type, each cell checked as the dialog checks its box: every column the
 // modify dialog changes (the alias is the row's key), and the reading columns that no step writes. The
 // subsidy columns are finance's.
@@ -58,16 +99,22 @@ CellEdits masterMeterCells() {
         if (cell.text.isEmpty()) refuse(meterSettingsIncomplete());
     };
     QList<CellColumn> columns{
-        // The modify dialog puts the meter it names in use.
+        // The meter changes as the modify dialog changes it.
         {QStringLiteral("水表编号"),
          [required](Step& step, Result& result, const Cell& cell) {
              required(cell);
              requireFits(step, kTable, cell.column, cell.text, cell.column);
-             meterInUse(step, cell.text);
-             result.rows += step.rowsAffected();
+             changeMeter(step, result, cell.id, cell.text);
+             return QVariant(cell.text);
+         }},
+        {QStringLiteral("总表名称"),
+         [required](Step& step, Result& result, const Cell& cell) {
+             required(cell);
+             requireFits(step, kTable, cell.column, cell.text, cell.column);
+             rename(step, result, cell.id, cell.text);
              return QVariant(cell.text);
          }}};
-    for (const char* text : {"总表名称", "管理人员", "总表位置"})
+    for (const char* text : {"管理人员", "总表位置"})
         columns.append({QString::fromUtf8(text), [required](Step& step, Result&, const Cell& cell) {
                             required(cell);
                             requireFits(step, kTable, cell.column, cell.text, cell.column);
@@ -123,15 +170,7 @@ Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("水表别名已经存在,请重新设置水表别名!")));
             return;
         }
-        // A register meter is given away only while it is in stock: another desk may have taken it since
-        // the list was read.
-        const QString lockRow = step.database().driverName() == QLatin1String("QPSQL") ? QStringLiteral(" for update")
-                                                                                        : QString();
-        QSqlQuery meter = step.exec(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号 = ?") + lockRow, {in.meter});
-        if (meter.next() && meter.value(0).toString() != QStringLiteral("正品")) {
-            result.refuse(info(QStringLiteral("提示"), QStringLiteral("水表[%1]不在库存中,不能用作总表!").arg(in.meter)));
-            return;
-        }
+        requireInStock(step, in.meter);
         QVariantList values{in.meter, in.name, in.alias, in.manager, in.location};
         values += checked;
         step.exec(QStringLiteral("insert into D_总表信息(水表编号,总表名称,总表别名,管理人员,总表位置,户头定额,容量定额,"
@@ -144,36 +183,36 @@ Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {
     });
 }
 
-Result modifyMasterMeter(Connection& connection, const MasterMeterInput& in) {
+Result modifyMasterMeter(Connection& connection, const QVariant& id, const MasterMeterInput& in) {
     return runChecked(connection, in, [&](Step& step, Result& result, const QVariantList& checked) {
-        meterInUse(step, in.meter);
-        result.rows = step.rowsAffected();
-        QVariantList values{in.meter, in.name, in.manager, in.location};
-        values += checked;
-        values << in.alias;
-        step.exec(QStringLiteral("update D_总表信息 set 水表编号 = ?, 总表名称 = ?, 管理人员 = ?, 总表位置 = ?, 户头定额 = ?, "
-                                 "容量定额 = ?, 排污定额 = ?, 水损定额 = ?, 水损奖 = ?, 水损罚 = ?, 收费分配率 = ?, "
-                                 "水厂提留率 = ?, 总表性质 = ?, 集体用户损耗率 = ?, 水工集体用户 = ?, 水价结算 = ?, "
-                                 "水资源费分配 = ? where 总表别名 = ?"),
-                  values);
-        result.rows += step.rowsAffected();
+        rename(step, result, id, in.name);
+        changeMeter(step, result, id, in.meter);
+        static const char* const figureColumns[] = {"户头定额", "容量定额", "排污定额", "水损定额", "水损奖", "水损罚",
+                                                    "收费分配率", "水厂提留率", "总表性质", "集体用户损耗率", "水工集体用户",
+                                                    "水价结算", "水资源费分配"};
+        QList<ColumnValue> values{{QStringLiteral("水表编号"), in.meter},
+                                  {QStringLiteral("总表名称"), in.name},
+                                  {QStringLiteral("管理人员"), in.manager},
+                                  {QStringLiteral("总表位置"), in.location}};
+        for (int i = 0; i < checked.size(); ++i) values.append({QString::fromUtf8(figureColumns[i]), checked[i]});
+        result.rows += writeLoadedRow(step, kTable, id, values);
     });
 }
 
-Result deleteMasterMeter(Connection& connection, const QString& name, const QString& meter) {
+Result deleteMasterMeter(Connection& connection, const QVariant& id) {
     return runUnit(connection, [&](Step& step, Result& result) {
-        // No customer may join the master meter between the count and the deletion.
-        if (step.database().driverName() == QLatin1String("QPSQL"))
-            step.exec(QStringLiteral("lock table G_抄表信息 in share mode"));
-        if (step.scalar(QStringLiteral("select count(*) from G_抄表信息 where 总表名称 = ?"), {name}).toInt() > 0) {
-            result.refuse(info(QStringLiteral("提示"), QStringLiteral("该总表下有用户,不可删除!")));
-            return;
-        }
-        step.exec(QStringLiteral("delete from D_总表信息 where 总表名称 = ?"), {name});
+        const QString name = trimBlanks(storedValue(step, kTable, QStringLiteral("总表名称"), id).toString());
+        const QString meter = trimBlanks(storedValue(step, kTable, QStringLiteral("水表编号"), id).toString());
+        refuseWhileNamed(step, QStringLiteral("G_抄表信息"), QStringLiteral("总表名称"), name,
+                         info(QStringLiteral("提示"), QStringLiteral("该总表下有用户,不可删除!")));
+        step.exec(QStringLiteral("delete from D_总表信息 where id = ?"), {id});
         result.rows = step.rowsAffected();
-        step.exec(QStringLiteral("delete from N_总表示数 where 总表名称 = ?"), {name});
-        result.rows += step.rowsAffected();
-        step.exec(QStringLiteral("update E_水表信息 set 水表状态 = '待校' where 水表编号 = ?"), {meter});
+        // The readings belong to the name: they go only with its last row.
+        if (!step.exec(QStringLiteral("select id from D_总表信息 where 总表名称 = ?"), {name}).next()) {
+            step.exec(QStringLiteral("delete from N_总表示数 where 总表名称 = ?"), {name});
+            result.rows += step.rowsAffected();
+        }
+        meterToCalibration(step, meter);
         result.rows += step.rowsAffected();
         result.notice = info(QStringLiteral("提示"), QStringLiteral("总表成功删除!"));
     });

@@ -31,10 +31,11 @@ ListQuery masterMeterAliasList(const QString& alias);
 
 // Adds a master meter (refuses a missing value and an alias that exists) and puts its meter in use.
 Result addMasterMeter(Connection& connection, const MasterMeterInput& input);
-// Rewrites the master meter of input.alias and puts its meter in use.
-Result modifyMasterMeter(Connection& connection, const MasterMeterInput& input);
-// Deletes every master meter of `name`, its readings, and sends `meter` to calibration, unless customers
-// still hang on the name.
-Result deleteMasterMeter(Connection& connection, const QString& name, const QString& meter);
+// Rewrites the master-meter row `id` the dialog loaded (not its alias). A changed meter must be in stock; it
+// goes in use and the row's former meter to calibration. A rename is refused while customers name it.
+Result modifyMasterMeter(Connection& connection, const QVariant& id, const MasterMeterInput& input);
+// Deletes the master-meter row `id` chosen and sends its own meter to calibration, unless customers still
+// hang on its name; its readings go with the last row of the name.
+Result deleteMasterMeter(Connection& connection, const QVariant& id);
 
 }  // namespace quorvel::datb

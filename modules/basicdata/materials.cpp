@@ -1,12 +1,22 @@
 #include "materials.h"
 
+#include "quorvel/fields.h"
+
 namespace quorvel::datb {
 
 namespace {
 
 const QString kTable = QStringLiteral("C_材料设置");
 
+// A survey stores its materials as "名称-规格(price*quantity=amount)#": neither may hold those marks.
+void requireListable(const QString& text, const QString& label) {
+    const QString problem = fields::materialNameProblem(text, label);
+    if (!problem.isEmpty()) refuse(info(fields::kCaption, problem));
+}
+
 void requireFitsMaterial(Step& step, const QString& name, const QString& spec) {
+    requireListable(name, QStringLiteral("名称"));
+    requireListable(spec, QStringLiteral("规格"));
     requireFits(step, kTable, QStringLiteral("材料"), name, QStringLiteral("名称"));
     requireFits(step, kTable, QStringLiteral("规格"), spec, QStringLiteral("规格"));
 }
@@ -24,6 +34,7 @@ ListQuery materialList() {
     const QList<CellColumn> columns{
         {QStringLiteral("规格"),
          [](Step& step, Result&, const Cell& cell) {
+             requireListable(cell.text, QStringLiteral("规格"));
              requireFits(step, kTable, cell.column, cell.text, QStringLiteral("规格"));
              lockForInsert(step, kTable);
              const QVariant name = storedValue(step, kTable, QStringLiteral("材料"), cell);

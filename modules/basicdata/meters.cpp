@@ -30,14 +30,36 @@ QVariant meterValue(Step& step, const QString& column, const QString& text) {
     return text;
 }
 
+// The 最大示数 that goes with the digits `digits`, and the refusal of an initial reading above it.
+QVariant largestFor(const QVariant& digits) {
+    const QString largest = fields::largestReading(digits.toInt());
+    return largest.isEmpty() ? QVariant() : QVariant(largest);
+}
+
+void requireInitialFits(const QVariant& initial, const QVariant& largest) {
+    const QString problem = fields::initialReadingProblem(initial.toLongLong(), largest.toString());
+    if (!problem.isEmpty()) refuse(info(fields::kCaption, problem));
+}
+
 // What the grid lets the clerk type: what the modify dialog changes. The number is the meter's key and
-// 最大示数 is the panel's own figure.
+// 最大示数 follows 示数位数, as the dialog writes them.
 CellEdits meterCells() {
     QList<CellColumn> columns;
     for (const char* box : {"规格型号", "初始示数", "示数位数", "检修人员", "初始日期", "最近校验", "校验周期", "生产厂家"})
-        columns.append({QString::fromUtf8(box), [](Step& step, Result&, const Cell& cell) {
+        columns.append({QString::fromUtf8(box), [](Step& step, Result& result, const Cell& cell) {
                             if (cell.text.isEmpty()) refuse(meterSettingsIncomplete());
-                            return meterValue(step, cell.column, cell.text);
+                            const QVariant value = meterValue(step, cell.column, cell.text);
+                            if (cell.column == QStringLiteral("初始示数")) {
+                                requireInitialFits(value, storedValue(step, kTable, QStringLiteral("最大示数"), cell));
+                            } else if (cell.column == QStringLiteral("示数位数")) {
+                                const QVariant stored = storedValue(step, kTable, cell.column, cell);
+                                if (stored.isNull() || stored.toInt() != value.toInt()) {
+                                    const QVariant largest = largestFor(value);
+                                    requireInitialFits(storedValue(step, kTable, QStringLiteral("初始示数"), cell), largest);
+                                    result.rows += writeLoadedRow(step, kTable, cell.id, {{QStringLiteral("最大示数"), largest}});
+                                }
+                            }
+                            return value;
                         }});
     // A state the dialog's radio buttons offer.
     columns.append({QStringLiteral("水表状态"), [](Step&, Result&, const Cell& cell) {
@@ -94,6 +116,8 @@ Result addMeter(Connection& connection, const MeterInput& in) {
     if (incomplete(in)) return refusal(meterSettingsIncomplete());
     return runUnit(connection, [&](Step& step, Result& result) {
         const QVariantList v = checkedValues(step, in);
+        const QVariant largest = largestFor(v[1]);
+        requireInitialFits(v[0], largest);
         lockForInsert(step, QStringLiteral("E_水表信息"));
         if (step.exec(QStringLiteral("select id from E_水表信息 where 水表编号 = ?"), {in.number}).next()) {
             result.refuseDuplicate(info(QStringLiteral("提示"), QStringLiteral("你输入的水表已经存在,请重新输入水表编号!")));
@@ -101,19 +125,29 @@ Result addMeter(Connection& connection, const MeterInput& in) {
         }
         step.exec(QStringLiteral("insert into E_水表信息(水表编号,规格型号,初始示数,示数位数,检修人员,初始日期,最近校验,"
                                  "校验周期,水表状态,生产厂家,最大示数) values(?,?,?,?,?,?,?,?,?,?,?)"),
-                  {in.number, in.model, v[0], v[1], in.repairer, v[2], v[3], v[4], in.state, in.maker, 99999});
+                  {in.number, in.model, v[0], v[1], in.repairer, v[2], v[3], v[4], in.state, in.maker, largest});
         result.rows = step.rowsAffected();
     });
 }
 
-Result modifyMeter(Connection& connection, const MeterInput& in) {
+Result modifyMeter(Connection& connection, const QVariant& id, const MeterInput& in) {
     if (incomplete(in)) return refusal(meterSettingsIncomplete());
     return runUnit(connection, [&](Step& step, Result& result) {
         const QVariantList v = checkedValues(step, in);
-        step.exec(QStringLiteral("update E_水表信息 set 规格型号 = ?, 初始示数 = ?, 示数位数 = ?, 检修人员 = ?, 初始日期 = ?, "
-                                 "最近校验 = ?, 校验周期 = ?, 水表状态 = ?, 生产厂家 = ? where 水表编号 = ?"),
-                  {in.model, v[0], v[1], in.repairer, v[2], v[3], v[4], in.state, in.maker, in.number});
-        result.rows = step.rowsAffected();
+        const QVariant digits = storedValue(step, kTable, QStringLiteral("示数位数"), id);
+        QList<ColumnValue> values{{QStringLiteral("规格型号"), in.model},     {QStringLiteral("初始示数"), v[0]},
+                                  {QStringLiteral("示数位数"), v[1]},         {QStringLiteral("检修人员"), in.repairer},
+                                  {QStringLiteral("初始日期"), v[2]},         {QStringLiteral("最近校验"), v[3]},
+                                  {QStringLiteral("校验周期"), v[4]},         {QStringLiteral("生产厂家"), in.maker}};
+        QVariant largest = storedValue(step, kTable, QStringLiteral("最大示数"), id);
+        if (digits.isNull() || digits.toInt() != v[1].toInt()) {
+            largest = largestFor(v[1]);
+            values.append({QStringLiteral("最大示数"), largest});
+        }
+        requireInitialFits(v[0], largest);
+        // A state the radio buttons do not show (a suspended customer's meter) stays unless one was chosen.
+        if (!in.state.isEmpty()) values.append({QStringLiteral("水表状态"), requireOneOf(in.state, QStringLiteral("水表状态"), meterDialogStates())});
+        result.rows = writeLoadedRow(step, kTable, id, values);
     });
 }
 
@@ -123,14 +157,19 @@ Notice meterDeletionRefusal(const QString& state) {
     return {};
 }
 
-Result deleteMeter(Connection& connection, const QString& number) {
+Result deleteMeter(Connection& connection, const QVariant& id) {
     return runUnit(connection, [&](Step& step, Result& result) {
         // The state is tested again: the meter may have been put in use since the list was read.
-        step.exec(QStringLiteral("delete from E_水表信息 where 水表编号 = ? and (水表状态 is null or 水表状态 not in (?, ?, ?))"),
-                  {number, QStringLiteral("在用"), QStringLiteral("待回"), QStringLiteral("作废")});
+        const QString state = trimBlanks(storedValue(step, kTable, QStringLiteral("水表状态"), id).toString());
+        const Notice inUse = meterDeletionRefusal(state);
+        if (!inUse.empty()) refuse(inUse);
+        const QVariant number = storedValue(step, kTable, QStringLiteral("水表编号"), id);
+        refuseWhileNamed(step, QStringLiteral("G_抄表信息"), QStringLiteral("水表编号"), number,
+                         info(QStringLiteral("提示"), QStringLiteral("水表[%1]还有用户在用,不可以删除!").arg(number.toString())));
+        refuseWhileNamed(step, QStringLiteral("D_总表信息"), QStringLiteral("水表编号"), number,
+                         info(QStringLiteral("提示"), QStringLiteral("水表[%1]是总表的水表,不可以删除!").arg(number.toString())));
+        step.exec(QStringLiteral("delete from E_水表信息 where id = ?"), {id});
         result.rows = step.rowsAffected();
-        if (result.rows == 0 && step.exec(QStringLiteral("select id from E_水表信息 where 水表编号 = ?"), {number}).next())
-            result.refuse(info(QStringLiteral("提示"), QStringLiteral("水表正在使用,不可以删除!")));
     });
 }
 

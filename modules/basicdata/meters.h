@@ -19,20 +19,23 @@ struct MeterInput {
     QString lastCalibration; // 最近校验
     QString period;          // 校验周期
     QString maker;           // 生产厂家
-    QString state;           // 水表状态
+    QString state;           // 水表状态; empty on modification keeps the stored one
 };
 
 ListQuery meterList();
 // Columns a search may use: the register's columns as the grid shows them.
 QStringList meterSearchKeys();
 
-// Adds a meter (refuses a missing value and an existing number); 最大示数 is always 99999.
+// Adds a meter (refuses a missing value and an existing number); 最大示数 is a run of 9s as long as
+// 示数位数, and an initial reading above it is refused.
 Result addMeter(Connection& connection, const MeterInput& input);
-// Rewrites every column but the number and 最大示数 of the meter `input.number`.
-Result modifyMeter(Connection& connection, const MeterInput& input);
+// Rewrites the meter row `id` the dialog loaded, but its number; the state only when one was chosen, and
+// 最大示数 follows a changed 示数位数.
+Result modifyMeter(Connection& connection, const QVariant& id, const MeterInput& input);
 // The refusal for deleting a meter in `state`, empty when it may be deleted.
 Notice meterDeletionRefusal(const QString& state);
-Result deleteMeter(Connection& connection, const QString& number);
+// Deletes the meter row `id` chosen; refused while a customer's register row or a master meter names it.
+Result deleteMeter(Connection& connection, const QVariant& id);
 
 struct MeterSearch {
     QString key;    // one of meterSearchKeys()

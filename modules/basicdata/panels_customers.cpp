@@ -125,6 +125,8 @@ void TFRM_DATB::sButC2Click()
     closeSubPanel();
     auto text = [this](const char* column) { return current(sDBGridC, QString::fromUtf8(column)); };
     sEditCB1->setText(text("用户编号"));
+    loadedCustomer_ = text("用户编号");
+    loadedMeter_ = text("水表编号");
     sEditCB2->setText(text("户主姓名"));
     sEditCB3->setText(text("联系人"));
     sEditCB4->setText(text("联系电话"));
@@ -150,7 +152,7 @@ void TFRM_DATB::sButCB2Click()
                            trimBlanks(sCmbBoxCB1->currentText()), trimBlanks(sCmbBoxCB2->currentText()),
                            trimBlanks(sEditCB5->text()),          trimBlanks(sEditCB6->text()),
                            trimBlanks(sEditCB7->text())};
-    const Result r = saveCustomer(*SharedConnection, in);
+    const Result r = saveCustomer(*SharedConnection, loadedCustomer_, loadedMeter_, in);
     if (!r.done) return report(r);
     showList(sDBGridC, customerListFor(in.number));
     closeSubPanel();

@@ -125,6 +125,7 @@ void TFRM_DATB::sButH1Click()
                {sEditHA1, sEditHA2, sEditHA3, sEditHA4, sEditHA5, sEditHA6, sEditHA7});
     sCmbBoxHA1->setEditText(QString());
     sEditHA1->setEnabled(true);  // the repair employee and the state keep what they held
+    if (!sCheckBoxHA[0]->group()->checkedButton()) sCheckBoxHA[1]->setChecked(true);  // 正品
 }
 
 void TFRM_DATB::sButH2Click()
@@ -139,8 +140,17 @@ void TFRM_DATB::sButH2Click()
     sEditHA5->setText(current(sDBGridH, QStringLiteral("最近校验")));
     sEditHA6->setText(current(sDBGridH, QStringLiteral("校验周期")));
     sEditHA7->setText(current(sDBGridH, QStringLiteral("生产厂家")));
+    loadedId_ = currentId(sDBGridH);
     const int state = meterDialogStates().indexOf(trimBlanks(current(sDBGridH, QStringLiteral("水表状态"))));
-    if (state >= 0) sCheckBoxHA[state]->setChecked(true);  // another state leaves the buttons as they were
+    if (state >= 0) {
+        sCheckBoxHA[state]->setChecked(true);
+    } else {
+        // Another state shows no button, and stays unless the clerk chooses one.
+        QButtonGroup* group = sCheckBoxHA[0]->group();
+        group->setExclusive(false);
+        for (QRadioButton* b : sCheckBoxHA) b->setChecked(false);
+        group->setExclusive(true);
+    }
     sEditHA1->setEnabled(false);
 }
 
@@ -164,7 +174,7 @@ void TFRM_DATB::sButHA2Click()
         return;
     }
     const int row = currentRow(sDBGridH);
-    closeOnChange(modifyMeter(*SharedConnection, in), sDBGridH, meterList(), row);
+    closeOnChange(modifyMeter(*SharedConnection, loadedId_, in), sDBGridH, meterList(), row);
 }
 
 void TFRM_DATB::sButH3Click()
@@ -173,8 +183,9 @@ void TFRM_DATB::sButH3Click()
     const Notice refusal = meterDeletionRefusal(trimBlanks(current(sDBGridH, QStringLiteral("水表状态"))));
     if (!refusal.empty()) return Messages::show(refusal.caption, refusal.text, refusal.icon), void();
     const QString number = trimBlanks(current(sDBGridH, QStringLiteral("水表编号")));
+    const QVariant id = currentId(sDBGridH);
     removeOnYes(QStringLiteral("删除提示"), QStringLiteral("数据删除不可回复,你确实要删除水表:[") + number + QStringLiteral("]的信息吗?"),
-                [&] { return deleteMeter(*SharedConnection, number); }, sDBGridH, meterList());
+                [&] { return deleteMeter(*SharedConnection, id); }, sDBGridH, meterList());
 }
 
 void TFRM_DATB::sButH4Click()

@@ -133,6 +133,7 @@ void TFRM_DATB::sButI2Click()
 {
     openDialog(sPanFrmIA, QStringLiteral("修改总表"));
     sButIA2->setText(QStringLiteral("总表"));
+    loadedId_ = currentId(sDBGridI);
     auto text = [this](const char* column) { return current(sDBGridI, QString::fromUtf8(column)); };
     sCmbBoxIA1->setEditText(text("水表编号"));
     sEditIA1->setText(text("总表名称"));
@@ -184,7 +185,7 @@ void TFRM_DATB::sButIA2Click()
         if (!showAdded(addMasterMeter(*SharedConnection, in), sDBGridI, masterMeterAliasList(in.alias))) return;
     } else {
         const int row = currentRow(sDBGridI);
-        const Result r = modifyMasterMeter(*SharedConnection, in);
+        const Result r = modifyMasterMeter(*SharedConnection, loadedId_, in);
         if (!r.done) return report(r);
         showList(sDBGridI, masterMeterList());
         restoreRow(sDBGridI, row);
@@ -196,13 +197,12 @@ void TFRM_DATB::sButIA2Click()
 void TFRM_DATB::sButI3Click()
 {
     if (!connected()) return;
-    const QString meter = trimBlanks(current(sDBGridI, QStringLiteral("水表编号")));
     const QString name = trimBlanks(current(sDBGridI, QStringLiteral("总表名称")));
     if (!Messages::ask(QStringLiteral("提示"),
                        QStringLiteral("数据删除不可回复,你确实要删除总表 [") + name + QStringLiteral("] 的信息吗?")))
         return;
     const int row = currentRow(sDBGridI);
-    const Result r = deleteMasterMeter(*SharedConnection, name, meter);
+    const Result r = deleteMasterMeter(*SharedConnection, currentId(sDBGridI));
     if (!r.error.isEmpty()) return report(r);
     showList(sDBGridI, masterMeterList());
     restoreRow(sDBGridI, row);
@@ -231,6 +231,7 @@ void TFRM_DATB::bsSkinButton13Click()
 {
     openMainPanel({sPanFrmK, QStringLiteral("修改收费方式"), QStringLiteral("工作模块:批量修改收费方式"), QString(),
                    sDBGridK, emptyChargeModeList(), 15, {}});
+    listedChargeModes_ = {};  // the window opens on an empty list
 }
 
 void TFRM_DATB::sBut_K1Click()
@@ -247,9 +248,11 @@ void TFRM_DATB::sBut_K1Click()
 void TFRM_DATB::sBut_KA1Click()
 {
     if (!connected()) return;
-    const Result r = selectChargeModeCustomers(*SharedConnection, trimBlanks(sCmbBox_KA1->currentText()),
-                                               trimBlanks(sEdit_KA1->text()), sRad_KA2->isChecked());
+    const ChargeModeSelection selection{trimBlanks(sCmbBox_KA1->currentText()), trimBlanks(sEdit_KA1->text()),
+                                        sRad_KA2->isChecked()};
+    const Result r = selectChargeModeCustomers(*SharedConnection, selection);
     if (!r.done) return report(r);
+    listedChargeModes_ = selection;
     showList(sDBGridK, chargeModeWorkList(), 15);
     closeSubPanel();
 }
@@ -262,7 +265,7 @@ void TFRM_DATB::sBut_K2Click()
 void TFRM_DATB::sBut_KB1Click()
 {
     if (!connected()) return;
-    const Result r = writeChargeMode(*SharedConnection, trimBlanks(sCmbBox_KB1->currentText()));
+    const Result r = writeChargeMode(*SharedConnection, trimBlanks(sCmbBox_KB1->currentText()), listedChargeModes_);
     if (!r.done) return report(r);
     showList(sDBGridK, chargeModeWorkList(), 15);
 }

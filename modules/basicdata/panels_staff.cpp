@@ -14,6 +14,13 @@
 using namespace quorvel;
 using namespace quorvel::datb;
 
+QVariant TFRM_DATB::currentId(QTableView* grid) const
+{
+    bool ok = false;
+    const qlonglong id = current(grid, QStringLiteral("id")).toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant();
+}
+
 // ---- Employees ------------------------------------------------------------------------------------------
 
 void TFRM_DATB::buildEmployees()
@@ -55,6 +62,7 @@ void TFRM_DATB::sButE1Click()
 void TFRM_DATB::sButE2Click()
 {
     openDialog(sPanFrmEA, QStringLiteral("修改员工信息"), sButEA2, kModify);
+    loadedId_ = currentId(sDBGridE);
     sEditEA1->setText(trimBlanks(current(sDBGridE, QStringLiteral("职工工号"))));
     sEditEA2->setText(trimBlanks(current(sDBGridE, QStringLiteral("职工姓名"))));
     sEditEA3->setText(trimBlanks(current(sDBGridE, QStringLiteral("联系电话"))));
@@ -78,8 +86,8 @@ void TFRM_DATB::sButEA2Click()
         report(r);  // the dialog stays open with what was typed
         return;
     }
-    const Result r = modifyEmployee(*SharedConnection, in);
-    if (!r.error.isEmpty()) return report(r);
+    const Result r = modifyEmployee(*SharedConnection, loadedId_, in);
+    if (!r.done) return report(r);
     showList(sDBGridE, employeeList());
     closeSubPanel();
 }
@@ -88,10 +96,11 @@ void TFRM_DATB::sButE3Click()
 {
     if (!connected()) return;
     const QString name = trimBlanks(current(sDBGridE, QStringLiteral("职工姓名")));
+    const QVariant id = currentId(sDBGridE);
     if (!Messages::ask(QStringLiteral("员工删除提示"),
                        QStringLiteral("数据删除不可回复,你确实要删除员工:[") + name + QStringLiteral("]的信息吗?")))
         return;
-    const Result r = deleteEmployee(*SharedConnection, name);
+    const Result r = deleteEmployee(*SharedConnection, id);
     if (!r.error.isEmpty()) return report(r);
     showList(sDBGridE, employeeList());
 }
@@ -150,6 +159,7 @@ void TFRM_DATB::sButGA2Click()
 void TFRM_DATB::sButG2Click()
 {
     openDialog(sPanFrmGB, QStringLiteral("修改用水"));
+    loadedId_ = currentId(sDBGridG);
     const QString name = trimBlanks(current(sDBGridG, QStringLiteral("用水性质")));
     sEditGB1->setText(name);
     sEditGB2->setText(name);
@@ -163,7 +173,7 @@ void TFRM_DATB::sButGB2Click()
     if (!connected()) return;
     const UseTypeInput in{trimBlanks(sEditGB2->text()), trimBlanks(sEditGB4->text()), trimBlanks(sEditGB3->text()),
                           trimBlanks(sEditGB5->text())};
-    const Result r = modifyUseType(*SharedConnection, trimBlanks(sEditGB1->text()), in);
+    const Result r = modifyUseType(*SharedConnection, loadedId_, in);
     if (!r.done) return report(r);
     showList(sDBGridG, useTypeList());
     closeSubPanel();

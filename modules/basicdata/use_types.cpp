@@ -45,14 +45,17 @@ const char* const kNoNewName = "你没有输入新用水性质名称,请输入�
 
 Notice typeExists() { return info(QStringLiteral("提示"), QStringLiteral("该用水性质已经设置,请重新设置!")); }
 
-// A rename of the type `from` reaches its customers (only when the name changes) and its capacity fees.
-void carryName(Step& step, Result& result, const QString& from, const QString& to) {
-    if (to != from) {
-        step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ? where 用水性质 = ?"), {to, from});
-        result.rows += step.rowsAffected();
-    }
-    step.exec(QStringLiteral("update I_容量水费 set 用水性质 = ? where 用水性质 = ?"), {to, from});
-    result.rows += step.rowsAffected();
+// Renames the type row `id` to `to` (inside the step), as the dialog and the grid both do: a name another
+// type holds is refused, or two price rows would answer for the same customers; the customers and the
+// capacity fees that name the type take the new name.
+void renameUseType(Step& step, Result& result, const QVariant& id, const QString& to) {
+    requireFits(step, kTable, QStringLiteral("用水性质"), to, QStringLiteral("现用水性质"));
+    lockForInsert(step, kTable);
+    const QString from = trimBlanks(storedValue(step, kTable, QStringLiteral("用水性质"), id).toString());
+    if (to == from) return;
+    if (heldByAnother(step, kTable, QStringLiteral("用水性质 = ?"), {to}, id)) refuse(typeExists());
+    carryRename(step, result, QStringLiteral("G_抄表信息"), QStringLiteral("用水性质"), from, to);
+    carryRename(step, result, QStringLiteral("I_容量水费"), QStringLiteral("用水性质"), from, to);
 }
 
 // A price typed into the grid, checked as the modify dialog checks its box: the price and the sewage rate
@@ -68,16 +71,11 @@ CellColumn priceCell(const Price& price, bool required) {
 
 ListQuery useTypeList() {
     const QList<CellColumn> columns{
-        // A rename does what the modify dialog's does; a name another type holds is refused as adding it is,
-        // or two price rows would answer for the same customers.
+        // A rename does what the modify dialog's does.
         {QStringLiteral("用水性质"),
          [](Step& step, Result& result, const Cell& cell) {
              if (cell.text.isEmpty()) refuse(missing(QString::fromUtf8(kNoNewName)));
-             requireFits(step, kTable, cell.column, cell.text, QStringLiteral("现用水性质"));
-             lockForInsert(step, kTable);
-             const QString old = trimBlanks(storedValue(step, kTable, cell.column, cell).toString());
-             if (heldByAnother(step, kTable, QStringLiteral("用水性质 = ?"), {cell.text}, cell)) refuse(typeExists());
-             carryName(step, result, old, cell.text);
+             renameUseType(step, result, cell.id, cell.text);
              return QVariant(cell.text);
          }},
         priceCell(kPrice, true), priceCell(kSewage, true), priceCell(kResourceFee, false)};
@@ -101,17 +99,17 @@ Result addUseType(Connection& connection, const UseTypeInput& in) {
     });
 }
 
-Result modifyUseType(Connection& connection, const QString& oldName, const UseTypeInput& in) {
+Result modifyUseType(Connection& connection, const QVariant& id, const UseTypeInput& in) {
     const Notice empty = missingInput(in, QString::fromUtf8(kNoNewName), false);
     if (!empty.empty()) return refusal(empty);
     return runUnit(connection, [&](Step& step, Result& result) {
-        requireFits(step, kTable, QStringLiteral("用水性质"), in.name, QStringLiteral("现用水性质"));
         const QVariantList prices = typePrices(step, in);
-        carryName(step, result, oldName, in.name);
-        step.exec(QStringLiteral("update B_用水性质 set 用水性质 = ?, 排污水费 = ?, 水费单价 = ?, 水资源费 = ? "
-                                 "where 用水性质 = ?"),
-                  {in.name, prices[1], prices[0], prices[2], oldName});
-        result.rows += step.rowsAffected();
+        renameUseType(step, result, id, in.name);
+        result.rows += writeLoadedRow(step, kTable, id,
+                                      {{QStringLiteral("用水性质"), in.name},
+                                       {QString::fromUtf8(kPrice.column), prices[0]},
+                                       {QString::fromUtf8(kSewage.column), prices[1]},
+                                       {QString::fromUtf8(kResourceFee.column), prices[2]}});
     });
 }
 

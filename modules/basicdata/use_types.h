@@ -15,9 +15,9 @@ ListQuery useTypeList();
 
 // Adds a type; refuses an empty box and an existing name.
 Result addUseType(Connection& connection, const UseTypeInput& input);
-// Rewrites the prices of `oldName` and renames it, carrying the new name into the customers (only when
-// it changes) and the capacity fees. The water-resource fee is not checked before the writes.
-Result modifyUseType(Connection& connection, const QString& oldName, const UseTypeInput& input);
+// Rewrites the prices of the type row `id` the dialog loaded and renames it, carrying the new name into the
+// customers and the capacity fees; a name another type holds is refused, as adding refuses it.
+Result modifyUseType(Connection& connection, const QVariant& id, const UseTypeInput& input);
 Result deleteUseType(Connection& connection, const QString& name);
 
 }  // namespace quorvel::datb

@@ -204,6 +204,8 @@ std::optional<MaterialRow> materialFromChoice(const QString& choice, const QStri
     MaterialRow row;
     row.name = p < 0 ? QString() : s.left(p);
     row.price = s.mid(p + 1);
+    if (!fields::materialNameProblem(row.name, QStringLiteral("材料名称")).isEmpty())
+        return std::nullopt;
     const auto price = Decimal::parse(row.price);
     const auto quantity = Decimal::parse(quantityText);
     if (!price || !quantity || row.price.trimmed().isEmpty())
@@ -216,7 +218,12 @@ std::optional<MaterialRow> materialFromChoice(const QString& choice, const QStri
 QString materialChoiceError(const QString& choice, const QString& quantityText)
 {
     const QString s = trimBlanks(choice);
-    const QString price = s.mid(s.indexOf(QLatin1Char('/')) + 1);
+    // The stored list separates its pieces by these marks: a name holding one would be read back wrong.
+    const int p = s.indexOf(QLatin1Char('/'));
+    const QString problem = fields::materialNameProblem(p < 0 ? QString() : s.left(p), QStringLiteral("材料名称"));
+    if (!problem.isEmpty())
+        return problem;
+    const QString price = s.mid(p + 1);
     const QString failed = (price.trimmed().isEmpty() || !Decimal::parse(price)) ? price : quantityText;
     return quorvel::notFloatText(failed);
 }

@@ -47,8 +47,8 @@ QString generalNumber(const Decimal& value);
 // The row "加入清单" adds from the combo text (material-spec/price) and the quantity; nullopt when the
 // price or the quantity is not a number.
 std::optional<MaterialRow> materialFromChoice(const QString& choice, const QString& quantityText);
-// The conversion error of a choice that gave no row: it names the price when that failed (no material
-// chosen), else the quantity.
+// The error of a choice that gave no row: a material name holding a mark of the stored list, else the price
+// when that failed (no material chosen), else the quantity.
 QString materialChoiceError(const QString& choice, const QString& quantityText);
 // The stored text: one piece per row, the last row first.
 QString buildMaterialList(const QList<MaterialRow>& rows);

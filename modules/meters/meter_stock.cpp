@@ -100,6 +100,14 @@ QVariant readingValue(const QString& text, const QString& label)
     return fields::requireWhole(text, label, 0, kLargestWhole);
 }
 
+// A plan refuses every reading above the meter's top reading: an initial reading above it is refused here.
+void requireInitialBelowLargest(const QVariant& initial, const QString& largest)
+{
+    const QString problem = fields::initialReadingProblem(initial.toLongLong(), largest);
+    if (!problem.isEmpty())
+        throw Refusal(quorvel::Outcome::refused(QStringLiteral("提示"), problem));
+}
+
 // A typed date: empty stays empty; else a real date, stored in the short date format.
 QString dateValue(const QString& typed, const QString& label)
 {
@@ -264,8 +272,6 @@ QString numberTaken(Step& step, const QString& prefix, qlonglong first, int coun
 
 }  // namespace
 
-QString largestReading(int digits) { return digits > 0 ? QString(digits, QLatin1Char('9')) : QString(); }
-
 Outcome intakeMeters(Connection& connection, const IntakeInput& in)
 {
     const Outcome missing = firstMissing({{in.prefix, "请输入水表编号的前缀", "sEdit_CA1"},
@@ -286,6 +292,7 @@ Outcome intakeMeters(Connection& connection, const IntakeInput& in)
         const QString largest = largestReading(digits);
         const QVariant initial = readingValue(in.initialReading, QStringLiteral("初始示数"));
         const QVariant largestValue = largest.isEmpty() ? QVariant() : QVariant(largest);
+        requireInitialBelowLargest(initial, largest);
         const QString initialDate = dateValue(in.initialDate, QStringLiteral("初始日期"));
         fitsRegister(step, QStringLiteral("规格型号"), in.model, QStringLiteral("规格型号"));
         fitsRegister(step, QStringLiteral("生产厂家"), in.maker, QStringLiteral("生产厂家"));
@@ -349,6 +356,7 @@ Outcome editMeter(Connection& connection, const EditInput& in)
     return runStep(connection, [&](Step& step, Outcome& out) {
         const QVariant initial = readingValue(in.initialReading, QStringLiteral("初始示数"));
         const QVariant largest = readingValue(in.largest, QStringLiteral("最大示数"));
+        requireInitialBelowLargest(initial, largest.toString());
         const QString initialDate = dateValue(in.initialDate, QStringLiteral("初始日期"));
         const QString lastCalibration = dateValue(in.lastCalibration, QStringLiteral("最近校验"));
         fitsRegister(step, QStringLiteral("规格型号"), in.model, QStringLiteral("规格型号"));

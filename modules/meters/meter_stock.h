@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include "quorvel/connection.h"
+#include "quorvel/fields.h"
 #include "quorvel/messages.h"
 #include "quorvel/paged_list_model.h"
 
@@ -69,8 +70,7 @@ struct IntakeInput {
     QString operatorName;     // 检修人员
     QDate today;
 };
-// "9" repeated `digits` times; empty for 0 or less.
-QString largestReading(int digits);
+using fields::largestReading;
 // Enters a run of new meters "正品" with their log rows, all in one step.
 Outcome intakeMeters(Connection& connection, const IntakeInput& input);
 

@@ -321,4 +321,21 @@ QDate requireDate(const QString& text, const QString& label) {
     return *date;
 }
 
+QString largestReading(int digits) { return digits > 0 ? QString(digits, QLatin1Char('9')) : QString(); }
+
+QString initialReadingProblem(qlonglong initial, const QString& largest) {
+    bool ok = false;
+    const qlonglong limit = largest.toLongLong(&ok);
+    if (!ok || initial <= limit) return {};
+    return QStringLiteral("初始示数不能大于水表的最大示数%1！").arg(largest);
+}
+
+QString materialNameProblem(const QString& name, const QString& label) {
+    QStringList found;
+    for (const QChar mark : QStringLiteral("()*=#"))
+        if (name.contains(mark)) found << QStringLiteral("“%1”").arg(mark);
+    if (found.isEmpty()) return {};
+    return QStringLiteral("%1不能含有字符%2，请重新输入！").arg(label, found.join(QStringLiteral("、")));
+}
+
 }  // namespace quorvel::fields

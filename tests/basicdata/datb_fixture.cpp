@@ -1,11 +1,17 @@
 #include "datb_fixture.h"
 
+#include <QSqlQuery>
 #include <climits>
 
 #include "employees.h"
 #include "quorvel/passwords.h"
 
 namespace quorvel::test {
+
+QVariant rowId(Connection& connection, const QString& table, const QString& where) {
+    QSqlQuery q = connection.exec(QStringLiteral("select id from %1 where %2").arg(table, where));
+    return q.next() ? q.value(0) : QVariant();
+}
 
 void DatbTest::SetUp() {
     DbTest::SetUp();

@@ -15,6 +15,9 @@
 
 namespace quorvel::test {
 
+// The id of the row of `table` that `where` picks (the key a dialog filled from that row writes by).
+QVariant rowId(Connection& connection, const QString& table, const QString& where);
+
 class DatbTest : public DbTest {
 protected:
     void SetUp() override;

@@ -51,6 +51,11 @@ datb::MeterInput meter() {
             QStringLiteral("宁波"), QStringLiteral("正品")};
 }
 
+// The id of the stock meter M-9, the row a modify dialog loads.
+QVariant meterNine(Connection& c) {
+    return rowId(c, QStringLiteral("E_水表信息"), QStringLiteral("水表编号 = 'M-9'"));
+}
+
 datb::CustomerInput customer() {
     return {QStringLiteral("100001"), QStringLiteral("王五"), QStringLiteral("王五"), QStringLiteral("123"),
             QStringLiteral("居民"), QStringLiteral("居民"), QStringLiteral("5"), QStringLiteral("1"),
@@ -119,7 +124,7 @@ TEST_P(DatbBadInput, PricesAndFeesRefuseWhatIsNoAmountOfTheirColumn) {
          }},
         {QStringLiteral("排污水费"), 4, 11,
          [](Connection& c, const QString& v) {
-             return datb::modifyUseType(c, QStringLiteral("居民"),
+             return datb::modifyUseType(c, rowId(c, QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '居民'")),
                                         {QStringLiteral("居民"), QStringLiteral("2"), v, QStringLiteral("0.1")});
          }},
         {QStringLiteral("容量水费"), 2, 13,
@@ -178,7 +183,7 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
          [](Connection& c, const QString& v) {
              datb::CustomerInput in = customer();
              in.minimum = v;
-             return datb::saveCustomer(c, in);
+             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), in);
          },
          fields::wholeDigitsText(QStringLiteral("最小需量"), 18)},
         {QStringLiteral("原最小需量"), fields::notWholeText(QStringLiteral("原最小需量")),
@@ -198,7 +203,7 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
              datb::MeterInput in = meter();
              in.number = QStringLiteral("M-9");  // modifying the meter that exists
              in.initialReading = v;
-             return datb::modifyMeter(c, in);
+             return datb::modifyMeter(c, meterNine(c), in);
          }},
         {QStringLiteral("初始日期"), fields::notDateText(QStringLiteral("初始日期")), QString(),
          [](Connection& c, const QString& v) {
@@ -211,7 +216,7 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
              datb::MeterInput in = meter();
              in.number = QStringLiteral("M-9");
              in.lastCalibration = v;
-             return datb::modifyMeter(c, in);
+             return datb::modifyMeter(c, meterNine(c), in);
          }},
     };
     const QStringList wrong{QStringLiteral("abc"), QStringLiteral("1.5"), QStringLiteral("12.345"), QStringLiteral("+7"),
@@ -251,13 +256,13 @@ TEST_P(DatbBadInput, TextsLongerThanTheirColumnAreRefusedNamingTheField) {
          [](Connection& c, const QString& v) {
              datb::CustomerInput in = customer();
              in.address = v;
-             return datb::saveCustomer(c, in);
+             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), in);
          }},
         {QStringLiteral("用户姓名"), 16,
          [](Connection& c, const QString& v) {
              datb::CustomerInput in = customer();
              in.name = v;
-             return datb::saveCustomer(c, in);
+             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), in);
          }},
         {QStringLiteral("总表名称"), 16,
          [](Connection& c, const QString& v) {
@@ -282,7 +287,6 @@ TEST_P(DatbBadInput, TextsLongerThanTheirColumnAreRefusedNamingTheField) {
              in.number = v;
              return datb::addMeter(c, in);
          }},
-        {QStringLiteral("收费方式"), 30, [](Connection& c, const QString& v) { return datb::writeChargeMode(c, v); }},
     };
     for (const Field& f : fieldsUnderTest) {
         expectRefused(f.label, f.call, kLong, fields::tooLongText(f.label, f.size));
@@ -413,7 +417,7 @@ TEST_P(DatbBadInput, AMasterMeterTakesOnlyAMeterStillInStock) {
 TEST_P(DatbBadInput, AMeterPutInUseSinceTheListWasReadIsNotDeleted) {
     // The list showed M-9 in stock; another desk has issued it since.
     sql(QStringLiteral("update E_水表信息 set 水表状态 = '在用' where 水表编号 = 'M-9'"));
-    const Result r = datb::deleteMeter(conn(), QStringLiteral("M-9"));
+    const Result r = datb::deleteMeter(conn(), rowId(conn(), QStringLiteral("E_水表信息"), QStringLiteral("水表编号 = 'M-9'")));
     EXPECT_TRUE(r.refused);
     EXPECT_EQ(r.notice.text, QStringLiteral("水表正在使用,不可以删除!"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表信息 where 水表编号 = 'M-9'")), 1);

@@ -163,7 +163,7 @@ TEST_P(DatbCustomers, ListsScrolledWhileAnotherDeskUpdatesShowEveryRowOnce) {
                     i % 2 ? QStringLiteral("1") : QStringLiteral("2"), i % 3 + 1);
     sql(QStringLiteral("insert into G_抄表信息(用户编号,总表名称,所属账本,本组序号) values('300004','北区','1',2)"));
     sql(QStringLiteral("delete from G_抄表信息 where 用户编号 = '100001'"));
-    ASSERT_TRUE(datb::selectChargeModeCustomers(conn(), QStringLiteral("总表名称"), QStringLiteral("北"), true).done);
+    ASSERT_TRUE(datb::selectChargeModeCustomers(conn(), {QStringLiteral("总表名称"), QStringLiteral("北"), true}).done);
     sql(QStringLiteral("delete from G_本组序号修改 where 用户编号 = '100002'"));
     datb::ListQuery byPosition;
     datb::Notice refusal;
@@ -211,17 +211,67 @@ TEST_P(DatbCustomers, SavingAskFirstThenWritesBothTablesAndReportsSuccess) {
     w->sButCB2->click();
     ASSERT_EQ(messages().messages.size(), 2u);
     EXPECT_EQ(messages().messages[0].text, QStringLiteral("你确实要保存该用户的信息吗?"));
-    EXPECT_EQ(messages().last().text, QStringLiteral("数据成功修改"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("数据成功修改")) << messages().last().text.toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from H_用户信息 where 户主姓名 = 'F新'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from G_抄表信息 where 用水性质 = '商业' and 最小需量 = 8 "
                                    "and 总表名称 = '南区' and 本组序号 = 1")),
               1);
     EXPECT_EQ(w->DataSource1->rowCount(), 1);
+}
 
-    // A number that no row has still reports success.
-    const datb::Result r = datb::saveCustomer(conn(), {QStringLiteral("999999")});
-    EXPECT_EQ(r.rows, 0);
-    EXPECT_EQ(r.notice.text, QStringLiteral("数据成功修改"));
+// The save writes the customer and the register row of the meter it was filled from: never the customer a
+// changed number box names, never the customer's other meter, and never "done" when no row took it.
+TEST_P(DatbCustomers, SavingWritesTheCustomerAndMeterLoadedOrIsRefusedInWords) {
+    sql(QStringLiteral("update G_抄表信息 set 水表编号 = 'S1', 用水性质 = '居民' where 用户编号 = '200001'"));
+    sql(QStringLiteral("insert into G_抄表信息(用户编号,水表编号,总表名称,所属账本,本组序号,用水性质,最小需量) "
+                       "values('200001','S2','南区','1',2,'商业',8)"));
+    const QString gone = QStringLiteral("该用户已被其他操作员修改或删除,数据没有保存!");
+    const struct {
+        const char* name;
+        QString typedNumber;
+        QString otherDesk;  // run after the dialog was filled
+        QString message;    // the last message
+        bool saved;
+    } cases[] = {
+        {"the row loaded", QStringLiteral("200001"), QString(), QStringLiteral("数据成功修改"), true},
+        {"another customer's number typed", QStringLiteral("100002"), QString(),
+         QStringLiteral("用户编号不能修改,请保存用户[200001]的信息或重新提取用户!"), false},
+        {"the meter's row gone", QStringLiteral("200001"),
+         QStringLiteral("update G_抄表信息 set 水表编号 = 'S9' where 水表编号 = 'S1'"), gone, false},
+        {"the customer gone", QStringLiteral("200001"), QStringLiteral("delete from H_用户信息 where 用户编号 = '200001'"),
+         gone, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = openWindow();
+        w->bsSkinButton3->click();
+        w->sButC1->click();
+        w->sCmbBoxCA1->setCurrentIndex(w->sCmbBoxCA1->findText(QStringLiteral("南区")));
+        w->sButCA2->click();
+        ASSERT_TRUE(selectRow(w->sDBGridC, QStringLiteral("水表编号"), QStringLiteral("S1")));
+        w->sButC2->click();
+        w->sEditCB1->setText(c.typedNumber);
+        w->sEditCB2->setText(QStringLiteral("F新"));
+        w->sCmbBoxCB2->setEditText(QStringLiteral("工业"));
+        w->sEditCB5->setText(QStringLiteral("3"));
+        if (!c.otherDesk.isEmpty()) sql(c.otherDesk);
+        messages().clear();
+        w->sButCB2->click();
+        ASSERT_FALSE(messages().empty());
+        EXPECT_EQ(messages().last().text, c.message);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from H_用户信息 where 户主姓名 = 'F新'")), c.saved ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from G_抄表信息 where 用水性质 = '工业'")), c.saved ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from G_抄表信息 where 用户编号 = '200001' and 水表编号 = 'S2' "
+                                       "and 用水性质 = '商业' and 最小需量 = 8")),
+                  1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from H_用户信息 where 用户编号 = '100002' and 户主姓名 = 'B'")), 1);
+        EXPECT_EQ(w->sPanFrmCB->isVisibleTo(w.get()), !c.saved);
+        // Back to the data before the case.
+        sql(QStringLiteral("delete from H_用户信息 where 用户编号 = '200001'"));
+        sql(QStringLiteral("insert into H_用户信息(用户编号,户主姓名) values('200001','F')"));
+        sql(QStringLiteral("update G_抄表信息 set 水表编号 = 'S1', 用水性质 = '居民', 最小需量 = 5 "
+                           "where 用户编号 = '200001' and 水表编号 <> 'S2'"));
+    }
 }
 
 QUORVEL_DB_TEST(DatbCustomers);

@@ -86,9 +86,8 @@ TEST_P(DatbEmployees, AddingAnExistingNameIsRefusedAndTheDialogKeepsItsValues) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 职工工号 = '001'")), 2);
 }
 
-TEST_P(DatbEmployees, ModifyingKeepsOrReplacesThePasswordAndTouchesEveryRowOfTheName) {
+TEST_P(DatbEmployees, ModifyingKeepsOrReplacesThePassword) {
     addEmployee(QStringLiteral("003"), QStringLiteral("王五"));
-    addEmployee(QStringLiteral("004"), QStringLiteral("王五"));
     const QString before = stored(QStringLiteral("王五"), QStringLiteral("操作密码"));
     auto w = openWindow();
     w->bsSkinButton7->click();
@@ -104,19 +103,65 @@ TEST_P(DatbEmployees, ModifyingKeepsOrReplacesThePasswordAndTouchesEveryRowOfThe
     EXPECT_FALSE(w->sPanFrmEA->isVisibleTo(w.get()));
     EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 联系电话 = '5550001' and 抄表人员 = 1 "
                                    "and 职工工号 = '003'")),
-              2);
+              1);
     EXPECT_EQ(stored(QStringLiteral("王五"), QStringLiteral("操作密码")), before);
 
     datb::EmployeeInput in{QStringLiteral("003"), QStringLiteral("王五"), QString(), QStringLiteral("new"), QString(), {}};
-    const datb::Result r = datb::modifyEmployee(conn(), in);
+    const datb::Result r =
+        datb::modifyEmployee(conn(), rowId(conn(), QStringLiteral("A_职工信息"), QStringLiteral("职工姓名 = '王五'")), in);
     EXPECT_TRUE(r.done);
-    EXPECT_EQ(r.rows, 2);
+    EXPECT_EQ(r.rows, 1);
     EXPECT_EQ(checkPassword(QStringLiteral("new"), stored(QStringLiteral("王五"), QStringLiteral("操作密码"))),
               PasswordCheck::Match);
+}
 
-    // A name no row has changes nothing.
-    in.name = QStringLiteral("无此人");
-    EXPECT_EQ(datb::modifyEmployee(conn(), in).rows, 0);
+// The modify dialog writes the employee it was filled from, whatever name is typed: a name another employee
+// holds is refused as adding refuses it, and a row deleted since is refused, each leaving every row as it was.
+TEST_P(DatbEmployees, ModifyingWritesTheEmployeeLoadedOrIsRefusedInWords) {
+    addEmployee(QStringLiteral("003"), QStringLiteral("李四"), QStringLiteral("100000000"));
+    addEmployee(QStringLiteral("004"), QStringLiteral("王五"), QStringLiteral("000000011"));
+    const struct {
+        const char* name;
+        QString typedName;
+        QString otherDesk;
+        QString message;  // empty: saved
+    } cases[] = {
+        {"a new name", QStringLiteral("李四新"), QString(), QString()},
+        {"another employee's name", QStringLiteral("王五"), QString(),
+         QStringLiteral("职员的信息你已经设置,请重新设置员工的信息!")},
+        {"the row deleted since", QStringLiteral("李四"), QStringLiteral("delete from A_职工信息 where 职工工号 = '003'"),
+         QStringLiteral("该记录已被其他操作员删除!")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = openWindow();
+        w->bsSkinButton7->click();
+        ASSERT_TRUE(selectRow(w->sDBGridE, QStringLiteral("职工工号"), QStringLiteral("003")));
+        w->sButE2->click();
+        w->sEditEA2->setText(c.typedName);
+        w->sEditEA3->setText(QStringLiteral("5550001"));
+        w->sCheckBoxEA[8]->setChecked(false);
+        if (!c.otherDesk.isEmpty()) sql(c.otherDesk);
+        messages().clear();
+        w->sButEA2->click();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages().empty());
+            EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 职工姓名 = ? and 职工工号 = '003' "
+                                           "and 联系电话 = '5550001'"),
+                            {c.typedName}),
+                      1);
+        } else {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().last().text, c.message);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 联系电话 = '5550001'")), 0);
+        }
+        // 王五 keeps his number, telephone and rights.
+        EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 职工姓名 = '王五' and 职工工号 = '004' "
+                                       "and 联系电话 is null and 财务查询 = 1 and 系统管理 = 1 and 勘察人员 = 0")),
+                  1);
+        sql(QStringLiteral("delete from A_职工信息 where 职工工号 = '003'"));
+        addEmployee(QStringLiteral("003"), QStringLiteral("李四"), QStringLiteral("100000000"));
+    }
 }
 
 TEST_P(DatbEmployees, DeletingAsksAndRemovesEveryRowOfTheNameEvenOnesOwn) {

@@ -1,4 +1,8 @@
 // Master meters: adding with its alias check, modifying, deleting only without customers.
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <functional>
+
 #include "datb_fixture.h"
 #include "master_meters.h"
 
@@ -30,6 +34,16 @@ protected:
         w.sEditIA13->setText(QStringLiteral("7"));  // ignored while its check box is clear
     }
     int rows(const QString& where) { return count(QStringLiteral("select count(*) from D_总表信息 where ") + where); }
+    QStringList table(const QString& select) {
+        QSqlQuery q = sql(select);
+        QStringList rows;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i) values << q.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
     QString meterState(const QString& meter) {
         return scalar(QStringLiteral("select 水表状态 from E_水表信息 where 水表编号 = ?"), {meter}).toString();
     }
@@ -82,13 +96,14 @@ TEST_P(DatbMasterMeters, ModifyingOpensWithTheStoredFiguresAndWritesByAlias) {
     EXPECT_FALSE(w->sEditIA14->isEnabled());
     EXPECT_TRUE(w->sCheckBoxIA5->isChecked());
     fill(*w, QStringLiteral("BQ"));
+    w->sEditIA1->setText(QStringLiteral("北区"));  // its customers keep naming it
     w->sCmbBoxIA1->setEditText(QStringLiteral("W2"));
     w->sEditIA13->setText(QStringLiteral("5"));
     w->sButIA2->click();
     EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(rows(QStringLiteral("总表别名 = 'BQ' and 总表名称 = '东区' and 水表编号 = 'W2' and 集体用户损耗率 = 5")), 1);
+    EXPECT_EQ(rows(QStringLiteral("总表别名 = 'BQ' and 总表名称 = '北区' and 水表编号 = 'W2' and 集体用户损耗率 = 5")), 1);
     EXPECT_EQ(meterState(QStringLiteral("W2")), QStringLiteral("在用"));
-    EXPECT_EQ(meterState(QStringLiteral("W9")), QStringLiteral("在用"));
+    EXPECT_EQ(meterState(QStringLiteral("W9")), QStringLiteral("待校"));  // the meter it replaced
     EXPECT_EQ(count(QStringLiteral("select count(*) from G_抄表信息 where 总表名称 = '北区'")), 1);
 }
 
@@ -113,6 +128,80 @@ TEST_P(DatbMasterMeters, DeletingIsRefusedWhileCustomersHangOnTheName) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from N_总表示数 where 总表名称 = '西区'")), 0);
     EXPECT_EQ(meterState(QStringLiteral("W8")), QStringLiteral("待校"));
     EXPECT_EQ(w->DataSource1->rowCount(), 1);
+}
+
+// A rename, in the dialog or the grid, is refused while customers name the master meter; a changed meter
+// must be in stock; a delete removes the row chosen and frees its own meter.
+TEST_P(DatbMasterMeters, RenamesMetersAndDeletesReachOnlyTheRowLoaded) {
+    sql(QStringLiteral("insert into E_水表信息(水表编号,水表状态) values('A5','在用'),('A6','在用')"));
+    sql(QStringLiteral("insert into D_总表信息(水表编号,总表名称,总表别名,总表性质) values('A5','南区','Z5','一级总表'),"
+                       "('A6','南区','Z6','一级总表')"));
+    const auto id = [&](const char* alias) {
+        return rowId(conn(), QStringLiteral("D_总表信息"), QStringLiteral("总表别名 = '%1'").arg(QString::fromUtf8(alias)));
+    };
+    const auto modify = [&](const char* alias, const QString& name, const QString& meter) {
+        datb::MasterMeterInput in = {};
+        in.meter = meter;
+        in.name = name;
+        in.alias = QString::fromUtf8(alias);
+        in.manager = QStringLiteral("钱七");
+        in.location = QStringLiteral("东街");
+        in.perCustomer = in.capacity = in.loss = in.lossReward = in.lossPenalty = in.chargeShare = in.plantShare =
+            QStringLiteral("1");
+        in.kind = QStringLiteral("一级总表");
+        in.collectiveLoss = in.collectiveReader = QStringLiteral("0");
+        return datb::modifyMasterMeter(conn(), id(alias), in);
+    };
+    const datb::CellEdits grid = datb::masterMeterList().edits;
+    const QString named = QStringLiteral("总表[北区]下有用户,不可改名!");
+    const QString notInStock = QStringLiteral("水表[W9]不在库存中,不能用作总表!");
+    const struct {
+        const char* name;
+        std::function<datb::Result()> step;
+        QString refusal;
+        QString after;  // the rows of D_总表信息 "alias:name:meter", by alias
+        QString states; // W1 W8 W9 A5 A6
+    } cases[] = {
+        {"dialog renames a master meter with customers", [&] { return modify("BQ", QStringLiteral("北区新"), QStringLiteral("W9")); },
+         named, QStringLiteral("BQ:北区:W9 XQ:西区:W8 Z5:南区:A5 Z6:南区:A6"), QStringLiteral("正品 在用 在用 在用 在用")},
+        {"grid renames a master meter with customers",
+         [&] { return grid.write(conn(), {id("BQ"), QStringLiteral("总表名称"), QStringLiteral("北区新")}); }, named,
+         QStringLiteral("BQ:北区:W9 XQ:西区:W8 Z5:南区:A5 Z6:南区:A6"), QStringLiteral("正品 在用 在用 在用 在用")},
+        {"dialog takes another's meter in use", [&] { return modify("XQ", QStringLiteral("西区"), QStringLiteral("W9")); },
+         notInStock, QStringLiteral("BQ:北区:W9 XQ:西区:W8 Z5:南区:A5 Z6:南区:A6"), QStringLiteral("正品 在用 在用 在用 在用")},
+        {"grid takes another's meter in use",
+         [&] { return grid.write(conn(), {id("XQ"), QStringLiteral("水表编号"), QStringLiteral("W9")}); }, notInStock,
+         QStringLiteral("BQ:北区:W9 XQ:西区:W8 Z5:南区:A5 Z6:南区:A6"), QStringLiteral("正品 在用 在用 在用 在用")},
+        {"dialog renames and takes a stock meter", [&] { return modify("XQ", QStringLiteral("东区"), QStringLiteral("W1")); },
+         QString(), QStringLiteral("BQ:北区:W9 XQ:东区:W1 Z5:南区:A5 Z6:南区:A6"), QStringLiteral("在用 待校 在用 在用 在用")},
+        {"delete one of two rows of a name", [&] { return datb::deleteMasterMeter(conn(), id("Z5")); },
+         QStringLiteral("总表成功删除!"), QStringLiteral("BQ:北区:W9 XQ:西区:W8 Z6:南区:A6"),
+         QStringLiteral("正品 在用 在用 待校 在用")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = table(QStringLiteral("select * from D_总表信息 order by id"));
+        const datb::Result r = c.step();
+        EXPECT_EQ(r.notice.text, c.refusal);
+        QStringList rows, states;
+        QSqlQuery q = sql(QStringLiteral("select 总表别名, 总表名称, 水表编号 from D_总表信息 order by 总表别名"));
+        while (q.next()) rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}.join(QLatin1Char(':'));
+        EXPECT_EQ(rows.join(QLatin1Char(' ')), c.after);
+        for (const char* meter : {"W1", "W8", "W9", "A5", "A6"}) states << meterState(QString::fromUtf8(meter));
+        EXPECT_EQ(states.join(QLatin1Char(' ')), c.states);
+        if (r.refused) EXPECT_EQ(table(QStringLiteral("select * from D_总表信息 order by id")), before);
+        // The readings go with the name.
+        EXPECT_EQ(count(QStringLiteral("select count(*) from N_总表示数 where 总表名称 = ?"),
+                        {rows.join(QLatin1Char(' ')).contains(QStringLiteral("东区")) ? QStringLiteral("东区") : QStringLiteral("西区")}),
+                  1);
+        // Back to the data before the case.
+        sql(QStringLiteral("delete from D_总表信息"));
+        sql(QStringLiteral("insert into D_总表信息(水表编号,总表名称,总表别名,总表性质,集体用户损耗率,水工集体用户,水价结算) "
+                           "values('W9','北区','BQ','一级总表',5,0,1),('W8','西区','XQ','水井总表',0,0,0),"
+                           "('A5','南区','Z5','一级总表',0,0,0),('A6','南区','Z6','一级总表',0,0,0)"));
+        sql(QStringLiteral("update N_总表示数 set 总表名称 = '西区'"));
+        sql(QStringLiteral("update E_水表信息 set 水表状态 = case when 水表编号 = 'W1' or 水表编号 = 'W2' then '正品' else '在用' end"));
+    }
 }
 
 QUORVEL_DB_TEST(DatbMasterMeters);

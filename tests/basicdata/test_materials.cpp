@@ -1,4 +1,6 @@
 // Materials: unique pairs of name and 规格.
+#include <functional>
+
 #include "datb_fixture.h"
 #include "materials.h"
 #include "quorvel/decimal.h"
@@ -32,6 +34,40 @@ TEST_P(DatbMaterials, AddingKeepsPairsUniqueAndWidensTheList) {
     EXPECT_EQ(messages().last().text, QStringLiteral("你输入的材料已经存在,请重新输入!"));
     EXPECT_TRUE(w->sEditDA1->text().isEmpty());
     EXPECT_EQ(pairs(QStringLiteral("1=1")), 2);
+}
+
+// A survey stores its materials as "name(price*quantity=amount)#": a name or 规格 holding one of those marks
+// is refused, naming them, in the dialog and the grid.
+TEST_P(DatbMaterials, NamesHoldingTheMarksOfTheStoredListAreRefused) {
+    sql(QStringLiteral("insert into C_材料设置(材料, 规格, 单价) values('水管', 'DN20', 5)"));
+    const QVariant id = rowId(conn(), QStringLiteral("C_材料设置"), QStringLiteral("材料 = '水管'"));
+    const struct {
+        const char* name;
+        std::function<datb::Result()> step;
+        QString refusal;
+    } cases[] = {
+        {"name with #", [&] { return datb::addMaterial(conn(), QStringLiteral("1#水管"), QStringLiteral("DN20"), QStringLiteral("1")); },
+         QStringLiteral("名称不能含有字符“#”，请重新输入！")},
+        {"name with every mark",
+         [&] { return datb::addMaterial(conn(), QStringLiteral("a(b)c*d=e#"), QStringLiteral("DN20"), QStringLiteral("1")); },
+         QStringLiteral("名称不能含有字符“(”、“)”、“*”、“=”、“#”，请重新输入！")},
+        {"规格 in the dialog",
+         [&] { return datb::modifyMaterial(conn(), QStringLiteral("水管"), QStringLiteral("DN20"), QStringLiteral("DN(20)"), QStringLiteral("5")); },
+         QStringLiteral("规格不能含有字符“(”、“)”，请重新输入！")},
+        {"规格 in the grid",
+         [&] { return datb::materialList().edits.write(conn(), {id, QStringLiteral("规格"), QStringLiteral("DN=20")}); },
+         QStringLiteral("规格不能含有字符“=”，请重新输入！")},
+        {"plain name", [&] { return datb::addMaterial(conn(), QStringLiteral("一号水管"), QStringLiteral("DN-20"), QStringLiteral("1")); },
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const datb::Result r = c.step();
+        EXPECT_EQ(r.done, c.refusal.isEmpty());
+        EXPECT_EQ(r.notice.text, c.refusal);
+    }
+    EXPECT_EQ(pairs(QStringLiteral("1=1")), 2);
+    EXPECT_EQ(pairs(QStringLiteral("材料 = '水管' and 规格 = 'DN20'")), 1);
 }
 
 TEST_P(DatbMaterials, ARefusedPriceKeepsWhatWasTyped) {

@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_P(DatbMeters, ModelRenameReachesTheMetersButNotTheCapacityFees) {
+TEST_P(DatbMeters, ModelRenameReachesTheMetersAndTheCapacityFees) {
     auto w = openWindow();
     w->bsSkinButton17->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from V_系统日志")), 0);
@@ -58,8 +58,20 @@ TEST_P(DatbMeters, ModelRenameReachesTheMetersButNotTheCapacityFees) {
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(meters(QStringLiteral("规格型号 = 'C25'")), 2);
     EXPECT_EQ(meters(QStringLiteral("规格型号 = 'C20'")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from I_容量水费 where 水表型号 = 'C20'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from I_容量水费 where 水表型号 = 'C20'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from I_容量水费 where 水表型号 = 'C25' and 容量水费 = 5")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from E_水表型号 where 水表型号 = 'C25'")), 1);
+
+    // A rename onto another model's name is refused, as adding it is.
+    ASSERT_TRUE(selectRow(w->sDBGridJ, QStringLiteral("水表型号"), QStringLiteral("C25")));
+    w->sButJ2->click();
+    w->sEdit_JA->setText(QStringLiteral("C15"));
+    w->sBut_JA1->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("你输入的水表型号已经存在,请重新输入水表型号!"));
+    EXPECT_EQ(meters(QStringLiteral("规格型号 = 'C25'")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from I_容量水费 where 水表型号 = 'C25'")), 1);
+    messages().clear();
+    w->sButJ1->click();
 
     // Adding: a repeated name and an empty name are refused.
     w->sButJ1->click();
@@ -95,7 +107,7 @@ TEST_P(DatbMeters, AddingRefusesAnExistingNumberAndStoresTheTopReading) {
     w->sEditHA1->setText(QStringLiteral("M200"));
     w->sButHA2->click();
     EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M200' and 最大示数 = 99999 and 示数位数 = 4 and 水表状态 = '正品'")), 1);
+    EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M200' and 最大示数 = 9999 and 示数位数 = 4 and 水表状态 = '正品'")), 1);
     // The dialog stays for the next meter: boxes empty, repair employee and state kept.
     EXPECT_TRUE(w->sEditHA1->text().isEmpty());
     EXPECT_TRUE(w->sEditHA7->text().isEmpty());
@@ -121,6 +133,98 @@ TEST_P(DatbMeters, ModifyingWritesTheTickedStateAndKeepsTheNumber) {
     EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M103' and 水表状态 = '作废' and 生产厂家 = '宁波水表'")), 1);
     w->sButH1->click();
     EXPECT_TRUE(w->sEditHA1->isEnabled());
+}
+
+// A state the radio buttons do not show stays unless the clerk chooses one of theirs.
+TEST_P(DatbMeters, ModifyingKeepsAStateTheButtonsDoNotShow) {
+    addMeterRow(QStringLiteral("M300"), QStringLiteral("C20"), QStringLiteral("暂停"));
+    auto w = openWindow();
+    w->bsSkinButton11->click();
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "a state chosen" : "none chosen");
+        ASSERT_TRUE(selectRow(w->sDBGridH, QStringLiteral("水表编号"), QStringLiteral("M300")));
+        w->sButH2->click();
+        for (QRadioButton* b : w->sCheckBoxHA) EXPECT_FALSE(b->isChecked());
+        fillMeterDialog(*w, QStringLiteral("M300"));
+        if (choose) w->sCheckBoxHA[2]->setChecked(true);  // 待校
+        w->sButHA2->click();
+        EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M300' and 生产厂家 = '宁波水表' and 水表状态 = ?"),
+                         {choose ? QStringLiteral("待校") : QStringLiteral("暂停")}),
+                  1);
+        if (!choose) sql(QStringLiteral("update E_水表信息 set 生产厂家 = null where 水表编号 = 'M300'"));
+    }
+}
+
+// 最大示数 is a run of 9s as long as 示数位数, and an initial reading above it is refused where it is typed.
+TEST_P(DatbMeters, TheTopReadingFollowsTheDigitsAndBoundsTheInitialReading) {
+    const QString above = QStringLiteral("初始示数不能大于水表的最大示数%1！");
+    const struct {
+        const char* name;
+        QString digits;
+        QString initial;
+        QString largest;  // stored; empty: refused
+        QString refusal;
+    } cases[] = {
+        {"six digits", QStringLiteral("6"), QStringLiteral("123456"), QStringLiteral("999999"), QString()},
+        {"four digits", QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("9999"), QString()},
+        {"above five digits", QStringLiteral("5"), QStringLiteral("3000000000"), QString(), above.arg(QStringLiteral("99999"))},
+        {"above four digits", QStringLiteral("4"), QStringLiteral("10000"), QString(), above.arg(QStringLiteral("9999"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        datb::MeterInput in{QStringLiteral("M500"), QStringLiteral("C20"), c.initial, c.digits, QStringLiteral("赵六"),
+                            QStringLiteral("2026-01-05"), QStringLiteral("2026-01-05"), QStringLiteral("6"),
+                            QStringLiteral("宁波"), QStringLiteral("正品")};
+        const datb::Result added = datb::addMeter(conn(), in);
+        in.number = QStringLiteral("M002");
+        const datb::Result modified =
+            datb::modifyMeter(conn(), rowId(conn(), QStringLiteral("E_水表信息"), QStringLiteral("水表编号 = 'M002'")), in);
+        for (const datb::Result* r : {&added, &modified}) {
+            EXPECT_EQ(r->done, c.refusal.isEmpty());
+            EXPECT_EQ(r->notice.text, c.refusal);
+        }
+        EXPECT_EQ(meters(QStringLiteral("水表编号 in ('M500', 'M002') and 最大示数 = ?"), {c.largest}),
+                  c.refusal.isEmpty() ? 2 : 0);
+        sql(QStringLiteral("delete from E_水表信息 where 水表编号 = 'M500'"));
+        sql(QStringLiteral("update E_水表信息 set 最大示数 = 99999, 示数位数 = null where 水表编号 = 'M002'"));
+    }
+    // The grid refuses the same.
+    sql(QStringLiteral("update E_水表信息 set 示数位数 = 5, 初始示数 = 50000 where 水表编号 = 'M002'"));
+    const QVariant id = rowId(conn(), QStringLiteral("E_水表信息"), QStringLiteral("水表编号 = 'M002'"));
+    const datb::CellEdits edits = datb::meterList().edits;
+    EXPECT_EQ(edits.write(conn(), {id, QStringLiteral("初始示数"), QStringLiteral("100000")}).notice.text,
+              above.arg(QStringLiteral("99999")));
+    EXPECT_EQ(edits.write(conn(), {id, QStringLiteral("示数位数"), QStringLiteral("4")}).notice.text,
+              above.arg(QStringLiteral("9999")));
+    EXPECT_TRUE(edits.write(conn(), {id, QStringLiteral("示数位数"), QStringLiteral("6")}).done);
+    EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M002' and 最大示数 = 999999 and 示数位数 = 6 and 初始示数 = 50000")), 1);
+}
+
+// A meter is not deleted while a customer's register row or a master meter names it, whatever its state.
+TEST_P(DatbMeters, DeletingIsRefusedWhileARegisterRowOrAMasterMeterNamesTheMeter) {
+    const struct {
+        const char* name;
+        QString naming;  // the row that names M002
+        QString refusal;
+    } cases[] = {
+        {"a suspended customer", QStringLiteral("insert into G_抄表信息(用户编号,水表编号,用户状态) values('100001','M002','暂停')"),
+         QStringLiteral("水表[M002]还有用户在用,不可以删除!")},
+        {"a master meter", QStringLiteral("insert into D_总表信息(水表编号,总表名称,总表别名) values('M002','北区','BQ')"),
+         QStringLiteral("水表[M002]是总表的水表,不可以删除!")},
+        {"nobody", QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.naming.isEmpty()) sql(c.naming);
+        const datb::Result r =
+            datb::deleteMeter(conn(), rowId(conn(), QStringLiteral("E_水表信息"), QStringLiteral("水表编号 = 'M002'")));
+        EXPECT_EQ(r.notice.text, c.refusal);
+        EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M002'")), c.refusal.isEmpty() ? 0 : 1);
+        EXPECT_EQ(meters(), c.refusal.isEmpty() ? 2 : 3);
+        sql(QStringLiteral("delete from G_抄表信息"));
+        sql(QStringLiteral("delete from D_总表信息"));
+    }
 }
 
 TEST_P(DatbMeters, DeletingAMeterInUseIsRefused) {

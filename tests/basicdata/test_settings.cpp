@@ -130,10 +130,55 @@ TEST_P(DatbSettings, ChargeModeIsWrittenToTheSelectedCustomers) {
     EXPECT_EQ(w->DataSource1->text(0, QStringLiteral("收费方式")), QStringLiteral("基数*用水单价"));
 
     // A fuzzy selection on part of a number; a column not offered is refused.
-    ASSERT_TRUE(datb::selectChargeModeCustomers(conn(), QStringLiteral("用户编号"), QStringLiteral("00"), true).done);
+    ASSERT_TRUE(datb::selectChargeModeCustomers(conn(), {QStringLiteral("用户编号"), QStringLiteral("00"), true}).done);
     EXPECT_EQ(count(QStringLiteral("select count(*) from G_本组序号修改")), 3);
-    EXPECT_TRUE(datb::selectChargeModeCustomers(conn(), QStringLiteral("收费方式"), QStringLiteral("x"), false).refused);
+    EXPECT_TRUE(datb::selectChargeModeCustomers(conn(), {QStringLiteral("收费方式"), QStringLiteral("x"), false}).refused);
     EXPECT_EQ(count(QStringLiteral("select count(*) from G_本组序号修改")), 3);
+}
+
+// 修改 writes only onto the customers the window lists: never onto what an earlier run left in the shared
+// work table, and only one of the three modes.
+TEST_P(DatbSettings, ChargeModeIsWrittenOnlyToTheListedCustomersAndOnlyAsOneOfTheModes) {
+    addEmployee(QStringLiteral("007"), QStringLiteral("孙八"), QStringLiteral("000000101"));
+    ASSERT_TRUE(datb::selectChargeModeCustomers(conn(), {QStringLiteral("用户编号"), QStringLiteral("100009"), false}).done);
+    const QString before = mode(QStringLiteral("100009"));
+    const QString choices = QStringLiteral("收费方式只能是(基数+用水量)*用水单价、用水量*用水单价、基数*用水单价！");
+    const struct {
+        const char* name;
+        bool select;  // 北区 listed first
+        QString mode;
+        QString refusal;
+    } cases[] = {
+        {"an empty list on screen", false, QStringLiteral("基数*用水单价"),
+         QStringLiteral("没有列出要修改收费方式的用户,请先确认用户!")},
+        {"an empty mode", true, QString(), choices},
+        {"a mode of no three", true, QStringLiteral("用水量*单价"), choices},
+        {"a listed customer", true, QStringLiteral("基数*用水单价"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = openWindow(QStringLiteral("007"));
+        w->bsSkinButton13->click();
+        if (c.select) {
+            w->sBut_K1->click();
+            w->sCmbBox_KA1->setCurrentIndex(w->sCmbBox_KA1->findText(QStringLiteral("用户编号")));
+            w->sEdit_KA1->setText(QStringLiteral("100001"));
+            w->sBut_KA1->click();
+        }
+        w->sBut_K2->click();
+        w->sCmbBox_KB1->setEditText(c.mode);
+        messages().clear();
+        w->sBut_KB1->click();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(messages().empty());
+            EXPECT_EQ(mode(QStringLiteral("100001")), c.mode);
+        } else {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().last().text, c.refusal);
+            EXPECT_NE(mode(QStringLiteral("100001")), c.mode);
+        }
+        EXPECT_EQ(mode(QStringLiteral("100009")), before);
+    }
 }
 
 // A selection longer than a page is read in pages and shows the rows of the old select, in its order.

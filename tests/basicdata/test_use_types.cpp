@@ -1,6 +1,7 @@
 // Water-use types: adding with its checks, renaming carried into customers and capacity fees in one step.
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 
 #include "datb_fixture.h"
 #include "quorvel/decimal.h"
@@ -54,6 +55,23 @@ TEST_P(DatbUseTypes, RenameCarriesTheNameIntoCustomersAndCapacityFeesOnly) {
     EXPECT_FALSE(w->sPanFrmGB->isVisibleTo(w.get()));
 }
 
+// A rename onto a name another type holds is refused in the dialog as in the grid: no table changes.
+TEST_P(DatbUseTypes, RenameOntoAnotherTypesNameIsRefused) {
+    auto w = openWindow();
+    w->bsSkinButton10->click();
+    ASSERT_TRUE(selectRow(w->sDBGridG, QStringLiteral("用水性质"), QStringLiteral("工业")));
+    w->sButG2->click();
+    w->sEditGB2->setText(QStringLiteral("居民"));
+    w->sButGB2->click();
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().last().text, QStringLiteral("该用水性质已经设置,请重新设置!"));
+    EXPECT_TRUE(w->sPanFrmGB->isVisibleTo(w.get()));
+    for (const auto& [table, type, rows] : {std::tuple{"B_用水性质", "居民", 1}, {"B_用水性质", "工业", 1},
+                                            {"G_抄表信息", "居民", 2}, {"G_抄表信息", "工业", 1},
+                                            {"I_容量水费", "居民", 1}, {"I_容量水费", "工业", 1}})
+        EXPECT_EQ(typed(QString::fromUtf8(table), QString::fromUtf8(type)), rows) << table << type;
+}
+
 TEST_P(DatbUseTypes, PricesAreStoredExactlyToTheColumnsPlacesOnEveryBackend) {
     auto w = openWindow();
     w->bsSkinButton10->click();
@@ -95,10 +113,10 @@ TEST_P(DatbUseTypes, RenameWithAnEmptyResourceFeeChangesNoTable) {
 
 TEST_P(DatbUseTypes, KeepingTheNameRewritesThePricesAndLeavesCustomersAlone) {
     const datb::Result r = datb::modifyUseType(
-        conn(), QStringLiteral("工业"),
+        conn(), rowId(conn(), QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '工业'")),
         {QStringLiteral("工业"), QStringLiteral("3.50"), QStringLiteral("1.2"), QStringLiteral("0.4")});
     ASSERT_TRUE(r.done) << r.error.toStdString();
-    EXPECT_EQ(r.rows, 2);  // the capacity fee (renamed onto itself) and the type
+    EXPECT_EQ(r.rows, 1);  // the type alone
     EXPECT_EQ(typed(QStringLiteral("G_抄表信息"), QStringLiteral("工业")), 1);
     EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select 排污水费 from B_用水性质 where 用水性质 = '工业'"))),
               Decimal::parse(QStringLiteral("1.2")).value());
@@ -122,7 +140,7 @@ TEST_P(DatbUseTypes, ChecksOfAddAndModifyStopAtTheFirstEmptyBox) {
         {{QStringLiteral("商业"), QStringLiteral("4"), e, e}, true, QStringLiteral("你没有输入排污水费,请输入排污水费")},
     };
     for (const Case& c : cases) {
-        const datb::Result r = c.modify ? datb::modifyUseType(conn(), QStringLiteral("工业"), c.in)
+        const datb::Result r = c.modify ? datb::modifyUseType(conn(), rowId(conn(), QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '工业'")), c.in)
                                         : datb::addUseType(conn(), c.in);
         EXPECT_TRUE(r.refused);
         EXPECT_EQ(r.notice.text, c.message);

@@ -67,4 +67,10 @@ TEST(MaterialList, RowFromChoice)
     EXPECT_EQ(materialChoiceError(QString(), QStringLiteral("3")), QStringLiteral("'' is not a valid floating point value"));
     EXPECT_EQ(materialChoiceError(QStringLiteral("水管-DN20/12"), QStringLiteral("x")),
               QStringLiteral("'x' is not a valid floating point value"));
+    // A name holding a mark of the stored list would be read back wrong: refused, naming the marks.
+    EXPECT_FALSE(materialFromChoice(QStringLiteral("1#水管-DN20/5"), QStringLiteral("2")));
+    EXPECT_EQ(materialChoiceError(QStringLiteral("1#水管-DN20/5"), QStringLiteral("2")),
+              QStringLiteral("材料名称不能含有字符“#”，请重新输入！"));
+    EXPECT_EQ(materialChoiceError(QStringLiteral("水管(新)-DN20/5"), QStringLiteral("2")),
+              QStringLiteral("材料名称不能含有字符“(”、“)”，请重新输入！"));
 }

@@ -248,6 +248,41 @@ TEST_P(MeterUnits, EditKeepsStateAndLogsOnlyARealChange)
     }
 }
 
+// A plan refuses every reading above the top reading: an initial reading above it is refused where it is
+// typed, at intake (the top reading from the digits) and in the edit (the typed one).
+TEST_P(MeterUnits, AnInitialReadingAboveTheTopReadingIsRefused)
+{
+    addMeter(QStringLiteral("B1"), QStringLiteral("正品"));
+    const QVariant id = scalar(QStringLiteral("select id from E_水表信息 where 水表编号 = 'B1'"));
+    const QString above = QStringLiteral("初始示数不能大于水表的最大示数%1！");
+    struct Case {
+        const char* name;
+        QString initial, limit;  // the digits at intake, the top reading in the edit
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"four digits", "10000", "4", above.arg(QStringLiteral("9999"))},
+        {"five digits", "3000000000", "5", above.arg(QStringLiteral("99999"))},
+        {"the top reading itself", "9999", "4", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IntakeInput in = intake(QStringLiteral("1"), QStringLiteral("2"), c.limit);
+        in.initialReading = c.initial;
+        const Outcome intaken = intakeMeters(conn(), in);
+        const Outcome edited =
+            editMeter(conn(), {id, "B1", "LXS-20", c.initial, largestReading(c.limit.toInt()), "2009-01-01", "2010-03-03",
+                               "上海", kToday});
+        for (const Outcome* out : {&intaken, &edited}) {
+            EXPECT_EQ(out->done, c.refusal.isEmpty());
+            EXPECT_EQ(out->text, c.refusal);
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 初始示数 = ?"), {c.initial}).toInt(),
+                  c.refusal.isEmpty() ? 3 : 0);
+        sql(QStringLiteral("delete from E_水表信息 where 水表编号 <> 'B1'"));
+    }
+}
+
 TEST_P(MeterUnits, DeleteOnlyInStockOrScrapped)
 {
     for (const char* s : {"在用", "待装", "已配", "待拆", "待回", "待校", "暂停", ""})

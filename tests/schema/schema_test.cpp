@@ -333,6 +333,23 @@ TEST_P(SchemaTest, UpgradeHandsArchivedAdvancesToTheirCustomers) {
     EXPECT_EQ(balances()[1][1], QStringLiteral("30.50"));
 }
 
+// Meters entered in basic data before got 最大示数 99999 whatever their digits: the upgrade gives each a run
+// of 9s as long as its 示数位数 and leaves every other top reading as it was.
+TEST_P(SchemaTest, UpgradeGivesMetersTheTopReadingOfTheirDigits) {
+    for (const auto& [meter, digits, largest] : {std::tuple{"A6", 6, 99999}, {"A4", 4, 99999}, {"A5", 5, 99999},
+                                                 {"B6", 6, 888888}, {"C0", 0, 99999}})
+        sql(QStringLiteral("insert into E_水表信息 (水表编号, 示数位数, 最大示数) values (?, ?, ?)"),
+            {QString::fromUtf8(meter), digits, largest});
+    sql(QStringLiteral("insert into E_水表信息 (水表编号, 最大示数) values ('N', 99999)"));
+    sql(QStringLiteral("update schema_version set version = 7"));
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
+    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表编号, cast(最大示数 as varchar(20)) from E_水表信息 order by 水表编号")),
+              (QList<QStringList>{{"A4", "9999"}, {"A5", "99999"}, {"A6", "999999"}, {"B6", "888888"}, {"C0", "99999"},
+                                  {"N", "99999"}}));
+}
+
 // A table filled outside the system may bring a primary key of its own: it keeps it, and the id added
 // beside it numbers the rows and stays unique.
 TEST_P(SchemaTest, UpgradeKeepsAKeyATableBrought) {

@@ -111,5 +111,13 @@ QUORVEL_API QString digitsProblem(Connection& connection, const QString& table, 
                                   const QString& label);
 QUORVEL_API QDate requireDate(const QString& text, const QString& label);
 
+// A meter's 最大示数: "9" repeated `digits` times; empty for 0 or less.
+QUORVEL_API QString largestReading(int digits);
+// The refusal of an initial reading above the meter's 最大示数 `largest` (empty: no limit); empty when it fits.
+QUORVEL_API QString initialReadingProblem(qlonglong initial, const QString& largest);
+// A material list is stored as "name(price*quantity=amount)#": the refusal of a material `name` holding one
+// of those marks, naming them and `label`; empty when it holds none.
+QUORVEL_API QString materialNameProblem(const QString& name, const QString& label);
+
 }  // namespace fields
 }  // namespace quorvel
