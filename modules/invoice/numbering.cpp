@@ -9,6 +9,7 @@
 #include "quorvel/connection.h"
 #include "quorvel/dialect.h"
 #include "quorvel/texts.h"
+#include "settled_rows.h"
 #include "stock.h"
 
 namespace quorvel::invoice {
@@ -76,6 +77,25 @@ Gap firstMissing(Step& step, int fromId, bool distinct = false)
     q.finish();
     gap.taken = step.exec(QStringLiteral("select 1 from M_票据状态 where 票据编号=?"), {gap.number}).next();
     return gap;
+}
+
+// The master meters of the group's settled rows that settlement has entered in the plan's lock list: a
+// manager's group spans master meters, and only the bills of settled ones are numbered.
+QStringList settledMasters(Step& step, const QString& plan, const QString& t, const GroupCondition& c)
+{
+    const QString locks =
+        step.lookup(QStringLiteral("select %1 from J_抄表计划 where 计划名称=?").arg(reading::lockColumn(reading::LockList::Settled)),
+                    {plan})
+            .value(0)
+            .toString();
+    QStringList masters;
+    QSqlQuery q = step.exec(QStringLiteral("select distinct 所属总表 from %1 where (%2) and %3 and 所属总表 is not null")
+                                .arg(t, c.where, reading::settledWhere()),
+                            c.params);
+    while (q.next())
+        if (reading::isLocked(locks, q.value(0).toString()))
+            masters << q.value(0).toString();
+    return masters;
 }
 
 // Why a number the stock holds cannot be given: the clerk would not see it in the missing-number list.
@@ -303,14 +323,31 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             // and only the rest of the group is released, reset and numbered. It goes back to the print list
             // only through the print-state revert.
             GroupCondition c = conditionOf(group);
-            c.where = QStringLiteral("(%1) and (票据状态 is null or 票据状态<>'已打印')").arg(c.where);
+            // Only settled bills are numbered: a manager's group may hold master meters not settled yet, whose
+            // rows keep their state and get no number.
+            if (group.mode == NumberingMode::Manager) {
+                const QStringList masters = settledMasters(step, plan, t, c);
+                if (masters.isEmpty())
+                    refuse(kTip, QStringLiteral("本期计划下管理人员[%1]的总表还没有进行水费预存结算不可出票!")
+                                     .arg(trimBlanks(group.manager)));
+                c.where += QStringLiteral(" and 所属总表 in (?%1)").arg(QStringLiteral(",?").repeated(masters.size() - 1));
+                for (const QString& m : masters)
+                    c.params << m;
+            }
+            c.where = QStringLiteral("(%1) and %2 and not (%3)").arg(c.where, reading::settledWhere(), reading::printedWhere());
             lockStock(step, connection);
+            // The group's rows stay as read to the end: a desk booking one of them meanwhile waits for this step,
+            // or this one for it (the embedded backend serialises steps already).
+            if (connection.backend() == Backend::Postgres)
+                step.exec(QStringLiteral("select 1 from %1 where %2 for update").arg(t, c.where), c.params);
             // Free the stock numbers bound to the group's rows (their own numbers go when they are numbered
             // again or set waiting). A number set void or printed by hand, or bound to another customer, stays.
-            // Driven from the group's rows: the stock is looked up by number, never read through.
+            // Driven from the group's numbered rows: the stock is looked up by number, never read through. The
+            // state is kept out of the choice of index: through it both backends would walk every number given
+            // so far (the server's statistics may still say the stock is all unused).
             step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL from (select 票据编号,用户编号 "
-                                     "from %1 where %2) X where X.票据编号=M_票据状态.票据编号 and "
-                                     "X.用户编号=M_票据状态.打印用户 and M_票据状态.票据状态 in ('已分配','未打印')")
+                                     "from %1 where %2 and 票据编号>0) X where X.票据编号=M_票据状态.票据编号 and "
+                                     "X.用户编号=M_票据状态.打印用户 and coalesce(M_票据状态.票据状态,'') in ('已分配','未打印')")
                           .arg(t, c.where),
                       c.params);
             // A numbering left waiting on this connection gives way to the new one.
@@ -398,7 +435,11 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
         [&](Step& step) {
             lockStock(step, connection);
             const QString t = reading::customerTable(plan);
-            requireGroupWaiting(step, connection.backend() == Backend::Sqlite, t);
+            const bool embedded = connection.backend() == Backend::Sqlite;
+            if (!embedded)
+                step.exec(QStringLiteral("select 1 from %1 where exists (select 1 from TEMTABLE X where %2) for update")
+                              .arg(t, billOfListRow(false, t)));
+            requireGroupWaiting(step, embedded, t);
             // The gap row and every row after it are numbered again from the typed number.
             step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-?+cast(? as bigint) where ID>=?"), {k, *n, k});
             if (step.exec(QStringLiteral("select 1 from TEMTABLE t where t.ID>=? and exists (select 1 from TEMTABLE d "
