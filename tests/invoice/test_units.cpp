@@ -186,6 +186,42 @@ TEST_P(Stock, ACustomerWithTwoMetersGetsATicketOnEachBill)
     }
 }
 
+// Allocation takes settled bills only: a row dated at the desk but never settled (no state) refuses the
+// master meter or the plan, and a bill paid at the desk with no number typed keeps its state and no number.
+TEST_P(Stock, AllocationTakesSettledBillsOnly)
+{
+    struct Case {
+        AllocationMode mode;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {AllocationMode::Plan, "该计划下还有一些总表下的用户没有结算费用或者已经分配票据,不好按此功能分配票据!"},
+        {AllocationMode::Master, "计划[2010N4_2010N5]下的总表[M1]数据还没有结算,不好分配打印!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        sql(QStringLiteral("delete from %1").arg(kTable));
+        sql(QStringLiteral("delete from M_票据状态"));
+        addRow("a", "M1", "1", 1);
+        addRow("paid", "M1", "1", 2, QStringLiteral("已打印"));
+        addRow("dated", "M1", "1", 3, QString());
+        addStock(10, 13);
+        AllocationInput in;
+        in.mode = c.mode;
+        in.plan = kPlan;
+        in.master = QStringLiteral("M1");
+        EXPECT_EQ(allocateTickets(conn(), in).outcome.text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '未用'")).toInt(), 4);
+        sql(QStringLiteral("update %1 set 票据状态 = '未分配' where 用户编号 = 'dated'").arg(kTable));
+        ASSERT_TRUE(allocateTickets(conn(), in).outcome.done());
+        EXPECT_EQ(rowNumber("a"), 10);
+        EXPECT_EQ(rowNumber("dated"), 11);
+        EXPECT_EQ(rowText("paid", "票据状态"), QStringLiteral("已打印"));
+        EXPECT_TRUE(scalar(QStringLiteral("select 票据编号 from %1 where 用户编号 = 'paid'").arg(kTable)).isNull());
+        EXPECT_EQ(ticketState(12), QStringLiteral("未用"));
+    }
+}
+
 class Numbering : public InvoiceTest {
 protected:
     NumberingGroup ledger(const QString& master = QStringLiteral("M1"), const QString& book = QStringLiteral("2"))
