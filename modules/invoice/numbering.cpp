@@ -79,22 +79,29 @@ Gap firstMissing(Step& step, int fromId, bool distinct = false)
     return gap;
 }
 
-// The master meters of the group's settled rows that settlement has entered in the plan's lock list: a
-// manager's group spans master meters, and only the bills of settled ones are numbered.
-QStringList settledMasters(Step& step, const QString& plan, const QString& t, const GroupCondition& c)
+// The master meters of the group's settled rows, and those among them that settlement has not entered in
+// the plan's lock list: a manager's group spans master meters, and only the bills of settled ones are
+// numbered.
+struct GroupMasters {
+    int settled = 0;
+    QStringList unsettled;
+};
+GroupMasters groupMasters(Step& step, const QString& plan, const QString& t, const GroupCondition& c)
 {
     const QString locks =
         step.lookup(QStringLiteral("select %1 from J_抄表计划 where 计划名称=?").arg(reading::lockColumn(reading::LockList::Settled)),
                     {plan})
             .value(0)
             .toString();
-    QStringList masters;
+    GroupMasters masters;
     QSqlQuery q = step.exec(QStringLiteral("select distinct 所属总表 from %1 where (%2) and %3 and 所属总表 is not null")
                                 .arg(t, c.where, reading::settledWhere()),
                             c.params);
-    while (q.next())
-        if (reading::isLocked(locks, q.value(0).toString()))
-            masters << q.value(0).toString();
+    while (q.next()) {
+        ++masters.settled;
+        if (!reading::isLocked(locks, q.value(0).toString()))
+            masters.unsettled << q.value(0).toString();
+    }
     return masters;
 }
 
@@ -326,13 +333,18 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             // Only settled bills are numbered: a manager's group may hold master meters not settled yet, whose
             // rows keep their state and get no number.
             if (group.mode == NumberingMode::Manager) {
-                const QStringList masters = settledMasters(step, plan, t, c);
-                if (masters.isEmpty())
+                const GroupMasters masters = groupMasters(step, plan, t, c);
+                if (masters.unsettled.size() == masters.settled)
                     refuse(kTip, QStringLiteral("本期计划下管理人员[%1]的总表还没有进行水费预存结算不可出票!")
                                      .arg(trimBlanks(group.manager)));
-                c.where += QStringLiteral(" and 所属总表 in (?%1)").arg(QStringLiteral(",?").repeated(masters.size() - 1));
-                for (const QString& m : masters)
-                    c.params << m;
+                // Most often every master meter is settled: the group's condition then stays on its index alone.
+                c.where += QStringLiteral(" and 所属总表 is not null");
+                if (!masters.unsettled.isEmpty()) {
+                    c.where += QStringLiteral(" and 所属总表 not in (?%1)")
+                                   .arg(QStringLiteral(",?").repeated(masters.unsettled.size() - 1));
+                    for (const QString& m : masters.unsettled)
+                        c.params << m;
+                }
             }
             c.where = QStringLiteral("(%1) and %2 and not (%3)").arg(c.where, reading::settledWhere(), reading::printedWhere());
             lockStock(step, connection);
@@ -358,6 +370,10 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                 kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null") +
                                (embedded ? QStringLiteral(", RID integer") : QStringLiteral(", SBBH varchar(16)"))));
             step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
+            // SQLite may walk the group by its own index and look each bill up in the list: by its row, never
+            // by reading the list through.
+            if (embedded)
+                step.exec(QStringLiteral("create index ix_temtable_rid on TEMTABLE (RID)"));
             // The numbers go in with the rows: the list is written once.
             QVariantList fill{*f};
             fill += c.params;
