@@ -453,8 +453,7 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
             const QString t = reading::customerTable(plan);
             const bool embedded = connection.backend() == Backend::Sqlite;
             if (!embedded)
-                step.exec(QStringLiteral("select 1 from %1 where exists (select 1 from TEMTABLE X where %2) for update")
-                              .arg(t, billOfListRow(false, t)));
+                step.exec(QStringLiteral("select 1 from TEMTABLE X join %1 on %2 for update of %1").arg(t, billOfListRow(false, t)));
             requireGroupWaiting(step, embedded, t);
             // The gap row and every row after it are numbered again from the typed number.
             step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-?+cast(? as bigint) where ID>=?"), {k, *n, k});
