@@ -79,25 +79,27 @@ Gap firstMissing(Step& step, int fromId, bool distinct = false)
     return gap;
 }
 
-// The master meters of the group's settled rows, and those among them that settlement has not entered in
-// the plan's lock list: a manager's group spans master meters, and only the bills of settled ones are
-// numbered.
+// The master meters of the group's settled rows (read by `settledRows`), and those among them that
+// settlement has not entered in the plan's lock list: a manager's group spans master meters, and only the
+// bills of settled ones are numbered.
 struct GroupMasters {
     int settled = 0;
     QStringList unsettled;
 };
-GroupMasters groupMasters(Step& step, const QString& plan, const QString& t, const GroupCondition& c)
+GroupMasters groupMasters(Step& step, const QString& plan, const QString& settledRows, const QVariantList& params)
 {
     const QString locks =
         step.lookup(QStringLiteral("select %1 from J_抄表计划 where 计划名称=?").arg(reading::lockColumn(reading::LockList::Settled)),
                     {plan})
             .value(0)
             .toString();
+    QSet<QString> seen;
     GroupMasters masters;
-    QSqlQuery q = step.exec(QStringLiteral("select distinct 所属总表 from %1 where (%2) and %3 and 所属总表 is not null")
-                                .arg(t, c.where, reading::settledWhere()),
-                            c.params);
+    QSqlQuery q = step.exec(settledRows, params);
     while (q.next()) {
+        if (q.value(0).isNull() || seen.contains(q.value(0).toString()))
+            continue;
+        seen.insert(q.value(0).toString());
         ++masters.settled;
         if (!reading::isLocked(locks, q.value(0).toString()))
             masters.unsettled << q.value(0).toString();
@@ -330,10 +332,17 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             // and only the rest of the group is released, reset and numbered. It goes back to the print list
             // only through the print-state revert.
             GroupCondition c = conditionOf(group);
+            lockStock(step, connection);
+            // The group's settled rows stay as read to the end: a desk booking one of them meanwhile waits for
+            // this step, or this one for it (the embedded backend serialises steps already).
+            const QString settledRows =
+                QStringLiteral("select 所属总表 from %1 where (%2) and %3%4")
+                    .arg(t, c.where, reading::settledWhere(),
+                         connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString());
             // Only settled bills are numbered: a manager's group may hold master meters not settled yet, whose
             // rows keep their state and get no number.
             if (group.mode == NumberingMode::Manager) {
-                const GroupMasters masters = groupMasters(step, plan, t, c);
+                const GroupMasters masters = groupMasters(step, plan, settledRows, c.params);
                 if (masters.unsettled.size() == masters.settled)
                     refuse(kTip, QStringLiteral("本期计划下管理人员[%1]的总表还没有进行水费预存结算不可出票!")
                                      .arg(trimBlanks(group.manager)));
@@ -345,13 +354,10 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                     for (const QString& m : masters.unsettled)
                         c.params << m;
                 }
+            } else if (connection.backend() == Backend::Postgres) {
+                step.exec(settledRows, c.params);
             }
             c.where = QStringLiteral("(%1) and %2 and not (%3)").arg(c.where, reading::settledWhere(), reading::printedWhere());
-            lockStock(step, connection);
-            // The group's rows stay as read to the end: a desk booking one of them meanwhile waits for this step,
-            // or this one for it (the embedded backend serialises steps already).
-            if (connection.backend() == Backend::Postgres)
-                step.exec(QStringLiteral("select 1 from %1 where %2 for update").arg(t, c.where), c.params);
             // Free the stock numbers bound to the group's rows (their own numbers go when they are numbered
             // again or set waiting). A number set void or printed by hand, or bound to another customer, stays.
             // Driven from the group's numbered rows: the stock is looked up by number, never read through. The
