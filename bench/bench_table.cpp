@@ -53,6 +53,7 @@ constexpr int kNumbered = 10000;
 constexpr int kPrinted = 1000;
 constexpr int kDesks = 20;
 constexpr int kPerDesk = 500;
+constexpr int kStockSets = 8;
 
 // The server database of this run, dropped on the way out whatever happens.
 ConnectionParams* serverDb = nullptr;
@@ -417,6 +418,117 @@ struct Bench {
     }
     int perDesk = kPerDesk;
 
+    // Numbering as the stock fills: sets of five managers' groups numbered one after another, 30 % of each
+    // group already printed (paid at the desk on a ticket of its own). Each group through startNumbering, one
+    // step a group, beside a raw numbering of the same unprinted rows with the same numbers, one transaction
+    // a group; the raw side runs first and is undone outside the timing. One line a set, then the whole.
+    void numberingStock() {
+        const QStringList fresh = column(conn, QStringLiteral("select 管理人员 from %1 where 管理人员 is not null group by "
+                                                              "管理人员 having sum(case when 票据状态 = '未分配' then 0 "
+                                                              "else 1 end) = 0 order by 管理人员")
+                                                   .arg(a));
+        const int perSet = 5;
+        const int sets = std::min<int>(kStockSets, int(fresh.size()) / perSet);
+        if (sets == 0) die(QStringLiteral("numbering_stock: too few groups"));
+        const QStringList groups = fresh.mid(0, sets * perSet);
+        QString in = QStringLiteral("?") + QStringLiteral(",?").repeated(groups.size() - 1);
+        QVariantList names;
+        for (const QString& g : groups) names << g;
+        const QString order = QStringLiteral("所属总表, 所属账本, 本组序号, 用户编号, 水表编号");
+
+        // Three rows in ten of each group are printed, on tickets from the top of the stock.
+        const qlonglong top = conn.scalar(QStringLiteral("select max(票据编号) from M_票据状态")).toLongLong();
+        step(conn, [&](Step& s) {
+            QVariantList p{top};
+            p += names;
+            s.exec(QStringLiteral("update %1 set 票据状态 = '已打印', 票据编号 = P.n, 收费人员 = '收费' from (select c, "
+                                  "cast(? as bigint) + 1 - row_number() over (order by g, %3) as n from (select 用户编号 as c, "
+                                  "管理人员 as g, %3, row_number() over (partition by 管理人员 order by %3) as k from %1 "
+                                  "where 管理人员 in (%2)) S where k % 10 in (1, 4, 7)) P where P.c = %1.用户编号")
+                       .arg(a, in, order),
+                   p);
+            s.exec(QStringLiteral("update M_票据状态 set 票据状态 = '已分配', 打印用户 = P.用户编号 from (select 用户编号, 票据编号 "
+                                  "from %1 where 票据状态 = '已打印' and 管理人员 in (%2)) P where P.票据编号 = M_票据状态.票据编号")
+                       .arg(a, in),
+                   names);
+        });
+        const qlonglong printed =
+            conn.scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印' and 管理人员 in (%2)").arg(a, in), names)
+                .toLongLong();
+        long long first =
+            conn.scalar(QStringLiteral("select coalesce(max(票据编号), 1000000) from %1 where 票据状态 = '未打印'").arg(a))
+                .toLongLong() +
+            1;
+        std::vector<long long> sizes;
+        long long unprinted = 0;
+        for (const QString& g : groups) {
+            sizes.push_back(conn.scalar(QStringLiteral("select count(*) from %1 where 管理人员 = ? and 票据状态 = '未分配'").arg(a),
+                                        {g})
+                                .toLongLong());
+            unprinted += sizes.back();
+        }
+        if (first + unprinted > top - printed) die(QStringLiteral("numbering_stock: the stock is too small"));
+
+        warm({a, QStringLiteral("M_票据状态")});
+        double oursAll = 0, rawAll = 0;
+        for (int set = 0; set < sets; ++set) {
+            const long long setFirst = first;
+            double raw = 0, ours = 0;
+            QElapsedTimer t;
+            for (int k = 0; k < perSet; ++k) {
+                const int i = set * perSet + k;
+                t.restart();
+                step(conn, [&](Step& s) {
+                    s.exec(QStringLiteral("drop table if exists RAWNUM"));
+                    s.exec(conn.dialect().createTempTable(QStringLiteral("RAWNUM"),
+                                                          QStringLiteral("YHBH varchar(16), PJBH numeric(18,0)")));
+                    s.exec(QStringLiteral("insert into RAWNUM select 用户编号, cast(? as bigint) - 1 + row_number() over "
+                                          "(order by %2) from %1 where 管理人员 = ? and 票据状态 = '未分配'")
+                               .arg(a, order),
+                           {first, groups[i]});
+                    s.exec(QStringLiteral("create index ix_rawnum on RAWNUM (YHBH)"));
+                    if (server) s.exec(QStringLiteral("analyze RAWNUM"));
+                    s.exec(QStringLiteral("update %1 set 票据编号 = R.PJBH, 票据状态 = '未打印' from RAWNUM R "
+                                          "where R.YHBH = %1.用户编号")
+                               .arg(a));
+                    s.exec(QStringLiteral("update M_票据状态 set 打印用户 = R.YHBH, 票据状态 = '已分配' from RAWNUM R "
+                                          "where R.PJBH = M_票据状态.票据编号"));
+                    s.exec(QStringLiteral("drop table RAWNUM"));
+                });
+                raw += ms(t);
+                first += sizes[size_t(i)];
+            }
+            // Undone: ours starts from the rows and the stock the raw side started from.
+            step(conn, [&](Step& s) {
+                QVariantList p = names.mid(set * perSet, perSet);
+                s.exec(QStringLiteral("update %1 set 票据状态 = '未分配', 票据编号 = null where 票据状态 = '未打印' and "
+                                      "管理人员 in (?,?,?,?,?)")
+                           .arg(a),
+                       p);
+                s.exec(QStringLiteral("update M_票据状态 set 票据状态 = '未用', 打印用户 = null where 票据编号 >= ? and 票据编号 < ?"),
+                       {setFirst, first});
+            });
+            first = setFirst;
+            for (int k = 0; k < perSet; ++k) {
+                const int i = set * perSet + k;
+                quorvel::invoice::NumberingGroup g;
+                g.mode = quorvel::invoice::NumberingMode::Manager;
+                g.plan = kPlan;
+                g.manager = groups[i];
+                quorvel::invoice::NumberingState state;
+                t.restart();
+                const auto r = quorvel::invoice::startNumbering(conn, g, QString::number(first), state);
+                ours += ms(t);
+                if (!r.finished) die(QStringLiteral("numbering ") + groups[i] + QStringLiteral(": ") + r.outcome.text);
+                first += sizes[size_t(i)];
+            }
+            oursAll += ours;
+            rawAll += raw;
+            line(qPrintable(QStringLiteral("numbering_stock_set%1").arg(set + 1)), ours, raw);
+        }
+        line("numbering_stock", oursAll, rawAll);
+    }
+
     // A smoke run's small plant prints one ticket per twenty customers.
     void printPdf(const QString& folder) {
         QList<QSqlRecord> rows;
@@ -570,10 +682,11 @@ int main(int argc, char** argv) {
         bench.params.catalogue = QStringLiteral("bench");
     }
     // QUORVEL_BENCH_ONLY names the steps to run, comma-separated (generate, reading, statistics, settle_all,
-    // numbering, print_pdf, desks, lists, searches, reopen, submit); a step of the main road runs with the
+    // numbering, numbering_stock, print_pdf, desks, lists, searches, reopen, submit); a step of the main road runs with the
     // steps before it, whose rows it builds on. The searches need the filled plant alone.
     const QStringList road{QStringLiteral("generate"),  QStringLiteral("reading"),   QStringLiteral("statistics"),
-                           QStringLiteral("settle_all"), QStringLiteral("numbering"), QStringLiteral("print_pdf"),
+                           QStringLiteral("settle_all"), QStringLiteral("numbering"), QStringLiteral("numbering_stock"),
+                           QStringLiteral("print_pdf"),
                            QStringLiteral("desks"),      QStringLiteral("lists"),     QStringLiteral("reopen"),
                            QStringLiteral("submit")};
     const QStringList only = qEnvironmentVariable("QUORVEL_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -592,6 +705,7 @@ int main(int argc, char** argv) {
     if (runs("statistics")) bench.statistics();
     if (runs("settle_all")) bench.settleAll();
     if (runs("numbering")) bench.numbering();
+    if (runs("numbering_stock")) bench.numberingStock();
     if (runs("print_pdf")) bench.printPdf(dir.path());
     if (pg && runs("desks")) bench.desks(QCoreApplication::applicationFilePath(), dir.path());
     if (runs("lists")) bench.listOpen();

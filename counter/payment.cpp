@@ -25,7 +25,21 @@ Outcome paidRefusal()
     return Outcome::refused(kTip, QStringLiteral("该票据已经收费，不能重复收费！"));
 }
 
-// The bill's row as the cashier was shown it: there, unpaid and holding the amounts shown; else the
+[[noreturn]] void changedRefusal()
+{
+    throw Refusal(Outcome::refused(kTip, QStringLiteral("该用户的水费已经变动，请重新查询！")), kChanged);
+}
+
+// The invoice number as stored and as shown are the same: both empty, or the same number.
+bool sameNumber(const QVariant& stored, const QVariant& shown)
+{
+    if (stored.isNull() || shown.isNull())
+        return stored.isNull() == shown.isNull();
+    return Decimal::fromVariant(stored, 0) == Decimal::fromVariant(shown, 0);
+}
+
+// The bill's row as the cashier was shown it: there, unpaid, with the invoice state and number shown (a
+// numbering meanwhile gives it another ticket and frees the one shown) and the amounts shown; else the
 // refusal is thrown. `lock` keeps the row as read until the step ends.
 void requireAsShown(Step& step, const Connection& connection, const Bill& bill, bool lock)
 {
@@ -35,19 +49,24 @@ void requireAsShown(Step& step, const Connection& connection, const Bill& bill, 
         columns << a.column;
     const QString forUpdate =
         lock && connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
-    QSqlQuery stored = step.exec(QStringLiteral("select 票据状态, %1 from %2 where %3%4")
+    QSqlQuery stored = step.exec(QStringLiteral("select 票据状态, 票据编号, %1 from %2 where %3%4")
                                      .arg(columns.join(QStringLiteral(", ")), reading::customerTable(bill.plan),
                                           reading::customerMeterWhere(), forUpdate),
                                  {bill.customer, bill.meter});
     // Another desk that booked it first, or a row that has gone: nothing to mark.
     if (!stored.next() || stored.value(0).toString() == kPrinted)
         throw Refusal(paidRefusal());
+    const QVariant shownState = bill.record.value(QStringLiteral("票据状态"));
+    if (stored.value(0).isNull() != shownState.isNull() ||
+        trimBlanks(stored.value(0).toString()) != trimBlanks(shownState.toString()) ||
+        !sameNumber(stored.value(1), bill.record.value(QStringLiteral("票据编号"))))
+        changedRefusal();
     for (int i = 0; i < shown.size(); ++i) {
-        const QVariant v = stored.value(i + 1);
+        const QVariant v = stored.value(i + 2);
         const std::optional<Decimal> now =
             v.isNull() ? std::nullopt : std::optional(Decimal::fromVariant(v, shown[i].scale).rounded(shown[i].scale));
         if (now != shown[i].value)
-            throw Refusal(Outcome::refused(kTip, QStringLiteral("该用户的水费已经变动，请重新查询！")), kChanged);
+            changedRefusal();
     }
 }
 

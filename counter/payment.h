@@ -46,7 +46,7 @@ struct Booking {
 };
 
 // Whether the bill on display is still its stored row as the cashier was shown it: there, unpaid and
-// holding the amounts shown. Refused as the booking refuses it (below), `changed` set for the amounts;
+// holding the invoice number, state and amounts shown. Refused as the booking refuses it (below), `changed` set for the amounts;
 // nothing is written.
 Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed = nullptr);
 
@@ -54,8 +54,8 @@ Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed
 // the invoice number, today and the cashier, the change (received − due) is added to the customer's
 // prepaid balance and logged, and the ticket is handed over — all or nothing. The row stays locked from
 // the check to the commit. A bill already paid (another desk booked it first) or gone is refused with
-// "该票据已经收费，不能重复收费！"; a bill whose stored amounts are no longer those shown (settled again
-// meanwhile) with "该用户的水费已经变动，请重新查询！", and `changed` is set. Either way nothing is written
+// "该票据已经收费，不能重复收费！"; a bill whose stored amounts, invoice number or state are no longer those
+// shown (settled or numbered again meanwhile) with "该用户的水费已经变动，请重新查询！", and `changed` is set. Either way nothing is written
 // and nothing handed over.
 Outcome bookPayment(Connection& connection, const Booking& booking, bool* changed = nullptr);
 

@@ -9,6 +9,7 @@
 #include "quorvel/connection.h"
 #include "quorvel/dialect.h"
 #include "quorvel/texts.h"
+#include "settled_rows.h"
 #include "stock.h"
 
 namespace quorvel::invoice {
@@ -76,6 +77,34 @@ Gap firstMissing(Step& step, int fromId, bool distinct = false)
     q.finish();
     gap.taken = step.exec(QStringLiteral("select 1 from M_票据状态 where 票据编号=?"), {gap.number}).next();
     return gap;
+}
+
+// The master meters of the group's settled rows (read by `settledRows`), and those among them that
+// settlement has not entered in the plan's lock list: a manager's group spans master meters, and only the
+// bills of settled ones are numbered.
+struct GroupMasters {
+    int settled = 0;
+    QStringList unsettled;
+};
+GroupMasters groupMasters(Step& step, const QString& plan, const QString& settledRows, const QVariantList& params)
+{
+    const QString locks =
+        step.lookup(QStringLiteral("select %1 from J_抄表计划 where 计划名称=?").arg(reading::lockColumn(reading::LockList::Settled)),
+                    {plan})
+            .value(0)
+            .toString();
+    QSet<QString> seen;
+    GroupMasters masters;
+    QSqlQuery q = step.exec(settledRows, params);
+    while (q.next()) {
+        if (q.value(0).isNull() || seen.contains(q.value(0).toString()))
+            continue;
+        seen.insert(q.value(0).toString());
+        ++masters.settled;
+        if (!reading::isLocked(locks, q.value(0).toString()))
+            masters.unsettled << q.value(0).toString();
+    }
+    return masters;
 }
 
 // Why a number the stock holds cannot be given: the clerk would not see it in the missing-number list.
@@ -303,14 +332,40 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             // and only the rest of the group is released, reset and numbered. It goes back to the print list
             // only through the print-state revert.
             GroupCondition c = conditionOf(group);
-            c.where = QStringLiteral("(%1) and (票据状态 is null or 票据状态<>'已打印')").arg(c.where);
             lockStock(step, connection);
+            // The group's settled rows stay as read to the end: a desk booking one of them meanwhile waits for
+            // this step, or this one for it (the embedded backend serialises steps already).
+            const QString settledRows =
+                QStringLiteral("select 所属总表 from %1 where (%2) and %3%4")
+                    .arg(t, c.where, reading::settledWhere(),
+                         connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString());
+            // Only settled bills are numbered: a manager's group may hold master meters not settled yet, whose
+            // rows keep their state and get no number.
+            if (group.mode == NumberingMode::Manager) {
+                const GroupMasters masters = groupMasters(step, plan, settledRows, c.params);
+                if (masters.unsettled.size() == masters.settled)
+                    refuse(kTip, QStringLiteral("本期计划下管理人员[%1]的总表还没有进行水费预存结算不可出票!")
+                                     .arg(trimBlanks(group.manager)));
+                // Most often every master meter is settled: the group's condition then stays on its index alone.
+                c.where += QStringLiteral(" and 所属总表 is not null");
+                if (!masters.unsettled.isEmpty()) {
+                    c.where += QStringLiteral(" and 所属总表 not in (?%1)")
+                                   .arg(QStringLiteral(",?").repeated(masters.unsettled.size() - 1));
+                    for (const QString& m : masters.unsettled)
+                        c.params << m;
+                }
+            } else if (connection.backend() == Backend::Postgres) {
+                step.exec(settledRows, c.params);
+            }
+            c.where = QStringLiteral("(%1) and %2 and not (%3)").arg(c.where, reading::settledWhere(), reading::printedWhere());
             // Free the stock numbers bound to the group's rows (their own numbers go when they are numbered
             // again or set waiting). A number set void or printed by hand, or bound to another customer, stays.
-            // Driven from the group's rows: the stock is looked up by number, never read through.
+            // Driven from the group's numbered rows: the stock is looked up by number, never read through. The
+            // state is kept out of the choice of index: through it both backends would walk every number given
+            // so far (the server's statistics may still say the stock is all unused).
             step.exec(QStringLiteral("update M_票据状态 set 票据状态='未用',打印用户=NULL from (select 票据编号,用户编号 "
-                                     "from %1 where %2) X where X.票据编号=M_票据状态.票据编号 and "
-                                     "X.用户编号=M_票据状态.打印用户 and M_票据状态.票据状态 in ('已分配','未打印')")
+                                     "from %1 where %2 and 票据编号>0) X where X.票据编号=M_票据状态.票据编号 and "
+                                     "X.用户编号=M_票据状态.打印用户 and coalesce(M_票据状态.票据状态,'') in ('已分配','未打印')")
                           .arg(t, c.where),
                       c.params);
             // A numbering left waiting on this connection gives way to the new one.
@@ -321,6 +376,10 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
                 kWorkList, QStringLiteral("YHBH varchar(16), PJBH numeric(18,0), ID integer not null") +
                                (embedded ? QStringLiteral(", RID integer") : QStringLiteral(", SBBH varchar(16)"))));
             step.exec(QStringLiteral("create index ix_temtable_pjbh on TEMTABLE (PJBH)"));
+            // SQLite may walk the group by its own index and look each bill up in the list: by its row, never
+            // by reading the list through.
+            if (embedded)
+                step.exec(QStringLiteral("create index ix_temtable_rid on TEMTABLE (RID)"));
             // The numbers go in with the rows: the list is written once.
             QVariantList fill{*f};
             fill += c.params;
@@ -398,7 +457,10 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
         [&](Step& step) {
             lockStock(step, connection);
             const QString t = reading::customerTable(plan);
-            requireGroupWaiting(step, connection.backend() == Backend::Sqlite, t);
+            const bool embedded = connection.backend() == Backend::Sqlite;
+            if (!embedded)
+                step.exec(QStringLiteral("select 1 from TEMTABLE X join %1 on %2 for update of %1").arg(t, billOfListRow(false, t)));
+            requireGroupWaiting(step, embedded, t);
             // The gap row and every row after it are numbered again from the typed number.
             step.exec(QStringLiteral("update TEMTABLE set PJBH=ID-?+cast(? as bigint) where ID>=?"), {k, *n, k});
             if (step.exec(QStringLiteral("select 1 from TEMTABLE t where t.ID>=? and exists (select 1 from TEMTABLE d "

@@ -9,6 +9,7 @@
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/texts.h"
+#include "settled_rows.h"
 
 namespace quorvel::invoice {
 
@@ -181,21 +182,23 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
                 QString customersWhere;
                 QVariantList customersParams;
                 QString shortText = QStringLiteral("库存票据不足!");
+                // Settled and not yet numbered: a printed bill, paid perhaps with no number typed, keeps its own.
+                const QString unallocated = QStringLiteral("票据状态='%1'").arg(reading::kBillUnallocated);
                 switch (in.mode) {
                 case AllocationMode::Plan:
-                    if (any(QStringLiteral("制据日期 is null or not(票据编号 is null)"), {}))
+                    if (any(reading::unsettledWhere() + QStringLiteral(" or not(票据编号 is null)"), {}))
                         throw Refusal(Outcome::refused(kTipCaption, QStringLiteral(
                             "该计划下还有一些总表下的用户没有结算费用或者已经分配票据,不好按此功能分配票据!")));
-                    customersWhere = QStringLiteral("1=1");
+                    customersWhere = unallocated;
                     break;
                 case AllocationMode::Master:
-                    if (any(QStringLiteral("所属总表=? and 制据日期 is null"), {master}))
+                    if (any(QStringLiteral("所属总表=? and ") + reading::unsettledWhere(), {master}))
                         throw Refusal(Outcome::refused(kTipCaption, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
                                               QStringLiteral("]数据还没有结算,不好分配打印!")));
                     if (any(QStringLiteral("所属总表=? and 票据状态='未打印'"), {master}))
                         throw Refusal(Outcome::refused(kTipCaption, QStringLiteral("计划[") + plan + QStringLiteral("]下的总表[") + master +
                                               QStringLiteral("]已经分配票据!")));
-                    customersWhere = QStringLiteral("所属总表=?");
+                    customersWhere = QStringLiteral("所属总表=? and ") + unallocated;
                     customersParams = {master};
                     break;
                 case AllocationMode::Range:

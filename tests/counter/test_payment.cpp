@@ -2,6 +2,7 @@
 
 #include "counter_fixture.h"
 #include "desks.h"
+#include "numbering.h"
 #include "payment.h"
 #include "settlement.h"
 
@@ -272,6 +273,107 @@ TEST_P(CounterPayment, ABillChangedSinceItWasShownIsNotBooked)
     EXPECT_EQ(paid.kind, Outcome::Kind::Refused);
     EXPECT_EQ(paid.text, "该票据已经收费，不能重复收费！");
     EXPECT_FALSE(changed);
+}
+
+// A bill's invoice number and state are part of what the cashier was shown: numbered again meanwhile, its
+// ticket shown is free in the stock (or another's), so the booking is refused as for a changed bill.
+TEST_P(CounterPayment, ABillNumberedSinceItWasShownIsNotBooked)
+{
+    const struct {
+        const char* name;
+        const char* shown;  // 票据状态, 票据编号 when shown
+        const char* now;    // and since
+    } cases[] = {
+        {"numbered again", "票据状态 = '未打印', 票据编号 = 1000", "票据编号 = 1003"},
+        {"numbered since", "票据状态 = '未分配', 票据编号 = 0", "票据状态 = '未打印', 票据编号 = 1000"},
+        {"waiting for a number", "票据状态 = '未打印', 票据编号 = 1000", "票据状态 = '未分配', 票据编号 = 0"},
+        {"numbered from none", "票据状态 = '未分配'", "票据编号 = 1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from ") + kTable);
+        addRow(kTable, "100001", 1, metered("88"));
+        sql(QStringLiteral("update %1 set %2").arg(kTable, QString::fromUtf8(c.shown)));
+        int pages = 0;
+        const Booking shown = printing(booking("100001", "88", "100", "1000"), &pages);
+        sql(QStringLiteral("update %1 set %2").arg(kTable, QString::fromUtf8(c.now)));
+        const QVariant number = cell(kTable, "100001", "票据编号");
+        for (const bool book : {false, true}) {
+            bool changed = false;
+            const Outcome out = book ? bookPayment(conn(), shown, &changed) : checkBillAsShown(conn(), shown.bill, &changed);
+            EXPECT_EQ(out.kind, Outcome::Kind::Refused) << book;
+            EXPECT_EQ(out.text, "该用户的水费已经变动，请重新查询！");
+            EXPECT_TRUE(changed);
+        }
+        EXPECT_EQ(pages, 0);
+        EXPECT_NE(cell(kTable, "100001", "票据状态").toString(), "已打印");
+        EXPECT_EQ(cell(kTable, "100001", "票据编号"), number);
+        EXPECT_EQ(logRows("100001"), 0);
+    }
+}
+
+// One desk books a numbered bill with the ticket it shows while another numbers the bill's group again
+// from another first number. Either the booking comes first, and the paid bill keeps its ticket, or the
+// numbering does and the booking is refused. Either way each ticket the stock gives is on one bill, the
+// one it is bound to.
+TEST_P(CounterPayment, ABookingAndANumberingOfItsGroupAtOnce)
+{
+    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
+    int n = 0;
+    for (int round = 0; round < raceRounds(); ++round) {
+        SCOPED_TRACE(round);
+        sql(QStringLiteral("delete from ") + kTable);
+        sql(QStringLiteral("delete from M_票据状态"));
+        sql(QStringLiteral("delete from E_预存水费"));
+        sql(QStringLiteral("insert into M_票据状态 (票据编号, 票据状态) select 票据编号, '未用' from (select 1000 + %1 as 票据编号 "
+                           "union all select 1001 + %1 union all select 2000 + %1 union all select 2001 + %1) x")
+                .arg(n));
+        addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
+        addRow(kTable, "100002", 2, metered("40"), QStringLiteral("未分配"));
+        invoice::NumberingGroup group;
+        group.plan = kPlan;
+        group.master = QStringLiteral("M1");
+        group.book = QStringLiteral("1");
+        invoice::NumberingState first;
+        ASSERT_TRUE(invoice::startNumbering(conn(), group, QString::number(1000 + n), first).finished);
+        const Bill shown = loadCurrentBill(conn(), kPlan, "100001", Decimal(), kToday);
+        ASSERT_EQ(Decimal::fromVariant(shown.record.value(QStringLiteral("票据编号")), 0).toString(0),
+                  QString::number(1000 + n));
+        Outcome booked, numbered;
+        bool changed = false;
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            if (desk == 0) {
+                booked = bookPayment(c, booking(shown, "88", "100", QString::number(1000 + n).toLatin1().constData()),
+                                     &changed);
+            } else {
+                invoice::NumberingState again;
+                numbered = invoice::startNumbering(c, group, QString::number(2000 + n), again).outcome;
+            }
+        });
+        ASSERT_TRUE(numbered.done()) << numbered.text.toStdString();
+        const QString paidState = cell(kTable, "100001", "票据状态").toString();
+        const QString paidNumber = money(kTable, "100001", "票据编号", 0);
+        if (booked.done()) {
+            EXPECT_EQ(paidState, "已打印");
+            EXPECT_EQ(paidNumber, QString::number(1000 + n));
+            EXPECT_EQ(money(kTable, "100002", "票据编号", 0), QString::number(2000 + n));
+        } else {
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(booked.text, "该用户的水费已经变动，请重新查询！");
+            EXPECT_EQ(paidState, "未打印");
+            EXPECT_EQ(paidNumber, QString::number(2000 + n));
+            EXPECT_EQ(balance("100001"), "NULL");
+        }
+        // Every numbered or paid bill holds the ticket the stock binds to it, and no ticket is on two bills.
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 A where A.票据编号 > 0 and not exists (select 1 from "
+                                        "M_票据状态 M where M.票据编号 = A.票据编号 and M.打印用户 = A.用户编号 and "
+                                        "M.票据状态 = '已分配')")
+                             .arg(kTable))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '已分配'")).toInt(), 2);
+        n += 10;
+    }
 }
 
 TEST_P(CounterPayment, ACustomerWithTwoMetersPaysEachBillOnce)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 
 #include <QFile>
 #include <QPrinterInfo>
@@ -182,6 +183,42 @@ TEST_P(Stock, ACustomerWithTwoMetersGetsATicketOnEachBill)
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '未打印'")).toInt(), 4);
         EXPECT_EQ(ticketState(14), QStringLiteral("未用"));
         expectStockMatchesRows(QStringLiteral("未打印"));
+    }
+}
+
+// Allocation takes settled bills only: a row dated at the desk but never settled (no state) refuses the
+// master meter or the plan, and a bill paid at the desk with no number typed keeps its state and no number.
+TEST_P(Stock, AllocationTakesSettledBillsOnly)
+{
+    struct Case {
+        AllocationMode mode;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {AllocationMode::Plan, "该计划下还有一些总表下的用户没有结算费用或者已经分配票据,不好按此功能分配票据!"},
+        {AllocationMode::Master, "计划[2010N4_2010N5]下的总表[M1]数据还没有结算,不好分配打印!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        sql(QStringLiteral("delete from %1").arg(kTable));
+        sql(QStringLiteral("delete from M_票据状态"));
+        addRow("a", "M1", "1", 1);
+        addRow("paid", "M1", "1", 2, QStringLiteral("已打印"));
+        addRow("dated", "M1", "1", 3, QString());
+        addStock(10, 13);
+        AllocationInput in;
+        in.mode = c.mode;
+        in.plan = kPlan;
+        in.master = QStringLiteral("M1");
+        EXPECT_EQ(allocateTickets(conn(), in).outcome.text, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '未用'")).toInt(), 4);
+        sql(QStringLiteral("update %1 set 票据状态 = '未分配' where 用户编号 = 'dated'").arg(kTable));
+        ASSERT_TRUE(allocateTickets(conn(), in).outcome.done());
+        EXPECT_EQ(rowNumber("a"), 10);
+        EXPECT_EQ(rowNumber("dated"), 11);
+        EXPECT_EQ(rowText("paid", "票据状态"), QStringLiteral("已打印"));
+        EXPECT_TRUE(scalar(QStringLiteral("select 票据编号 from %1 where 用户编号 = 'paid'").arg(kTable)).isNull());
+        EXPECT_EQ(ticketState(12), QStringLiteral("未用"));
     }
 }
 
@@ -613,17 +650,74 @@ TEST_P(Numbering, ManagerAndPositionRangeGroups)
     addRow("m2", "M1", "1", 9, QStringLiteral("未分配"), QStringLiteral("小李"));
     addRow("m3", "M1", "1", 3, QStringLiteral("未分配"), QStringLiteral("老王"));
     addStock(1, 10);
-    // No lock test for a manager's group.
+    settle(QStringLiteral("M1"));
+    settle(QStringLiteral("M2"));
     ASSERT_TRUE(startNumbering(conn(), managed(QStringLiteral("小李")), QStringLiteral("1"), state).finished);
     EXPECT_EQ(rowNumber("m2"), 1);
     EXPECT_EQ(rowNumber("m1"), 2);
     EXPECT_TRUE(scalar(QStringLiteral("select 票据编号 from %1 where 用户编号 = 'm3'").arg(kTable)).isNull());
 
-    settle(QStringLiteral("M1"));
     const NumberingResult ranged = startNumbering(conn(), positions("3", "3", QStringLiteral("1")), QStringLiteral("7"), state);
     ASSERT_TRUE(ranged.finished) << ranged.outcome.text.toStdString();
     EXPECT_EQ(rowNumber("m3"), 7);
     EXPECT_EQ(rowNumber("m2"), 1);
+}
+
+// A manager's group spans master meters: only its settled bills are numbered (the master meter entered in
+// the lock list by a whole name, the row's state set). Unsettled rows keep their state and get no number, a
+// printed one keeps its own, and a group without a settled row is refused with nothing written.
+TEST_P(Numbering, AManagersGroupNumbersOnlySettledBills)
+{
+    const QString none = QStringLiteral("本期计划下管理人员[小李]的总表还没有进行水费预存结算不可出票!");
+    struct Case {
+        const char* locks;
+        const char* refusal;
+        // 票据编号 and 票据状态 of s1 … s5 afterwards ("" for NULL).
+        std::array<const char*, 5> numbers;
+        std::array<const char*, 5> states;
+    };
+    const Case cases[] = {
+        // "M12&" does not settle M1.
+        {"M12&", "none", {"", "", "", "99", ""}, {"未分配", "未分配", "", "已打印", "未分配"}},
+        {"M12&M1&", "", {"", "1", "", "99", ""}, {"未分配", "未打印", "", "已打印", "未分配"}},
+        {"M2&M1&", "", {"2", "1", "", "99", ""}, {"未打印", "未打印", "", "已打印", "未分配"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locks);
+        sql(QStringLiteral("delete from %1").arg(kTable));
+        sql(QStringLiteral("delete from M_票据状态"));
+        sql(QStringLiteral("update J_抄表计划 set 结算加锁 = ?"), {QString::fromLatin1(c.locks)});
+        const QString li = QStringLiteral("小李");
+        addRow("s1", "M2", "1", 5, QStringLiteral("未分配"), li);
+        addRow("s2", "M1", "1", 9, QStringLiteral("未分配"), li);
+        addRow("s3", "M1", "1", 1, QString(), li);  // read after settlement: not settled
+        addRow("s4", "M1", "1", 2, QStringLiteral("已打印"), li);
+        addRow("s5", "M1", "1", 3, QStringLiteral("未分配"), QStringLiteral("老王"));
+        sql(QStringLiteral("update %1 set 票据编号 = 99 where 用户编号 = 's4'").arg(kTable));
+        addStock(1, 3);
+        addStock(99, 99, QStringLiteral("已分配"));
+        sql(QStringLiteral("update M_票据状态 set 打印用户 = 's4' where 票据编号 = 99"));
+
+        const NumberingResult r = startNumbering(conn(), managed(QStringLiteral("小李")), QStringLiteral("1"), state);
+        if (QByteArray(c.refusal) == "none") {
+            EXPECT_EQ(r.outcome.kind, Outcome::Kind::Refused);
+            EXPECT_EQ(r.outcome.text, none);
+            EXPECT_FALSE(r.finished || r.waiting);
+        } else {
+            ASSERT_TRUE(r.finished) << r.outcome.text.toStdString();
+        }
+        for (int i = 0; i < 5; ++i) {
+            const QString customer = QStringLiteral("s%1").arg(i + 1);
+            SCOPED_TRACE(customer.toStdString());
+            const QVariant number = scalar(QStringLiteral("select 票据编号 from %1 where 用户编号 = ?").arg(kTable), {customer});
+            EXPECT_EQ(number.isNull() ? QString() : QString::number(number.toLongLong()),
+                      QString::fromLatin1(c.numbers[size_t(i)]));
+            EXPECT_EQ(rowText(customer, "票据状态"), QString::fromUtf8(c.states[size_t(i)]));
+        }
+        EXPECT_EQ(ticketCustomer(99).toString(), QStringLiteral("s4"));
+        EXPECT_EQ(ticketState(3), QStringLiteral("未用"));
+        expectStockMatchesRows();
+    }
 }
 
 class Printing : public InvoiceTest {
