@@ -323,7 +323,13 @@ protected:
         const QModelIndex cell = model->index(row, col);
         const bool refused = !c.refusal.isEmpty();
         const int idCol = model->record().indexOf(QStringLiteral("id"));
-        const QVariant nextId = c.key == Qt::Key_Down ? model->data(model->index(row + 1, idCol)) : id;
+        // The arrows and the page keys move a row, and none past either end of the list.
+        int nextRow = row;
+        if (c.key == Qt::Key_Down || c.key == Qt::Key_PageDown)
+            nextRow = std::min(row + 1, model->rowCount() - 1);
+        else if (c.key == Qt::Key_Up || c.key == Qt::Key_PageUp)
+            nextRow = std::max(row - 1, 0);
+        const QVariant nextId = model->data(model->index(nextRow, idCol));
         ASSERT_TRUE(nextId.isValid());
         const bool tab = c.key == Qt::Key_Tab || c.key == Qt::Key_Backtab;
         const auto stored = [&](const char* column, const QVariant& at) {
@@ -501,6 +507,74 @@ TEST_P(GridEditing, BasicDataListsTypingAfterACommitReplacesTheNextCell)
             for (const TypedAfter& c : list.cases)
                 typeAfter(list.grid, list.table, c);
         }
+    });
+}
+
+// A key that cannot move (Up or PageUp in the first row, Down or PageDown in the last, Tab after the last
+// cell, Backtab before the first) still ends the edit as a move would: what is typed next is a new value.
+TEST_P(GridEditing, AMoveKeyAtAnEndEndsTheEdit)
+{
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('A管', 'DN15', 12.5), ('B管', 'DN20', 13.5)"));
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    const QList<TypedAfter> materials{
+        {"material, first row, Up", "规格='DN15'", "单价", "21", Qt::Key_Up, "单价", "5"},
+        {"material, first row, PageUp", "规格='DN15'", "规格", "D1", Qt::Key_PageUp, "规格", "D2"},
+        {"material, last row, Down", "规格='DN20'", "单价", "22", Qt::Key_Down, "单价", "6"},
+        {"material, last row, PageDown", "规格='DN20'", "规格", "E1", Qt::Key_PageDown, "规格", "E2"},
+    };
+    runModal(&basic, [&] {
+        basic.bsSkinButton6->click();
+        for (const TypedAfter& c : materials)
+            typeAfter(basic.sDBGridD, "C_材料设置", c);
+    });
+
+    addMeter(QStringLiteral("S1"), 0, QStringLiteral("正品"));
+    addMeter(QStringLiteral("S2"), 0, QStringLiteral("正品"));
+    TFrm_MTRM meters;
+    meters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    meters.Today = QDate(2010, 5, 20);
+    runModal(&meters, [&] {
+        meters.bsSkinButton4Click();
+        typeAfter(meters.sDBGrid_C, "E_水表信息", {"stock, first row, Up", "水表编号='S1'", "生产厂家", "MakerA", Qt::Key_Up, "生产厂家", "MakerB"});
+        typeAfter(meters.sDBGrid_C, "E_水表信息", {"stock, last row, PageDown", "水表编号='S2'", "初始示数", "11", Qt::Key_PageDown, "初始示数", "12"});
+    });
+
+    for (const char* customer : {"100001", "100002"})
+        sql(QStringLiteral("insert into R_A用户分割 (用户编号, 户主姓名, 原总表, 新总表, 入库状态) values (?, '甲', '东一', '西一', '3')"),
+            {QString::fromLatin1(customer)});
+    TFrm_INRB masters;
+    masters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    runModal(&masters, [&] {
+        masters.bsSkinButton7Click();
+        masters.sButF3Click();
+        QTableView* grid = masters.grid(QStringLiteral("sDBGridF"));
+        typeAfter(grid, "R_A用户分割", {"split archive, first row, PageUp", "用户编号='100001'", "新账序号", "3", Qt::Key_PageUp, "新账序号", "4"});
+        typeAfter(grid, "R_A用户分割", {"split archive, last row, Down", "用户编号='100002'", "新账序号", "5", Qt::Key_Down, "新账序号", "6"});
+    });
+}
+
+TEST_P(GridEditing, BatchGridsAMoveKeyAtAnEndEndsTheEdit)
+{
+    addBatchOrders();
+    if (HasFatalFailure())
+        return;
+    TFrm_BUSM batch;
+    batch.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    batch.Today = QStringLiteral("2010-08-15");
+    runModal(&batch, [&] {
+        batch.bsSkinButton5Click();
+        batch.sND12Click();
+        typeAfter(batch.sDBGridD1, "F_报装申请",
+                  {"batch new connection, first row, Up", "用户编号='100001'", "申请日期", "2010-06-01", Qt::Key_Up, "申请日期", "2010-06-02"});
+        typeAfter(batch.sDBGridD1, "F_报装申请",
+                  {"batch new connection, last row, PageDown", "用户编号='100002'", "申请日期", "2010-06-03", Qt::Key_PageDown, "申请日期", "2010-06-04"});
+        batch.bsSkinButton8Click();
+        batch.sButG2Click();
+        typeAfter(batch.sDBGridG1, "P_批量换表",
+                  {"batch meter change, first row, PageUp", "用户编号='100001'", "新表示数", "121", Qt::Key_PageUp, "新表示数", "122"});
+        typeAfter(batch.sDBGridG1, "P_批量换表",
+                  {"batch meter change, last row, Down", "用户编号='100002'", "新表示数", "123", Qt::Key_Down, "新表示数", "124"});
     });
 }
 
