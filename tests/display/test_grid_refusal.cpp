@@ -419,7 +419,7 @@ TEST_P(GridEditing, MeterStockAndMasterMeterGridsKeepTheKeyboardAndTheRefusedCel
     meters.Today = QDate(2010, 5, 20);
     runModal(&meters, [&] {
         meters.bsSkinButton4Click();
-        check({"new meters in stock", meters.sDBGrid_C, "E_水表信息", "示数位数", "abc", fields::notWholeText(QStringLiteral("示数位数")),
+        check({"new meters in stock", meters.sDBGrid_C, "E_水表信息", "初始示数", "abc", fields::notWholeText(QStringLiteral("初始示数")),
                {"5", "6", "7", "8"}, false});
     });
 
@@ -588,7 +588,7 @@ TEST_P(GridEditing, StockAndMasterMeterGridsTypingAfterACommitReplacesTheNextCel
     runModal(&meters, [&] {
         meters.bsSkinButton4Click();
         typeAfter(meters.sDBGrid_C, "E_水表信息",
-                  {"new meters in stock, stored, Tab", "水表编号='S1'", "示数位数", "6", Qt::Key_Tab, "初始日期", "2010-05-01"});
+                  {"new meters in stock, stored, Backtab", "水表编号='S1'", "初始示数", "6", Qt::Key_Backtab, "规格型号", "LXS-20"});
     });
 
     for (const char* customer : {"100001", "100002"})
