@@ -23,6 +23,8 @@
 #include "busm_window.h"
 #include "datb_window.h"
 #include "display_support.h"
+#include "form_kit.h"
+#include "list_model.h"
 #include "inrb_window.h"
 #include "mtrm_window.h"
 #include "quorvel/fields.h"
@@ -575,6 +577,126 @@ TEST_P(GridEditing, BatchGridsAMoveKeyAtAnEndEndsTheEdit)
                   {"batch meter change, first row, PageUp", "用户编号='100001'", "新表示数", "121", Qt::Key_PageUp, "新表示数", "122"});
         typeAfter(batch.sDBGridG1, "P_批量换表",
                   {"batch meter change, last row, Down", "用户编号='100002'", "新表示数", "123", Qt::Key_Down, "新表示数", "124"});
+    });
+}
+
+// A new key committed by a click on another row's cell: the list, read again in its new order, leaves the
+// cursor on the cell clicked, and what the clerk types next goes into that cell.
+TEST_P(GridEditing, BasicDataListsAKeyCommittedByAClickEndsOnTheCellClicked)
+{
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名) values ('0101', '王一'), ('0102', '王二')"));
+    sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('AJM', 2.8, 0.8, 0.2), "
+                       "('BSY', 3.1, 1, 0.3)"));
+    for (const char* name : {"M1", "M2"})
+        sql(QStringLiteral("insert into D_总表信息 (水表编号, 总表名称, 总表别名, 管理人员, 总表位置, 户头定额, 容量定额, 水损定额, 水损奖, "
+                           "水损罚, 收费分配率, 水厂提留率, 总表性质, 集体用户损耗率, 水工集体用户, 水价结算, 贴补水量, 是否核减) "
+                           "values ('Z-1', ?, ?, '张三', '北门', 1, 1, 1, 1, 1, 1, 1, '一级总表', 0, 0, 0, 0, 0)"),
+            {QString::fromUtf8(name), QString::fromUtf8(name)});
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    // The row renamed past the row clicked, which moves up a place.
+    struct Case {
+        const char* what;
+        QPushButton* button;
+        QTableView* grid;
+        const char* table;
+        const char* key;
+        const char* renamed;  // the row, as a condition
+        const char* newKey;
+        const char* clicked;  // the row, as a condition
+        const char* column;   // of the cell clicked
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"use types", basic.bsSkinButton10, basic.sDBGridG, "B_用水性质", "用水性质", "用水性质='AJM'", "ZJM", "用水性质='BSY'",
+         "水费单价", "4.5"},
+        {"employees", basic.bsSkinButton7, basic.sDBGridE, "A_职工信息", "职工工号", "职工工号='0101'", "0999", "职工工号='0102'",
+         "联系电话", "555"},
+        {"master meters", basic.bsSkinButton12, basic.sDBGridI, "D_总表信息", "总表名称", "总表名称='M1'", "M9", "总表名称='M2'",
+         "管理人员", "Zhang"},
+    };
+    runModal(&basic, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.button->click();
+            QTableView* grid = c.grid;
+            auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+            ASSERT_TRUE(model);
+            const QString table = QString::fromUtf8(c.table);
+            const QVariant renamed = scalar(QStringLiteral("select id from %1 where %2").arg(table, QString::fromUtf8(c.renamed)));
+            const QVariant clicked = scalar(QStringLiteral("select id from %1 where %2").arg(table, QString::fromUtf8(c.clicked)));
+            const int keyCol = model->record().indexOf(QString::fromUtf8(c.key));
+            const int col = model->record().indexOf(QString::fromUtf8(c.column));
+            ASSERT_GE(keyCol, 0);
+            ASSERT_GE(col, 0);
+            const QString before = scalar(QStringLiteral("select %1 from %2 where id=?").arg(QString::fromUtf8(c.column), table), {renamed})
+                                       .toString();
+            ASSERT_LT(rowOfId(model, renamed), rowOfId(model, clicked));
+
+            start(grid, model->index(rowOfId(model, renamed), keyCol));
+            x::key(Qt::Key_F2);
+            ASSERT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << x::focusNow();
+            x::key(Qt::Key_A, Qt::ControlModifier);
+            x::type(QString::fromUtf8(c.newKey));
+            x::click(onScreen(grid, model->index(rowOfId(model, clicked), col)));
+            EXPECT_TRUE(waitFor([&] {
+                const int at = rowOfId(model, renamed);
+                return keyboardOn(grid) && !editorIn(grid) && at > rowOfId(model, clicked) &&
+                       model->data(model->index(at, keyCol)).toString() == QString::fromUtf8(c.newKey) &&
+                       grid->currentIndex() == model->index(rowOfId(model, clicked), col);
+            })) << "current " << cellText(grid->currentIndex()) << ", the cell clicked at "
+                << cellText(model->index(rowOfId(model, clicked), col)) << "; " << x::focusNow();
+
+            x::type(QString::fromUtf8(c.typed));
+            x::key(Qt::Key_Return);
+            EXPECT_TRUE(waitFor([&] {
+                const int at = rowOfId(model, clicked);
+                return keyboardOn(grid) && !editorIn(grid) && at >= 0 &&
+                       sameValue(model->data(model->index(at, col)), QString::fromUtf8(c.typed));
+            })) << "current " << cellText(grid->currentIndex()) << "; " << x::focusNow();
+            const auto stored = [&](const char* column, const QVariant& id) {
+                return scalar(QStringLiteral("select %1 from %2 where id=?").arg(QString::fromUtf8(column), table), {id});
+            };
+            EXPECT_EQ(stored(c.key, renamed).toString().toStdString(), c.newKey);
+            EXPECT_TRUE(sameValue(stored(c.column, clicked), QString::fromUtf8(c.typed))) << stored(c.column, clicked).toString().toStdString();
+            EXPECT_EQ(stored(c.column, renamed).toString(), before);
+        }
+    });
+}
+
+// An editor left as it opened, under which the list was read again with another desk's value, writes
+// nothing when a click or a key commits it: the other desk's value stays stored and shown.
+TEST_P(GridEditing, AnUnchangedCellLeavesAnotherDesksValue)
+{
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('A管', 'DN15', 12.5), ('B管', 'DN20', 12.5)"));
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    runModal(&basic, [&] {
+        basic.bsSkinButton6->click();
+        QTableView* grid = basic.sDBGridD;
+        auto* model = basic.DataSource1;
+        const int price = model->columnOf(QStringLiteral("单价"));
+        for (const Commit commit : {Commit::Click, Commit::Tab, Commit::Enter}) {
+            SCOPED_TRACE(commit == Commit::Click ? "a click on the row above" : nameOf(commit));
+            sql(QStringLiteral("update C_材料设置 set 单价 = 12.5"));
+            form::readOrShow([&] { model->reopen(0); });
+            const QModelIndex cell = model->index(1, price);
+            start(grid, cell);
+            x::key(Qt::Key_F2);
+            ASSERT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << x::focusNow();
+            // Another desk stores 15, and the list is read again under the open editor.
+            sql(QStringLiteral("update C_材料设置 set 单价 = 15 where 材料 = 'B管'"));
+            form::readOrShow([&] { model->reopen(1); });
+            ASSERT_TRUE(sameValue(model->data(cell), QStringLiteral("15")));
+            switch (commit) {
+                case Commit::Click: x::click(onScreen(grid, model->index(0, price))); break;
+                case Commit::Tab: x::key(Qt::Key_Tab); break;
+                default: x::key(Qt::Key_Return); break;
+            }
+            EXPECT_TRUE(waitFor([&] { return keyboardOn(grid) && !grid->indexWidget(cell); })) << x::focusNow();
+            EXPECT_TRUE(sameValue(scalar(QStringLiteral("select 单价 from C_材料设置 where 材料 = 'B管'")), QStringLiteral("15")));
+            EXPECT_TRUE(sameValue(model->data(cell), QStringLiteral("15")));
+        }
     });
 }
 
