@@ -58,8 +58,11 @@ TFRM_DATB::TFRM_DATB(QWidget* parent)
                 *kept = {grid, DataSource1->rowId(grid->currentIndex().row()), grid->currentIndex().column()};
     });
     connect(DataSource1, &ListModel::readAgain, this, [this, kept](bool reordered) {
-        if (!kept->grid || kept->grid->model() != DataSource1 || !kept->id.isValid()) return;
-        const int row = DataSource1->findRow(kept->id, reordered);
+        // Without a new key the rows keep their order, and the grid its current row.
+        if (!reordered || !kept->grid || kept->grid->model() != DataSource1 || !kept->id.isValid()) return;
+        const QModelIndex current = kept->grid->currentIndex();
+        if (current.isValid() && current.column() == kept->column && DataSource1->rowId(current.row()) == kept->id) return;
+        const int row = DataSource1->findRow(kept->id);
         const QModelIndex cell = DataSource1->index(row, kept->column);
         if (row >= 0 && kept->grid->currentIndex() != cell) kept->grid->setCurrentIndex(cell);
     });

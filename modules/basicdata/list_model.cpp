@@ -87,9 +87,9 @@ QVariant ListModel::rowId(int row) const {
     return data(index(row, idColumn()));
 }
 
-int ListModel::findRow(const QVariant& id, bool far) {
+int ListModel::findRow(const QVariant& id) {
     int now = rowOfId(id, 0);
-    while (far && now < 0 && canFetchMore()) {
+    while (now < 0 && canFetchMore()) {
         const int from = rowCount();
         fetchMore();
         now = rowOfId(id, from);

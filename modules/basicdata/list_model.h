@@ -33,9 +33,9 @@ public:
 
     // The id of a row (invalid when there is no such row).
     QVariant rowId(int row) const;
-    // Where the row of `id` is: among the rows read so far, or with `far` read on until it shows (-1 when
-    // it is not in the list).
-    int findRow(const QVariant& id, bool far);
+    // Where the row of `id` is, read on past the rows read so far until it shows (-1 when it is not in the
+    // list).
+    int findRow(const QVariant& id);
 
 signals:
     // A typed cell was stored: the list is about to be read again, then was read again. `reordered`: the
