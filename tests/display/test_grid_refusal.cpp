@@ -421,7 +421,8 @@ TEST_P(GridEditing, MeterStockAndMasterMeterGridsKeepTheKeyboardAndTheRefusedCel
     meters.Today = QDate(2010, 5, 20);
     runModal(&meters, [&] {
         meters.bsSkinButton4Click();
-        check({"new meters in stock", meters.sDBGrid_C, "E_水表信息", "初始示数", "abc", fields::notWholeText(QStringLiteral("初始示数")),
+        check({"new meters in stock", meters.sDBGrid_C, "E_水表信息", "初始示数", "abc",
+               fields::notWholeText(QStringLiteral("初始示数")),
                {"5", "6", "7", "8"}, false});
     });
 
@@ -538,8 +539,10 @@ TEST_P(GridEditing, AMoveKeyAtAnEndEndsTheEdit)
     meters.Today = QDate(2010, 5, 20);
     runModal(&meters, [&] {
         meters.bsSkinButton4Click();
-        typeAfter(meters.sDBGrid_C, "E_水表信息", {"stock, first row, Up", "水表编号='S1'", "生产厂家", "MakerA", Qt::Key_Up, "生产厂家", "MakerB"});
-        typeAfter(meters.sDBGrid_C, "E_水表信息", {"stock, last row, PageDown", "水表编号='S2'", "初始示数", "11", Qt::Key_PageDown, "初始示数", "12"});
+        for (const TypedAfter& c : {TypedAfter{"stock, first row, Up", "水表编号='S1'", "生产厂家", "MakerA", Qt::Key_Up, "生产厂家", "MakerB"},
+                                    TypedAfter{"stock, last row, PageDown", "水表编号='S2'", "初始示数", "11", Qt::Key_PageDown,
+                                               "初始示数", "12"}})
+            typeAfter(meters.sDBGrid_C, "E_水表信息", c);
     });
 
     for (const char* customer : {"100001", "100002"})
@@ -551,8 +554,11 @@ TEST_P(GridEditing, AMoveKeyAtAnEndEndsTheEdit)
         masters.bsSkinButton7Click();
         masters.sButF3Click();
         QTableView* grid = masters.grid(QStringLiteral("sDBGridF"));
-        typeAfter(grid, "R_A用户分割", {"split archive, first row, PageUp", "用户编号='100001'", "新账序号", "3", Qt::Key_PageUp, "新账序号", "4"});
-        typeAfter(grid, "R_A用户分割", {"split archive, last row, Down", "用户编号='100002'", "新账序号", "5", Qt::Key_Down, "新账序号", "6"});
+        for (const TypedAfter& c : {TypedAfter{"split archive, first row, PageUp", "用户编号='100001'", "新账序号", "3", Qt::Key_PageUp,
+                                               "新账序号", "4"},
+                                    TypedAfter{"split archive, last row, Down", "用户编号='100002'", "新账序号", "5", Qt::Key_Down,
+                                               "新账序号", "6"}})
+            typeAfter(grid, "R_A用户分割", c);
     });
 }
 
@@ -567,16 +573,18 @@ TEST_P(GridEditing, BatchGridsAMoveKeyAtAnEndEndsTheEdit)
     runModal(&batch, [&] {
         batch.bsSkinButton5Click();
         batch.sND12Click();
-        typeAfter(batch.sDBGridD1, "F_报装申请",
-                  {"batch new connection, first row, Up", "用户编号='100001'", "申请日期", "2010-06-01", Qt::Key_Up, "申请日期", "2010-06-02"});
-        typeAfter(batch.sDBGridD1, "F_报装申请",
-                  {"batch new connection, last row, PageDown", "用户编号='100002'", "申请日期", "2010-06-03", Qt::Key_PageDown, "申请日期", "2010-06-04"});
+        for (const TypedAfter& c : {TypedAfter{"batch new connection, first row, Up", "用户编号='100001'", "申请日期", "2010-06-01",
+                                               Qt::Key_Up, "申请日期", "2010-06-02"},
+                                    TypedAfter{"batch new connection, last row, PageDown", "用户编号='100002'", "申请日期",
+                                               "2010-06-03", Qt::Key_PageDown, "申请日期", "2010-06-04"}})
+            typeAfter(batch.sDBGridD1, "F_报装申请", c);
         batch.bsSkinButton8Click();
         batch.sButG2Click();
-        typeAfter(batch.sDBGridG1, "P_批量换表",
-                  {"batch meter change, first row, PageUp", "用户编号='100001'", "新表示数", "121", Qt::Key_PageUp, "新表示数", "122"});
-        typeAfter(batch.sDBGridG1, "P_批量换表",
-                  {"batch meter change, last row, Down", "用户编号='100002'", "新表示数", "123", Qt::Key_Down, "新表示数", "124"});
+        for (const TypedAfter& c : {TypedAfter{"batch meter change, first row, PageUp", "用户编号='100001'", "新表示数", "121",
+                                               Qt::Key_PageUp, "新表示数", "122"},
+                                    TypedAfter{"batch meter change, last row, Down", "用户编号='100002'", "新表示数", "123",
+                                               Qt::Key_Down, "新表示数", "124"}})
+            typeAfter(batch.sDBGridG1, "P_批量换表", c);
     });
 }
 
@@ -629,8 +637,8 @@ TEST_P(GridEditing, BasicDataListsAKeyCommittedByAClickEndsOnTheCellClicked)
             const int col = model->record().indexOf(QString::fromUtf8(c.column));
             ASSERT_GE(keyCol, 0);
             ASSERT_GE(col, 0);
-            const QString before = scalar(QStringLiteral("select %1 from %2 where id=?").arg(QString::fromUtf8(c.column), table), {renamed})
-                                       .toString();
+            const QString before =
+                scalar(QStringLiteral("select %1 from %2 where id=?").arg(QString::fromUtf8(c.column), table), {renamed}).toString();
             ASSERT_LT(rowOfId(model, renamed), rowOfId(model, clicked));
 
             start(grid, model->index(rowOfId(model, renamed), keyCol));
