@@ -44,11 +44,20 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     return edit;
 }
 
+namespace {
+
+// The value an editor showed when it opened.
+constexpr char kOpenedOn[] = "quorvelOpenedOn";
+
+}  // namespace
+
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     // The grid fills an editor before it holds it; later calls come from the list changing under it.
-    if (grid_->indexWidget(index) != editor)
+    if (grid_->indexWidget(index) != editor) {
         setEditorValue(editor, index);
+        editor->setProperty(kOpenedOn, editorValue(editor, index));
+    }
 }
 
 void GridDelegate::setEditorValue(QWidget* editor, const QModelIndex& index) const
@@ -61,7 +70,15 @@ void GridDelegate::setEditorValue(QWidget* editor, const QModelIndex& index) con
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    stored_ = model->setData(index, editorValue(editor, index), Qt::EditRole);
+    const QVariant value = editorValue(editor, index);
+    // A cell left as it opened writes nothing: the list may have been read again under the editor, and
+    // the value it shows now is another desk's, which the clerk never saw.
+    const QVariant opened = editor->property(kOpenedOn);
+    if (opened.isValid() && value == opened) {
+        stored_ = true;
+        return;
+    }
+    stored_ = model->setData(index, value, Qt::EditRole);
 }
 
 QVariant GridDelegate::editorValue(QWidget* editor, const QModelIndex& index) const

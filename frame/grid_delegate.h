@@ -28,6 +28,7 @@ public:
     // Fills an editor as it opens. A list read again under an open editor leaves it alone: what the clerk
     // typed, or the selection that typing replaces, stays as it is.
     void setEditorData(QWidget* editor, const QModelIndex& index) const final;
+    // Hands the editor's value to the model, unless it is still the value the editor opened on.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 protected:

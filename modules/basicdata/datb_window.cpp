@@ -11,10 +11,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "form_kit.h"
 #include "grid_delegate.h"
@@ -41,10 +43,28 @@ TFRM_DATB::TFRM_DATB(QWidget* parent)
 {
     DataSource1 = new ListModel(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    // A row that a typed cell moved in the list's order stays the clerk's current row.
-    connect(DataSource1, &ListModel::cellMoved, this, [this](const QModelIndex& cell) {
+    // The list read again after a typed cell leaves the clerk on the cell chosen, its row found again by its
+    // id where the new key moved rows: the stored row when a key commits, the cell clicked when a click does.
+    struct Kept {
+        QPointer<QTableView> grid;
+        QVariant id;
+        int column = -1;
+    };
+    auto kept = std::make_shared<Kept>();
+    connect(DataSource1, &ListModel::readingAgain, this, [this, kept] {
+        *kept = {};
         for (QTableView* grid : {sDBGridD, sDBGridE, sDBGridF, sDBGridG, sDBGridH, sDBGridI})
-            if (grid && grid->model() == DataSource1 && grid->isVisibleTo(this)) grid->setCurrentIndex(cell);
+            if (grid && grid->model() == DataSource1 && grid->isVisibleTo(this) && grid->currentIndex().isValid())
+                *kept = {grid, DataSource1->rowId(grid->currentIndex().row()), grid->currentIndex().column()};
+    });
+    connect(DataSource1, &ListModel::readAgain, this, [this, kept](bool reordered) {
+        // Without a new key the rows keep their order, and the grid its current row.
+        if (!reordered || !kept->grid || kept->grid->model() != DataSource1 || !kept->id.isValid()) return;
+        const QModelIndex current = kept->grid->currentIndex();
+        if (current.isValid() && current.column() == kept->column && DataSource1->rowId(current.row()) == kept->id) return;
+        const int row = DataSource1->findRow(kept->id);
+        const QModelIndex cell = DataSource1->index(row, kept->column);
+        if (row >= 0 && kept->grid->currentIndex() != cell) kept->grid->setCurrentIndex(cell);
     });
 
     bsSkinButton3 = addFunctionButton(QStringLiteral("bsSkinButton3"), QStringLiteral("用户信息"));

@@ -68,25 +68,33 @@ bool ListModel::setData(const QModelIndex& index, const QVariant& value, int rol
     // Re-read once the view has finished with its editor.
     QMetaObject::invokeMethod(
         this,
-        [this, row = index.row(), column = index.column(), id = cell.id, key] {
+        [this, row = index.row(), key] {
+            emit readingAgain();
             try {
                 reopen(row);
             } catch (const DbError& e) {
                 Messages::error(e.message());
                 return;
             }
-            if (!key) return;
-            // A new key takes the row elsewhere in the order, maybe past the rows read so far.
-            int now = rowOfId(id, 0);
-            while (now < 0 && canFetchMore()) {
-                const int from = rowCount();
-                fetchMore();
-                now = rowOfId(id, from);
-            }
-            if (now >= 0) emit cellMoved(this->index(now, column));
+            emit readAgain(key);
         },
         Qt::QueuedConnection);
     return true;
+}
+
+QVariant ListModel::rowId(int row) const {
+    if (row < 0 || row >= rowCount() || idColumn() < 0) return {};
+    return data(index(row, idColumn()));
+}
+
+int ListModel::findRow(const QVariant& id) {
+    int now = rowOfId(id, 0);
+    while (now < 0 && canFetchMore()) {
+        const int from = rowCount();
+        fetchMore();
+        now = rowOfId(id, from);
+    }
+    return now;
 }
 
 int ListModel::rowOfId(const QVariant& id, int from) const {

@@ -31,9 +31,17 @@ public:
     // Hands a typed cell to the list's unit; a refused value is told and the cell keeps what is stored.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // The id of a row (invalid when there is no such row).
+    QVariant rowId(int row) const;
+    // Where the row of `id` is, read on past the rows read so far until it shows (-1 when it is not in the
+    // list).
+    int findRow(const QVariant& id);
+
 signals:
-    // A typed cell changed its row's place in the list's order: `cell` is where the row is now, read again.
-    void cellMoved(const QModelIndex& cell);
+    // A typed cell was stored: the list is about to be read again, then was read again. `reordered`: the
+    // cell was a key of the list's order, so rows may have moved past those read so far.
+    void readingAgain();
+    void readAgain(bool reordered);
 
 private:
     // The row of `id` among the rows read so far, from row `from` on (-1 when none is).

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <optional>
 
 #include "quorvel/decimal.h"
@@ -209,22 +210,74 @@ QStringList meterNumbers(const QStringList& entries)
 
 QStringList stockColumns() { return kColumns.split(QLatin1Char(',')); }
 
+namespace {
+
+// The columns the edit dialog writes, in the order it checks their values, with the refusal of the box it
+// requires filled (none: empty stores empty).
+struct EditedColumn {
+    const char* column;
+    const char* missing;
+};
+constexpr EditedColumn kEdited[] = {
+    {"初始示数", nullptr},
+    {"最大示数", "请输入水表示数最大示数！"},
+    {"初始日期", nullptr},
+    {"最近校验", "请输入水表最近校验！"},
+    {"规格型号", "请选择水表型号！"},
+    {"生产厂家", nullptr},
+};
+
+const EditedColumn* editedColumn(const QString& column)
+{
+    for (const EditedColumn& c : kEdited)
+        if (column == QString::fromUtf8(c.column))
+            return &c;
+    return nullptr;
+}
+
+// What the edit dialog stores for a typed text of one of its columns; a value it refuses throws Refusal.
+QVariant editedValue(Step& step, const QString& column, const QString& typed)
+{
+    if (column == QStringLiteral("初始示数") || column == QStringLiteral("最大示数"))
+        return readingValue(typed, column);
+    if (column == QStringLiteral("初始日期") || column == QStringLiteral("最近校验"))
+        return dateValue(typed, column);
+    fitsRegister(step, column, typed, column);
+    return text(typed);
+}
+
+}  // namespace
+
+QStringList stockEditColumns()
+{
+    QStringList columns;
+    for (const EditedColumn& c : kEdited)
+        columns << QString::fromUtf8(c.column);
+    return columns;
+}
+
 Outcome writeStockCell(Connection& connection, const QVariant& id, const QString& column, const QString& typed)
 {
-    // The column is named in the statement: only the register's columns the grid shows.
-    if (!stockColumns().contains(column))
+    // The grid edits what the edit dialog edits, with its checks; the column is named in the statement.
+    const EditedColumn* edited = editedColumn(column);
+    if (!edited)
         return {};
+    if (typed.isEmpty() && edited->missing)
+        return refuse(QString::fromUtf8(edited->missing), QString());
     return runStep(connection, [&](Step& step, Outcome& out) {
-        QVariant stored = typed;
-        if (column == QStringLiteral("示数位数"))
-            stored = typed.isEmpty() ? QVariant() : QVariant(fields::requireWhole(typed, column, 0, kMostDigits));
-        else if (column == QStringLiteral("初始示数") || column == QStringLiteral("最大示数"))
-            stored = readingValue(typed, column);
-        else if (column == QStringLiteral("初始日期") || column == QStringLiteral("最近校验"))
-            stored = dateValue(typed, column);
-        else
-            fitsRegister(step, column, typed, column);
-        step.exec(QStringLiteral("update E_水表信息 set %1=? where id=?").arg(column), {stored, id});
+        const QVariant value = editedValue(step, column, typed);
+        // The initial reading stays within the top reading, whichever of the two the cell changes.
+        const bool initialCell = column == QStringLiteral("初始示数");
+        if (initialCell || column == QStringLiteral("最大示数")) {
+            const bool server = step.database().driverName() == QLatin1String("QPSQL");
+            const QSqlRecord row = step.lookup(QStringLiteral("select 初始示数, 最大示数 from E_水表信息 where id=?%1")
+                                                   .arg(server ? QStringLiteral(" for update") : QString()),
+                                               {id});
+            if (!row.isEmpty())
+                requireInitialBelowLargest(initialCell ? value : row.value(0),
+                                           (initialCell ? row.value(1) : value).toString());
+        }
+        step.exec(QStringLiteral("update E_水表信息 set %1=? where id=?").arg(column), {value, id});
         out.rows = step.rowsAffected();
     });
 }
@@ -354,16 +407,16 @@ Outcome editMeter(Connection& connection, const EditInput& in)
         return missing;
 
     return runStep(connection, [&](Step& step, Outcome& out) {
-        const QVariant initial = readingValue(in.initialReading, QStringLiteral("初始示数"));
-        const QVariant largest = readingValue(in.largest, QStringLiteral("最大示数"));
+        const QVariant initial = editedValue(step, QStringLiteral("初始示数"), in.initialReading);
+        const QVariant largest = editedValue(step, QStringLiteral("最大示数"), in.largest);
         requireInitialBelowLargest(initial, largest.toString());
-        const QString initialDate = dateValue(in.initialDate, QStringLiteral("初始日期"));
-        const QString lastCalibration = dateValue(in.lastCalibration, QStringLiteral("最近校验"));
-        fitsRegister(step, QStringLiteral("规格型号"), in.model, QStringLiteral("规格型号"));
-        fitsRegister(step, QStringLiteral("生产厂家"), in.maker, QStringLiteral("生产厂家"));
+        const QVariant initialDate = editedValue(step, QStringLiteral("初始日期"), in.initialDate);
+        const QVariant lastCalibration = editedValue(step, QStringLiteral("最近校验"), in.lastCalibration);
+        const QVariant model = editedValue(step, QStringLiteral("规格型号"), in.model);
+        const QVariant maker = editedValue(step, QStringLiteral("生产厂家"), in.maker);
         step.exec(QStringLiteral("update E_水表信息 set 规格型号=?,初始示数=?,最大示数=?,初始日期=?,最近校验=?,生产厂家=? "
                                  "where id=? and 水表编号=?"),
-                  {text(in.model), initial, largest, initialDate, lastCalibration, text(in.maker), in.id, in.number});
+                  {model, initial, largest, initialDate, lastCalibration, maker, in.id, in.number});
         out.rows = step.rowsAffected();
         // A meter deleted meanwhile was not edited: no log row for it.
         if (out.rows > 0)

@@ -45,8 +45,10 @@ struct StockList {
 
 // The register's columns as the stock grid shows them (the search keys).
 QStringList stockColumns();
-// Writes a value typed into the stock grid to that register column of the meter: readings and the number
-// of digits are read as the intake and edit dialogs read them, empty stores nothing.
+// The columns of the stock grid that take typing: those the edit dialog edits.
+QStringList stockEditColumns();
+// Writes a value typed into the stock grid to that column of the meter, checked as the edit dialog checks
+// it; the other columns are not written.
 Outcome writeStockCell(Connection& connection, const QVariant& id, const QString& column, const QString& typed);
 // Meters in stock ("正品"), ordered by number.
 StockList stockList();

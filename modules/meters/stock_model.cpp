@@ -52,7 +52,7 @@ QVariant StockModel::rowId(int row) const
 Qt::ItemFlags StockModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = PagedListModel::flags(index);
-    if (index.isValid() && index.column() > 0 && stockColumns().contains(record().fieldName(index.column())))
+    if (index.isValid() && index.column() > 0 && stockEditColumns().contains(record().fieldName(index.column())))
         f |= Qt::ItemIsEditable;
     return f;
 }

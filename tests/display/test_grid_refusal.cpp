@@ -23,6 +23,8 @@
 #include "busm_window.h"
 #include "datb_window.h"
 #include "display_support.h"
+#include "form_kit.h"
+#include "list_model.h"
 #include "inrb_window.h"
 #include "mtrm_window.h"
 #include "quorvel/fields.h"
@@ -323,7 +325,13 @@ protected:
         const QModelIndex cell = model->index(row, col);
         const bool refused = !c.refusal.isEmpty();
         const int idCol = model->record().indexOf(QStringLiteral("id"));
-        const QVariant nextId = c.key == Qt::Key_Down ? model->data(model->index(row + 1, idCol)) : id;
+        // The arrows and the page keys move a row, and none past either end of the list.
+        int nextRow = row;
+        if (c.key == Qt::Key_Down || c.key == Qt::Key_PageDown)
+            nextRow = std::min(row + 1, model->rowCount() - 1);
+        else if (c.key == Qt::Key_Up || c.key == Qt::Key_PageUp)
+            nextRow = std::max(row - 1, 0);
+        const QVariant nextId = model->data(model->index(nextRow, idCol));
         ASSERT_TRUE(nextId.isValid());
         const bool tab = c.key == Qt::Key_Tab || c.key == Qt::Key_Backtab;
         const auto stored = [&](const char* column, const QVariant& at) {
@@ -413,7 +421,8 @@ TEST_P(GridEditing, MeterStockAndMasterMeterGridsKeepTheKeyboardAndTheRefusedCel
     meters.Today = QDate(2010, 5, 20);
     runModal(&meters, [&] {
         meters.bsSkinButton4Click();
-        check({"new meters in stock", meters.sDBGrid_C, "E_水表信息", "示数位数", "abc", fields::notWholeText(QStringLiteral("示数位数")),
+        check({"new meters in stock", meters.sDBGrid_C, "E_水表信息", "初始示数", "abc",
+               fields::notWholeText(QStringLiteral("初始示数")),
                {"5", "6", "7", "8"}, false});
     });
 
@@ -504,6 +513,201 @@ TEST_P(GridEditing, BasicDataListsTypingAfterACommitReplacesTheNextCell)
     });
 }
 
+// A key that cannot move (Up or PageUp in the first row, Down or PageDown in the last, Tab after the last
+// cell, Backtab before the first) still ends the edit as a move would: what is typed next is a new value.
+TEST_P(GridEditing, AMoveKeyAtAnEndEndsTheEdit)
+{
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('A管', 'DN15', 12.5), ('B管', 'DN20', 13.5)"));
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    const QList<TypedAfter> materials{
+        {"material, first row, Up", "规格='DN15'", "单价", "21", Qt::Key_Up, "单价", "5"},
+        {"material, first row, PageUp", "规格='DN15'", "规格", "D1", Qt::Key_PageUp, "规格", "D2"},
+        {"material, last row, Down", "规格='DN20'", "单价", "22", Qt::Key_Down, "单价", "6"},
+        {"material, last row, PageDown", "规格='DN20'", "规格", "E1", Qt::Key_PageDown, "规格", "E2"},
+    };
+    runModal(&basic, [&] {
+        basic.bsSkinButton6->click();
+        for (const TypedAfter& c : materials)
+            typeAfter(basic.sDBGridD, "C_材料设置", c);
+    });
+
+    addMeter(QStringLiteral("S1"), 0, QStringLiteral("正品"));
+    addMeter(QStringLiteral("S2"), 0, QStringLiteral("正品"));
+    TFrm_MTRM meters;
+    meters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    meters.Today = QDate(2010, 5, 20);
+    runModal(&meters, [&] {
+        meters.bsSkinButton4Click();
+        for (const TypedAfter& c : {TypedAfter{"stock, first row, Up", "水表编号='S1'", "生产厂家", "MakerA", Qt::Key_Up, "生产厂家", "MakerB"},
+                                    TypedAfter{"stock, last row, PageDown", "水表编号='S2'", "初始示数", "11", Qt::Key_PageDown,
+                                               "初始示数", "12"}})
+            typeAfter(meters.sDBGrid_C, "E_水表信息", c);
+    });
+
+    for (const char* customer : {"100001", "100002"})
+        sql(QStringLiteral("insert into R_A用户分割 (用户编号, 户主姓名, 原总表, 新总表, 入库状态) values (?, '甲', '东一', '西一', '3')"),
+            {QString::fromLatin1(customer)});
+    TFrm_INRB masters;
+    masters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    runModal(&masters, [&] {
+        masters.bsSkinButton7Click();
+        masters.sButF3Click();
+        QTableView* grid = masters.grid(QStringLiteral("sDBGridF"));
+        for (const TypedAfter& c : {TypedAfter{"split archive, first row, PageUp", "用户编号='100001'", "新账序号", "3", Qt::Key_PageUp,
+                                               "新账序号", "4"},
+                                    TypedAfter{"split archive, last row, Down", "用户编号='100002'", "新账序号", "5", Qt::Key_Down,
+                                               "新账序号", "6"}})
+            typeAfter(grid, "R_A用户分割", c);
+    });
+}
+
+TEST_P(GridEditing, BatchGridsAMoveKeyAtAnEndEndsTheEdit)
+{
+    addBatchOrders();
+    if (HasFatalFailure())
+        return;
+    TFrm_BUSM batch;
+    batch.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    batch.Today = QStringLiteral("2010-08-15");
+    runModal(&batch, [&] {
+        batch.bsSkinButton5Click();
+        batch.sND12Click();
+        for (const TypedAfter& c : {TypedAfter{"batch new connection, first row, Up", "用户编号='100001'", "申请日期", "2010-06-01",
+                                               Qt::Key_Up, "申请日期", "2010-06-02"},
+                                    TypedAfter{"batch new connection, last row, PageDown", "用户编号='100002'", "申请日期",
+                                               "2010-06-03", Qt::Key_PageDown, "申请日期", "2010-06-04"}})
+            typeAfter(batch.sDBGridD1, "F_报装申请", c);
+        batch.bsSkinButton8Click();
+        batch.sButG2Click();
+        for (const TypedAfter& c : {TypedAfter{"batch meter change, first row, PageUp", "用户编号='100001'", "新表示数", "121",
+                                               Qt::Key_PageUp, "新表示数", "122"},
+                                    TypedAfter{"batch meter change, last row, Down", "用户编号='100002'", "新表示数", "123",
+                                               Qt::Key_Down, "新表示数", "124"}})
+            typeAfter(batch.sDBGridG1, "P_批量换表", c);
+    });
+}
+
+// A new key committed by a click on another row's cell: the list, read again in its new order, leaves the
+// cursor on the cell clicked, and what the clerk types next goes into that cell.
+TEST_P(GridEditing, BasicDataListsAKeyCommittedByAClickEndsOnTheCellClicked)
+{
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名) values ('0101', '王一'), ('0102', '王二')"));
+    sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('AJM', 2.8, 0.8, 0.2), "
+                       "('BSY', 3.1, 1, 0.3)"));
+    for (const char* name : {"M1", "M2"})
+        sql(QStringLiteral("insert into D_总表信息 (水表编号, 总表名称, 总表别名, 管理人员, 总表位置, 户头定额, 容量定额, 水损定额, 水损奖, "
+                           "水损罚, 收费分配率, 水厂提留率, 总表性质, 集体用户损耗率, 水工集体用户, 水价结算, 贴补水量, 是否核减) "
+                           "values ('Z-1', ?, ?, '张三', '北门', 1, 1, 1, 1, 1, 1, 1, '一级总表', 0, 0, 0, 0, 0)"),
+            {QString::fromUtf8(name), QString::fromUtf8(name)});
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    // The row renamed past the row clicked, which moves up a place.
+    struct Case {
+        const char* what;
+        QPushButton* button;
+        QTableView* grid;
+        const char* table;
+        const char* key;
+        const char* renamed;  // the row, as a condition
+        const char* newKey;
+        const char* clicked;  // the row, as a condition
+        const char* column;   // of the cell clicked
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"use types", basic.bsSkinButton10, basic.sDBGridG, "B_用水性质", "用水性质", "用水性质='AJM'", "ZJM", "用水性质='BSY'",
+         "水费单价", "4.5"},
+        {"employees", basic.bsSkinButton7, basic.sDBGridE, "A_职工信息", "职工工号", "职工工号='0101'", "0999", "职工工号='0102'",
+         "联系电话", "555"},
+        {"master meters", basic.bsSkinButton12, basic.sDBGridI, "D_总表信息", "总表名称", "总表名称='M1'", "M9", "总表名称='M2'",
+         "管理人员", "Zhang"},
+    };
+    runModal(&basic, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.button->click();
+            QTableView* grid = c.grid;
+            auto* model = qobject_cast<QSqlQueryModel*>(grid->model());
+            ASSERT_TRUE(model);
+            const QString table = QString::fromUtf8(c.table);
+            const QVariant renamed = scalar(QStringLiteral("select id from %1 where %2").arg(table, QString::fromUtf8(c.renamed)));
+            const QVariant clicked = scalar(QStringLiteral("select id from %1 where %2").arg(table, QString::fromUtf8(c.clicked)));
+            const int keyCol = model->record().indexOf(QString::fromUtf8(c.key));
+            const int col = model->record().indexOf(QString::fromUtf8(c.column));
+            ASSERT_GE(keyCol, 0);
+            ASSERT_GE(col, 0);
+            const QString before =
+                scalar(QStringLiteral("select %1 from %2 where id=?").arg(QString::fromUtf8(c.column), table), {renamed}).toString();
+            ASSERT_LT(rowOfId(model, renamed), rowOfId(model, clicked));
+
+            start(grid, model->index(rowOfId(model, renamed), keyCol));
+            x::key(Qt::Key_F2);
+            ASSERT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << x::focusNow();
+            x::key(Qt::Key_A, Qt::ControlModifier);
+            x::type(QString::fromUtf8(c.newKey));
+            x::click(onScreen(grid, model->index(rowOfId(model, clicked), col)));
+            EXPECT_TRUE(waitFor([&] {
+                const int at = rowOfId(model, renamed);
+                return keyboardOn(grid) && !editorIn(grid) && at > rowOfId(model, clicked) &&
+                       model->data(model->index(at, keyCol)).toString() == QString::fromUtf8(c.newKey) &&
+                       grid->currentIndex() == model->index(rowOfId(model, clicked), col);
+            })) << "current " << cellText(grid->currentIndex()) << ", the cell clicked at "
+                << cellText(model->index(rowOfId(model, clicked), col)) << "; " << x::focusNow();
+
+            x::type(QString::fromUtf8(c.typed));
+            x::key(Qt::Key_Return);
+            EXPECT_TRUE(waitFor([&] {
+                const int at = rowOfId(model, clicked);
+                return keyboardOn(grid) && !editorIn(grid) && at >= 0 &&
+                       sameValue(model->data(model->index(at, col)), QString::fromUtf8(c.typed));
+            })) << "current " << cellText(grid->currentIndex()) << "; " << x::focusNow();
+            const auto stored = [&](const char* column, const QVariant& id) {
+                return scalar(QStringLiteral("select %1 from %2 where id=?").arg(QString::fromUtf8(column), table), {id});
+            };
+            EXPECT_EQ(stored(c.key, renamed).toString().toStdString(), c.newKey);
+            EXPECT_TRUE(sameValue(stored(c.column, clicked), QString::fromUtf8(c.typed))) << stored(c.column, clicked).toString().toStdString();
+            EXPECT_EQ(stored(c.column, renamed).toString(), before);
+        }
+    });
+}
+
+// An editor left as it opened, under which the list was read again with another desk's value, writes
+// nothing when a click or a key commits it: the other desk's value stays stored and shown.
+TEST_P(GridEditing, AnUnchangedCellLeavesAnotherDesksValue)
+{
+    sql(QStringLiteral("insert into C_材料设置 (材料, 规格, 单价) values ('A管', 'DN15', 12.5), ('B管', 'DN20', 12.5)"));
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    runModal(&basic, [&] {
+        basic.bsSkinButton6->click();
+        QTableView* grid = basic.sDBGridD;
+        auto* model = basic.DataSource1;
+        const int price = model->columnOf(QStringLiteral("单价"));
+        for (const Commit commit : {Commit::Click, Commit::Tab, Commit::Enter}) {
+            SCOPED_TRACE(commit == Commit::Click ? "a click on the row above" : nameOf(commit));
+            sql(QStringLiteral("update C_材料设置 set 单价 = 12.5"));
+            form::readOrShow([&] { model->reopen(0); });
+            const QModelIndex cell = model->index(1, price);
+            start(grid, cell);
+            x::key(Qt::Key_F2);
+            ASSERT_TRUE(waitFor([&] { return editorIn(grid) != nullptr; })) << "no editor on the cell; " << x::focusNow();
+            // Another desk stores 15, and the list is read again under the open editor.
+            sql(QStringLiteral("update C_材料设置 set 单价 = 15 where 材料 = 'B管'"));
+            form::readOrShow([&] { model->reopen(1); });
+            ASSERT_TRUE(sameValue(model->data(cell), QStringLiteral("15")));
+            switch (commit) {
+                case Commit::Click: x::click(onScreen(grid, model->index(0, price))); break;
+                case Commit::Tab: x::key(Qt::Key_Tab); break;
+                default: x::key(Qt::Key_Return); break;
+            }
+            EXPECT_TRUE(waitFor([&] { return keyboardOn(grid) && !grid->indexWidget(cell); })) << x::focusNow();
+            EXPECT_TRUE(sameValue(scalar(QStringLiteral("select 单价 from C_材料设置 where 材料 = 'B管'")), QStringLiteral("15")));
+            EXPECT_TRUE(sameValue(model->data(cell), QStringLiteral("15")));
+        }
+    });
+}
+
 TEST_P(GridEditing, StockAndMasterMeterGridsTypingAfterACommitReplacesTheNextCell)
 {
     addMeter(QStringLiteral("S1"), 0, QStringLiteral("正品"));
@@ -514,7 +718,7 @@ TEST_P(GridEditing, StockAndMasterMeterGridsTypingAfterACommitReplacesTheNextCel
     runModal(&meters, [&] {
         meters.bsSkinButton4Click();
         typeAfter(meters.sDBGrid_C, "E_水表信息",
-                  {"new meters in stock, stored, Tab", "水表编号='S1'", "示数位数", "6", Qt::Key_Tab, "初始日期", "2010-05-01"});
+                  {"new meters in stock, stored, Backtab", "水表编号='S1'", "初始示数", "6", Qt::Key_Backtab, "规格型号", "LXS-20"});
     });
 
     for (const char* customer : {"100001", "100002"})

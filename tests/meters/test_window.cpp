@@ -298,12 +298,6 @@ TEST_P(MeterWindow, GridNumbersAreReadStrictlyAndStoredExactly)
         const char* stored;
     };
     const Case cases[] = {
-        {"示数位数", "abc", whole("示数位数"), nullptr},
-        {"示数位数", "-5", fields::rangeText(QStringLiteral("示数位数"), 0, 18), nullptr},
-        {"示数位数", "19", fields::rangeText(QStringLiteral("示数位数"), 0, 18), nullptr},
-        {"示数位数", "5.5", whole("示数位数"), nullptr},
-        {"示数位数", "１２", whole("示数位数"), nullptr},
-        {"示数位数", "1e3", whole("示数位数"), nullptr},
         {"最大示数", "abc", whole("最大示数"), nullptr},
         {"最大示数", "-5", reading("最大示数"), nullptr},
         {"最大示数", "12.5", whole("最大示数"), nullptr},
@@ -315,12 +309,21 @@ TEST_P(MeterWindow, GridNumbersAreReadStrictlyAndStoredExactly)
         {"最近校验", "0000-00-00", fields::notDateText(QStringLiteral("最近校验")), nullptr},
         {"最近校验", "１２", fields::notDateText(QStringLiteral("最近校验")), nullptr},
         {"生产厂家", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", fields::tooLongText(QStringLiteral("生产厂家"), 50), nullptr},
-        {"水表编号", "S1234567890123456", fields::tooLongText(QStringLiteral("水表编号"), 16), nullptr},
+        {"规格型号", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", fields::tooLongText(QStringLiteral("规格型号"), 32), nullptr},
+        // The boxes the edit dialog requires.
+        {"最大示数", "", QStringLiteral("请输入水表示数最大示数！"), nullptr},
+        {"规格型号", "", QStringLiteral("请选择水表型号！"), nullptr},
+        {"最近校验", "", QStringLiteral("请输入水表最近校验！"), nullptr},
         {"最近校验", "2026-2-3", QString(), "2026-02-03"},
         {"生产厂家", "杭州", QString(), "杭州"},
-        {"示数位数", " 18 ", QString(), "18"},
+        {"初始日期", "", QString(), ""},
         {"最大示数", "999999999999999999", QString(), "999999999999999999"},
         {"初始示数", "123456789012345678", QString(), "123456789012345678"},
+        // The initial reading stays within the top reading, whichever of the two cells is typed.
+        {"初始示数", "5", QString(), "5"},
+        {"最大示数", "99999", QString(), "99999"},
+        {"初始示数", "100000", QStringLiteral("初始示数不能大于水表的最大示数99999！"), nullptr},
+        {"最大示数", "4", QStringLiteral("初始示数不能大于水表的最大示数4！"), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -341,6 +344,27 @@ TEST_P(MeterWindow, GridNumbersAreReadStrictlyAndStoredExactly)
         EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
         EXPECT_EQ(scalar(stored).toString(), before);
     }
+}
+
+// The grid edits what the edit dialog edits: the number, the number of digits, the state and the fitter
+// take no typing and are never written from the grid.
+TEST_P(MeterWindow, GridKeyStateDigitsAndFitterAreReadOnly)
+{
+    addMeter(QStringLiteral("S1"), QStringLiteral("正品"));
+    auto w = openWindow();
+    w->bsSkinButton4Click();
+    const QString row = QStringLiteral("select 水表编号 || '|' || cast(示数位数 as text) || '|' || coalesce(检修人员, '') || '|' || "
+                                       "水表状态 from E_水表信息");
+    const QString before = scalar(row).toString();
+    for (const char* column : {"水表编号", "示数位数", "检修人员", "水表状态"}) {
+        SCOPED_TRACE(column);
+        const QModelIndex cell = w->stockQuery->index(0, w->stockQuery->record().indexOf(QString::fromUtf8(column)));
+        ASSERT_TRUE(cell.isValid());
+        EXPECT_FALSE(w->stockQuery->flags(cell) & Qt::ItemIsEditable);
+        EXPECT_FALSE(w->stockQuery->setData(cell, QStringLiteral("7")));
+        EXPECT_EQ(scalar(row).toString(), before);
+    }
+    EXPECT_EQ(w->stockQuery->text(0, QStringLiteral("水表编号")), QStringLiteral("S1"));
 }
 
 TEST_P(MeterWindow, StockGridReadInPagesMatchesTheWholeSelectAndKeepsItsRowsAfterAnEdit)
@@ -399,12 +423,13 @@ TEST_P(MeterWindow, StockGridReadInPagesMatchesTheWholeSelectAndKeepsItsRowsAfte
     w->stockQuery->fetchUpTo(1000);
     EXPECT_EQ(gridRows(*w->stockQuery), rows(sql(whole)));
 
-    // A state typed in takes the meter out of the stock: the grid's current row is the meter after it.
-    const int state = w->stockQuery->record().indexOf(QStringLiteral("水表状态"));
-    w->sDBGrid_C->setCurrentIndex(w->stockQuery->index(30, state));
+    // A meter another desk took out of the stock leaves the list with the edit of its row: the grid's
+    // current row is the meter after it.
+    w->sDBGrid_C->setCurrentIndex(w->stockQuery->index(30, column));
     const QVariant next = w->stockQuery->rowId(31);
+    sql(QStringLiteral("update E_水表信息 set 水表状态 = '待回' where id = ?"), {w->stockQuery->rowId(30)});
     read = w->stockQuery->pagesRead();
-    ASSERT_TRUE(w->stockQuery->setData(w->stockQuery->index(30, state), QStringLiteral("待回")));
+    ASSERT_TRUE(w->stockQuery->setData(w->stockQuery->index(30, column), QStringLiteral("宁波")));
     EXPECT_EQ(w->stockQuery->pagesRead() - read, 1);
     EXPECT_EQ(w->stockQuery->rowCount(), 44);
     EXPECT_EQ(w->sDBGrid_C->currentIndex().row(), 30);
