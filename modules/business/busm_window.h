@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "meter_fault.h"
 #include "module_window.h"
@@ -52,9 +53,14 @@ struct CustomerPanel {
     QRadioButton* exact = nullptr;
     QRadioButton* fuzzy = nullptr;
     int searchWidth = 15;
-    // The application names one of a customer's suspended meters where it has several (a resumption).
-    bool suspendedMetersOnly = false;
+    // The meters the application offers: a suspension's in service, a resumption's suspended.
+    quorvel::business::MeterChoice meterChoice = quorvel::business::MeterChoice::Any;
 };
+
+// Runs a survey that prices the meter's water (`survey(rollover, question)`). A reading below the meter's
+// latest one asks the reading grid's rollover question: "是" runs it again priced over the meter's largest
+// reading; "否" leaves everything as it was (nullopt).
+std::optional<quorvel::Outcome> askRollover(const std::function<quorvel::Outcome(bool, bool*)>& survey);
 
 // One control of a step sub-panel.
 struct FormField {

@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 
+#include "meter_orders.h"
 #include "numbering.h"
 #include "prepaid_balance.h"
 #include "shared_steps.h"
@@ -154,6 +155,10 @@ Outcome submitApplication(Connection& connection, const Application& input, QStr
     } catch (const Refusal& r) {
         return r.outcome;
     }
+    // The archive registers the customer of the number: the customer box must name the same one.
+    if (!a.renumber)
+        if (const auto problem = orderNoCustomerProblem(a.orderNo, a.customerNo))
+            return Outcome::refused(kApplyTip, *problem, MsgIcon::Information);
     const Outcome outcome = runRefusable(connection, [&](Step& step) {
         const std::pair<const QString*, const char*> texts[] = {
             {&a.orderNo, "传票号"}, {&a.customerNo, "用户编号"}, {&a.owner, "申请户主"}, {&a.address, "家庭住址"},

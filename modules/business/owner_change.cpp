@@ -33,6 +33,7 @@ Outcome applyOwnerChange(Connection& connection, const OwnerChange& a)
                          {trimBlanks(a.address), "联系地址", "新地址"}, {trimBlanks(a.kind), "申请种类"},
                          {trimBlanks(a.reason), "申请理由"}});
         const QString date = requireApplicationDate(a.date);
+        requireApplicable(step, a.orderNo, a.customer, QString(), false);
         step.exec(QStringLiteral("insert into O_B更名营业 (传票号, 申请日期, 用户编号, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
                                  "申请理由, 执行情况) values (?,?,?,?,?,?,?,?,?,'待入库')"),
                   {trimBlanks(a.orderNo), date, trimBlanks(a.customer), trimBlanks(a.owner),

@@ -160,6 +160,17 @@ QString TFrm_BUSM::currentListText(QTableView* grid, const QString& column) cons
     return trimBlanks(model->data(model->index(row, col)).toString());
 }
 
+std::optional<Outcome> askRollover(const std::function<Outcome(bool, bool*)>& survey)
+{
+    bool question = false;
+    const Outcome first = survey(false, &question);
+    if (!question)
+        return first;
+    if (!Messages::ask(first.caption, first.text))
+        return std::nullopt;
+    return survey(true, nullptr);
+}
+
 bool TFrm_BUSM::customerConfirmed(CustomerPanel& panel)
 {
     if (CurrentSubPanel == panel.search)
@@ -225,7 +236,7 @@ void TFrm_BUSM::openApplication(CustomerPanel& panel, const QString& caption, co
     if (!kindTable.isEmpty() && kindBox->lineEdit())
         limitBoxes(kindTable, {{kindBox->lineEdit(), "申请种类"}});
     QStringList meters;
-    if (!readOrShow([&] { meters = applicationMeters(*SharedConnection, customer, panel.suspendedMetersOnly); }))
+    if (!readOrShow([&] { meters = applicationMeters(*SharedConnection, customer, panel.meterChoice); }))
         return;
     auto* sub = control<QGroupBox>(QStringLiteral("sPanFrm") + step);
     showMeterChoice(sub, control<QComboBox>(QStringLiteral("sCmbBox") + step + QLatin1Char('2')), meters);

@@ -117,7 +117,12 @@ void TFrm_BUSM::buildRelocationPanel()
               RelocationSurvey s{textOf("sCmbBoxJ31"), textOf("sEditJ31"), textOf("sEditJ32"), textOf("sCmbBoxJ32"), textOf("sEditJ33"),
                                  textOf("sEditJ34"), textOf("sCmbBoxJ33"), materialRows(control<QTableWidget>("sStringGridJ31")),
                                  chosenRow("sCmbBoxJ31"), textOf("sCmbBoxJ35")};
-              finishStep(surveyRelocation(*SharedConnection, s), p, relocationListSql(RelocationList::SurveyOpen));
+              const auto survey = [&](bool rollover, bool* question) {
+                  s.rollover = rollover;
+                  return surveyRelocation(*SharedConnection, s, question);
+              };
+              if (const auto out = askRollover(survey))
+                  finishStep(*out, p, relocationListSql(RelocationList::SurveyOpen));
           }},
          {"sButJ34", "关闭", close}});
     auto* surveyGrid = materialGrid(survey, S("sStringGridJ31"));

@@ -49,6 +49,7 @@ void TFrm_BUSM::buildSuspensionPanel()
               openArchiveStep(p, S("K6"), S("暂停归档"), suspensionListSql(SuspensionList::Archive));
           }}});
     p.searchWidth = 10;
+    p.meterChoice = MeterChoice::InService;
     applyOnDoubleClick(p, QStringLiteral("sButK2"));
     buildApplicationForm(p, FormField::PickCombo, S("暂停"), applySuspension, suspensionListSql(SuspensionList::Survey));
     buildStepForm(p, QStringLiteral("K3"), 320, 200,
@@ -57,9 +58,13 @@ void TFrm_BUSM::buildSuspensionPanel()
                    {"勘察人员:", "sCmbBoxK32", FormField::PickCombo}},
                   "提交缴费",
                   [=, this, &p] {
-                      finishStep(surveySuspension(*SharedConnection, textOf("sCmbBoxK31"), textOf("sEditK31"), textOf("sEditK32"),
-                                                  textOf("sCmbBoxK32"), chosenRow(S("sCmbBoxK31")), textOf("sCmbBoxK33")),
-                                 p, suspensionListSql(SuspensionList::AfterSurvey));
+                      const auto survey = [&](bool rollover, bool* question) {
+                          return surveySuspension(*SharedConnection, textOf("sCmbBoxK31"), textOf("sEditK31"),
+                                                  textOf("sEditK32"), textOf("sCmbBoxK32"), chosenRow(S("sCmbBoxK31")),
+                                                  textOf("sCmbBoxK33"), rollover, question);
+                      };
+                      if (const auto out = askRollover(survey))
+                          finishStep(*out, p, suspensionListSql(SuspensionList::AfterSurvey));
                   });
     // The reading prices the meter's water: the survey asks for it where the order names none.
     linkOrderMeter(control<QComboBox>("sCmbBoxK31"), control<QComboBox>("sCmbBoxK33"), kSuspensionOrderMeter, true);
@@ -121,7 +126,7 @@ void TFrm_BUSM::buildResumptionPanel()
          {"sButL6", "检验归档",
           [this, &p] { openArchiveStep(p, QStringLiteral("L6"), QStringLiteral("复表归档"), resumptionListSql(4), QStringLiteral("传票编号")); }}});
     p.searchWidth = 15;
-    p.suspendedMetersOnly = true;
+    p.meterChoice = MeterChoice::Suspended;
     applyOnDoubleClick(p, QStringLiteral("sButL2"));
     auto close = [this] { closeSubPanel(); };
     buildStepForm(p, QStringLiteral("L2"), 360, 260,

@@ -54,7 +54,7 @@ Outcome applyRelocation(Connection& connection, const FaultApplication& a)
     return applyOrder(connection, kTable, a);
 }
 
-Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
+Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s, bool* question)
 {
     const QString materials = buildMaterialList(s.materials);
     if (anyEmpty({s.orderNo, s.reading, materials, s.master}))
@@ -71,7 +71,8 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
     const auto reading = numericOrNull(s.reading, 0);
     if (!reading)
         return Outcome::failed(quorvel::notFloatText(trimBlanks(s.reading)));  // as the fee's conversion would
-    return runRefusable(connection, [&](Step& step) {
+    int tag = 0;
+    const Outcome out = runRefusable(connection, [&](Step& step) {
         requireTextsFit(step, QStringLiteral("O_D移表营业"), {{trimBlanks(s.book), "所属账本"}});
         const QString waiting = QStringLiteral("待勘查");
         const ChosenOrder row = chosenOrder(step, kTable, s.rowId, s.orderNo, waiting, kKind);
@@ -80,13 +81,17 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s)
         // The fee is the order's meter's, whatever the customer box shows.
         const Decimal fee =
             requireOutstandingWaterFee(step, row.customer,
-                                       orderRowMeter(step, kRelocationOrderMeter, row.id, row.customer, s.meter), s.reading);
+                                       orderRowMeter(step, kRelocationOrderMeter, row.id, row.customer, s.meter), s.reading,
+                                       s.rollover);
         moveOrderRow(step, kTable,
                      QStringLiteral("水表示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, 执行情况='待缴费'"),
                      {*reading, materials, trimBlanks(s.master), trimBlanks(s.book), QVariant(*position),
                       trimBlanks(s.surveyor), fee.toVariant(2)},
                      row.id, waiting);
-    });
+    }, &tag);
+    if (question)
+        *question = tag == kRolloverTag;
+    return out;
 }
 
 QString relocationMaterialList(Connection& connection, const QString& orderNo, const QVariant& rowId)
@@ -130,14 +135,12 @@ Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
         // The order's meter moves; another meter of the customer stays where it is read. The meter is the one
         // the survey read: one that has left the customer since is refused, its reading being no other's.
         const QString meter = orderRowMeter(step, kRelocationOrderMeter, row.id, row.customer, a.meter);
-        QSqlQuery q = step.exec(QStringLiteral("select 总表名称, 所属账本, 账本序号, 水表示数 from O_D移表营业 where id=?"), {row.id});
+        QSqlQuery q = step.exec(QStringLiteral("select 总表名称, 所属账本, 账本序号 from O_D移表营业 where id=?"), {row.id});
         q.next();
         const MeterRows register_ = registerRows(row.customer, meter);
         step.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, 所属账本=?, 本组序号=? where ") + register_.where,
                   QVariantList{q.value(0), q.value(1), q.value(2)} + register_.params);
-        addMissingCarriedRow(step, row.customer, meter);
-        const MeterRows carried = carriedRows(row.customer, meter);
-        step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where ") + carried.where, QVariantList{q.value(3)} + carried.params);
+        carrySurveyReading(step, kTable, row.id, row.customer, meter);
     });
 }
 

@@ -21,8 +21,11 @@ struct RelocationSurvey {
     QList<MaterialRow> materials;
     QVariant rowId;  // the order chosen (invalid: the first of the number)
     QString meter{};  // chosen where the order names none of the customer's several meters
+    bool rollover = false;  // the clerk answered the rollover question "是"
 };
-Outcome surveyRelocation(Connection& connection, const RelocationSurvey& input);
+// A reading below the meter's latest one is refused with the rollover question (`question` set); asked again
+// with `rollover` it is priced over the meter's largest reading.
+Outcome surveyRelocation(Connection& connection, const RelocationSurvey& input, bool* question = nullptr);
 QString relocationMaterialList(Connection& connection, const QString& orderNo, const QVariant& rowId = QVariant());
 // Empty fees count as 0.
 Outcome payRelocation(Connection& connection, const QString& orderNo, const QString& opening, const QString& material,

@@ -43,6 +43,8 @@ Outcome applySewage(Connection& connection, const SewageApplication& a)
                          {trimBlanks(a.kind), "申请种类"}, {trimBlanks(a.reason), "申请理由"}});
         const QString date = requireApplicationDate(a.date);
         const QString meter = orderMeter(step, a.customer, a.meter);
+        // A credit prices no reading: only the number is checked.
+        requireApplicable(step, a.orderNo, a.customer, meter, false);
         step.exec(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 申请日期, 户主姓名, 申请种类, 申请理由, 水表编号, 执行情况) "
                                  "values (?,?,?,?,?,?,?,'待勘查')"),
                   {trimBlanks(a.orderNo), trimBlanks(a.customer), date, trimBlanks(a.owner),

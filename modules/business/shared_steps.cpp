@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "carried_rows.h"
+#include "meter_orders.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/outcome.h"
@@ -16,10 +17,14 @@ NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, co
     const QString stored = q.next() ? trimBlanks(q.value(0).toString()) : QString();
     const QString last = stored.right(1);
     bool ok = false;
-    const int n = last.toInt(&ok);
+    int n = last.toInt(&ok);
     if (!ok)
         return {false, QString(), quorvel::notIntegerText(last)};
-    return {true, prefix + QLatin1Char('-') + customer + QLatin1Char('-') + QString::number(n + 1), QString()};
+    const auto number = [&](int k) { return prefix + QLatin1Char('-') + customer + QLatin1Char('-') + QString::number(k); };
+    // The sequence runs through ten numbers: one that an unfinished order still carries is not offered again.
+    for (int tries = 0; tries < 10 && orderNoInUse(connection, number(n + 1)); ++tries)
+        n = (n + 1) % 10;
+    return {true, number(n + 1), QString()};
 }
 
 QString meterTakenText(const QString& meter)
@@ -50,6 +55,12 @@ QString suspendedMeterRow()
         "(G.用户状态='暂停' or exists (select 1 from E_水表信息 E where E.水表编号=G.水表编号 and E.水表状态='暂停'))");
 }
 
+QString inServiceMeterRow()
+{
+    return QStringLiteral("(coalesce(G.用户状态, '')<>'暂停' and not exists (select 1 from E_水表信息 E "
+                          "where E.水表编号=G.水表编号 and E.水表状态='暂停'))");
+}
+
 namespace {
 QStringList meterList(QSqlQuery& q)
 {
@@ -63,29 +74,38 @@ QStringList meterList(QSqlQuery& q)
 }
 
 template <class Db>
-QStringList customerMetersOf(Db& db, const QString& customer, bool suspended, const QString& lock = QString())
+QStringList customerMetersOf(Db& db, const QString& customer, MeterChoice choice, const QString& lock = QString())
 {
+    const QString state = choice == MeterChoice::Suspended   ? QStringLiteral(" and ") + suspendedMeterRow()
+                          : choice == MeterChoice::InService ? QStringLiteral(" and ") + inServiceMeterRow()
+                                                             : QString();
     QSqlQuery q = db.exec(QStringLiteral("select G.水表编号 from G_抄表信息 G where G.用户编号=? and %1%2 order by G.水表编号%3")
-                              .arg(realMeterRow(), suspended ? QStringLiteral(" and ") + suspendedMeterRow() : QString(), lock),
+                              .arg(realMeterRow(), state, lock),
                           {trimBlanks(customer)});
     return meterList(q);
+}
+
+// Where the business's choice narrows the customer's meters: a resumption's only where it has several.
+bool narrowed(MeterChoice choice, const QStringList& meters)
+{
+    return choice == MeterChoice::InService ? !meters.isEmpty() : choice == MeterChoice::Suspended && meters.size() > 1;
 }
 }  // namespace
 
 QStringList customerMeters(Connection& connection, const QString& customer)
 {
-    return customerMetersOf(connection, customer, false);
+    return customerMetersOf(connection, customer, MeterChoice::Any);
 }
 
 QStringList suspendedMeters(Connection& connection, const QString& customer)
 {
-    return customerMetersOf(connection, customer, true);
+    return customerMetersOf(connection, customer, MeterChoice::Suspended);
 }
 
-QStringList applicationMeters(Connection& connection, const QString& customer, bool suspendedOnly)
+QStringList applicationMeters(Connection& connection, const QString& customer, MeterChoice choice)
 {
     const QStringList meters = customerMeters(connection, customer);
-    return suspendedOnly && meters.size() > 1 ? suspendedMeters(connection, customer) : meters;
+    return narrowed(choice, meters) ? customerMetersOf(connection, customer, choice) : meters;
 }
 
 QString chooseMeterText()
@@ -108,6 +128,16 @@ QString noSuspendedMeterText()
     return QStringLiteral("该用户没有暂停的水表!");
 }
 
+QString suspendedMeterText(const QString& meter)
+{
+    return QStringLiteral("水表%1已经暂停,请重新选择水表!").arg(meter);
+}
+
+QString noMeterInServiceText()
+{
+    return QStringLiteral("该用户没有在用的水表!");
+}
+
 QString surveyedMeterGoneText(const QString& meter)
 {
     return QStringLiteral("水表%1已经不是该用户的水表,勘查示数不能归档!").arg(meter);
@@ -123,20 +153,30 @@ namespace {
 // changes them before the step is done.
 struct LockedMeters {
     QStringList meters, candidates;
+    MeterChoice choice = MeterChoice::Any;
+    QString notCandidateText(const QString& meter) const
+    {
+        return choice == MeterChoice::InService ? suspendedMeterText(meter) : notSuspendedMeterText(meter);
+    }
+    QString noCandidateText() const
+    {
+        return choice == MeterChoice::InService ? noMeterInServiceText() : noSuspendedMeterText();
+    }
 };
-LockedMeters lockedMeters(Step& step, const QString& customer, bool suspendedOnly)
+LockedMeters lockedMeters(Step& step, const QString& customer, MeterChoice choice)
 {
     const QString lock = rowLock(step);
     LockedMeters m;
-    m.meters = customerMetersOf(step, customer, false, lock);
+    m.choice = choice;
+    m.meters = customerMetersOf(step, customer, MeterChoice::Any, lock);
     m.candidates = m.meters;
-    if (suspendedOnly && m.meters.size() > 1) {
+    if (narrowed(choice, m.meters)) {
         // The stock rows that tell a suspended meter too.
         if (!lock.isEmpty())
             step.exec(QStringLiteral("select id from E_水表信息 where 水表编号 in (select 水表编号 from G_抄表信息 where 用户编号=?)") +
                           lock,
                       {trimBlanks(customer)});
-        m.candidates = customerMetersOf(step, customer, true);
+        m.candidates = customerMetersOf(step, customer, choice);
     }
     return m;
 }
@@ -150,7 +190,7 @@ QString takeMeter(const LockedMeters& m, const QString& named, const QString& ch
         if (!m.meters.contains(meter))
             refuse(notCustomersMeterText(meter));
         if (!m.candidates.contains(meter))
-            refuse(notSuspendedMeterText(meter));
+            refuse(m.notCandidateText(meter));
         return meter;
     }
     if (m.candidates.size() == 1)
@@ -158,10 +198,10 @@ QString takeMeter(const LockedMeters& m, const QString& named, const QString& ch
     if (m.meters.isEmpty())
         return named;
     if (m.candidates.isEmpty())
-        refuse(noSuspendedMeterText());
+        refuse(m.meters.size() == 1 ? m.notCandidateText(m.meters.first()) : m.noCandidateText());
     if (named.isEmpty())
         refuse(chooseMeterText());
-    refuse(m.meters.contains(named) ? notSuspendedMeterText(named) : notCustomersMeterText(named));
+    refuse(m.meters.contains(named) ? m.notCandidateText(named) : notCustomersMeterText(named));
 }
 
 // The order's stored meter and whether its survey has read it.
@@ -186,15 +226,16 @@ NamedMeter namedMeter(Db& db, const OrderMeterColumn& where, const QVariant& id,
 }
 }  // namespace
 
-QString orderMeter(Step& step, const QString& customer, const QString& named, bool suspendedOnly)
+QString orderMeter(Step& step, const QString& customer, const QString& named, MeterChoice choice)
 {
-    return takeMeter(lockedMeters(step, customer, suspendedOnly), QString(), named);
+    return takeMeter(lockedMeters(step, customer, choice), QString(), named);
 }
 
 QString orderRowMeter(Step& step, const OrderMeterColumn& where, const QVariant& id, const QString& customer,
                       const QString& chosen)
 {
-    const LockedMeters m = lockedMeters(step, customer, where.suspendedOnly);
+    const LockedMeters m =
+        lockedMeters(step, customer, where.suspendedOnly ? MeterChoice::Suspended : MeterChoice::Any);
     const NamedMeter named = namedMeter(step, where, id);
     if (!named.meter.isEmpty() && m.candidates.contains(named.meter))
         return named.meter;
@@ -214,7 +255,8 @@ OrderMeterView orderMeterView(Connection& connection, const OrderMeterColumn& wh
     const NamedMeter named = namedMeter(connection, where, id, &customer);
     if (named.surveyed)
         return {named.meter, {}};
-    const QStringList candidates = applicationMeters(connection, customer, where.suspendedOnly);
+    const QStringList candidates =
+        applicationMeters(connection, customer, where.suspendedOnly ? MeterChoice::Suspended : MeterChoice::Any);
     if (candidates.contains(named.meter))
         return {named.meter, {}};
     if (candidates.size() == 1)
@@ -338,7 +380,18 @@ void advanceOrder(Step& step, const QString& table, const QString& kind, const Q
         moveOrderRow(step, table, set, values, row.id, state);
 }
 
-Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& a, const QString& meterColumn)
+void requireApplicable(Step& step, const QString& orderNo, const QString& customer, const QString& meter,
+                       bool meterOrders)
+{
+    if (const auto problem = orderNoCustomerProblem(orderNo, customer))
+        refuse(*problem);
+    requireOrderNoFree(step, customer, orderNo);
+    if (meterOrders)
+        requireNoOpenMeterOrder(step, customer, meter);
+}
+
+Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& a, const QString& meterColumn,
+                   MeterChoice choice)
 {
     if (anyEmpty({a.kind, a.reason}))
         return Outcome::refused(QStringLiteral("提示"), QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!"),
@@ -350,7 +403,8 @@ Outcome applyOrder(Connection& connection, const QString& table, const FaultAppl
                          {trimBlanks(a.owner.address), "联系地址"}, {trimBlanks(a.kind), "申请种类"},
                          {trimBlanks(a.reason), "申请理由"}});
         const QString date = requireApplicationDate(a.date);
-        const QString meter = orderMeter(step, a.customer, a.meter);
+        const QString meter = orderMeter(step, a.customer, a.meter, choice);
+        requireApplicable(step, a.orderNo, a.customer, meter, true);
         step.exec(QStringLiteral("insert into %1 (传票号, 用户编号, 申请日期, 户主姓名, 联系人, 联系电话, 联系地址, 申请种类, "
                                  "申请理由, %2, 执行情况) values (?,?,?,?,?,?,?,?,?,?,'待勘查')")
                       .arg(table, meterColumn),

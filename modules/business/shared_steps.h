@@ -27,7 +27,7 @@ struct NextNumber {
     QString error;  // the conversion error when the stored number is missing or ends in no digit
 };
 // prefix-customer-n, n one more than the last character of the customer's stored F_报装申请.传票号
-// (so 9 is followed by 10 and 10 by 1).
+// (so 9 is followed by 10 and 10 by 1); a number an unfinished order carries is passed over.
 NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, const QString& customer);
 
 // " for update" to end a select whose rows the step writes because of what it read: on the server the rows
@@ -83,28 +83,34 @@ QString staffSql(const QString& rightColumn);
 
 // Conditions on a register row aliased G: it holds a meter (the closed account's mark "销户" and empty
 // numbers are none); its meter is out of service, "暂停" in the register row (用户状态) or in the stock
-// (水表状态).
+// (水表状态); its meter is in service (not so).
 QString realMeterRow();
 QString suspendedMeterRow();
+QString inServiceMeterRow();
+// The meters a business acts on: any of the customer's, those in service (a suspension), or, of a
+// customer with several, the suspended ones (a resumption).
+enum class MeterChoice { Any, InService, Suspended };
 // The customer's meters in the register, by number (the closed account's mark "销户" and empty numbers
 // are none).
 QStringList customerMeters(Connection& connection, const QString& customer);
 // Those of them out of service: "暂停" in the register row (用户状态) or in the stock (水表状态).
 QStringList suspendedMeters(Connection& connection, const QString& customer);
 // The meters an application may name: the customer's; a business that acts on suspended meters only
-// (`suspendedOnly`) offers a customer with several its suspended ones.
-QStringList applicationMeters(Connection& connection, const QString& customer, bool suspendedOnly);
+// offers a customer with several its suspended ones, a suspension only the meters in service.
+QStringList applicationMeters(Connection& connection, const QString& customer, MeterChoice choice);
 QString chooseMeterText();
 QString notCustomersMeterText(const QString& meter);
 QString notSuspendedMeterText(const QString& meter);
 QString noSuspendedMeterText();
+QString suspendedMeterText(const QString& meter);
+QString noMeterInServiceText();
 // The meter an order read at its survey has left its customer: the reading is no other meter's.
 QString surveyedMeterGoneText(const QString& meter);
 // Inside a step, the meter a work order of `customer` acts on: `named`, refused unless the register still
-// holds it for the customer (and, `suspendedOnly` where the customer has several, unless it is suspended);
-// else the customer's only meter (empty when it has none), or its only suspended one, refused when there
-// are several or none. The register and stock rows read stay locked to the end of the step.
-QString orderMeter(Step& step, const QString& customer, const QString& named, bool suspendedOnly = false);
+// holds it for the customer and the business can act on it (`choice`); else the customer's only meter
+// (empty when it has none) the business can act on, refused when there are several or none. The register
+// and stock rows read stay locked to the end of the step.
+QString orderMeter(Step& step, const QString& customer, const QString& named, MeterChoice choice = MeterChoice::Any);
 
 // Where a business's work orders name their meter, and which of the customer's meters they act on.
 struct OrderMeterColumn {
@@ -162,9 +168,16 @@ void addMissingCarriedRow(Step& step, const QString& customer, const QString& me
 // Moves the chosen order (else the first of the number) on, only from `state`.
 void advanceOrder(Step& step, const QString& table, const QString& kind, const QString& set, const QVariantList& values,
                   const QString& orderNo, const QString& state, const QVariant& rowId);
-// Stores the application with the owner's data and the meter it names (in `meterColumn`), '待勘查'.
+// Stores the application with the owner's data and the meter it names (in `meterColumn`), '待勘查'. Refused
+// where the number names another customer or an unfinished order carries it, and where the meter has an
+// open order that prices or acts on it.
 Outcome applyOrder(Connection& connection, const QString& table, const FaultApplication& input,
-                   const QString& meterColumn = QStringLiteral("水表编号"));
+                   const QString& meterColumn = QStringLiteral("水表编号"), MeterChoice choice = MeterChoice::Any);
+// The checks every application of a work order on an existing customer makes inside its step: the number is
+// the customer's and free (the customer's F_报装申请 row stays locked), and, where `meter` is given, the meter
+// has no open order that prices or acts on it.
+void requireApplicable(Step& step, const QString& orderNo, const QString& customer, const QString& meter,
+                       bool meterOrders);
 // The construction: the fitter is stored and the order waits for its archive.
 Outcome buildOrder(Connection& connection, const QString& table, const QString& kind, const QString& orderNo,
                    const QString& fitter, const QVariant& rowId);

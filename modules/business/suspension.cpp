@@ -2,7 +2,9 @@
 
 #include <QSqlQuery>
 
+#include "meter_orders.h"
 #include "new_connection.h"
+#include "carried_rows.h"
 #include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
@@ -67,12 +69,16 @@ void updateResumption(Step& step, const QString& set, QVariantList values, const
 }  // namespace
 
 namespace {
+// The fee of the water from the meter's latest reading to `reading`; `rollover`: the meter ran over its
+// largest reading since. A reading below the latest one without `rollover` sets `below` and gives nothing.
 template <class Db>
-std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& meter, const QString& reading, QString* error)
+std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& meter, const QString& reading, QString* error,
+                             bool rollover, bool* below)
 {
     const MeterRows register_ = registerRows(customer, meter, QStringLiteral("G_抄表信息"));
     QSqlQuery q = db.exec(
-        QStringLiteral("select G_抄表信息.最小需量, B_用水性质.水费单价, B_用水性质.排污水费, I_容量水费.容量水费 "
+        QStringLiteral("select G_抄表信息.最小需量, B_用水性质.水费单价, B_用水性质.排污水费, I_容量水费.容量水费, "
+                       "E_水表信息.最大示数 "
                        "from G_抄表信息 inner join B_用水性质 on B_用水性质.用水性质=G_抄表信息.用水性质 "
                        "inner join E_水表信息 on E_水表信息.水表编号=G_抄表信息.水表编号 "
                        "inner join I_容量水费 on I_容量水费.用水性质=G_抄表信息.用水性质 "
@@ -80,27 +86,17 @@ std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& met
             register_.where,
         register_.params);
     QStringList texts;
-    if (q.next())
+    QVariant largest;
+    if (q.next()) {
         for (int i = 0; i < 4; ++i)
             texts << (q.value(i).isNull() ? QString() : Decimal::fromVariant(q.value(i), 6).toString());
-    else
+        largest = q.value(4);
+    } else {
         texts << QString() << QString() << QString() << QString();
-    // The meter's own carried row before one its customer carries under another number.
-    const MeterRows carried = carriedRows(customer, meter);
-    QSqlQuery k = db.exec(QStringLiteral("select 水表示数 from K_水表示数 where ") + carried.where +
-                              (meter.isEmpty() ? QString()
-                                               : QStringLiteral(" order by case when 水表编号=? then 0 else 1 end, "
-                                                                "水表示数 desc nulls last")),
-                          meter.isEmpty() ? carried.params : carried.params + QVariantList{meter});
-    QString carriedReading = k.next() && !k.value(0).isNull() ? Decimal::fromVariant(k.value(0), 0).toString() : QString();
-    // A meter without a carried reading starts from its initial reading in the stock, else from this reading
-    // (no water), as a plan takes it.
-    if (carriedReading.isEmpty() && !meter.isEmpty()) {
-        QSqlQuery e = db.exec(QStringLiteral("select min(初始示数) from E_水表信息 where 水表编号=?"), {meter});
-        if (e.next() && !e.value(0).isNull())
-            carriedReading = Decimal::fromVariant(e.value(0), 0).toString();
     }
-    texts << (carriedReading.isEmpty() ? trimBlanks(reading) : carriedReading);
+    // A meter never read nor known to the stock starts from this reading (no water), as a plan takes it.
+    const LatestReading latest = latestReading(db, customer, meter);
+    texts << (latest.reading ? QString::number(*latest.reading) : trimBlanks(reading));
     texts << trimBlanks(reading);
     std::vector<Decimal> values;
     for (const QString& t : texts) {
@@ -117,25 +113,77 @@ std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& met
     const Decimal& s = values[2];
     const Decimal& c = values[3];
     Decimal d = values[5] - values[4];
+    if (d < Decimal(0)) {
+        if (below)
+            *below = true;
+        if (!rollover)
+            return std::nullopt;
+        // Over the meter's largest reading, as the reading grid prices a rollover.
+        d += largest.isNull() ? Decimal(0) : Decimal::fromVariant(largest, 0);
+    }
     if (d < m)
         d = m;
     return d * p + s + d * c * Decimal::parse(QStringLiteral("0.01")).value();
 }
+
+QString rolloverQuestion(Step& step, const QString& customer)
+{
+    return reading::customerRolloverQuestion(
+        trimBlanks(step.scalar(QStringLiteral("select 户主姓名 from H_用户信息 where 用户编号=? order by id"), {customer}).toString()));
+}
 }  // namespace
 
 std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& meter,
-                                           const QString& reading, QString* error)
+                                           const QString& reading, QString* error, bool rollover)
 {
-    return feeOf(connection, customer, meter, reading, error);
+    bool below = false;
+    const auto fee = feeOf(connection, customer, meter, reading, error, rollover, &below);
+    if (!fee && below && error)
+        error->clear();
+    return fee;
 }
 
-Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading)
+Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading,
+                                   bool rollover)
 {
     QString error;
-    const auto fee = feeOf(step, customer, meter, reading, &error);
+    bool below = false;
+    const auto fee = feeOf(step, customer, meter, reading, &error, rollover, &below);
+    if (!fee && below)
+        throw Refusal(Outcome::refused(kRolloverCaption, rolloverQuestion(step, customer), MsgIcon::Information),
+                      kRolloverTag);
     if (!fee)
         throw Refusal(Outcome::failed(error));
     return *fee;
+}
+
+void carrySurveyReading(Step& step, const QString& table, const QVariant& id, const QString& customer,
+                        const QString& meter)
+{
+    QSqlQuery q = step.exec(QStringLiteral("select 水表示数, 应缴水费 from %1 where id=?").arg(table), {id});
+    if (!q.next() || q.value(0).isNull())
+        return;
+    const long long surveyed = Decimal::fromVariant(q.value(0)).rounded(0).toLongLong();
+    const QVariant charged = q.value(1);
+    q.finish();
+    const LatestReading latest = latestReading(step, customer, meter);
+    if (latest.reading && surveyed < *latest.reading) {
+        // Below the meter's latest reading: the survey priced a rollover from it, or a plan has read the
+        // meter past the survey since, pricing that water itself.
+        const auto fee = feeOf(step, customer, meter, QString::number(surveyed), nullptr, true, nullptr);
+        const bool rolledOver = fee && !charged.isNull() && fee->rounded(2) == Decimal::fromVariant(charged).rounded(2);
+        if (!rolledOver) {
+            if (!latest.plan.isEmpty())
+                throw Refusal(Outcome::refused(kTip, planReadPastText(meter, latest.plan, *latest.reading, surveyed),
+                                               MsgIcon::Information));
+            return;  // a submitted plan carried the meter past the survey: its reading stays
+        }
+    }
+    addMissingCarriedRow(step, customer, meter);
+    const MeterRows carried = carriedRows(customer, meter);
+    step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where ") + carried.where,
+              QVariantList{qlonglong(surveyed)} + carried.params);
+    startOpenPlanRows(step, customer, meter, surveyed);
 }
 
 PagedSelect suspensionOpenerList()
@@ -161,11 +209,13 @@ QString suspensionListSql(SuspensionList list)
 
 Outcome applySuspension(Connection& connection, const FaultApplication& a)
 {
-    return applyOrder(connection, kTable, a);
+    // A meter already suspended has nothing to suspend.
+    return applyOrder(connection, kTable, a, QStringLiteral("水表编号"), MeterChoice::InService);
 }
 
 Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString&, const QString& reading,
-                         const QString& surveyor, const QVariant& rowId, const QString& meter)
+                         const QString& surveyor, const QVariant& rowId, const QString& meter, bool rollover,
+                         bool* question)
 {
     if (anyEmpty({orderNo, reading}))
         return refused(kIncomplete);
@@ -174,18 +224,25 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
     const auto whole = numericOrNull(reading, 0);
     if (!whole)
         return Outcome::failed(quorvel::notFloatText(trimBlanks(reading)));
-    return runRefusable(connection, [&](Step& step) {
-        const QString waiting = QStringLiteral("待勘查");
-        const ChosenOrder row = chosenOrder(step, kTable, rowId, trimBlanks(orderNo), waiting, kKind);
-        if (!row.id.isValid())
-            return;
-        // The fee is the order's meter's, whatever the customer box shows.
-        const Decimal fee =
-            requireOutstandingWaterFee(step, row.customer,
-                                       orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, meter), reading);
-        moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
-                     {*whole, fee.toVariant(2), trimBlanks(surveyor)}, row.id, waiting);
-    });
+    int tag = 0;
+    const Outcome out = runRefusable(
+        connection,
+        [&](Step& step) {
+            const QString waiting = QStringLiteral("待勘查");
+            const ChosenOrder row = chosenOrder(step, kTable, rowId, trimBlanks(orderNo), waiting, kKind);
+            if (!row.id.isValid())
+                return;
+            // The fee is the order's meter's, whatever the customer box shows.
+            const Decimal fee = requireOutstandingWaterFee(
+                step, row.customer, orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, meter), reading,
+                rollover);
+            moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
+                         {*whole, fee.toVariant(2), trimBlanks(surveyor)}, row.id, waiting);
+        },
+        &tag);
+    if (question)
+        *question = tag == kRolloverTag;
+    return out;
 }
 
 Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount, const QVariant& rowId)
@@ -211,12 +268,7 @@ Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
         const QString meter = orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, a.meter);
         // The water up to the survey reading was charged, so the carried reading moves there and the next
         // plan starts from it.
-        addMissingCarriedRow(step, row.customer, meter);
-        const MeterRows carried = carriedRows(row.customer, meter);
-        step.exec(QStringLiteral("update K_水表示数 set 水表示数=(select 水表示数 from O_E暂停营业 where id=?) where %1 "
-                                 "and exists (select 1 from O_E暂停营业 where id=? and 水表示数 is not null)")
-                      .arg(carried.where),
-                  QVariantList{row.id} + carried.params + QVariantList{row.id});
+        carrySurveyReading(step, kTable, row.id, row.customer, meter);
         setCustomerMeterState(step, row.customer, meter, QStringLiteral("暂停"));
         logCustomerMeters(step, row.customer, meter, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
         const MeterRows register_ = registerRows(row.customer, meter);
@@ -277,7 +329,8 @@ Outcome applyResumption(Connection& connection, const QString& orderNo, const QS
     return runRefusable(connection, [&](Step& step) {
         const QString applied = requireApplicationDate(date);
         // 水表编号 is the meter the fitter records: the customer's meter resumed is 原表编号, a suspended one.
-        const QString named = orderMeter(step, customer, meter, true);
+        const QString named = orderMeter(step, customer, meter, MeterChoice::Suspended);
+        requireApplicable(step, orderNo, customer, named, true);
         step.exec(QStringLiteral("insert into O_G暂停恢复 (传票编号, 用户编号, 申请日期, 原表编号, 传票状态) values (?,?,?,?,'1')"),
                   {trimBlanks(orderNo), trimBlanks(customer), applied, named.isEmpty() ? QVariant() : QVariant(named)});
     });

@@ -11,13 +11,26 @@
 
 namespace quorvel::business {
 
-// d × 水费单价 + 排污水费 + d × 容量水费 × 0.01, d = typed reading − carried reading, at least 最小需量, from
-// the register row and carried reading of the customer's `meter` (empty: the customer's, for a customer
-// without a meter). nullopt (with the text of the conversion error) when a value is missing or not a number.
+// d × 水费单价 + 排污水费 + d × 容量水费 × 0.01, d = typed reading − the meter's latest reading (its reading in
+// a plan not yet submitted, else the carried one), at least 最小需量, from the register row of the customer's
+// `meter` (empty: the customer's, for a customer without a meter). A reading below the latest one is priced
+// only as a rollover (`rollover`: d = 最大示数 + typed − latest). nullopt (with the text of the conversion
+// error) when a value is missing or not a number, and (with no text) for a reading below the latest one
+// without `rollover`.
 std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& meter,
-                                           const QString& reading, QString* error = nullptr);
-// The same inside a step; a missing value fails the step with the conversion error.
-Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading);
+                                           const QString& reading, QString* error = nullptr, bool rollover = false);
+// The same inside a step; a missing value fails the step with the conversion error, a reading below the
+// latest one without `rollover` refuses it with the reading grid's rollover question (tag kRolloverTag).
+inline constexpr int kRolloverTag = 1;
+inline const QString kRolloverCaption = QStringLiteral("水表示数提示");
+Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading,
+                                   bool rollover = false);
+// The archive of a survey that priced the meter's water up to its reading (the order `id` of `table`, its
+// 水表示数 and 应缴水费): the carried reading moves there and the unread rows of plans not yet submitted start
+// from it. A reading a plan has read past since the survey is never carried back: refused while that plan is
+// not yet submitted, left as it is once it is.
+void carrySurveyReading(Step& step, const QString& table, const QVariant& id, const QString& customer,
+                        const QString& meter);
 
 // The panel's first list: every suspension not archived, the refused ones (未入库) of every year among them.
 PagedSelect suspensionOpenerList();
@@ -26,8 +39,11 @@ QString suspensionListSql(SuspensionList list);
 Outcome applySuspension(Connection& connection, const FaultApplication& input);
 // `rowId`: the order chosen in the step's list (invalid: the first of the number); the fee is the
 // order's meter's. `meter`: chosen where the order names none of the customer's several meters.
+// A reading below the meter's latest one is refused with the rollover question (`question` set); asked again
+// with `rollover` it is priced over the meter's largest reading.
 Outcome surveySuspension(Connection& connection, const QString& orderNo, const QString& customer, const QString& reading,
-                         const QString& surveyor, const QVariant& rowId = QVariant(), const QString& meter = QString());
+                         const QString& surveyor, const QVariant& rowId = QVariant(), const QString& meter = QString(),
+                         bool rollover = false, bool* question = nullptr);
 Outcome paySuspension(Connection& connection, const QString& orderNo, const QString& amount,
                       const QVariant& rowId = QVariant());
 Outcome buildSuspension(Connection& connection, const QString& orderNo, const QString& fitter,

@@ -13,4 +13,9 @@ void addMissingCarriedRows(Step& step, const QString& customer, const QString& m
               params);
 }
 
+QString customerRolloverQuestion(const QString& customerName) {
+    return QStringLiteral("用户[") + customerName +
+           QStringLiteral("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！");
+}
+
 }  // namespace quorvel::reading

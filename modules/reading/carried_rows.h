@@ -20,4 +20,8 @@ namespace quorvel::reading {
 void addMissingCarriedRows(Step& step, const QString& customer, const QString& meter, const QString& meters,
                            const QString& carried, const QVariantList& params = {});
 
+// The question a reading below the meter's latest one asks, in the reading grid and at a survey: "是" prices
+// the water over the meter's largest reading (a rollover), "否" takes nothing.
+QString customerRolloverQuestion(const QString& customerName);
+
 }  // namespace quorvel::reading

@@ -267,7 +267,10 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         addMissingCarriedRows(s, QStringLiteral("A.用户编号"), QStringLiteral("A.水表编号"),
                               QStringLiteral("from %1 A where A.本期示数 is not null").arg(a), carries);
         const QString endMonth = connection.dialect().castToText(QStringLiteral("A.终抄表时"));
-        s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = A.本期示数, 抄表时间 = %2, "
+        // A carried reading that an archive moved past the plan's start and its reading (a survey priced the
+        // water up to there) stays: the plan's reading would carry that water again.
+        s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when K_水表示数.水表示数 > A.上期示数 "
+                              "and K_水表示数.水表示数 > A.本期示数 then K_水表示数.水表示数 else A.本期示数 end, 抄表时间 = %2, "
                               "抄表计划 = ? from %1 A where A.本期示数 is not null and %3")
                    .arg(a, endMonth, carries),
                {name});

@@ -97,10 +97,6 @@ ChargeItems computeCharges(std::optional<long long> previous, long long current,
     return out;
 }
 
-QString customerRolloverQuestion(const QString& customerName) {
-    return tr8("用户[") + customerName + tr8("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！");
-}
-
 QString aboveLargestText(long long largest) {
     return kReadingLabel + tr8("不能大于水表的最大示数") + QString::number(largest) + tr8("！");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "business_fixture.h"
+#include "meter_orders.h"
 #include "desks.h"
 #include "new_connection.h"
 #include "quorvel/decimal.h"
@@ -70,11 +71,16 @@ TEST_P(NewConnection, ApplicationRefusesMissingInputsButNotNumberOrChargeMode)
         EXPECT_EQ(o.caption, QStringLiteral("客户申请提示提示"));
     }
     EXPECT_EQ(count("F_报装申请"), 0);
+    // The customer box must name the number's customer: empty, the archive would register one the order
+    // does not name.
     Application a = application(QStringLiteral("KE-777777-1"), QString());
+    EXPECT_EQ(submitApplication(conn(), a).text, *orderNoCustomerProblem(a.orderNo, QString()));
+    EXPECT_EQ(count("F_报装申请"), 0);
+    a.customerNo = QStringLiteral("777777");
     ASSERT_TRUE(submitApplication(conn(), a).done());
     EXPECT_EQ(orderText("KE-777777-1", "传票状态"), QStringLiteral("2"));
     EXPECT_EQ(orderText("KE-777777-1", "收费方式"), QString());
-    EXPECT_EQ(orderText("KE-777777-1", "用户编号"), QString());
+    EXPECT_EQ(orderText("KE-777777-1", "用户编号"), QStringLiteral("777777"));
 }
 
 TEST_P(NewConnection, TextsLongerThanTheirColumnsAndBadNumbersAreRefusedByName)

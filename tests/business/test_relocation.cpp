@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "business_fixture.h"
+#include "carried_rows.h"
 #include "owner_change.h"
 #include "relocation.h"
 #include "suspension.h"
@@ -56,10 +57,16 @@ TEST_P(Relocation, RoadFromApplicationToArchive)
     s.reading = QStringLiteral("abc");
     EXPECT_EQ(surveyRelocation(conn(), s).text, QStringLiteral("'abc' is not a valid floating point value"));
     EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查'"), 1);
+    // Below the carried reading: the rollover question, and nothing written.
     s.reading = QStringLiteral("90");
+    bool question = false;
+    EXPECT_EQ(surveyRelocation(conn(), s, &question).text, reading::customerRolloverQuestion(QStringLiteral("张三")));
+    EXPECT_TRUE(question);
+    EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查' and 水表示数 is null"), 1);
+    s.reading = QStringLiteral("105");
     s.customer = QStringLiteral("999999");  // the fee is the order's customer's, whatever the box shows
     ASSERT_TRUE(surveyRelocation(conn(), s).done());
-    // Below the carried reading: d = 5 → 5 × 2 + 1 + 5 × 10 × 0.01 = 11.5.
+    // d = 5 → 5 × 2 + 1 + 5 × 10 × 0.01 = 11.5.
     EXPECT_EQ(count("O_D移表营业", "应缴水费=11.5 and 账本序号=7 and 材料清单='B-细(5*1=5)#A-粗(2*3=6)#'"), 1);
     EXPECT_EQ(relocationMaterialList(conn(), order), QStringLiteral("B-细(5*1=5)#A-粗(2*3=6)#"));
     ASSERT_TRUE(payRelocation(conn(), order, "", "", "").done());
@@ -68,7 +75,7 @@ TEST_P(Relocation, RoadFromApplicationToArchive)
     sql(QStringLiteral("update O_D移表营业 set 所属账本='B9', 账本序号=4"));
     ASSERT_TRUE(archiveRelocation(conn(), {order, "", "同意", "好", "", {}}).done());  // the box cleared
     EXPECT_EQ(count("G_抄表信息", "总表名称='M2' and 所属账本='B9' and 本组序号=4 and 水表编号='W1'"), 1);
-    EXPECT_EQ(count("K_水表示数", "水表示数=90"), 1);
+    EXPECT_EQ(count("K_水表示数", "水表示数=105"), 1);
     EXPECT_EQ(storedOrderNo(conn(), "100001"), order);
     EXPECT_EQ(meterState("W1"), QStringLiteral("在用"));
 }

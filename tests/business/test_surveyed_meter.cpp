@@ -97,11 +97,14 @@ protected:
         return {order, customer, QStringLiteral("2010-09-01"), QString::fromUtf8(kind), QStringLiteral("理由"),
                 {QStringLiteral("张三"), {}, {}, {}}, meter};
     }
-    // The customer's meter `replaced` is replaced by its stock meter N, fitted at 0.
+    // The customer's meter `replaced` is replaced by its stock meter N, fitted at 0. The fault order is
+    // stored as older data holds it: today its application is refused while another order of the meter is open.
     void replaceMeter(const QString& customer, const QString& replaced)
     {
         const QString order = QStringLiteral("KE-%1-3").arg(customer);
-        ASSERT_TRUE(applyFault(conn(), application(order, customer, "水表故障", replaced)).done());
+        sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请日期, 申请种类, 申请理由, 执行情况, 原表编号) "
+                           "values (?, ?, '2010-09-01', '水表故障', '理由', '待勘查', ?)"),
+            {order, customer, replaced});
         ASSERT_TRUE(surveyFault(conn(), order, "0", "老张").done());
         ASSERT_TRUE(payFault(conn(), order, "10", "5").done());
         ASSERT_TRUE(buildFault(conn(), {order, customer, customer + "N", "0", "老李", "2010-09-02", {}}).done());

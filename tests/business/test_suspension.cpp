@@ -35,14 +35,21 @@ TEST_P(Suspension, OutstandingFeeBillsAtLeastTheMinimum)
     } cases[] = {
         {"120", "55"},  // d 20: 20 × 2.5 + 3 + 20 × 10 × 0.01
         {"102", "16"},  // below the minimum: d 5 → 12.5 + 3 + 0.5
-        {"90", "16"},   // a reading below the carried one bills the minimum too
     };
     for (const Case& c : cases) {
         const auto fee = outstandingWaterFee(conn(), QStringLiteral("100001"), QStringLiteral("W1"), QString::fromUtf8(c.reading));
         ASSERT_TRUE(fee) << c.reading;
         EXPECT_EQ(fee->toString(), QString::fromUtf8(c.fee)) << c.reading;
     }
-    QString error;
+    // Below the carried reading there is no fee until the rollover question is answered: then it runs over
+    // the largest reading, d 999 + 90 − 100 = 989.
+    QString error = QStringLiteral("-");
+    EXPECT_FALSE(outstandingWaterFee(conn(), QStringLiteral("100001"), QStringLiteral("W1"), QStringLiteral("90"), &error));
+    EXPECT_EQ(error, QString());
+    sql(QStringLiteral("update E_水表信息 set 最大示数=999"));
+    const auto rolledOver = outstandingWaterFee(conn(), QStringLiteral("100001"), QStringLiteral("W1"), QStringLiteral("90"), nullptr, true);
+    ASSERT_TRUE(rolledOver);
+    EXPECT_EQ(rolledOver->toString(), QStringLiteral("2574.4"));
     EXPECT_FALSE(outstandingWaterFee(conn(), QStringLiteral("100001"), QStringLiteral("W1"), QStringLiteral("x"), &error));
     EXPECT_FALSE(outstandingWaterFee(conn(), QStringLiteral("999999"), QString(), QStringLiteral("120")));
 }

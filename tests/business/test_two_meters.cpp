@@ -449,12 +449,18 @@ TEST_P(TwoMeters, OrdersNamingAReplacedMeterTakeACurrentOne)
     const QString resumption = QStringLiteral("KE-100001-4");
     sql(QStringLiteral("update E_水表信息 set 水表状态='暂停' where 水表编号='W2'"));
     sql(QStringLiteral("update G_抄表信息 set 用户状态='暂停' where 水表编号='W2'"));
-    ASSERT_TRUE(applyResumption(conn(), resumption, kCustomer, "2010-09-01", "暂停恢复", "回来", "W2").done());
+    // The resumption and the faults are stored as older data holds them: today their applications are
+    // refused while another order of the meter is open.
+    sql(QStringLiteral("insert into O_G暂停恢复 (传票编号, 用户编号, 申请日期, 原表编号, 传票状态) "
+                       "values (?, ?, '2010-09-01', 'W2', '1')"),
+        {resumption, kCustomer});
     for (const auto& [customer, old, fitted] : {std::tuple{"100001", "W2", "N1"}, {"100002", "W3", "N2"}}) {
         const QString order = QStringLiteral("KE-%1-3").arg(QString::fromUtf8(customer));
         FaultApplication fault = application(order, "水表故障", QString::fromUtf8(old));
         fault.customer = QString::fromUtf8(customer);
-        ASSERT_TRUE(applyFault(conn(), fault).done());
+        sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请日期, 申请种类, 申请理由, 执行情况, 原表编号) "
+                           "values (?, ?, '2010-09-01', '水表故障', '理由', '待勘查', ?)"),
+            {order, fault.customer, QString::fromUtf8(old)});
         ASSERT_TRUE(surveyFault(conn(), order, "0", "老张").done());
         ASSERT_TRUE(payFault(conn(), order, "10", "5").done());
         ASSERT_TRUE(buildFault(conn(), {order, fault.customer, QString::fromUtf8(fitted), "7", "老李", "2010-09-02", {}}).done());

@@ -67,6 +67,8 @@ TEST_P(TypedValues, ApplicationDatesAreRealDates)
         EXPECT_EQ(scalar(QStringLiteral("select %1 from %2").arg(QString::fromUtf8(u.column), QString::fromUtf8(u.table)))
                       .toString(),
                   QStringLiteral("2024-02-29"));
+        // The number is free again for the next business.
+        sql(QStringLiteral("delete from %1").arg(QString::fromUtf8(u.table)));
     }
 }
 

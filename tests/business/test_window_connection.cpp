@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include "meter_orders.h"
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
 #include "ticket_printer.h"
@@ -123,6 +124,7 @@ TEST_P(ConnectionWindow, ApplicationProposesNumbersAndOffersThePrintout)
     // The second application is offered the next number; yes shows the printout.
     w->bsSkinSpeedButton1Click();
     EXPECT_EQ(w->sEditC13->text(), QStringLiteral("100002"));
+    // A number box that names another customer than the customer box is refused.
     w->sEditC12->setText(QStringLiteral("KE-200000-1"));
     w->sEditC14->setText(QStringLiteral("王五"));
     w->sEditC15->setText(QStringLiteral("二路"));
@@ -130,10 +132,15 @@ TEST_P(ConnectionWindow, ApplicationProposesNumbersAndOffersThePrintout)
     w->sEditC17->setText(QStringLiteral("666"));
     choose(w->sCmbBoxC11, QStringLiteral("居民"));
     choose(w->sCmbBoxC12, QStringLiteral("集体用水"));
+    messages().clear();
+    w->sButC12Click();
+    EXPECT_EQ(messages().last().text, *orderNoCustomerProblem(QStringLiteral("KE-200000-1"), QStringLiteral("100002")));
+    EXPECT_EQ(count("F_报装申请"), 1);
+    w->sEditC12->setText(QStringLiteral("KE-100002-1"));
     w->sButC12Click();
     EXPECT_EQ(previews, 1);
     EXPECT_GT(QFileInfo(lastPdf).size(), 0);
-    EXPECT_EQ(orderText("KE-200000-1", "用户编号"), QStringLiteral("100002"));
+    EXPECT_EQ(orderText("KE-100002-1", "用户编号"), QStringLiteral("100002"));
 
     // Another desk stores an application while this one is open: the clerk is told the stored number.
     w->bsSkinSpeedButton1Click();

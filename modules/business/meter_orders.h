@@ -1,0 +1,55 @@
+#pragma once
+// Every cubic metre a meter registers is priced once, by a plan or by a survey: a survey prices from the
+// meter's latest reading, and a meter has at most one open order of the businesses that price its water or
+// replace, move, suspend or resume it. Every survey, application and archive of those businesses asks here.
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace quorvel {
+class Connection;
+class Step;
+}
+
+namespace quorvel::business {
+
+struct LatestReading {
+    std::optional<long long> reading;  // none: never read, and the stock knows no initial reading
+    QString plan;  // the plan not yet submitted whose row holds the reading; empty: the carried reading
+};
+// The meter's latest reading: its row's typed reading in a plan not yet submitted, else its carried reading
+// (K_水表示数, the meter's own row first), else its stock's initial reading.
+LatestReading latestReading(Connection& connection, const QString& customer, const QString& meter);
+LatestReading latestReading(Step& step, const QString& customer, const QString& meter);
+
+// An archive moved the meter's carried reading to `reading`: the rows of plans not yet submitted that have
+// not read the meter start from it.
+void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading);
+// The refusal of an archive whose survey reading a plan not yet submitted has read past since the survey.
+QString planReadPastText(const QString& meter, const QString& plan, long long planReading, long long surveyed);
+
+struct OpenOrder {
+    QVariant id;       // invalid: none
+    QString business;  // as the clerk names it: "故障", "销户", "移表", "暂停", "暂停恢复"
+    QString orderNo;
+    bool found() const { return id.isValid(); }
+};
+// The open order (neither archived nor refused) of a meter fault, closing, relocation, suspension or
+// resumption that names `meter`, or names none and is the customer's. The caller holds the customer's
+// register rows locked (orderMeter does), so that two desks do not both find none.
+OpenOrder openMeterOrder(Step& step, const QString& customer, const QString& meter);
+QString openOrderText(const QString& meter, const OpenOrder& order);
+// Refuses, inside the step, an application for a meter that has such an order.
+void requireNoOpenMeterOrder(Step& step, const QString& customer, const QString& meter);
+
+// Whether an order of any customer business not yet finished carries `orderNo`.
+bool orderNoInUse(Connection& connection, const QString& orderNo);
+QString orderNoInUseText(const QString& orderNo);
+// Refuses, inside the step, a number an unfinished order carries; the customer's F_报装申请 row stays locked
+// to the step's end, so that two applications of one customer take their numbers one after the other.
+void requireOrderNoFree(Step& step, const QString& customer, const QString& orderNo);
+// The refusal of an application whose number box names another customer than its customer box; nothing
+// when both name the same.
+std::optional<QString> orderNoCustomerProblem(const QString& orderNo, const QString& customer);
+
+}  // namespace quorvel::business

@@ -1,0 +1,341 @@
+// Every cubic metre a meter registers is priced once, by a plan or by a survey: a survey prices from the
+// meter's latest reading and asks the rollover question below it, an archive never carries a reading back,
+// a plan's unread row starts from the archived reading, and a meter takes one open order at a time.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "account_closing.h"
+#include "business_fixture.h"
+#include "busm_window.h"
+#include "message_recorder.h"
+#include "meter_fault.h"
+#include "meter_orders.h"
+#include "new_connection.h"
+#include "owner_change.h"
+#include "plan_tables.h"
+#include "plans.h"
+#include "readings.h"
+#include "relocation.h"
+#include "sewage_credit.h"
+#include "shared_steps.h"
+#include "suspension.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kCustomer = QStringLiteral("100002");
+const QString kMeter = QStringLiteral("M002");
+const QString kPlan = QStringLiteral("2010N9_2010N10");
+const OwnerData kOwner{QStringLiteral("李四"), QString(), QString(), QString()};
+
+FaultApplication application(const QString& order, const char* kind, const QString& customer = kCustomer)
+{
+    return {order, customer, QStringLiteral("2010-09-01"), QString::fromUtf8(kind), QStringLiteral("理由"), kOwner};
+}
+
+// Customer 100002 with meter M002 (largest reading 999) carried at 100 under master meter ZB; water 2.5 a m³,
+// sewage 3 a survey, capacity 10 (0.1 a m³ at the survey), no minimum.
+class PricedOnce : public BusinessTest {
+protected:
+    void SetUp() override
+    {
+        BusinessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addOrder("KE-100002-1", kCustomer, "6", kMeter);
+        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, '李四')"), {kCustomer});
+        sql(QStringLiteral("insert into D_总表信息 (总表名称, 总表性质) values ('ZB', '一级总表')"));
+        sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('居民', 2.5, 3, 0)"));
+        sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
+        sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 水表状态, 最大示数) values (?, 'DN15', '在用', 999)"), {kMeter});
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式, "
+                           "用户状态) values (?, ?, '居民', 0, 'ZB', 'B1', 1, '用水量*用水单价', '正常')"),
+            {kCustomer, kMeter});
+        sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减) "
+                           "values (?, ?, 100, 0, 0, 0)"),
+            {kCustomer, kMeter});
+    }
+
+    // Each case of a table on a plant of its own.
+    void fresh()
+    {
+        TearDown();
+        SetUp();
+    }
+
+    long long carried() { return scalar(QStringLiteral("select 水表示数 from K_水表示数 where 水表编号=?"), {kMeter}).toLongLong(); }
+
+    void generate()
+    {
+        reading::GenerationInput in;
+        in.name = kPlan;
+        in.date = QStringLiteral("2010-09-28");
+        in.masters = {QStringLiteral("ZB")};
+        in.startMonth = QStringLiteral("9");
+        in.endMonth = QStringLiteral("10");
+        const reading::Outcome generated = reading::generatePlan(conn(), in);
+        ASSERT_TRUE(generated.written) << generated.error.toStdString() << generated.message.toStdString();
+    }
+    long long planColumn(const char* column)
+    {
+        return scalar(QStringLiteral("select %1 from %2 where 水表编号=?").arg(QString::fromUtf8(column), reading::customerTable(kPlan)),
+                      {kMeter})
+            .toLongLong();
+    }
+    // The reading grid's entry of the plan row, from the row's own previous reading.
+    void readPlan(long long current)
+    {
+        reading::CustomerReading read;
+        read.plan = kPlan;
+        read.master = QStringLiteral("ZB");
+        read.customer = kCustomer;
+        read.meter = kMeter;
+        read.previous = planColumn("上期示数");
+        read.current = current;
+        read.readingText = QString::number(current);
+        const reading::CustomerReadingResult stored = reading::storeCustomerReading(conn(), read);
+        ASSERT_TRUE(stored.outcome.written) << stored.outcome.message.toStdString() << stored.outcome.error.toStdString();
+    }
+    void submit()
+    {
+        const reading::Outcome submitted = reading::submitPlan(conn(), kPlan);
+        ASSERT_TRUE(submitted.written) << submitted.error.toStdString();
+    }
+
+    // A relocation of M002 applied and surveyed at `reading`; the survey's outcome.
+    Outcome relocateSurvey(const char* reading, bool rollover = false, bool* question = nullptr)
+    {
+        const QString order = QStringLiteral("KE-100002-2");
+        if (count("O_D移表营业") == 0) {
+            const Outcome applied = applyRelocation(conn(), application(order, "移表"));
+            EXPECT_TRUE(applied.done()) << applied.text.toStdString();
+        }
+        RelocationSurvey s{order, kCustomer, QString::fromUtf8(reading), QStringLiteral("ZB"), QStringLiteral("B2"),
+                           QStringLiteral("8"), QStringLiteral("老张"), {{QStringLiteral("阀门"), "10", "1", "10"}}, QVariant()};
+        s.rollover = rollover;
+        return surveyRelocation(conn(), s, question);
+    }
+    Outcome relocateToArchive()
+    {
+        const QString order = QStringLiteral("KE-100002-2");
+        EXPECT_TRUE(payRelocation(conn(), order, "0", "10", "0").done());
+        EXPECT_TRUE(buildRelocation(conn(), order, "老李").done());
+        return archiveRelocation(conn(), {order, kCustomer, "同意", "好", "2010-10-02", QVariant()});
+    }
+    QString relocationState()
+    {
+        return scalar(QStringLiteral("select 执行情况 from O_D移表营业")).toString();
+    }
+    QString relocationFee()
+    {
+        return Decimal::fromVariant(scalar(QStringLiteral("select 应缴水费 from O_D移表营业"))).rounded(2).toString(2);
+    }
+};
+
+// A survey prices d = reading − 100 at 2.6 a m³ plus 3: 130 → 81.00; one below 100 is refused with the
+// reading grid's rollover question, writing nothing, and, answered "是", prices 999 + reading − 100.
+TEST_P(PricedOnce, SurveyBelowTheLatestReadingAsksTheRolloverQuestion)
+{
+    const QString question = reading::customerRolloverQuestion(QStringLiteral("李四"));
+    struct Case {
+        const char* business;
+        std::function<Outcome(bool rollover, bool* asked)> survey;
+        std::function<Outcome()> archive;
+        const char* table;
+        const char* reading;
+        const char* fee;  // over the largest reading
+    };
+    const QString suspension = QStringLiteral("KE-100002-2");
+    const Case cases[] = {
+        {"relocation", [this](bool rollover, bool* asked) { return relocateSurvey("10", rollover, asked); },
+         [this] { return relocateToArchive(); }, "O_D移表营业", "10", "2366.40"},
+        {"suspension",
+         [&, this](bool rollover, bool* asked) {
+             if (count("O_E暂停营业") == 0)
+                 EXPECT_TRUE(applySuspension(conn(), application(suspension, "暂停")).done());
+             return surveySuspension(conn(), suspension, kCustomer, "20", "老张", QVariant(), QString(), rollover, asked);
+         },
+         [&, this] {
+             EXPECT_TRUE(paySuspension(conn(), suspension, "1").done());
+             EXPECT_TRUE(buildSuspension(conn(), suspension, "老李").done());
+             return archiveSuspension(conn(), {suspension, kCustomer, "同意", "好", "2010-10-02", QVariant()});
+         },
+         "O_E暂停营业", "20", "2392.40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.business);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        const QString table = QString::fromUtf8(c.table);
+        bool asked = false;
+        const Outcome refused = c.survey(false, &asked);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(refused.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(refused.text, question);
+        EXPECT_EQ(count(table, "执行情况='待勘查' and 水表示数 is null and 应缴水费 is null"), 1);
+
+        // "否" in the window: nothing more; "是": priced over the largest reading.
+        messages().answerNext(false);
+        EXPECT_FALSE(askRollover(c.survey));
+        EXPECT_EQ(messages().texts(), QStringList{question});
+        EXPECT_EQ(count(table, "执行情况='待勘查' and 水表示数 is null"), 1);
+        messages().answerNext(true);
+        const auto priced = askRollover(c.survey);
+        ASSERT_TRUE(priced && priced->done()) << (priced ? priced->text.toStdString() : "");
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select 应缴水费 from %1").arg(table))).rounded(2).toString(2),
+                  QString::fromUtf8(c.fee));
+        const Outcome archived = c.archive();
+        ASSERT_TRUE(archived.done()) << archived.text.toStdString();
+        // The meter ran over: the next plan starts from the survey's reading.
+        EXPECT_EQ(carried(), QString::fromUtf8(c.reading).toLongLong());
+    }
+}
+
+// The three orders of a survey and an open plan of the meter, each m³ priced once: the plan's and the
+// survey's volumes add up to the meter's advance, and the carried reading ends at the last reading.
+TEST_P(PricedOnce, SurveyAndOpenPlanPriceEachCubicMetreOnce)
+{
+    struct Case {
+        const char* order;
+        std::function<void()> run;
+        long long planVolume, carriedAfter;
+        const char* surveyFee;
+    };
+    const Case cases[] = {
+        // The plan read 120, then the survey at 130 prices 120 → 130; after submission 130 stays carried.
+        {"plan read, survey, archive, submission",
+         [this] {
+             readPlan(120);
+             ASSERT_TRUE(relocateSurvey("130").done());
+             ASSERT_TRUE(relocateToArchive().done());
+             submit();
+         },
+         20, 130, "29.00"},
+        // The survey at 130 prices 100 → 130 and is archived: the plan's unread row starts there and reads 140.
+        {"survey, archive, plan read, submission",
+         [this] {
+             ASSERT_TRUE(relocateSurvey("130").done());
+             ASSERT_TRUE(relocateToArchive().done());
+             EXPECT_EQ(planColumn("上期示数"), 130);
+             readPlan(140);
+             submit();
+         },
+         10, 140, "81.00"},
+        // The plan read 140 after the survey at 130: while it is open the archive is refused naming it;
+        // archived after its submission, the carried 140 stays.
+        {"survey, plan read, submission, archive",
+         [this] {
+             ASSERT_TRUE(relocateSurvey("130").done());
+             readPlan(140);
+             const Outcome refused = relocateToArchive();
+             EXPECT_EQ(refused.text, planReadPastText(kMeter, kPlan, 140, 130));
+             EXPECT_EQ(relocationState(), QStringLiteral("待入库"));
+             EXPECT_EQ(carried(), 100);
+             submit();
+             ASSERT_TRUE(archiveRelocation(conn(), {"KE-100002-2", kCustomer, "同意", "好", "2010-10-02", QVariant()}).done());
+             EXPECT_EQ(relocationState(), QStringLiteral("已入库"));
+             EXPECT_EQ(scalar("select 所属账本 from G_抄表信息").toString(), QStringLiteral("B2"));
+         },
+         40, 140, "81.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        generate();
+        c.run();
+        EXPECT_EQ(planColumn("抄表水量"), c.planVolume);
+        EXPECT_EQ(relocationFee(), QString::fromUtf8(c.surveyFee));
+        EXPECT_EQ(carried(), c.carriedAfter);
+    }
+}
+
+// A meter with an open order of a business that prices, replaces, moves, suspends or resumes it takes no
+// second one; the refusal names the open order.
+TEST_P(PricedOnce, OneOpenOrderAMeter)
+{
+    struct Case {
+        const char* business;
+        std::function<Outcome(const QString& order)> apply;
+    };
+    const Case cases[] = {
+        {"故障", [this](const QString& o) { return applyFault(conn(), application(o, "水表故障")); }},
+        {"销户", [this](const QString& o) { return applyClosing(conn(), application(o, "销户")); }},
+        {"移表", [this](const QString& o) { return applyRelocation(conn(), application(o, "移表")); }},
+        {"暂停", [this](const QString& o) { return applySuspension(conn(), application(o, "暂停")); }},
+    };
+    for (const Case& first : cases) {
+        SCOPED_TRACE(first.business);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        const QString open = nextBusinessOrderNo(conn(), QStringLiteral("KE"), kCustomer).number;
+        EXPECT_EQ(open, QStringLiteral("KE-100002-2"));
+        ASSERT_TRUE(first.apply(open).done());
+        // The next number offered passes over the one the open order carries; the same number is refused.
+        const QString next = nextBusinessOrderNo(conn(), QStringLiteral("KE"), kCustomer).number;
+        EXPECT_EQ(next, QStringLiteral("KE-100002-3"));
+        EXPECT_EQ(applySewage(conn(), {open, kCustomer, "2010-09-01", "排污", "理由", "李四"}).text, orderNoInUseText(open));
+        const QString text = openOrderText(kMeter, {1, QString::fromUtf8(first.business), open});
+        for (const Case& second : cases)
+            EXPECT_EQ(second.apply(next).text, text) << second.business;
+        EXPECT_EQ(applyResumption(conn(), next, kCustomer, "2010-09-01", "暂停恢复", "回来").text, text);
+        EXPECT_EQ(count("O_F故障营业") + count("O_C销户营业") + count("O_D移表营业") + count("O_E暂停营业") + count("O_G暂停恢复"), 1);
+        // A credit prices no reading: it goes on under its own number.
+        EXPECT_TRUE(applySewage(conn(), {next, kCustomer, "2010-09-01", "排污", "理由", "李四"}).done());
+    }
+}
+
+// Two resumptions of one meter: the second is refused while the first is open, and only a suspended meter
+// is resumed as only a meter in service is suspended.
+TEST_P(PricedOnce, SuspensionTakesMetersInServiceOnly)
+{
+    const QString first = QStringLiteral("KE-100002-2");
+    EXPECT_EQ(applicationMeters(conn(), kCustomer, MeterChoice::InService), QStringList{kMeter});
+    sql(QStringLiteral("update E_水表信息 set 水表状态='暂停'"));
+    sql(QStringLiteral("update G_抄表信息 set 用户状态='暂停'"));
+    EXPECT_EQ(applicationMeters(conn(), kCustomer, MeterChoice::InService), QStringList());
+    EXPECT_EQ(applySuspension(conn(), application(first, "暂停")).text, suspendedMeterText(kMeter));
+    EXPECT_EQ(count("O_E暂停营业"), 0);
+    ASSERT_TRUE(applyResumption(conn(), first, kCustomer, "2010-09-01", "暂停恢复", "回来").done());
+    const QString second = nextBusinessOrderNo(conn(), QStringLiteral("KE"), kCustomer).number;
+    EXPECT_EQ(second, QStringLiteral("KE-100002-3"));
+    EXPECT_EQ(applyResumption(conn(), second, kCustomer, "2010-09-01", "暂停恢复", "回来").text,
+              openOrderText(kMeter, {1, QStringLiteral("暂停恢复"), first}));
+    EXPECT_EQ(applyResumption(conn(), first, kCustomer, "2010-09-01", "暂停恢复", "回来").text, orderNoInUseText(first));
+    EXPECT_EQ(count("O_G暂停恢复"), 1);
+}
+
+// The application's number box and customer box must name the same customer.
+TEST_P(PricedOnce, NumberAndCustomerBoxesNameOneCustomer)
+{
+    const QString order = QStringLiteral("KE-100002-2");
+    const QString other = QStringLiteral("100009");
+    const QString text = *orderNoCustomerProblem(order, other);
+    EXPECT_EQ(text, QStringLiteral("传票号KE-100002-2和用户编号100009不是同一个用户,请检查传票号和用户编号!"));
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values (?, 'M009')"), {other});
+    EXPECT_EQ(applyFault(conn(), application(order, "水表故障", other)).text, text);
+    EXPECT_EQ(applySuspension(conn(), application(order, "暂停", other)).text, text);
+    EXPECT_EQ(applySewage(conn(), {order, other, "2010-09-01", "排污", "理由", "李四"}).text, text);
+    EXPECT_EQ(applyOwnerChange(conn(), {order, "2010-09-01", other, "王五", "王五", "1", "一路", "过户", "理由"}).text, text);
+    EXPECT_EQ(applyResumption(conn(), order, other, "2010-09-01", "暂停恢复", "回来").text, text);
+    EXPECT_EQ(count("O_F故障营业") + count("O_E暂停营业") + count("O_A排污营业") + count("O_B更名营业") + count("O_G暂停恢复"), 0);
+
+    Application a;
+    a.date = QStringLiteral("2010-09-01");
+    a.orderNo = QStringLiteral("KE-100001-1");
+    a.customerNo = other;
+    a.owner = a.contact = a.phone = a.useType = a.customerKind = a.address = QStringLiteral("x");
+    EXPECT_EQ(submitApplication(conn(), a).text, *orderNoCustomerProblem(a.orderNo, other));
+    EXPECT_EQ(count("F_报装申请"), 1);
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(PricedOnce);
