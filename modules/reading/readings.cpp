@@ -103,6 +103,25 @@ QString aboveLargestText(long long largest) {
 
 QString lockedMasterText() { return tr8("该总表已经提交出票,该总表不可做任何数据改动！"); }
 
+namespace {
+
+// The surveyed, not yet archived orders that priced a meter's water: 传票号 and the business, with the
+// parameters customer and meter twice. An order naming no meter (older data) is the customer's.
+QString surveyedOrderSql() {
+    const QString one = QStringLiteral(
+        "select 传票号, '%2' from %1 where 用户编号 = ? and (水表编号 = ? or coalesce(水表编号, '') = '') "
+        "and 水表示数 is not null and 执行情况 in ('待缴费', '待施工', '待入库')");
+    return one.arg(QStringLiteral("O_D移表营业"), tr8("移表")) + QStringLiteral(" union all ") +
+           one.arg(QStringLiteral("O_E暂停营业"), tr8("暂停"));
+}
+
+}  // namespace
+
+QString surveyedOrderText(const QString& meter, const QString& business, const QString& orderNo) {
+    return tr8("水表[") + meter + tr8("]的") + business + tr8("传票[") + orderNo +
+           tr8("]已经勘查计费,请在该传票归档以后再录入本期示数!");
+}
+
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& in) {
     CustomerReadingResult result;
     if (!isValidPlanName(in.plan)) {
@@ -138,6 +157,14 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             if (!row.isEmpty() && isSettled(row.value(3))) {
                 result.outcome = Outcome::refused(settledReadingText(in.customer));
                 result.settled = true;
+                return;
+            }
+            // A relocation or suspension surveyed and not yet archived has priced the meter's water up to its
+            // survey reading; its archive starts this row from there, and a reading before would price it twice.
+            const QSqlRecord surveyed = s.lookup(surveyedOrderSql(), {in.customer, in.meter, in.customer, in.meter});
+            if (!surveyed.isEmpty()) {
+                result.outcome = Outcome::refused(surveyedOrderText(in.meter, surveyed.value(1).toString(),
+                                                                    trimBlanks(surveyed.value(0).toString())));
                 return;
             }
             const ChargeRates rates = readChargeRates(s, table, in.customer, in.meter);

@@ -78,6 +78,9 @@ struct CustomerReadingResult {
 
 // Reads the rates, computes and stores the reading and the items of the row of the customer and meter.
 // A settled row (票据状态 set) is refused in words and keeps its reading and items.
+// A meter whose relocation or suspension was surveyed (its water priced to the survey reading) and not yet
+// archived takes no reading: refused with this text, naming the order.
+QString surveyedOrderText(const QString& meter, const QString& business, const QString& orderNo);
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& reading);
 
 // A plan row's stored reading and whether it is settled, for the window to decide before it asks anything

@@ -226,22 +226,31 @@ TEST_P(PricedOnce, SurveyAndOpenPlanPriceEachCubicMetreOnce)
              submit();
          },
          10, 140, "81.00"},
-        // The plan read 140 after the survey at 130: while it is open the archive is refused naming it;
-        // archived after its submission, the carried 140 stays.
-        {"survey, plan read, submission, archive",
+        // A reading typed after the survey at 130, before its archive, would price 100 → 130 again: refused
+        // naming the order, nothing stored; once archived, the plan's row starts at 130 and reads 140.
+        {"survey, plan read refused, archive, plan read, submission",
          [this] {
              ASSERT_TRUE(relocateSurvey("130").done());
+             reading::CustomerReading read;
+             read.plan = kPlan;
+             read.master = QStringLiteral("ZB");
+             read.customer = kCustomer;
+             read.meter = kMeter;
+             read.previous = 100;
+             read.current = 140;
+             read.readingText = QStringLiteral("140");
+             const reading::CustomerReadingResult refused = reading::storeCustomerReading(conn(), read);
+             EXPECT_FALSE(refused.outcome.written);
+             EXPECT_EQ(refused.outcome.message, reading::surveyedOrderText(kMeter, QStringLiteral("移表"),
+                                                                           QStringLiteral("KE-100002-2")));
+             EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 本期示数 is not null")
+                                  .arg(reading::customerTable(kPlan))).toInt(), 0);
+             ASSERT_TRUE(relocateToArchive().done());
+             EXPECT_EQ(planColumn("上期示数"), 130);
              readPlan(140);
-             const Outcome refused = relocateToArchive();
-             EXPECT_EQ(refused.text, planReadPastText(kMeter, kPlan, 140, 130));
-             EXPECT_EQ(relocationState(), QStringLiteral("待入库"));
-             EXPECT_EQ(carried(), 100);
              submit();
-             ASSERT_TRUE(archiveRelocation(conn(), {"KE-100002-2", kCustomer, "同意", "好", "2010-10-02", QVariant()}).done());
-             EXPECT_EQ(relocationState(), QStringLiteral("已入库"));
-             EXPECT_EQ(scalar("select 所属账本 from G_抄表信息").toString(), QStringLiteral("B2"));
          },
-         40, 140, "81.00"},
+         10, 140, "81.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order);
