@@ -78,7 +78,7 @@ bool customerSearchList(const CustomerSearch& s, ListQuery* list, Notice* refusa
 }
 
 Result saveCustomer(Connection& connection, const QString& loadedNumber, const QString& loadedMeter,
-                    const CustomerInput& in) {
+                    const CustomerInput& loaded, const CustomerInput& in) {
     // The number is the key the dialog was filled by: another typed number would write onto that customer.
     if (in.number != trimBlanks(loadedNumber))
         return refusal(info(QStringLiteral("提示"),
@@ -95,16 +95,24 @@ Result saveCustomer(Connection& connection, const QString& loadedNumber, const Q
         const QVariant minimum =
             in.minimum.isEmpty() ? QVariant() : countValue(step, g, QStringLiteral("最小需量"), in.minimum, QStringLiteral("最小需量"));
         const Notice gone = info(QStringLiteral("提示"), QStringLiteral("该用户已被其他操作员修改或删除,数据没有保存!"));
-        step.exec(QStringLiteral("update H_用户信息 set 户主姓名 = ?, 联系人 = ?, 联系电话 = ?, 家庭住址 = ? where 用户编号 = ?"),
-                  {in.name, in.contact, in.phone, in.address, loadedNumber});
-        if (step.rowsAffected() == 0) refuse(gone);
-        result.rows = step.rowsAffected();
+        const auto text = [](const QString& column, const QString& was, const QString& now) {
+            return BoxValue{column, now, was, now};
+        };
+        result.rows = writeLoadedRow(step, h, RowKey{QStringLiteral("用户编号 = ?"), {loadedNumber}},
+                                     {text(QStringLiteral("户主姓名"), loaded.name, in.name),
+                                      text(QStringLiteral("联系人"), loaded.contact, in.contact),
+                                      text(QStringLiteral("联系电话"), loaded.phone, in.phone),
+                                      text(QStringLiteral("家庭住址"), loaded.address, in.address)},
+                                     gone);
         // The register row of the meter loaded, not the customer's other meters.
-        step.exec(QStringLiteral("update G_抄表信息 set 用水性质 = ?, 用户性质 = ?, 最小需量 = ?, 所属账本 = ? "
-                                 "where 用户编号 = ? and coalesce(水表编号, '') = coalesce(?, '')"),
-                  {in.useType, in.kind, minimum, in.book, loadedNumber, loadedMeter});
-        if (step.rowsAffected() == 0) refuse(gone);
-        result.rows += step.rowsAffected();
+        result.rows += writeLoadedRow(step, g,
+                                      RowKey{QStringLiteral("用户编号 = ? and coalesce(水表编号, '') = coalesce(?, '')"),
+                                             {loadedNumber, loadedMeter}},
+                                      {text(QStringLiteral("用水性质"), loaded.useType, in.useType),
+                                       text(QStringLiteral("用户性质"), loaded.kind, in.kind),
+                                       {QStringLiteral("最小需量"), minimum, loaded.minimum, in.minimum},
+                                       text(QStringLiteral("所属账本"), loaded.book, in.book)},
+                                      gone);
         result.notice = info(QStringLiteral("提示"), QStringLiteral("数据成功修改"));
     });
 }

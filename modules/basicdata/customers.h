@@ -34,10 +34,11 @@ struct CustomerInput {
     QString book;     // 所属账本
     QString address;  // 家庭住址
 };
-// Saves the data of the customer `loadedNumber` and the register row of its meter `loadedMeter` (the row
-// the dialog was filled from). A changed number box, and a customer or meter row gone since, are refused.
+// Saves, into the customer `loadedNumber` and the register row of its meter `loadedMeter` (the row the dialog
+// was filled from), the boxes changed from `loaded` (what the dialog showed). A changed number box, and a
+// customer or meter row gone since, are refused.
 Result saveCustomer(Connection& connection, const QString& loadedNumber, const QString& loadedMeter,
-                    const CustomerInput& input);
+                    const CustomerInput& loaded, const CustomerInput& input);
 
 // Moves the customer to `newPosition` within its master meter and numbers every customer of the master
 // meter 1, 2, 3 … in the new order. A position that is no whole number writes nothing.

@@ -153,8 +153,12 @@ bool heldByAnother(Step& step, const QString& table, const QString& condition, Q
     return step.exec(QStringLiteral("select id from %1 where %2 and id <> ?").arg(table, condition), params).next();
 }
 
-int writeLoadedRow(Step& step, const QString& table, const QVariant& id, const QList<ColumnValue>& values) {
-    if (!id.isValid() || id.toString().isEmpty()) refuseGone();
+namespace {
+
+// Writes `values` into the rows `key` picks; none picked refuses the step with `gone` (the common words when
+// empty). No values only checks the row is still there.
+int writeKeyedRow(Step& step, const QString& table, const RowKey& key, const QList<ColumnValue>& values,
+                  const Notice& gone) {
     QStringList sets;
     QVariantList params;
     for (const ColumnValue& v : values) {
@@ -162,13 +166,43 @@ int writeLoadedRow(Step& step, const QString& table, const QVariant& id, const Q
         sets << v.column + QStringLiteral(" = ?");
         params << v.value;
     }
-    params << id;
-    const QString sql = sets.isEmpty() ? QStringLiteral("select id from %1 where id = ?").arg(table)
-                                       : QStringLiteral("update %1 set %2 where id = ?").arg(table, sets.join(QStringLiteral(", ")));
+    params += key.params;
+    const QString sql = sets.isEmpty()
+                            ? QStringLiteral("select 1 from %1 where %2").arg(table, key.condition)
+                            : QStringLiteral("update %1 set %2 where %3").arg(table, sets.join(QStringLiteral(", ")), key.condition);
     QSqlQuery q = step.exec(sql, params);
     const int rows = sets.isEmpty() ? (q.next() ? 1 : 0) : step.rowsAffected();
-    if (rows == 0) refuseGone();
+    if (rows == 0) {
+        if (!gone.empty()) refuse(gone);
+        refuseGone();
+    }
     return sets.isEmpty() ? 0 : rows;
+}
+
+RowKey idKey(const QVariant& id) {
+    if (!id.isValid() || id.toString().isEmpty()) refuseGone();
+    return {QStringLiteral("id = ?"), {id}};
+}
+
+QList<ColumnValue> changedValues(const QList<BoxValue>& boxes) {
+    QList<ColumnValue> values;
+    for (const BoxValue& b : boxes)
+        if (b.changed()) values.append({b.column, b.value});
+    return values;
+}
+
+}  // namespace
+
+int writeLoadedRow(Step& step, const QString& table, const QVariant& id, const QList<ColumnValue>& values) {
+    return writeKeyedRow(step, table, idKey(id), values, {});
+}
+
+int writeLoadedRow(Step& step, const QString& table, const QVariant& id, const QList<BoxValue>& boxes) {
+    return writeKeyedRow(step, table, idKey(id), changedValues(boxes), {});
+}
+
+int writeLoadedRow(Step& step, const QString& table, const RowKey& key, const QList<BoxValue>& boxes, const Notice& gone) {
+    return writeKeyedRow(step, table, key, changedValues(boxes), gone);
 }
 
 void carryRename(Step& step, Result& result, const QString& table, const QString& column, const QVariant& from,

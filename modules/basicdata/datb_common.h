@@ -123,6 +123,26 @@ struct ColumnValue {
     QVariant value;
 };
 int writeLoadedRow(Step& step, const QString& table, const QVariant& id, const QList<ColumnValue>& values);
+// A box of a modify dialog over one column: the value it stores (checked), and its text as the dialog showed
+// it when the row was loaded and as it is now. Only a box the clerk changed is written, so a value another
+// desk stored meanwhile under an untouched box stays.
+struct BoxValue {
+    QString column;
+    QVariant value;
+    QString loaded;
+    QString typed;
+    bool changed() const { return typed != loaded; }
+};
+// The key of a loaded row that has no id: a condition on the code's own columns, with its parameters.
+struct RowKey {
+    QString condition;
+    QVariantList params;
+};
+// The row a dialog loaded takes the boxes that changed; when none did, nothing is written. A row another desk
+// deleted since refuses the step (with `gone`, or the common words). Returns the rows written.
+int writeLoadedRow(Step& step, const QString& table, const QVariant& id, const QList<BoxValue>& boxes);
+int writeLoadedRow(Step& step, const QString& table, const RowKey& key, const QList<BoxValue>& boxes,
+                   const Notice& gone = {});
 // The same key for a row loaded by the dialog: the stored `column` of row `id`, locked to the step's end.
 QVariant storedValue(Step& step, const QString& table, const QString& column, const QVariant& id);
 // Whether a row of `table` other than row `id` meets `condition` (inside the step).

@@ -8,7 +8,12 @@
 #include <variant>
 
 #include "charge_modes.h"
+#include "customers.h"
 #include "datb_common.h"
+#include "employees.h"
+#include "master_meters.h"
+#include "meters.h"
+#include "use_types.h"
 #include "module_window.h"
 
 class QCalendarWidget;
@@ -365,6 +370,19 @@ private:
     quorvel::datb::ChargeModeSelection listedChargeModes_;  // the customers the charge-mode list shows
     QString loadedCustomer_;      // the customer and meter of the row the save dialog was filled from
     QString loadedMeter_;
+
+    // What a modify dialog's boxes read, as its save reads them. Kept when the dialog is filled from a row,
+    // so a save writes only the boxes the clerk changed.
+    quorvel::datb::EmployeeInput employeeBoxes() const;
+    quorvel::datb::UseTypeInput useTypeBoxes() const;
+    quorvel::datb::CustomerInput customerBoxes() const;
+    quorvel::datb::MeterInput meterBoxes() const;
+    quorvel::datb::MasterMeterInput masterMeterBoxes() const;
+    quorvel::datb::EmployeeInput loadedEmployee_;
+    quorvel::datb::UseTypeInput loadedUseType_;
+    quorvel::datb::CustomerInput loadedCustomerBoxes_;
+    quorvel::datb::MeterInput loadedMeterBoxes_;
+    quorvel::datb::MasterMeterInput loadedMasterMeter_;
 
     QList<QLineEdit*> numericBoxes_;
     QPointer<QLineEdit> dateTarget_;  // the date box the calendar writes into

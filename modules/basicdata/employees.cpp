@@ -85,23 +85,30 @@ Result addEmployee(Connection& connection, const EmployeeInput& input) {
     });
 }
 
-Result modifyEmployee(Connection& connection, const QVariant& id, const EmployeeInput& input) {
+Result modifyEmployee(Connection& connection, const QVariant& id, const EmployeeInput& loaded, const EmployeeInput& input) {
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFitsEmployee(step, input);
         const QString table = QString::fromUtf8(kTable);
-        lockForInsert(step, table);
-        if (heldByAnother(step, table, QStringLiteral("职工姓名 = ?"), {input.name}, id)) {
-            result.refuse(nameTaken());
-            return;
+        if (input.name != loaded.name) {
+            lockForInsert(step, table);
+            if (heldByAnother(step, table, QStringLiteral("职工姓名 = ?"), {input.name}, id)) {
+                result.refuse(nameTaken());
+                return;
+            }
         }
-        QList<ColumnValue> values{{QStringLiteral("职工工号"), input.number},
-                                  {QStringLiteral("职工姓名"), input.name},
-                                  {QStringLiteral("联系电话"), input.phone},
-                                  {QStringLiteral("家庭住址"), input.address}};
-        if (!input.password.isEmpty()) values.append({QStringLiteral("操作密码"), hashPassword(input.password)});
+        const auto box = [](const TextBox& b, const QString& was, const QString& now) {
+            return BoxValue{QString::fromUtf8(b.column), now, was, now};
+        };
+        QList<BoxValue> boxes{box(kNumber, loaded.number, input.number), box(kName, loaded.name, input.name),
+                              box(kPhone, loaded.phone, input.phone), box(kAddress, loaded.address, input.address)};
+        // The box shows no password: one typed is a change, an empty one keeps the stored hash.
+        if (!input.password.isEmpty())
+            boxes.append({QStringLiteral("操作密码"), hashPassword(input.password), QString(), input.password});
+        const auto flag = [](bool granted) { return granted ? QStringLiteral("1") : QStringLiteral("0"); };
         for (std::size_t i = 0; i < kRightColumns.size(); ++i)
-            values.append({QString::fromUtf8(kRightColumns[i]), input.rights[i] ? 1 : 0});
-        result.rows = writeLoadedRow(step, table, id, values);
+            boxes.append({QString::fromUtf8(kRightColumns[i]), input.rights[i] ? 1 : 0, flag(loaded.rights[i]),
+                          flag(input.rights[i])});
+        result.rows = writeLoadedRow(step, table, id, boxes);
     });
 }
 

@@ -26,9 +26,9 @@ ListQuery employeeList();
 
 // Adds an employee unless one with the same name exists; the password is stored as its hash.
 Result addEmployee(Connection& connection, const EmployeeInput& input);
-// Rewrites the employee row `id` the dialog loaded; an empty password keeps the stored one. A name another
-// employee holds is refused, as adding refuses it.
-Result modifyEmployee(Connection& connection, const QVariant& id, const EmployeeInput& input);
+// Writes into the employee row `id` the boxes changed from `loaded` (what the dialog showed); an empty password
+// keeps the stored one. A new name another employee holds is refused, as adding refuses it.
+Result modifyEmployee(Connection& connection, const QVariant& id, const EmployeeInput& loaded, const EmployeeInput& input);
 // Deletes the employee row `id` chosen in the list.
 Result deleteEmployee(Connection& connection, const QVariant& id);
 

@@ -183,19 +183,29 @@ Result addMasterMeter(Connection& connection, const MasterMeterInput& in) {
     });
 }
 
-Result modifyMasterMeter(Connection& connection, const QVariant& id, const MasterMeterInput& in) {
+Result modifyMasterMeter(Connection& connection, const QVariant& id, const MasterMeterInput& loaded,
+                         const MasterMeterInput& in) {
     return runChecked(connection, in, [&](Step& step, Result& result, const QVariantList& checked) {
-        rename(step, result, id, in.name);
-        changeMeter(step, result, id, in.meter);
+        if (in.name != loaded.name) rename(step, result, id, in.name);
+        if (in.meter != loaded.meter) changeMeter(step, result, id, in.meter);
         static const char* const figureColumns[] = {"户头定额", "容量定额", "排污定额", "水损定额", "水损奖", "水损罚",
                                                     "收费分配率", "水厂提留率", "总表性质", "集体用户损耗率", "水工集体用户",
                                                     "水价结算", "水资源费分配"};
-        QList<ColumnValue> values{{QStringLiteral("水表编号"), in.meter},
-                                  {QStringLiteral("总表名称"), in.name},
-                                  {QStringLiteral("管理人员"), in.manager},
-                                  {QStringLiteral("总表位置"), in.location}};
-        for (int i = 0; i < checked.size(); ++i) values.append({QString::fromUtf8(figureColumns[i]), checked[i]});
-        result.rows += writeLoadedRow(step, kTable, id, values);
+        // The boxes' texts in the order of the checked figures.
+        const auto figureTexts = [](const MasterMeterInput& m) {
+            return QStringList{m.perCustomer, m.capacity,     m.sewage,         m.loss,
+                               m.lossReward,  m.lossPenalty,  m.chargeShare,    m.plantShare,
+                               m.kind,        m.collectiveLoss, m.collectiveReader,
+                               m.averagePrice ? QStringLiteral("1") : QStringLiteral("0"), m.resourceShare};
+        };
+        const QStringList was = figureTexts(loaded), now = figureTexts(in);
+        QList<BoxValue> boxes{{QStringLiteral("水表编号"), in.meter, loaded.meter, in.meter},
+                              {QStringLiteral("总表名称"), in.name, loaded.name, in.name},
+                              {QStringLiteral("管理人员"), in.manager, loaded.manager, in.manager},
+                              {QStringLiteral("总表位置"), in.location, loaded.location, in.location}};
+        for (int i = 0; i < checked.size(); ++i)
+            boxes.append({QString::fromUtf8(figureColumns[i]), checked[i], was[i], now[i]});
+        result.rows += writeLoadedRow(step, kTable, id, boxes);
     });
 }
 

@@ -31,9 +31,11 @@ ListQuery masterMeterAliasList(const QString& alias);
 
 // Adds a master meter (refuses a missing value and an alias that exists) and puts its meter in use.
 Result addMasterMeter(Connection& connection, const MasterMeterInput& input);
-// Rewrites the master-meter row `id` the dialog loaded (not its alias). A changed meter must be in stock; it
-// goes in use and the row's former meter to calibration. A rename is refused while customers name it.
-Result modifyMasterMeter(Connection& connection, const QVariant& id, const MasterMeterInput& input);
+// Writes into the master-meter row `id` the boxes changed from `loaded` (what the dialog showed), never its
+// alias. A changed meter must be in stock; it goes in use and the row's former meter to calibration. A rename
+// is refused while customers name it.
+Result modifyMasterMeter(Connection& connection, const QVariant& id, const MasterMeterInput& loaded,
+                         const MasterMeterInput& input);
 // Deletes the master-meter row `id` chosen and sends its own meter to calibration, unless customers still
 // hang on its name; its readings go with the last row of the name.
 Result deleteMasterMeter(Connection& connection, const QVariant& id);

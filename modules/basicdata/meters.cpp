@@ -56,7 +56,7 @@ CellEdits meterCells() {
                                 if (stored.isNull() || stored.toInt() != value.toInt()) {
                                     const QVariant largest = largestFor(value);
                                     requireInitialFits(storedValue(step, kTable, QStringLiteral("初始示数"), cell), largest);
-                                    result.rows += writeLoadedRow(step, kTable, cell.id, {{QStringLiteral("最大示数"), largest}});
+                                    result.rows += writeLoadedRow(step, kTable, cell.id, QList<ColumnValue>{{QStringLiteral("最大示数"), largest}});
                                 }
                             }
                             return value;
@@ -130,24 +130,42 @@ Result addMeter(Connection& connection, const MeterInput& in) {
     });
 }
 
-Result modifyMeter(Connection& connection, const QVariant& id, const MeterInput& in) {
+Result modifyMeter(Connection& connection, const QVariant& id, const MeterInput& loaded, const MeterInput& in) {
     if (incomplete(in)) return refusal(meterSettingsIncomplete());
     return runUnit(connection, [&](Step& step, Result& result) {
         const QVariantList v = checkedValues(step, in);
-        const QVariant digits = storedValue(step, kTable, QStringLiteral("示数位数"), id);
-        QList<ColumnValue> values{{QStringLiteral("规格型号"), in.model},     {QStringLiteral("初始示数"), v[0]},
-                                  {QStringLiteral("示数位数"), v[1]},         {QStringLiteral("检修人员"), in.repairer},
-                                  {QStringLiteral("初始日期"), v[2]},         {QStringLiteral("最近校验"), v[3]},
-                                  {QStringLiteral("校验周期"), v[4]},         {QStringLiteral("生产厂家"), in.maker}};
-        QVariant largest = storedValue(step, kTable, QStringLiteral("最大示数"), id);
-        if (digits.isNull() || digits.toInt() != v[1].toInt()) {
-            largest = largestFor(v[1]);
-            values.append({QStringLiteral("最大示数"), largest});
+        const auto box = [](const char* column, const QVariant& value, const QString& was, const QString& now) {
+            return BoxValue{QString::fromUtf8(column), value, was, now};
+        };
+        QList<BoxValue> boxes{box("规格型号", in.model, loaded.model, in.model),
+                              box("初始示数", v[0], loaded.initialReading, in.initialReading),
+                              box("示数位数", v[1], loaded.digits, in.digits),
+                              box("检修人员", in.repairer, loaded.repairer, in.repairer),
+                              box("初始日期", v[2], loaded.initialDate, in.initialDate),
+                              box("最近校验", v[3], loaded.lastCalibration, in.lastCalibration),
+                              box("校验周期", v[4], loaded.period, in.period),
+                              box("生产厂家", in.maker, loaded.maker, in.maker)};
+        const bool digitsChanged = in.digits != loaded.digits;
+        if (digitsChanged || in.initialReading != loaded.initialReading) {
+            // The box left alone keeps what is stored, which is what the changed one must fit.
+            QVariant largest = storedValue(step, kTable, QStringLiteral("最大示数"), id);
+            if (digitsChanged) {
+                const QVariant digits = storedValue(step, kTable, QStringLiteral("示数位数"), id);
+                if (digits.isNull() || digits.toInt() != v[1].toInt()) {
+                    largest = largestFor(v[1]);
+                    boxes.append(box("最大示数", largest, loaded.digits, in.digits));
+                }
+            }
+            const QVariant initial = in.initialReading != loaded.initialReading
+                                         ? v[0]
+                                         : storedValue(step, kTable, QStringLiteral("初始示数"), id);
+            requireInitialFits(initial, largest);
         }
-        requireInitialFits(v[0], largest);
         // A state the radio buttons do not show (a suspended customer's meter) stays unless one was chosen.
-        if (!in.state.isEmpty()) values.append({QStringLiteral("水表状态"), requireOneOf(in.state, QStringLiteral("水表状态"), meterDialogStates())});
-        result.rows = writeLoadedRow(step, kTable, id, values);
+        if (!in.state.isEmpty())
+            boxes.append(box("水表状态", requireOneOf(in.state, QStringLiteral("水表状态"), meterDialogStates()), loaded.state,
+                             in.state));
+        result.rows = writeLoadedRow(step, kTable, id, boxes);
     });
 }
 

@@ -29,9 +29,9 @@ QStringList meterSearchKeys();
 // Adds a meter (refuses a missing value and an existing number); 最大示数 is a run of 9s as long as
 // 示数位数, and an initial reading above it is refused.
 Result addMeter(Connection& connection, const MeterInput& input);
-// Rewrites the meter row `id` the dialog loaded, but its number; the state only when one was chosen, and
-// 最大示数 follows a changed 示数位数.
-Result modifyMeter(Connection& connection, const QVariant& id, const MeterInput& input);
+// Writes into the meter row `id` the boxes changed from `loaded` (what the dialog showed), never its number;
+// the state only when one was chosen, and 最大示数 follows a changed 示数位数.
+Result modifyMeter(Connection& connection, const QVariant& id, const MeterInput& loaded, const MeterInput& input);
 // The refusal for deleting a meter in `state`, empty when it may be deleted.
 Notice meterDeletionRefusal(const QString& state);
 // Deletes the meter row `id` chosen; refused while a customer's register row or a master meter names it.

@@ -135,7 +135,17 @@ void TFRM_DATB::sButC2Click()
     sEditCB5->setText(text("最小需量"));
     sEditCB6->setText(text("所属账本"));
     sEditCB7->setText(text("家庭住址"));
+    loadedCustomerBoxes_ = customerBoxes();
     openDialog(sPanFrmCB, QStringLiteral("信息修改"));
+}
+
+CustomerInput TFRM_DATB::customerBoxes() const
+{
+    return {trimBlanks(sEditCB1->text()),          trimBlanks(sEditCB2->text()),
+            trimBlanks(sEditCB3->text()),          trimBlanks(sEditCB4->text()),
+            trimBlanks(sCmbBoxCB1->currentText()), trimBlanks(sCmbBoxCB2->currentText()),
+            trimBlanks(sEditCB5->text()),          trimBlanks(sEditCB6->text()),
+            trimBlanks(sEditCB7->text())};
 }
 
 void TFRM_DATB::sDBGridCDblClick()
@@ -147,12 +157,8 @@ void TFRM_DATB::sButCB2Click()
 {
     if (!connected()) return;
     if (!Messages::ask(QStringLiteral("提示"), QStringLiteral("你确实要保存该用户的信息吗?"))) return;
-    const CustomerInput in{trimBlanks(sEditCB1->text()),          trimBlanks(sEditCB2->text()),
-                           trimBlanks(sEditCB3->text()),          trimBlanks(sEditCB4->text()),
-                           trimBlanks(sCmbBoxCB1->currentText()), trimBlanks(sCmbBoxCB2->currentText()),
-                           trimBlanks(sEditCB5->text()),          trimBlanks(sEditCB6->text()),
-                           trimBlanks(sEditCB7->text())};
-    const Result r = saveCustomer(*SharedConnection, loadedCustomer_, loadedMeter_, in);
+    const CustomerInput in = customerBoxes();
+    const Result r = saveCustomer(*SharedConnection, loadedCustomer_, loadedMeter_, loadedCustomerBoxes_, in);
     if (!r.done) return report(r);
     showList(sDBGridC, customerListFor(in.number));
     closeSubPanel();

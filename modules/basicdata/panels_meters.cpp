@@ -152,11 +152,11 @@ void TFRM_DATB::sButH2Click()
         group->setExclusive(true);
     }
     sEditHA1->setEnabled(false);
+    loadedMeterBoxes_ = meterBoxes();
 }
 
-void TFRM_DATB::sButHA2Click()
+MeterInput TFRM_DATB::meterBoxes() const
 {
-    if (!connected()) return;
     MeterInput in{trimBlanks(sEditHA1->text()),      trimBlanks(sCmbBoxHA1->currentText()),
                   trimBlanks(sEditHA2->text()),      trimBlanks(sEditHA3->text()),
                   trimBlanks(sCmbBoxHA2->currentText()), trimBlanks(sEditHA4->text()),
@@ -167,6 +167,13 @@ void TFRM_DATB::sButHA2Click()
             in.state = b->text();
             break;
         }
+    return in;
+}
+
+void TFRM_DATB::sButHA2Click()
+{
+    if (!connected()) return;
+    const MeterInput in = meterBoxes();
     if (sButHA2->text() == kAdd) {
         if (!showAdded(addMeter(*SharedConnection, in), sDBGridH, meterList())) return;
         for (QLineEdit* e : {sEditHA1, sEditHA2, sEditHA3, sEditHA4, sEditHA5, sEditHA6, sEditHA7}) e->clear();
@@ -174,7 +181,7 @@ void TFRM_DATB::sButHA2Click()
         return;
     }
     const int row = currentRow(sDBGridH);
-    closeOnChange(modifyMeter(*SharedConnection, loadedId_, in), sDBGridH, meterList(), row);
+    closeOnChange(modifyMeter(*SharedConnection, loadedId_, loadedMeterBoxes_, in), sDBGridH, meterList(), row);
 }
 
 void TFRM_DATB::sButH3Click()

@@ -152,11 +152,11 @@ void TFRM_DATB::sButI2Click()
     sCheckBoxIA5->setChecked(trimBlanks(text("水价结算")) != QStringLiteral("0"));
     sEditIA13->setEnabled(sCheckBoxIA3->isChecked());
     sEditIA14->setEnabled(sCheckBoxIA4->isChecked());
+    loadedMasterMeter_ = masterMeterBoxes();
 }
 
-void TFRM_DATB::sButIA2Click()
+MasterMeterInput TFRM_DATB::masterMeterBoxes() const
 {
-    if (!connected()) return;
     auto t = [](QLineEdit* e) { return trimBlanks(e->text()); };
     MasterMeterInput in;
     in.meter = trimBlanks(sCmbBoxIA1->currentText());
@@ -177,6 +177,13 @@ void TFRM_DATB::sButIA2Click()
     in.collectiveLoss = sCheckBoxIA3->isChecked() ? t(sEditIA13) : QStringLiteral("0");
     in.collectiveReader = sCheckBoxIA4->isChecked() ? t(sEditIA14) : QStringLiteral("0");
     in.averagePrice = sCheckBoxIA5->isChecked();
+    return in;
+}
+
+void TFRM_DATB::sButIA2Click()
+{
+    if (!connected()) return;
+    const MasterMeterInput in = masterMeterBoxes();
     // The meter leaves the stock list only when it was picked from it.
     const int picked = sCmbBoxIA1->currentIndex();
     const bool fromList = picked >= 0 && sCmbBoxIA1->itemText(picked) == in.meter;
@@ -185,7 +192,7 @@ void TFRM_DATB::sButIA2Click()
         if (!showAdded(addMasterMeter(*SharedConnection, in), sDBGridI, masterMeterAliasList(in.alias))) return;
     } else {
         const int row = currentRow(sDBGridI);
-        const Result r = modifyMasterMeter(*SharedConnection, loadedId_, in);
+        const Result r = modifyMasterMeter(*SharedConnection, loadedId_, loadedMasterMeter_, in);
         if (!r.done) return report(r);
         showList(sDBGridI, masterMeterList());
         restoreRow(sDBGridI, row);

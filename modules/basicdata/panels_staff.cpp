@@ -71,14 +71,21 @@ void TFRM_DATB::sButE2Click()
     for (int i = 0; i < 9; ++i)
         sCheckBoxEA[i]->setChecked(trimBlanks(current(sDBGridE, QString::fromUtf8(kRightColumns[i]))) ==
                                    QStringLiteral("1"));
+    loadedEmployee_ = employeeBoxes();
+}
+
+EmployeeInput TFRM_DATB::employeeBoxes() const
+{
+    EmployeeInput in{trimBlanks(sEditEA1->text()), trimBlanks(sEditEA2->text()), trimBlanks(sEditEA3->text()),
+                     trimBlanks(sEditEA4->text()), trimBlanks(sEditEA5->text()), {}};
+    for (int i = 0; i < 9; ++i) in.rights[i] = sCheckBoxEA[i]->isChecked();
+    return in;
 }
 
 void TFRM_DATB::sButEA2Click()
 {
     if (!connected()) return;
-    EmployeeInput in{trimBlanks(sEditEA1->text()), trimBlanks(sEditEA2->text()), trimBlanks(sEditEA3->text()),
-                     trimBlanks(sEditEA4->text()), trimBlanks(sEditEA5->text()), {}};
-    for (int i = 0; i < 9; ++i) in.rights[i] = sCheckBoxEA[i]->isChecked();
+    const EmployeeInput in = employeeBoxes();
     if (sButEA2->text() == kAdd) {
         const Result r = addEmployee(*SharedConnection, in);
         if (!r.error.isEmpty()) return report(r);
@@ -86,7 +93,7 @@ void TFRM_DATB::sButEA2Click()
         report(r);  // the dialog stays open with what was typed
         return;
     }
-    const Result r = modifyEmployee(*SharedConnection, loadedId_, in);
+    const Result r = modifyEmployee(*SharedConnection, loadedId_, loadedEmployee_, in);
     if (!r.done) return report(r);
     showList(sDBGridE, employeeList());
     closeSubPanel();
@@ -166,14 +173,19 @@ void TFRM_DATB::sButG2Click()
     sEditGB4->setText(trimBlanks(current(sDBGridG, QStringLiteral("水费单价"))));
     sEditGB3->setText(trimBlanks(current(sDBGridG, QStringLiteral("排污水费"))));
     sEditGB5->setText(trimBlanks(current(sDBGridG, QStringLiteral("水资源费"))));
+    loadedUseType_ = useTypeBoxes();
+}
+
+UseTypeInput TFRM_DATB::useTypeBoxes() const
+{
+    return {trimBlanks(sEditGB2->text()), trimBlanks(sEditGB4->text()), trimBlanks(sEditGB3->text()),
+            trimBlanks(sEditGB5->text())};
 }
 
 void TFRM_DATB::sButGB2Click()
 {
     if (!connected()) return;
-    const UseTypeInput in{trimBlanks(sEditGB2->text()), trimBlanks(sEditGB4->text()), trimBlanks(sEditGB3->text()),
-                          trimBlanks(sEditGB5->text())};
-    const Result r = modifyUseType(*SharedConnection, loadedId_, in);
+    const Result r = modifyUseType(*SharedConnection, loadedId_, loadedUseType_, useTypeBoxes());
     if (!r.done) return report(r);
     showList(sDBGridG, useTypeList());
     closeSubPanel();

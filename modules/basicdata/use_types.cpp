@@ -99,17 +99,18 @@ Result addUseType(Connection& connection, const UseTypeInput& in) {
     });
 }
 
-Result modifyUseType(Connection& connection, const QVariant& id, const UseTypeInput& in) {
+Result modifyUseType(Connection& connection, const QVariant& id, const UseTypeInput& loaded, const UseTypeInput& in) {
     const Notice empty = missingInput(in, QString::fromUtf8(kNoNewName), false);
     if (!empty.empty()) return refusal(empty);
     return runUnit(connection, [&](Step& step, Result& result) {
         const QVariantList prices = typePrices(step, in);
-        renameUseType(step, result, id, in.name);
-        result.rows += writeLoadedRow(step, kTable, id,
-                                      {{QStringLiteral("用水性质"), in.name},
-                                       {QString::fromUtf8(kPrice.column), prices[0]},
-                                       {QString::fromUtf8(kSewage.column), prices[1]},
-                                       {QString::fromUtf8(kResourceFee.column), prices[2]}});
+        if (in.name != loaded.name) renameUseType(step, result, id, in.name);
+        result.rows += writeLoadedRow(
+            step, kTable, id,
+            QList<BoxValue>{{QStringLiteral("用水性质"), in.name, loaded.name, in.name},
+                            {QString::fromUtf8(kPrice.column), prices[0], loaded.price, in.price},
+                            {QString::fromUtf8(kSewage.column), prices[1], loaded.sewage, in.sewage},
+                            {QString::fromUtf8(kResourceFee.column), prices[2], loaded.resourceFee, in.resourceFee}});
     });
 }
 

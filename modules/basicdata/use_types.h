@@ -15,9 +15,10 @@ ListQuery useTypeList();
 
 // Adds a type; refuses an empty box and an existing name.
 Result addUseType(Connection& connection, const UseTypeInput& input);
-// Rewrites the prices of the type row `id` the dialog loaded and renames it, carrying the new name into the
-// customers and the capacity fees; a name another type holds is refused, as adding refuses it.
-Result modifyUseType(Connection& connection, const QVariant& id, const UseTypeInput& input);
+// Writes into the type row `id` the boxes changed from `loaded` (what the dialog showed); a changed name renames
+// it, carrying the new name into the customers and the capacity fees, and is refused when another type holds
+// it, as adding refuses it.
+Result modifyUseType(Connection& connection, const QVariant& id, const UseTypeInput& loaded, const UseTypeInput& input);
 Result deleteUseType(Connection& connection, const QString& name);
 
 }  // namespace quorvel::datb

@@ -124,7 +124,7 @@ TEST_P(DatbBadInput, PricesAndFeesRefuseWhatIsNoAmountOfTheirColumn) {
          }},
         {QStringLiteral("排污水费"), 4, 11,
          [](Connection& c, const QString& v) {
-             return datb::modifyUseType(c, rowId(c, QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '居民'")),
+             return datb::modifyUseType(c, rowId(c, QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '居民'")), {},
                                         {QStringLiteral("居民"), QStringLiteral("2"), v, QStringLiteral("0.1")});
          }},
         {QStringLiteral("容量水费"), 2, 13,
@@ -183,7 +183,7 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
          [](Connection& c, const QString& v) {
              datb::CustomerInput in = customer();
              in.minimum = v;
-             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), in);
+             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), {}, in);
          },
          fields::wholeDigitsText(QStringLiteral("最小需量"), 18)},
         {QStringLiteral("原最小需量"), fields::notWholeText(QStringLiteral("原最小需量")),
@@ -203,7 +203,7 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
              datb::MeterInput in = meter();
              in.number = QStringLiteral("M-9");  // modifying the meter that exists
              in.initialReading = v;
-             return datb::modifyMeter(c, meterNine(c), in);
+             return datb::modifyMeter(c, meterNine(c), {}, in);
          }},
         {QStringLiteral("初始日期"), fields::notDateText(QStringLiteral("初始日期")), QString(),
          [](Connection& c, const QString& v) {
@@ -216,7 +216,7 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
              datb::MeterInput in = meter();
              in.number = QStringLiteral("M-9");
              in.lastCalibration = v;
-             return datb::modifyMeter(c, meterNine(c), in);
+             return datb::modifyMeter(c, meterNine(c), {}, in);
          }},
     };
     const QStringList wrong{QStringLiteral("abc"), QStringLiteral("1.5"), QStringLiteral("12.345"), QStringLiteral("+7"),
@@ -256,13 +256,13 @@ TEST_P(DatbBadInput, TextsLongerThanTheirColumnAreRefusedNamingTheField) {
          [](Connection& c, const QString& v) {
              datb::CustomerInput in = customer();
              in.address = v;
-             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), in);
+             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), {}, in);
          }},
         {QStringLiteral("用户姓名"), 16,
          [](Connection& c, const QString& v) {
              datb::CustomerInput in = customer();
              in.name = v;
-             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), in);
+             return datb::saveCustomer(c, QStringLiteral("100001"), QString(), {}, in);
          }},
         {QStringLiteral("总表名称"), 16,
          [](Connection& c, const QString& v) {

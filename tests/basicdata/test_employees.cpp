@@ -108,7 +108,7 @@ TEST_P(DatbEmployees, ModifyingKeepsOrReplacesThePassword) {
 
     datb::EmployeeInput in{QStringLiteral("003"), QStringLiteral("王五"), QString(), QStringLiteral("new"), QString(), {}};
     const datb::Result r =
-        datb::modifyEmployee(conn(), rowId(conn(), QStringLiteral("A_职工信息"), QStringLiteral("职工姓名 = '王五'")), in);
+        datb::modifyEmployee(conn(), rowId(conn(), QStringLiteral("A_职工信息"), QStringLiteral("职工姓名 = '王五'")), {}, in);
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.rows, 1);
     EXPECT_EQ(checkPassword(QStringLiteral("new"), stored(QStringLiteral("王五"), QStringLiteral("操作密码"))),

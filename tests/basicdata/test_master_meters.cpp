@@ -150,7 +150,7 @@ TEST_P(DatbMasterMeters, RenamesMetersAndDeletesReachOnlyTheRowLoaded) {
             QStringLiteral("1");
         in.kind = QStringLiteral("一级总表");
         in.collectiveLoss = in.collectiveReader = QStringLiteral("0");
-        return datb::modifyMasterMeter(conn(), id(alias), in);
+        return datb::modifyMasterMeter(conn(), id(alias), {}, in);
     };
     const datb::CellEdits grid = datb::masterMeterList().edits;
     const QString named = QStringLiteral("总表[北区]下有用户,不可改名!");

@@ -152,7 +152,6 @@ TEST_P(DatbMeters, ModifyingKeepsAStateTheButtonsDoNotShow) {
         EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M300' and 生产厂家 = '宁波水表' and 水表状态 = ?"),
                          {choose ? QStringLiteral("待校") : QStringLiteral("暂停")}),
                   1);
-        if (!choose) sql(QStringLiteral("update E_水表信息 set 生产厂家 = null where 水表编号 = 'M300'"));
     }
 }
 
@@ -179,7 +178,7 @@ TEST_P(DatbMeters, TheTopReadingFollowsTheDigitsAndBoundsTheInitialReading) {
         const datb::Result added = datb::addMeter(conn(), in);
         in.number = QStringLiteral("M002");
         const datb::Result modified =
-            datb::modifyMeter(conn(), rowId(conn(), QStringLiteral("E_水表信息"), QStringLiteral("水表编号 = 'M002'")), in);
+            datb::modifyMeter(conn(), rowId(conn(), QStringLiteral("E_水表信息"), QStringLiteral("水表编号 = 'M002'")), {}, in);
         for (const datb::Result* r : {&added, &modified}) {
             EXPECT_EQ(r->done, c.refusal.isEmpty());
             EXPECT_EQ(r->notice.text, c.refusal);

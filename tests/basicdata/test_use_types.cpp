@@ -113,7 +113,7 @@ TEST_P(DatbUseTypes, RenameWithAnEmptyResourceFeeChangesNoTable) {
 
 TEST_P(DatbUseTypes, KeepingTheNameRewritesThePricesAndLeavesCustomersAlone) {
     const datb::Result r = datb::modifyUseType(
-        conn(), rowId(conn(), QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '工业'")),
+        conn(), rowId(conn(), QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '工业'")), {},
         {QStringLiteral("工业"), QStringLiteral("3.50"), QStringLiteral("1.2"), QStringLiteral("0.4")});
     ASSERT_TRUE(r.done) << r.error.toStdString();
     EXPECT_EQ(r.rows, 1);  // the type alone
@@ -140,7 +140,7 @@ TEST_P(DatbUseTypes, ChecksOfAddAndModifyStopAtTheFirstEmptyBox) {
         {{QStringLiteral("商业"), QStringLiteral("4"), e, e}, true, QStringLiteral("你没有输入排污水费,请输入排污水费")},
     };
     for (const Case& c : cases) {
-        const datb::Result r = c.modify ? datb::modifyUseType(conn(), rowId(conn(), QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '工业'")), c.in)
+        const datb::Result r = c.modify ? datb::modifyUseType(conn(), rowId(conn(), QStringLiteral("B_用水性质"), QStringLiteral("用水性质 = '工业'")), {}, c.in)
                                         : datb::addUseType(conn(), c.in);
         EXPECT_TRUE(r.refused);
         EXPECT_EQ(r.notice.text, c.message);
