@@ -273,9 +273,10 @@ Outcome writeStockCell(Connection& connection, const QVariant& id, const QString
             const QSqlRecord row = step.lookup(QStringLiteral("select 初始示数, 最大示数 from E_水表信息 where id=?%1")
                                                    .arg(server ? QStringLiteral(" for update") : QString()),
                                                {id});
-            if (!row.isEmpty())
-                requireInitialBelowLargest(initialCell ? value : row.value(0),
-                                           (initialCell ? row.value(1) : value).toString());
+            // A top reading the meter does not have (NULL) bounds nothing.
+            const QVariant largest = initialCell ? row.value(1) : value;
+            if (!row.isEmpty() && !largest.isNull())
+                requireInitialBelowLargest(initialCell ? value : row.value(0), largest.toString());
         }
         step.exec(QStringLiteral("update E_水表信息 set %1=? where id=?").arg(column), {value, id});
         out.rows = step.rowsAffected();
