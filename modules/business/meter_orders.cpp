@@ -24,19 +24,6 @@ long long whole(const QVariant& value)
     return Decimal::fromVariant(value).rounded(0).toLongLong();
 }
 
-QStringList openPlans(auto& db)
-{
-    QStringList plans;
-    QSqlQuery q = db.exec(QStringLiteral("select 计划名称 from J_抄表计划 where coalesce(计划状态, '')<>'完成' "
-                                         "order by 抄表日期 desc, 计划名称 desc"));
-    while (q.next()) {
-        const QString plan = trimBlanks(q.value(0).toString());
-        if (reading::isValidPlanName(plan))
-            plans << plan;
-    }
-    return plans;
-}
-
 QString lockOf(Connection&)
 {
     return QString();
@@ -51,7 +38,7 @@ LatestReading latestOf(Db& db, const QString& customer, const QString& meter)
 {
     // Inside a step the rows read stay locked: a reading typed meanwhile waits for the step.
     const QString lock = lockOf(db);
-    for (const QString& plan : openPlans(db)) {
+    for (const QString& plan : reading::openPlanNames(db)) {
         QSqlQuery q = db.exec(QStringLiteral("select 本期示数 from %1 where %2 order by 本期示数 desc nulls last%3")
                                   .arg(reading::customerTable(plan), reading::customerMeterWhere(), lock),
                               {customer, meter.isEmpty() ? QVariant() : QVariant(meter)});
@@ -132,7 +119,7 @@ LatestReading latestReading(Step& step, const QString& customer, const QString& 
 
 void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading)
 {
-    for (const QString& plan : openPlans(step))
+    for (const QString& plan : reading::openPlanNames(step))
         step.exec(QStringLiteral("update %1 set 上期示数=? where %2 and 本期示数 is null")
                       .arg(reading::customerTable(plan), reading::customerMeterWhere()),
                   {qlonglong(reading), trimBlanks(customer), meter.isEmpty() ? QVariant() : QVariant(trimBlanks(meter))});

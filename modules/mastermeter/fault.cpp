@@ -24,12 +24,7 @@ void startOpenPlansFrom(Connection& conn, Step& s, const QVariant& name, const Q
     // A plan being generated meanwhile reads the master meter's reading after this step.
     if (server)
         s.exec(QStringLiteral("lock table J_抄表计划 in share mode"));
-    QStringList plans;
-    {
-        QSqlQuery q = s.exec(QStringLiteral("select 计划名称 from J_抄表计划 where coalesce(计划状态,'')<>'完成' order by 计划名称"));
-        while (q.next())
-            plans << trimBlanks(q.value(0).toString());
-    }
+    const QStringList plans = reading::openPlanNames(s);
     if (plans.isEmpty())
         return;
     QStringList tables;
@@ -40,7 +35,7 @@ void startOpenPlansFrom(Connection& conn, Step& s, const QVariant& name, const Q
     }
     const QString lock = server ? QStringLiteral(" for update") : QString();
     for (const QString& plan : plans) {
-        if (!reading::isValidPlanName(plan) || !tables.contains(reading::masterTable(plan).toLower()))
+        if (!tables.contains(reading::masterTable(plan).toLower()))
             continue;
         const QString b = reading::masterTable(plan);
         bool read = false;

@@ -1,6 +1,7 @@
 #include "plan_tables.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <stdexcept>
 
 #include "quorvel/connection.h"
@@ -85,6 +86,25 @@ QString planSpan(const QString& plan) {
     span.replace(QLatin1Char('N'), QLatin1Char('.'));
     return span;
 }
+
+namespace {
+
+QStringList validNames(QSqlQuery q) {
+    QStringList plans;
+    while (q.next()) {
+        const QString plan = trimBlanks(q.value(0).toString());
+        if (isValidPlanName(plan)) plans << plan;
+    }
+    return plans;
+}
+
+const QString kOpenPlans = QStringLiteral(
+    "select 计划名称 from J_抄表计划 where coalesce(计划状态, '') <> '完成' order by 抄表日期 desc, 计划名称 desc");
+
+}  // namespace
+
+QStringList openPlanNames(Step& step) { return validNames(step.exec(kOpenPlans)); }
+QStringList openPlanNames(Connection& connection) { return validNames(connection.exec(kOpenPlans)); }
 
 QString customerTable(const QString& plan) {
     requireValid(plan);

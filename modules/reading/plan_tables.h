@@ -10,6 +10,7 @@
 
 namespace quorvel {
 class Step;
+class Connection;
 class Dialect;
 }
 
@@ -27,6 +28,10 @@ QString planName(int startYear, int startMonth, int endYear, int endMonth);
 int planMonths(int startMonth, int endMonth);
 // The plan name with every "N" replaced by "." (2009.12_2010.1).
 QString planSpan(const QString& plan);
+
+// The plans not yet submitted (计划状态 other than "完成") whose names may name tables, latest first.
+QStringList openPlanNames(Step& step);
+QStringList openPlanNames(Connection& connection);
 
 // "CB_" + plan + "_A" / "_B". Throw std::invalid_argument for a name that fails isValidPlanName().
 QString customerTable(const QString& plan);
