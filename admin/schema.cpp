@@ -103,7 +103,9 @@ QList<TableDef> buildPlant() {
                {"水损罚", kRate}, {"收费分配率", kRate}, {"水厂提留率", kRate}, {"总表性质", v(16)},
                {"集体用户损耗率", kRate}, {"水工集体用户", kRate}, {"水价结算", kFlag}, {"水资源费分配", kRate},
                {"贴补水量", kInt}, {"是否核减", kFlag}, {"抄表示数", kInt}, {"抄表计划", v(16)}},
-              kId, {{"ix_d_name", {"总表名称"}}, {"ix_d_alias", {"总表别名"}}, {"ix_d_meter", {"水表编号"}}}),
+              kId,
+              {{"ix_d_name", {"总表名称"}}, {"ix_d_alias", {"总表别名"}}, {"ix_d_meter", {"水表编号"}},
+               {"ix_d_manager", {"管理人员"}}}),
         table("T_滞纳设置", {{"收取标准", kRate6}, {"收取日期", kDate}, {"收取与否", kFlag}}, kNoId),
         table("T_开户费用", {{"开户费用", kMoney}}, kNoId),
 
@@ -345,6 +347,69 @@ void addSurrogateId(Step& step, const Dialect& dialect, const QString& table) {
     for (const QString& ix : indexes) step.exec(ix);
 }
 
+// An archived new connection's advance, still kept under its work-order number, goes to its customer's
+// balance. The order is known by its customer (the number between the first and the second "-" of the
+// work-order number, as the archive reads it) and its state: its own 传票号 is overwritten by every later
+// business of the customer. A row that an order not yet archived still carries as its number stays.
+void moveArchivedAdvances(Step& step) {
+    const QString find = dialectOf(step).backend() == Backend::Postgres ? QStringLiteral("strpos") : QStringLiteral("instr");
+    const QString rest = QStringLiteral("substr(p.用户编号, %1(p.用户编号, '-') + 1)").arg(find);
+    const QString customer = QStringLiteral("substr(%1, 1, %2(%1, '-') - 1)").arg(rest, find);
+    const QString advances =
+        QStringLiteral("from E_预存水费 p where p.用户编号 like '%-%-%' and exists (select 1 from F_报装申请 f "
+                       "where f.用户编号 = %1 and f.传票状态 = '6') and not exists (select 1 from F_报装申请 g "
+                       "where g.传票号 = p.用户编号 and coalesce(g.传票状态, '') not in ('6', '集6'))")
+            .arg(customer);
+    step.exec(QStringLiteral("drop table if exists yc_advance"));
+    step.exec(QStringLiteral("create table yc_advance as select %1 as 用户编号, sum(coalesce(p.预存金额, 0)) as "
+                             "预存金额, max(p.预存日期) as 预存日期, max(p.经办人员) as 经办人员 %2 group by %1")
+                  .arg(customer, advances));
+    step.exec(QStringLiteral(
+        "insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) select 用户编号, 预存金额, 预存日期, 经办人员 "
+        "from yc_advance where 用户编号 <> '' on conflict (用户编号) do update set 预存金额 = "
+        "round(coalesce(E_预存水费.预存金额, 0) + excluded.预存金额, 2), 预存日期 = coalesce(E_预存水费.预存日期, "
+        "excluded.预存日期), 经办人员 = coalesce(E_预存水费.经办人员, excluded.经办人员)"));
+    step.exec(QStringLiteral("delete from E_预存水费 where 用户编号 in (select p.用户编号 %1 and %2 <> '')").arg(advances, customer));
+    step.exec(QStringLiteral("drop table yc_advance"));
+}
+
+// The run of 9s as long as a meter's 示数位数 (1 to 18).
+const QString kDigitsTop = QStringLiteral("cast(substr('999999999999999999', 1, 示数位数) as numeric(18,0))");
+
+// Fills the work table quorvel_held with the highest reading each meter holds: carried (a customer's own
+// row, or for a customer's only meter the rows he carries under another number, as a plan starts it), a
+// master meter's last, and those of the plans not yet submitted.
+void collectHeldReadings(Step& step) {
+    const Dialect& dialect = dialectOf(step);
+    QStringList held{
+        QStringLiteral("select 水表编号 as m, 水表示数 as r from K_水表示数"),
+        QStringLiteral("select g.水表编号, k.水表示数 from G_抄表信息 g join K_水表示数 k on k.用户编号 = g.用户编号 where %1 "
+                       "and not exists (select 1 from K_水表示数 o where o.用户编号 = g.用户编号 and o.水表编号 = g.水表编号)")
+            .arg(reading::soleMeter(QStringLiteral("g"))),
+        QStringLiteral("select 水表编号, 抄表示数 from D_总表信息"),
+        QStringLiteral("select 水表编号, 抄表示数 from N_总抄示数"),
+    };
+    QStringList plans;
+    {
+        QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划 where 计划状态 = '录入示数'"));
+        while (q.next()) plans << trimBlanks(q.value(0).toString());
+    }
+    const QStringList tables = tableNames(step, dialect);
+    for (const QString& plan : plans) {
+        if (!reading::isValidPlanName(plan)) continue;
+        for (const QString& table : {reading::customerTable(plan), reading::masterTable(plan)})
+            if (tables.contains(table.toLower()))
+                for (const char* column : {"上期示数", "本期示数"})
+                    held << QStringLiteral("select 水表编号, %1 from %2").arg(QString::fromUtf8(column), table);
+    }
+    step.exec(QStringLiteral("drop table if exists quorvel_held"));
+    step.exec(QStringLiteral("create table quorvel_held (水表编号 varchar(16), 示数 numeric(18,0))"));
+    step.exec(QStringLiteral("insert into quorvel_held (水表编号, 示数) select m, max(r) from (%1) u "
+                             "where m is not null and r is not null group by m")
+                  .arg(held.join(QStringLiteral(" union all "))));
+    step.exec(QStringLiteral("create index ix_quorvel_held on quorvel_held (水表编号)"));
+}
+
 // Numbered changes; version 1 is the base (the tables above). A fresh database gets the base and then
 // every later migration. Each is idempotent so that it can also repair a database brought over without a
 // version row.
@@ -470,40 +535,42 @@ const QList<Migration>& migrations() {
              addMissingColumn(step, QStringLiteral("H_用户信息修改"), QStringLiteral("修改项目"), QStringLiteral("varchar(200)"));
          }},
         // New-connection advances: the payment kept the advance under the work-order number and the archive
-        // left it there, where no balance list or cash desk finds it. An archived connection's advance goes to
-        // its customer's balance (the number between the first and the second "-", as the archive reads it);
-        // an order not yet archived keeps its row.
-        {9,
-         [](Step& step, Kind kind) {
-             if (kind != Kind::Plant) return;
-             const QString find = dialectOf(step).backend() == Backend::Postgres ? QStringLiteral("strpos")
-                                                                                  : QStringLiteral("instr");
-             const QString rest = QStringLiteral("substr(p.用户编号, %1(p.用户编号, '-') + 1)").arg(find);
-             const QString customer = QStringLiteral("substr(%1, 1, %2(%1, '-') - 1)").arg(rest, find);
-             const QString advances = QStringLiteral(
-                 "from E_预存水费 p where p.用户编号 like '%-%-%' and exists (select 1 from F_报装申请 f "
-                 "where f.传票号 = p.用户编号 and f.传票状态 = '6')");
-             step.exec(QStringLiteral("drop table if exists yc_advance"));
-             step.exec(QStringLiteral("create table yc_advance as select %1 as 用户编号, sum(coalesce(p.预存金额, 0)) as "
-                                      "预存金额, max(p.预存日期) as 预存日期, max(p.经办人员) as 经办人员 %2 group by %1")
-                           .arg(customer, advances));
-             step.exec(QStringLiteral(
-                 "insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) select 用户编号, 预存金额, 预存日期, 经办人员 "
-                 "from yc_advance where 用户编号 <> '' on conflict (用户编号) do update set 预存金额 = "
-                 "round(coalesce(E_预存水费.预存金额, 0) + excluded.预存金额, 2), 预存日期 = coalesce(E_预存水费.预存日期, "
-                 "excluded.预存日期), 经办人员 = coalesce(E_预存水费.经办人员, excluded.经办人员)"));
-             step.exec(QStringLiteral("delete from E_预存水费 where 用户编号 in (select p.用户编号 %1 and %2 <> '')")
-                           .arg(advances, customer));
-             step.exec(QStringLiteral("drop table yc_advance"));
+        // left it there, where no balance list or cash desk finds it.
+        {9, [](Step& step, Kind kind) {
+             if (kind == Kind::Plant) moveArchivedAdvances(step);
          }},
         // Meters entered in basic data got 最大示数 99999 whatever their 示数位数: a 6-digit meter could not be
         // read past 99999 and a 4-digit one rolled over at the wrong figure. They take a run of 9s as long as
-        // their digits, as the meter intake writes it.
+        // their digits, as the meter intake writes it, except where the meter already holds a reading above
+        // that run: its digits are wrong, and it keeps the 99999 it was read under.
         {10,
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
-             step.exec(QStringLiteral("update E_水表信息 set 最大示数 = cast(substr('999999999999999999', 1, 示数位数) as "
-                                      "numeric(18,0)) where 最大示数 = 99999 and 示数位数 between 1 and 18 and 示数位数 <> 5"));
+             collectHeldReadings(step);
+             step.exec(QStringLiteral("update E_水表信息 set 最大示数 = %1 where 最大示数 = 99999 and 示数位数 between 1 and 18 "
+                                      "and 示数位数 <> 5 and not exists (select 1 from quorvel_held h where h.水表编号 = "
+                                      "E_水表信息.水表编号 and h.示数 > %1)")
+                           .arg(kDigitsTop));
+             step.exec(QStringLiteral("drop table quorvel_held"));
+         }},
+        // The first move of the connection advances found the order by F_报装申请.传票号, which every later
+        // business of the customer overwrites: a plant upgraded then has them moved now.
+        {11, [](Step& step, Kind kind) {
+             if (kind == Kind::Plant) moveArchivedAdvances(step);
+         }},
+        // The first lowering of 最大示数 to the run of 9s of the digits took no account of the readings held:
+        // a meter lowered below one of them takes back the 99999 it had, as the lowering now leaves it.
+        {12,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             collectHeldReadings(step);
+             step.exec(QStringLiteral("update E_水表信息 set 最大示数 = 99999 where 示数位数 between 1 and 4 and 最大示数 = %1 "
+                                      "and exists (select 1 from quorvel_held h where h.水表编号 = E_水表信息.水表编号 "
+                                      "and h.示数 > E_水表信息.最大示数)")
+                           .arg(kDigitsTop));
+             step.exec(QStringLiteral("drop table quorvel_held"));
+             // A renamed employee's master meters are found by the name they keep.
+             step.exec(QStringLiteral("create index if not exists ix_d_manager on D_总表信息 (管理人员)"));
          }},
     };
     return list;

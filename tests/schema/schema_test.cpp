@@ -3,11 +3,13 @@
 #include <QProcess>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <algorithm>
 #include <tuple>
 
 #include "db_fixture.h"
 #include "paged_rows.h"
 #include "demo.h"
+#include "plan_tables.h"
 #include "provision.h"
 #include "quorvel/decimal.h"
 #include "quorvel/texts.h"
@@ -62,6 +64,13 @@ protected:
         auto c = std::make_unique<Connection>();
         QString error;
         EXPECT_TRUE(c->open(paramsFor(centralDb()), &error)) << error.toStdString();
+        return c;
+    }
+    // A plant made as the program of `version` left it, open.
+    std::unique_ptr<Connection> openExtraPlant(int version) {
+        auto c = std::make_unique<Connection>();
+        QString error;
+        EXPECT_TRUE(c->open(paramsFor(createExtraPlant(version)), &error)) << error.toStdString();
         return c;
     }
 };
@@ -299,55 +308,102 @@ TEST_P(SchemaTest, UpgradeGivesPendingMeterChangesTheirMeters) {
               (QList<QStringList>{{"1", "已入库", "-"}, {"1", "待换表", "A1"}, {"2", "待换表", "B1"}, {"1", "待换表", "A2"}}));
 }
 
-// New connections archived before the archive handed the advance on: an archived order's advance, kept
-// under its work-order number, is added to its customer's balance and that row goes; an order not yet
-// archived keeps its row, and every other balance stays as it was.
+// New connections archived before the archive handed the advance on, on a plant not yet upgraded and on one
+// the first move left as it was: an archived order's advance, kept under its work-order number, is added to
+// its customer's balance and that row goes, even where a later business gave the order another 传票号; an
+// order not yet archived keeps its row, and every other balance stays as it was.
 TEST_P(SchemaTest, UpgradeHandsArchivedAdvancesToTheirCustomers) {
-    for (const auto& [order, state] : {std::pair{"KE-100001-1", "6"}, {"KE-100002-1", "6"}, {"KE-100003-1", "4"}})
-        sql(QStringLiteral("insert into F_报装申请 (传票号, 用户编号, 传票状态) values (?, ?, ?)"),
-            {QString::fromUtf8(order), QString::fromUtf8(order).mid(3, 6), QString::fromUtf8(state)});
-    for (const auto& [owner, amount] : {std::pair{"KE-100001-1", "65"}, {"100001", ""}, {"KE-100002-1", "20.5"},
-                                        {"100002", "10"}, {"KE-100003-1", "40"}, {"100009", "7"}})
-        sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, '2010-05-02', '王五')"),
-            {QString::fromUtf8(owner), *amount ? QVariant(QString::fromUtf8(amount)) : QVariant()});
-    sql(QStringLiteral("update schema_version set version = 7"));
-    QString error;
-    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
-    const auto balances = [&] {
-        QList<QStringList> rows;
-        QSqlQuery q = sql(QStringLiteral("select 用户编号, 预存金额, 预存日期, 经办人员 from E_预存水费 order by 用户编号"));
-        while (q.next())
-            rows << QStringList{q.value(0).toString(), Decimal::fromVariant(q.value(1), 2).toString(2), q.value(2).toString(),
-                                q.value(3).toString()};
-        return rows;
-    };
-    EXPECT_EQ(balances(),
-              (QList<QStringList>{{"100001", "65.00", "2010-05-02", "王五"},
-                                  {"100002", "30.50", "2010-05-02", "王五"},
-                                  {"100009", "7.00", "2010-05-02", "王五"},
-                                  {"KE-100003-1", "40.00", "2010-05-02", "王五"}}));
-    // Run again, it finds nothing left to move.
-    sql(QStringLiteral("update schema_version set version = 7"));
-    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
-    EXPECT_EQ(balances().size(), 4);
-    EXPECT_EQ(balances()[1][1], QStringLiteral("30.50"));
+    for (const int version : {8, 10}) {
+        SCOPED_TRACE(version);
+        const auto plant = openExtraPlant(version);
+        // 100001 and 100004 had a business after their connections; 100004's second connection is paid, not archived.
+        for (const auto& [order, customer, state] : {std::tuple{"KE-100001-3", "100001", "6"}, {"KE-100002-1", "100002", "6"},
+                                                     {"KE-100003-1", "100003", "4"}, {"KE-100004-2", "100004", "6"},
+                                                     {"KE-100004-5", "100004", "4"}})
+            plant->exec(QStringLiteral("insert into F_报装申请 (传票号, 用户编号, 传票状态) values (?, ?, ?)"),
+                        {QString::fromUtf8(order), QString::fromUtf8(customer), QString::fromUtf8(state)});
+        for (const auto& [owner, amount] : {std::pair{"KE-100001-1", "65"}, {"100001", ""}, {"KE-100002-1", "20.5"},
+                                            {"100002", "10"}, {"KE-100003-1", "40"}, {"100009", "7"},
+                                            {"KE-100004-1", "12"}, {"KE-100004-5", "30"}})
+            plant->exec(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 预存日期, 经办人员) values (?, ?, '2010-05-02', '王五')"),
+                        {QString::fromUtf8(owner), *amount ? QVariant(QString::fromUtf8(amount)) : QVariant()});
+        const auto upgraded = [&] {
+            QString error;
+            EXPECT_TRUE(schema::upgrade(*plant, &error)) << error.toStdString();
+            QList<QStringList> rows;
+            QSqlQuery q = plant->exec(QStringLiteral("select 用户编号, 预存金额, 预存日期, 经办人员 from E_预存水费 order by 用户编号"));
+            while (q.next())
+                rows << QStringList{q.value(0).toString(), Decimal::fromVariant(q.value(1), 2).toString(2),
+                                    q.value(2).toString(), q.value(3).toString()};
+            return rows;
+        };
+        const QList<QStringList> expected{{"100001", "65.00", "2010-05-02", "王五"},
+                                          {"100002", "30.50", "2010-05-02", "王五"},
+                                          {"100004", "12.00", "2010-05-02", "王五"},
+                                          {"100009", "7.00", "2010-05-02", "王五"},
+                                          {"KE-100003-1", "40.00", "2010-05-02", "王五"},
+                                          {"KE-100004-5", "30.00", "2010-05-02", "王五"}};
+        EXPECT_EQ(upgraded(), expected);
+        // Run again, they find nothing left to move.
+        plant->exec(QStringLiteral("update schema_version set version = 8"));
+        EXPECT_EQ(upgraded(), expected);
+    }
 }
 
-// Meters entered in basic data before got 最大示数 99999 whatever their digits: the upgrade gives each a run
-// of 9s as long as its 示数位数 and leaves every other top reading as it was.
+// Meters entered in basic data before got 最大示数 99999 whatever their digits. On a plant not yet upgraded
+// each takes a run of 9s as long as its 示数位数, but never one below a reading the meter holds (carried, a
+// master meter's, or in a plan not yet submitted): that meter keeps 99999. On a plant the first lowering
+// left below such a reading, the meter gets its 99999 back. Every other top reading stays as it was.
 TEST_P(SchemaTest, UpgradeGivesMetersTheTopReadingOfTheirDigits) {
-    for (const auto& [meter, digits, largest] : {std::tuple{"A6", 6, 99999}, {"A4", 4, 99999}, {"A5", 5, 99999},
-                                                 {"B6", 6, 888888}, {"C0", 0, 99999}})
-        sql(QStringLiteral("insert into E_水表信息 (水表编号, 示数位数, 最大示数) values (?, ?, ?)"),
-            {QString::fromUtf8(meter), digits, largest});
-    sql(QStringLiteral("insert into E_水表信息 (水表编号, 最大示数) values ('N', 99999)"));
-    sql(QStringLiteral("update schema_version set version = 7"));
-    QString error;
-    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("select version from schema_version")).toInt(), schema::currentVersion());
-    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表编号, cast(最大示数 as varchar(20)) from E_水表信息 order by 水表编号")),
-              (QList<QStringList>{{"A4", "9999"}, {"A5", "99999"}, {"A6", "999999"}, {"B6", "888888"}, {"C0", "99999"},
-                                  {"N", "99999"}}));
+    struct Meter {
+        const char* meter;
+        QVariant digits;
+        int before;   // on a plant not yet upgraded
+        int lowered;  // as the first lowering left it
+        int after;
+    };
+    const Meter meters[] = {
+        {"A6", 6, 99999, 999999, 999999}, {"A4", 4, 99999, 9999, 9999},   {"A5", 5, 99999, 99999, 99999},
+        {"B6", 6, 888888, 888888, 888888}, {"C0", 0, 99999, 99999, 99999}, {"N", QVariant(), 99999, 99999, 99999},
+        {"R3", 3, 888, 888, 888},         {"K4", 4, 99999, 9999, 99999},   {"L4", 4, 99999, 9999, 9999},
+        {"P4", 4, 99999, 9999, 99999},    {"S4", 4, 99999, 9999, 99999},   {"M4", 4, 99999, 9999, 99999},
+        {"Q4", 4, 99999, 9999, 99999},
+    };
+    const QString plan = QStringLiteral("2010N3_2010N4");
+    for (const int version : {9, 10}) {
+        SCOPED_TRACE(version);
+        const auto plant = openExtraPlant(version);
+        for (const Meter& m : meters)
+            plant->exec(QStringLiteral("insert into E_水表信息 (水表编号, 示数位数, 最大示数) values (?, ?, ?)"),
+                        {QString::fromUtf8(m.meter), m.digits, version == 9 ? m.before : m.lowered});
+        // Carried: K4 above its run, L4 below it, and S4 through its customer's row under an older meter. R3's
+        // top is not the run of its digits.
+        for (const auto& [customer, meter, reading] : {std::tuple{"100", "K4", 12345}, {"101", "L4", 9000},
+                                                       {"102", "S4", 23456}, {"103", "P4", 9000}, {"104", "R3", 1000}})
+            plant->exec(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数) values (?, ?, ?)"),
+                        {QString::fromUtf8(customer), QString::fromUtf8(meter) == QStringLiteral("S4") ? QStringLiteral("S0")
+                                                                                                  : QString::fromUtf8(meter),
+                         reading});
+        plant->exec(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号) values ('102', 'S4')"));
+        // Master meters: M4's last reading, Q4's in the open plan.
+        plant->exec(QStringLiteral("insert into D_总表信息 (水表编号, 总表名称, 抄表示数) values ('M4', 'ZM', 20000), ('Q4', 'ZQ', 5000)"));
+        plant->exec(QStringLiteral("insert into J_抄表计划 (计划名称, 计划状态) values (?, '录入示数')"), {plan});
+        QString error;
+        ASSERT_TRUE(plant->runStep(
+            [&](Step& step) { reading::createPlanTables(step, plant->dialect(), plan, {QStringLiteral("居民")}); }, &error))
+            << error.toStdString();
+        plant->exec(QStringLiteral("insert into %1 (用户编号, 水表编号, 上期示数, 本期示数) values ('103', 'P4', 9000, 10500)")
+                        .arg(reading::customerTable(plan)));
+        plant->exec(QStringLiteral("insert into %1 (水表编号, 总表名称, 上期示数, 本期示数) values ('Q4', 'ZQ', 5000, 30000)")
+                        .arg(reading::masterTable(plan)));
+        ASSERT_TRUE(schema::upgrade(*plant, &error)) << error.toStdString();
+        EXPECT_EQ(schema::recordedVersion(*plant), schema::currentVersion());
+        QList<QStringList> expected;
+        for (const Meter& m : meters) expected << QStringList{QString::fromUtf8(m.meter), QString::number(m.after)};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(selectRows(*plant, QStringLiteral("select 水表编号, cast(最大示数 as varchar(20)) from E_水表信息 order by 水表编号")),
+                  expected);
+    }
 }
 
 // A table filled outside the system may bring a primary key of its own: it keeps it, and the id added
