@@ -1,8 +1,11 @@
 #include "employees.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 
+#include "plan_tables.h"
 #include "quorvel/passwords.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::datb {
 
@@ -41,6 +44,30 @@ Notice nameTaken() {
 
 void appendRights(QVariantList& values, const EmployeeInput& input) {
     for (bool granted : input.rights) values << (granted ? 1 : 0);
+}
+
+// A rename reaches the rows that name the employee as the one who looks after something now: the rows of
+// the plans not yet submitted (numbering and the bill group them by manager), the installations not yet
+// archived (their archive makes the keeper the master meter's manager) and the master meters he manages.
+// Rows that record what someone did (cashiers, surveyors, fitters, logs, past plans) keep the name they
+// were written with.
+void carryEmployeeRename(Step& step, Result& result, const QString& from, const QString& to) {
+    // The plan rows first, as submission, settlement and deletion take them: a plan submitted or deleted
+    // meanwhile is passed over, and one being generated copies its managers after this step.
+    QStringList plans;
+    {
+        const bool server = step.database().driverName() == QLatin1String("QPSQL");
+        QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划 where 计划状态 = '录入示数'") +
+                                (server ? QStringLiteral(" for update") : QString()));
+        while (q.next()) plans << trimBlanks(q.value(0).toString());
+    }
+    for (const QString& plan : plans)
+        if (reading::isValidPlanName(plan))
+            carryRename(step, result, reading::customerTable(plan), QStringLiteral("管理人员"), from, to);
+    // The installations before the master meters: one archived meanwhile has written its meter by then.
+    step.exec(QStringLiteral("update Q_总表申请 set 维护人员 = ? where 维护人员 = ? and 传票状态 in ('2', '3', '4')"), {to, from});
+    result.rows += step.rowsAffected();
+    carryRename(step, result, QStringLiteral("D_总表信息"), QStringLiteral("管理人员"), from, to);
 }
 
 }  // namespace
@@ -95,6 +122,8 @@ Result modifyEmployee(Connection& connection, const QVariant& id, const Employee
                 result.refuse(nameTaken());
                 return;
             }
+            const QString stored = storedValue(step, table, QString::fromUtf8(kName.column), id).toString();
+            if (stored != input.name) carryEmployeeRename(step, result, stored, input.name);
         }
         const auto box = [](const TextBox& b, const QString& was, const QString& now) {
             return BoxValue{QString::fromUtf8(b.column), now, was, now};

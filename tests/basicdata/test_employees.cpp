@@ -6,6 +6,9 @@
 
 #include "datb_fixture.h"
 #include "employees.h"
+#include "paged_rows.h"
+#include "plan_tables.h"
+#include "plans.h"
 #include "quorvel/passwords.h"
 
 namespace quorvel::test {
@@ -162,6 +165,78 @@ TEST_P(DatbEmployees, ModifyingWritesTheEmployeeLoadedOrIsRefusedInWords) {
         sql(QStringLiteral("delete from A_职工信息 where 职工工号 = '003'"));
         addEmployee(QStringLiteral("003"), QStringLiteral("李四"), QStringLiteral("100000000"));
     }
+}
+
+// A renamed employee stays the manager of what he looks after: his master meters, an installation surveyed
+// with him as keeper, and the rows of the plan still open take the new name in the same step, and the next
+// plan finds him with his telephone. Rows that record what he did, and a finished plan's, keep the old name.
+TEST_P(DatbEmployees, ARenameCarriesIntoWhatTheEmployeeManagesAndNotIntoRecords) {
+    addEmployee(QStringLiteral("004"), QStringLiteral("王五"));
+    sql(QStringLiteral("update A_职工信息 set 联系电话 = '5550004' where 职工姓名 = '王五'"));
+    const QString open = QStringLiteral("2010N3_2010N4"), finished = QStringLiteral("2010N1_2010N2");
+    for (const auto& [plan, state] : {std::pair{open, "录入示数"}, {finished, "完成"}}) {
+        sql(QStringLiteral("insert into J_抄表计划 (计划名称, 计划状态) values (?, ?)"), {plan, QString::fromUtf8(state)});
+        QString error;
+        ASSERT_TRUE(conn().runStep(
+            [&](Step& step) { reading::createPlanTables(step, conn().dialect(), plan, {QStringLiteral("居民")}); }, &error))
+            << error.toStdString();
+        sql(QStringLiteral("insert into %1 (用户编号, 所属总表, 管理人员, 收费人员) values ('100001', 'ZB-A', '王五', '王五')")
+                .arg(reading::customerTable(plan)));
+    }
+    for (const auto& [meter, master, manager] : {std::tuple{"M1", "ZB-A", "王五"}, {"M2", "ZB-B", "王五"}, {"M3", "ZB-C", "张三"}})
+        sql(QStringLiteral("insert into D_总表信息 (水表编号, 总表名称, 管理人员, 总表性质) values (?, ?, ?, '一级总表')"),
+            {QString::fromUtf8(meter), QString::fromUtf8(master), QString::fromUtf8(manager)});
+    sql(QStringLiteral("insert into Q_总表申请 (传票编号, 传票状态, 维护人员) values ('ZA-1', '3', '王五'), ('ZA-2', '5', '王五')"));
+    sql(QStringLiteral("insert into O_F故障营业 (传票号, 勘查人员, 施工人员) values ('KE-100001-2', '王五', '王五')"));
+    sql(QStringLiteral("insert into E_预存水费 (用户编号, 预存金额, 经办人员) values ('100001', 5, '王五')"));
+    sql(QStringLiteral("insert into S_C水工工资 (员工姓名, 抄表计划) values ('王五', ?)"), {finished});
+    sql(QStringLiteral("insert into V_系统日志 (姓名, 操作) values ('王五', '进入基础数据员工信息模块')"));
+
+    const datb::EmployeeInput loaded{QStringLiteral("004"), QStringLiteral("王五"), QStringLiteral("5550004"), QString(),
+                                     QString(), {}};
+    datb::EmployeeInput renamed = loaded;
+    renamed.name = QStringLiteral("王五一");
+    const datb::Result r =
+        datb::modifyEmployee(conn(), rowId(conn(), QStringLiteral("A_职工信息"), QStringLiteral("职工姓名 = '王五'")), loaded, renamed);
+    ASSERT_TRUE(r.done);
+
+    const struct {
+        const char* what;
+        QString select;
+        const char* name;
+    } rows[] = {
+        {"his master meters", QStringLiteral("select 管理人员 from D_总表信息 where 水表编号 in ('M1', 'M2')"), "王五一"},
+        {"another's master meter", QStringLiteral("select 管理人员 from D_总表信息 where 水表编号 = 'M3'"), "张三"},
+        {"an installation surveyed", QStringLiteral("select 维护人员 from Q_总表申请 where 传票编号 = 'ZA-1'"), "王五一"},
+        {"an installation archived", QStringLiteral("select 维护人员 from Q_总表申请 where 传票编号 = 'ZA-2'"), "王五"},
+        {"the open plan's manager", QStringLiteral("select 管理人员 from %1").arg(reading::customerTable(open)), "王五一"},
+        {"the open plan's cashier", QStringLiteral("select 收费人员 from %1").arg(reading::customerTable(open)), "王五"},
+        {"the finished plan's manager", QStringLiteral("select 管理人员 from %1").arg(reading::customerTable(finished)), "王五"},
+        {"a surveyor", QStringLiteral("select 勘查人员 from O_F故障营业"), "王五"},
+        {"a fitter", QStringLiteral("select 施工人员 from O_F故障营业"), "王五"},
+        {"an advance's clerk", QStringLiteral("select 经办人员 from E_预存水费"), "王五"},
+        {"a wage report", QStringLiteral("select 员工姓名 from S_C水工工资"), "王五"},
+        {"the log", QStringLiteral("select 姓名 from V_系统日志"), "王五"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QList<QStringList> names = selectRows(conn(), row.select);
+        ASSERT_FALSE(names.isEmpty());
+        for (const QStringList& name : names) EXPECT_EQ(name.value(0), QString::fromUtf8(row.name));
+    }
+
+    // The next plan of his master meter gives its rows his new name and his telephone.
+    sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价) values ('居民', 2.5)"));
+    sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values ('100002', '赵六')"));
+    sql(QStringLiteral("insert into E_水表信息 (水表编号, 水表状态, 初始示数) values ('W1', '在用', 0)"));
+    sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 总表名称, 所属账本, 本组序号, 用户状态) "
+                       "values ('100002', 'W1', '居民', 'ZB-B', '1', 1, '正常')"));
+    const QString next = QStringLiteral("2010N5_2010N6");
+    ASSERT_TRUE(reading::generatePlan(conn(), {next, QStringLiteral("2010-07-01"), {QStringLiteral("ZB-B")},
+                                               QStringLiteral("5"), QStringLiteral("6")})
+                    .written);
+    EXPECT_EQ(selectRows(conn(), QStringLiteral("select 用户编号, 管理人员, 报修电话 from %1").arg(reading::customerTable(next))),
+              (QList<QStringList>{{"100002", "王五一", "5550004"}}));
 }
 
 TEST_P(DatbEmployees, DeletingAsksAndRemovesEveryRowOfTheNameEvenOnesOwn) {
