@@ -92,6 +92,9 @@ QStringList column(Connection& c, const QString& sql, const QVariantList& params
 
 // ---- the desks: one process each, booking its share of bills through the counter's unit ----
 
+// The cashier a desk books as; the numbering step prints its rows as another ("收费").
+QString deskCashier(int desk) { return QStringLiteral("收费%1").arg(desk); }
+
 int runDesk(const QStringList& a) {
     const int desk = a[2].toInt();
     ConnectionParams params{a[3], a[4], a[5], a[6]};
@@ -122,7 +125,7 @@ int runDesk(const QStringList& a) {
         booking.invoiceText = b.invoice;
         booking.due = *Decimal::parse(b.due);
         booking.received = booking.due + Decimal(1);
-        booking.cashier = QStringLiteral("收费%1").arg(desk);
+        booking.cashier = deskCashier(desk);
         booking.today = QDate(2010, 5, 25);
         QElapsedTimer t;
         t.start();
@@ -606,8 +609,13 @@ struct Bench {
         const double p95 = times.empty() ? 0 : times[size_t(double(times.size() - 1) * 0.95)];
         // Every bill booked once: printed, and one log row per payment.
         const qint64 logged = conn.scalar(QStringLiteral("select count(*) from E_预存日志")).toLongLong() - logBefore;
+        // Only the desks' own bookings: the rows the numbering step printed have a cashier of their own.
+        QVariantList cashiers;
+        for (int k = 0; k < kDesks; ++k) cashiers << deskCashier(k);
         const qint64 printed =
-            conn.scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印' and 收费人员 like '收费%%'").arg(a))
+            conn.scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '已打印' and 收费人员 in (?%2)")
+                            .arg(a, QStringLiteral(",?").repeated(kDesks - 1)),
+                        cashiers)
                 .toLongLong();
         const int bills = kDesks * perDesk;
         const bool once = logged == bills && printed == bills && int(times.size()) == bills;
