@@ -376,10 +376,10 @@ void moveArchivedAdvances(Step& step) {
 // The run of 9s as long as a meter's 示数位数 (1 to 18).
 const QString kDigitsTop = QStringLiteral("cast(substr('999999999999999999', 1, 示数位数) as numeric(18,0))");
 
-// Fills the work table quorvel_held with the highest reading each meter holds: carried (a customer's own
-// row, or for a customer's only meter the rows he carries under another number, as a plan starts it), a
-// master meter's last, and those of the plans not yet submitted.
-void collectHeldReadings(Step& step) {
+// Runs `update` beside the work table quorvel_held, the highest reading each meter holds: carried (a
+// customer's own row, or for a customer's only meter the rows he carries under another number, as a plan
+// starts it), a master meter's last, and those of the plans not yet submitted.
+void updateBesideHeldReadings(Step& step, const QString& update) {
     const Dialect& dialect = dialectOf(step);
     QStringList held{
         QStringLiteral("select 水表编号 as m, 水表示数 as r from K_水表示数"),
@@ -408,6 +408,8 @@ void collectHeldReadings(Step& step) {
                              "where m is not null and r is not null group by m")
                   .arg(held.join(QStringLiteral(" union all "))));
     step.exec(QStringLiteral("create index ix_quorvel_held on quorvel_held (水表编号)"));
+    step.exec(update);
+    step.exec(QStringLiteral("drop table quorvel_held"));
 }
 
 // Numbered changes; version 1 is the base (the tables above). A fresh database gets the base and then
@@ -546,12 +548,11 @@ const QList<Migration>& migrations() {
         {10,
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
-             collectHeldReadings(step);
-             step.exec(QStringLiteral("update E_水表信息 set 最大示数 = %1 where 最大示数 = 99999 and 示数位数 between 1 and 18 "
+             updateBesideHeldReadings(
+                 step, QStringLiteral("update E_水表信息 set 最大示数 = %1 where 最大示数 = 99999 and 示数位数 between 1 and 18 "
                                       "and 示数位数 <> 5 and not exists (select 1 from quorvel_held h where h.水表编号 = "
                                       "E_水表信息.水表编号 and h.示数 > %1)")
                            .arg(kDigitsTop));
-             step.exec(QStringLiteral("drop table quorvel_held"));
          }},
         // The first move of the connection advances found the order by F_报装申请.传票号, which every later
         // business of the customer overwrites: a plant upgraded then has them moved now.
@@ -563,12 +564,11 @@ const QList<Migration>& migrations() {
         {12,
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
-             collectHeldReadings(step);
-             step.exec(QStringLiteral("update E_水表信息 set 最大示数 = 99999 where 示数位数 between 1 and 4 and 最大示数 = %1 "
+             updateBesideHeldReadings(
+                 step, QStringLiteral("update E_水表信息 set 最大示数 = 99999 where 示数位数 between 1 and 4 and 最大示数 = %1 "
                                       "and exists (select 1 from quorvel_held h where h.水表编号 = E_水表信息.水表编号 "
                                       "and h.示数 > E_水表信息.最大示数)")
                            .arg(kDigitsTop));
-             step.exec(QStringLiteral("drop table quorvel_held"));
              // A renamed employee's master meters are found by the name they keep.
              step.exec(QStringLiteral("create index if not exists ix_d_manager on D_总表信息 (管理人员)"));
          }},
