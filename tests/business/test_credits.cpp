@@ -24,9 +24,6 @@
 #include "shared_steps.h"
 #include "suspension.h"
 
-// Texts as text in the failures.
-static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 using namespace quorvel;
 using namespace quorvel::business;
 using namespace quorvel::test;
@@ -140,12 +137,16 @@ protected:
         const reading::Outcome submitted = reading::submitPlan(conn(), plan);
         ASSERT_TRUE(submitted.written) << submitted.error.toStdString() << submitted.message.toStdString();
     }
-    // The customer's carried rows: meter, reading, credit, flag.
-    QList<QStringList> carriedRows(const QString& customer = kCustomer)
+    // The customer's carried rows, "meter|reading|credit|flag" each, ";" between them.
+    std::string carriedRows(const QString& customer = kCustomer)
     {
-        return selectRows(conn(), QStringLiteral("select 水表编号, cast(水表示数 as text), cast(贴补水量 as text), "
-                                                 "cast(贴补核减 as text) from K_水表示数 where 用户编号=? order by 水表编号"),
-                          {customer});
+        QStringList rows;
+        for (const QStringList& row :
+             selectRows(conn(), QStringLiteral("select 水表编号, cast(水表示数 as text), cast(贴补水量 as text), "
+                                               "cast(贴补核减 as text) from K_水表示数 where 用户编号=? order by 水表编号"),
+                        {customer}))
+            rows << row.join(u'|');
+        return rows.join(u';').toStdString();
     }
 
     // The archives that credit the customer's meter.
@@ -247,19 +248,20 @@ TEST_P(CreditsAndMeters, EachCreditReachesOneBill)
         read(kPlan1, 20);
         const QStringList first = planRow(kPlan1, meterOf());
         ASSERT_EQ(first.size(), 6) << first.join(u' ').toStdString();
-        EXPECT_EQ(first[4], QString::fromUtf8(c.firstCredit));
-        EXPECT_EQ(first[5], QString::fromUtf8(c.firstCharge));
+        EXPECT_EQ(first[4].toStdString(), c.firstCredit);
+        EXPECT_EQ(first[5].toStdString(), c.firstCharge);
         settleAndSubmit(kPlan1);
-        EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from K_水表示数 where 用户编号=?"), {kCustomer}).toString(),
-                  QString::fromUtf8(c.carriedAfter));
+        EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from K_水表示数 where 用户编号=?"), {kCustomer}).toString().toStdString(),
+                  c.carriedAfter);
         archive(Submitted);
         generate(kPlan2, "11", "12");
         read(kPlan2, 30);
-        EXPECT_EQ(planRow(kPlan2, meterOf()).value(4), QString::fromUtf8(c.secondCredit));
+        EXPECT_EQ(planRow(kPlan2, meterOf()).value(4).toStdString(), c.secondCredit);
         settleAndSubmit(kPlan2);
-        const QList<QStringList> carried = carriedRows();
-        ASSERT_EQ(carried.size(), 1);
-        EXPECT_EQ(carried[0][2] + u'|' + carried[0][3], QString::fromUtf8(c.carriedAtEnd));
+        const QList<QStringList> carried = selectRows(
+            conn(), QStringLiteral("select cast(贴补水量 as text) || '|' || cast(贴补核减 as text) from K_水表示数 where 用户编号=?"),
+            {kCustomer});
+        EXPECT_EQ(carried, (QList<QStringList>{{QString::fromUtf8(c.carriedAtEnd)}})) << carried.value(0).value(0).toStdString();
         EXPECT_EQ(last.text.toStdString(), c.told);
     }
 }
@@ -274,16 +276,14 @@ TEST_P(CreditsAndMeters, FaultWhileAPlanIsOpen)
         const char* name;
         bool readFirst;
         bool secondMeter;  // the customer also has M009, carried at 300 and read 10 at the settlement
-        QStringList firstRow;       // the first plan's row read: meter, start, reading, volume, credit, charge
-        QList<QStringList> carried;  // after its submission: meter, reading, credit, flag
-        QStringList secondRow;
+        const char* firstRow;  // the first plan's row read: meter|start|reading|volume|credit|charge
+        const char* carried;   // after its submission (see carriedRows)
+        const char* secondRow;
     } cases[] = {
-        {"not yet read", false, false, {"F2", "25", "45", "20", "0", "0.00"}, {{"F2", "45", "3", "1"}},
-         {"F2", "45", "75", "30", "3", "7.50"}},
-        {"already read", true, false, {"M002", "100", "120", "20", "0", "0.00"}, {{"F2", "5", "3", "1"}},
-         {"F2", "5", "35", "30", "3", "7.50"}},
-        {"already read, one of two meters", true, true, {"M002", "100", "120", "20", "0", "0.00"},
-         {{"F2", "5", "3", "1"}, {"M009", "310", "0", "1"}}, {"F2", "5", "35", "30", "3", "7.50"}},
+        {"not yet read", false, false, "F2|25|45|20|0|0.00", "F2|45|3|1", "F2|45|75|30|3|7.50"},
+        {"already read", true, false, "M002|100|120|20|0|0.00", "F2|5|3|1", "F2|5|35|30|3|7.50"},
+        {"already read, one of two meters", true, true, "M002|100|120|20|0|0.00", "F2|5|3|1;M009|310|0|1",
+         "F2|5|35|30|3|7.50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,12 +307,12 @@ TEST_P(CreditsAndMeters, FaultWhileAPlanIsOpen)
         ASSERT_TRUE(archived.done()) << archived.text.toStdString();
         if (!c.readFirst)
             readMeter(kPlan1, QStringLiteral("F2"), 20);
-        EXPECT_EQ(planRow(kPlan1, c.firstRow[0]), c.firstRow);
+        EXPECT_EQ(planRow(kPlan1, QString::fromUtf8(c.firstRow).section(u'|', 0, 0)).join(u'|').toStdString(), c.firstRow);
         settleAndSubmit(kPlan1);
         EXPECT_EQ(carriedRows(), c.carried);
         generate(kPlan2, "11", "12");
         readMeter(kPlan2, QStringLiteral("F2"), 30);
-        EXPECT_EQ(planRow(kPlan2, QStringLiteral("F2")), c.secondRow);
+        EXPECT_EQ(planRow(kPlan2, QStringLiteral("F2")).join(u'|').toStdString(), c.secondRow);
     }
 }
 
@@ -354,12 +354,14 @@ TEST_P(CreditsAndMeters, BatchChangeAndOpenOrdersWaitForEachOther)
         fillBatch();
         const Outcome applied = applyMeterChange(conn());
         ASSERT_TRUE(applied.done()) << applied.text.toStdString();
-        EXPECT_EQ(applied.text, QStringLiteral("这些用户的水表还有未完成的传票,没有换表,请在该传票完成以后再归档!\n"
-                                               "用户100002:水表M002还有未完成的%1传票%2")
-                                    .arg(QString::fromUtf8(c.business), order));
-        EXPECT_EQ(meterOf(kCustomer), QStringLiteral("M002"));
-        EXPECT_EQ(meterOf(kOther), QStringLiteral("N3"));
-        EXPECT_EQ(carriedRows(kOther), (QList<QStringList>{{"N3", "0", "10", "1"}}));
+        EXPECT_EQ(applied.text.toStdString(), QStringLiteral("这些用户的水表还有未完成的传票,没有换表,请在该传票完成以后再归档!\n"
+                                                             "用户100002:水表M002还有未完成的%1传票%2")
+                                                  .arg(QString::fromUtf8(c.business), order)
+                                                  .toStdString());
+        EXPECT_EQ(carriedRows(), "M002|100|0|0");
+        EXPECT_EQ(carriedRows(kOther), "N3|0|10|1");
+        EXPECT_EQ(meterOf(kCustomer).toStdString(), "M002");
+        EXPECT_EQ(meterOf(kOther).toStdString(), "N3");
         EXPECT_EQ(count("P_批量换表", "用户编号=? and 换表状态='待换表'", {kCustomer}), 1);
 
         // The batch first: the order is refused naming it, and taken once the meter is out of the batch.
@@ -369,7 +371,7 @@ TEST_P(CreditsAndMeters, BatchChangeAndOpenOrdersWaitForEachOther)
         fillBatch();
         const Outcome refused = c.apply(order);
         EXPECT_EQ(refused.kind, Outcome::Kind::Refused);
-        EXPECT_EQ(refused.text, inMeterChangeText(QStringLiteral("M002"), QStringLiteral("ZB")));
+        EXPECT_EQ(refused.text.toStdString(), inMeterChangeText(QStringLiteral("M002"), QStringLiteral("ZB")).toStdString());
         EXPECT_EQ(count("O_F故障营业") + count("O_C销户营业") + count("O_D移表营业") + count("O_E暂停营业") + count("O_G暂停恢复"), 0);
         sql(QStringLiteral("delete from P_批量换表 where 用户编号=?"), {kCustomer});
         EXPECT_TRUE(c.apply(order).done());
