@@ -1,8 +1,11 @@
 #include "batch_meter_change.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 #include "carried_rows.h"
+#include "plan_tables.h"
+#include "meter_orders.h"
 #include "quorvel/connection.h"
 #include "shared_steps.h"
 #include "quorvel/texts.h"
@@ -149,6 +152,27 @@ QString belowCarriedText(const QStringList& lines)
     return QStringLiteral("这些用户的老表示数小于上期示数,没有换表,请核对老表示数后再归档!\n") + lines.join(QLatin1Char('\n'));
 }
 
+QString openOrderLine(const QString& customer, const QString& meter, const QString& order)
+{
+    return QStringLiteral("用户%1:水表%2还有未完成的%3").arg(customer, meter, order);
+}
+
+QString openOrderSetAsideText(const QStringList& lines)
+{
+    return QStringLiteral("这些用户的水表还有未完成的传票,没有换表,请在该传票完成以后再归档!\n") + lines.join(QLatin1Char('\n'));
+}
+
+QString creditFlagLine(const QString& customer, const QString& meter, qlonglong waiting, bool deducted)
+{
+    return QStringLiteral("用户%1:水表%2等待贴补的水量%3(%4)")
+        .arg(customer, meter, QString::number(waiting), deducted ? QStringLiteral("核减") : QStringLiteral("不核减"));
+}
+
+QString creditFlagSetAsideText(const QStringList& lines)
+{
+    return QStringLiteral("这些用户的水表还有等待贴补的水量,与本行的贴补核减不同,没有换表!\n") + lines.join(QLatin1Char('\n'));
+}
+
 Outcome applyMeterChange(Connection& connection)
 {
     Outcome outcome = Outcome::ok();
@@ -156,21 +180,54 @@ Outcome applyMeterChange(Connection& connection)
         const MeterChangeCheck check = checkIn(step);
         if (check != MeterChangeCheck::Ready)
             throw Refusal(Outcome::refused(QStringLiteral("客户申请提示"), meterChangeCheckText(check), MsgIcon::Information));
-        // A row whose old meter reads below the carried reading would credit negative water: it is set
-        // aside for this step (nothing of it applied) and named afterwards; the other rows go on.
-        if (step.database().driverName().startsWith(QStringLiteral("QPSQL")))
+        // A row that cannot be applied now is set aside for this step (nothing of it applied) and named
+        // afterwards; the other rows go on. The register rows are held first, so that no order is applied
+        // for one of the meters meanwhile.
+        if (step.database().driverName().startsWith(QStringLiteral("QPSQL"))) {
             step.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
-        const QString below = QStringLiteral(
-            "from (select P.id, P.用户编号, P.老表示数, coalesce((select max(K_水表示数.水表示数) from K_水表示数 where %1), "
-            "(select min(s.初始示数) from E_水表信息 s where s.水表编号=P.水表编号)) as 上期示数 "
-            "from P_批量换表 P where P.换表状态='待换表') B where B.老表示数 < B.上期示数")
-                                  .arg(kCarriedRow);
-        QStringList refused;
-        QSqlQuery r = step.exec(QStringLiteral("select B.用户编号, B.老表示数, B.上期示数 %1 order by B.用户编号, B.id").arg(below));
-        while (r.next())
-            refused << belowCarriedLine(r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toLongLong());
-        if (!refused.isEmpty())
-            step.exec(QStringLiteral("update P_批量换表 set 换表状态=? where id in (select B.id %1)").arg(below), {kSetAside});
+            step.exec(QStringLiteral("select id from G_抄表信息 where 用户编号 in %1 for update").arg(kBatch));
+        }
+        QStringList texts;
+        const auto setAside = [&](const QString& rows, const std::function<QString(const QSqlQuery&)>& line,
+                                  const std::function<QString(const QStringList&)>& text) {
+            QStringList lines;
+            QSqlQuery r = step.exec(QStringLiteral("select B.id, B.用户编号, B.水表编号, B.x, B.y %1 order by B.用户编号, B.id").arg(rows));
+            while (r.next())
+                lines << line(r);
+            if (lines.isEmpty())
+                return;
+            step.exec(QStringLiteral("update P_批量换表 set 换表状态=? where id in (select B.id %1)").arg(rows), {kSetAside});
+            texts << text(lines);
+        };
+        // A meter with an open fault, closing, relocation, suspension or resumption: that order acts on it.
+        setAside(QStringLiteral("from (select P.id, P.用户编号, P.水表编号, %1 as x, 0 as y from P_批量换表 P "
+                                "where P.换表状态='待换表') B where B.x is not null")
+                     .arg(openMeterOrderNamed(QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"))),
+                 [](const QSqlQuery& r) {
+                     return openOrderLine(r.value(1).toString(), r.value(2).toString(), r.value(3).toString());
+                 },
+                 openOrderSetAsideText);
+        // An old meter read below the carried reading would credit negative water.
+        setAside(QStringLiteral(
+                     "from (select P.id, P.用户编号, P.水表编号, P.老表示数 as x, coalesce((select max(K_水表示数.水表示数) "
+                     "from K_水表示数 where %1), (select min(s.初始示数) from E_水表信息 s where s.水表编号=P.水表编号)) as y "
+                     "from P_批量换表 P where P.换表状态='待换表') B where B.x < B.y")
+                     .arg(kCarriedRow),
+                 [](const QSqlQuery& r) {
+                     return belowCarriedLine(r.value(1).toString(), r.value(3).toLongLong(), r.value(4).toLongLong());
+                 },
+                 belowCarriedText);
+        // One flag serves the whole credit waiting on the carried row (beyond what plans not yet submitted
+        // took): a row of the other flag would change how that credit is billed.
+        setAside(QStringLiteral("from (select P.id, P.用户编号, P.水表编号, coalesce(K_水表示数.贴补水量, 0) - %2 as x, "
+                                "coalesce(K_水表示数.贴补核减, 0) as y from P_批量换表 P join K_水表示数 on %1 "
+                                "where coalesce(K_水表示数.贴补核减, 0)<>coalesce(P.贴补核减, 0)) B where B.x<>0")
+                     .arg(kCarriedRow, reading::openPlansCredit(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"))),
+                 [](const QSqlQuery& r) {
+                     return creditFlagLine(r.value(1).toString(), r.value(2).toString(), r.value(3).toLongLong(),
+                                           r.value(4).toInt() != 0);
+                 },
+                 creditFlagSetAsideText);
         // Another desk may have issued a new meter since the check on screen.
         QStringList meters;
         QSqlQuery q = step.exec(QStringLiteral("select 新表编号 from P_批量换表 where 换表状态='待换表' order by 用户编号"));
@@ -189,21 +246,33 @@ Outcome applyMeterChange(Connection& connection)
         reading::addMissingCarriedRows(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"),
                                        QStringLiteral("from P_批量换表 P where P.换表状态='待换表'"), kCarriedRow);
         const QString carried = QStringLiteral("(select P.%2 from P_批量换表 P where %1)").arg(kCarriedRow);
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=%1 - coalesce(水表示数, %1), 水表编号=%2, 水表示数=%3, 贴补核减=%4 "
+        // The old meter's water joins what credit waits there, as an archive's does.
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=coalesce(贴补水量, 0) + %1 - coalesce(水表示数, %1), 水表编号=%2, "
+                                 "水表示数=%3, 贴补核减=%4 "
                                  "where 用户编号 in %6 and %5")
                       .arg(carried.arg(QStringLiteral("老表示数")), carried.arg(QStringLiteral("新表编号")),
                            carried.arg(QStringLiteral("新表示数")), carried.arg(QStringLiteral("贴补核减")),
                            batchRow.arg(kCarriedRow), kBatch));
+        // An open plan's row not yet read reads the new meter from its fitted reading; one read keeps the old
+        // meter's reading and bill, and its submission leaves the new meter's reading carried.
+        for (const QString& plan : reading::openPlanNames(step)) {
+            const QString a = reading::customerTable(plan);
+            const QString planRow = QStringLiteral("P.换表状态='待换表' and P.用户编号=%1.用户编号 and P.水表编号=%1.水表编号").arg(a);
+            step.exec(QStringLiteral("update %1 set 上期示数=(select P.新表示数 from P_批量换表 P where %2), "
+                                     "水表编号=(select P.新表编号 from P_批量换表 P where %2) "
+                                     "where 本期示数 is null and exists (select 1 from P_批量换表 P where %2)")
+                          .arg(a, planRow));
+        }
         step.exec(QStringLiteral("update G_抄表信息 set 水表编号=(select P.新表编号 from P_批量换表 P where %1) "
                                  "where 用户编号 in %3 and %2")
                       .arg(kRegisterRow, batchRow.arg(kRegisterRow), kBatch));
         step.exec(QStringLiteral("update E_水表信息 set 水表状态='在用' where 水表编号 in "
                                  "(select 新表编号 from P_批量换表 where 换表状态='待换表')"));
         step.exec(QStringLiteral("update P_批量换表 set 换表状态='已入库' where 换表状态='待换表'"));
-        if (refused.isEmpty())
+        if (texts.isEmpty())
             return;
         step.exec(QStringLiteral("update P_批量换表 set 换表状态='待换表' where 换表状态=?"), {kSetAside});
-        outcome = Outcome::doneWith(QStringLiteral("客户申请提示"), belowCarriedText(refused), MsgIcon::Information);
+        outcome = Outcome::doneWith(QStringLiteral("客户申请提示"), texts.join(QLatin1Char('\n')), MsgIcon::Information);
     });
     return result.done() ? outcome : result;
 }

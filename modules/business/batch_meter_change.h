@@ -24,15 +24,22 @@ QString meterChangeCheckText(MeterChangeCheck check);
 QString meterChangeCheckListSql(MeterChangeCheck check);
 // The rows whose new meter is not a stock meter.
 QString meterChangeNotInStockSql();
-// Old meters to "待校", reading records to the new meters, carried state: credited volume = old reading −
-// carried reading, then the new meter, the new reading and the flag; new meters "在用"; rows "已入库".
+// Old meters to "待校", reading records to the new meters, carried state: the old reading − carried reading
+// added to the credit waiting there, then the new meter, the new reading and the flag; the rows of open
+// plans not yet read read the new meter from its reading; new meters "在用"; rows "已入库".
 // Each row acts on its customer's old meter only. The checks run again inside the step, each new meter
 // must still be in stock and each old meter still in the register.
-// A row whose old reading is below its carried reading (else the stock's initial reading) is left out, still
-// "待换表", and the outcome names it.
+// A row is left out, still "待换表", and the outcome names it, where its meter has an open fault, closing,
+// relocation, suspension or resumption order, where its old reading is below its carried reading (else the
+// stock's initial reading), and where its flag differs from that of a credit still waiting on the carried
+// row (beyond what plans not yet submitted took).
 Outcome applyMeterChange(Connection& connection);
-// What the clerk is told of the rows left out: one line per row.
+// What the clerk is told of the rows left out: one line per row, under the words of its reason.
 QString belowCarriedLine(const QString& customer, qlonglong oldReading, qlonglong carried);
 QString belowCarriedText(const QStringList& lines);
+QString openOrderLine(const QString& customer, const QString& meter, const QString& order);
+QString openOrderSetAsideText(const QStringList& lines);
+QString creditFlagLine(const QString& customer, const QString& meter, qlonglong waiting, bool deducted);
+QString creditFlagSetAsideText(const QStringList& lines);
 
 }  // namespace quorvel::business

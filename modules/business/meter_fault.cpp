@@ -2,6 +2,8 @@
 
 #include <QSqlQuery>
 
+#include "carried_rows.h"
+#include "meter_orders.h"
 #include "new_connection.h"
 #include "shared_steps.h"
 #include "quorvel/connection.h"
@@ -149,10 +151,12 @@ void addCarriedCredit(Step& step, const QString& customer, const QString& meter,
         return;
     }
     const int flag = *deduct ? 1 : 0;
+    // What a plan not yet submitted took at generation reaches its bill there: only the rest still waits.
+    const qlonglong taken = reading::openPlansCreditOf(step, customer, meter);
     const bool clash = step.scalar(QStringLiteral("select count(*) from (select 1 as x from K_水表示数 where %1 and "
-                                                  "coalesce(贴补水量, 0)<>0 and coalesce(贴补核减, 0)<>?%2) w")
+                                                  "coalesce(贴补水量, 0)<>? and coalesce(贴补核减, 0)<>?%2) w")
                                        .arg(carried.where, rowLock(step)),
-                                   carried.params + QVariantList{flag})
+                                   carried.params + QVariantList{taken, flag})
                            .toInt() > 0;
     if (clash) {
         // A sewage credit archived under the other flag still waits there (on this meter, or on one it
@@ -267,6 +271,10 @@ Outcome archiveFault(Connection& connection, const BusinessArchive& a)
         const MeterRows carried = carriedRows(row.customer, old);
         step.exec(QStringLiteral("update K_水表示数 set 水表编号=?, 水表示数=? where ") + carried.where,
                   QVariantList{meter, reading} + carried.params);
+        // An open plan's row not yet read reads the new meter from its fitted reading; one read keeps the old
+        // meter's reading and bill.
+        if (!reading.isNull())
+            startOpenPlanRows(step, row.customer, old, reading.toLongLong(), meter.toString());
         // The old meter is reached before the swap, the new one after it.
         setCustomerMeterState(step, row.customer, old, QStringLiteral("待校"));
         logCustomerMeters(step, row.customer, old, QStringLiteral("待校"), a.today, QStringLiteral("水表故障待校"));

@@ -75,8 +75,8 @@ void logCustomerMeters(Step& step, const QString& customer, const QString& meter
 void setCustomerMeterState(Step& step, const QString& customer, const QString& meter, const QString& state);
 // Adds an archived credit of `volume` m³ to the carried rows of the customer's `meter`. A sewage credit
 // (`deduct` given) sets the deduction flag, refused, naming the order, while another sewage order's credit
-// archived under the other flag waits there (`sewageId`: the order being archived, not that one); a fault's
-// credit leaves the flag as it is.
+// archived under the other flag still waits there, beyond what plans not yet submitted took (`sewageId`: the
+// order being archived, not that one); a fault's credit leaves the flag as it is.
 void addCarriedCredit(Step& step, const QString& customer, const QString& meter, qlonglong volume,
                       std::optional<bool> deduct = std::nullopt, const QVariant& sewageId = QVariant());
 QString creditFlagClashText(const QString& order, bool waitingDeducted);

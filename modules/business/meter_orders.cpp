@@ -117,12 +117,16 @@ LatestReading latestReading(Step& step, const QString& customer, const QString& 
     return latestOf(step, trimBlanks(customer), trimBlanks(meter));
 }
 
-void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading)
+void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading,
+                       const QString& fitted)
 {
+    const QString newMeter = trimBlanks(fitted);
     for (const QString& plan : reading::openPlanNames(step))
-        step.exec(QStringLiteral("update %1 set 上期示数=? where %2 and 本期示数 is null")
-                      .arg(reading::customerTable(plan), reading::customerMeterWhere()),
-                  {qlonglong(reading), trimBlanks(customer), meter.isEmpty() ? QVariant() : QVariant(trimBlanks(meter))});
+        step.exec(QStringLiteral("update %1 set 上期示数=?%3 where %2 and 本期示数 is null")
+                      .arg(reading::customerTable(plan), reading::customerMeterWhere(),
+                           newMeter.isEmpty() ? QString() : QStringLiteral(", 水表编号=?")),
+                  QVariantList{qlonglong(reading)} + (newMeter.isEmpty() ? QVariantList() : QVariantList{newMeter}) +
+                      QVariantList{trimBlanks(customer), meter.isEmpty() ? QVariant() : QVariant(trimBlanks(meter))});
 }
 
 QString planReadPastText(const QString& meter, const QString& plan, long long planReading, long long surveyed)
@@ -153,13 +157,35 @@ QString openOrderText(const QString& meter, const OpenOrder& order)
     return QStringLiteral("水表%1还有未完成的%2传票%3,请在该传票完成以后再申请!").arg(meter, order.business, order.orderNo);
 }
 
+QString openMeterOrderNamed(const QString& customer, const QString& meter)
+{
+    QStringList parts;
+    for (const MeterBusiness& b : kMeterBusinesses)
+        parts << QStringLiteral("select '%5传票' || %3 from %1 where %1.用户编号=%6 and (%1.%2=%7 or coalesce(%1.%2, '')='') and %4")
+                     .arg(QString::fromUtf8(b.table), QString::fromUtf8(b.meter), QString::fromUtf8(b.number),
+                          QString::fromUtf8(b.open), QString::fromUtf8(b.name), customer, meter);
+    return QStringLiteral("(") + parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1 limit 1)");
+}
+
+QString inMeterChangeText(const QString& meter, const QString& master)
+{
+    return QStringLiteral("水表%1已经列入总表%2的批量换表,请在批量换表完成以后再申请!").arg(meter, master);
+}
+
 void requireNoOpenMeterOrder(Step& step, const QString& customer, const QString& meter)
 {
-    if (trimBlanks(meter).isEmpty())
+    const QString m = trimBlanks(meter);
+    if (m.isEmpty())
         return;  // a customer without a meter: nothing to price or act on
     const OpenOrder order = openMeterOrder(step, customer, meter);
     if (order.found())
-        refuse(openOrderText(trimBlanks(meter), order));
+        refuse(openOrderText(m, order));
+    // The batch replaces the meter when it is applied: an order would act on a meter gone by then.
+    QSqlQuery batch = step.exec(QStringLiteral("select 所属总表 from P_批量换表 where 用户编号=? and 换表状态='待换表' "
+                                               "and (水表编号=? or coalesce(水表编号, '')='') order by id limit 1"),
+                                {trimBlanks(customer), m});
+    if (batch.next())
+        refuse(inMeterChangeText(m, trimBlanks(batch.value(0).toString())));
 }
 
 bool orderNoInUse(Connection& connection, const QString& orderNo)

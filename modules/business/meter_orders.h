@@ -23,8 +23,9 @@ LatestReading latestReading(Connection& connection, const QString& customer, con
 LatestReading latestReading(Step& step, const QString& customer, const QString& meter);
 
 // An archive moved the meter's carried reading to `reading`: the rows of plans not yet submitted that have
-// not read the meter start from it.
-void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading);
+// not read the meter start from it; where it fitted `fitted` in the meter's place, those rows read that one.
+void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading,
+                       const QString& fitted = QString());
 // The refusal of an archive whose survey reading a plan not yet submitted has read past since the survey.
 QString planReadPastText(const QString& meter, const QString& plan, long long planReading, long long surveyed);
 
@@ -39,7 +40,14 @@ struct OpenOrder {
 // register rows locked (orderMeter does), so that two desks do not both find none.
 OpenOrder openMeterOrder(Step& step, const QString& customer, const QString& meter);
 QString openOrderText(const QString& meter, const OpenOrder& order);
-// Refuses, inside the step, an application for a meter that has such an order.
+// An SQL expression of rows that name a customer and meter (SQL expressions): one open order of those
+// businesses of the customer that names the meter or none, as its business and number ("故障传票KE-…"), else NULL.
+QString openMeterOrderNamed(const QString& customer, const QString& meter);
+// The refusal of an application for a meter listed in a batch meter change not yet applied (the batch of
+// master meter `master`).
+QString inMeterChangeText(const QString& meter, const QString& master);
+// Refuses, inside the step, an application for a meter that has such an order or is listed in a batch meter
+// change not yet applied.
 void requireNoOpenMeterOrder(Step& step, const QString& customer, const QString& meter);
 
 // Whether an order of any customer business not yet finished carries `orderNo`.

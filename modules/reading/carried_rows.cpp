@@ -1,5 +1,8 @@
 #include "carried_rows.h"
 
+#include <QStringList>
+
+#include "plan_tables.h"
 #include "quorvel/connection.h"
 
 namespace quorvel::reading {
@@ -11,6 +14,37 @@ void addMissingCarriedRows(Step& step, const QString& customer, const QString& m
                              "0, 0, 0 %3 and %2 is not null and not exists (select 1 from K_水表示数 where %4)")
                   .arg(customer, meter, meters, carried),
               params);
+}
+
+QString fittedSince(const QString& planAlias) {
+    return QStringLiteral("(K_水表示数.水表编号 <> %1.水表编号 and exists (select 1 from G_抄表信息 g "
+                          "where g.用户编号 = K_水表示数.用户编号 and g.水表编号 = K_水表示数.水表编号))")
+        .arg(planAlias);
+}
+
+QString creditLeft(const QString& waiting, const QString& taken) {
+    return QStringLiteral("case when coalesce(%2, 0) = 0 then %1 when %2 > 0 and coalesce(%1, 0) < %2 then 0 "
+                          "else coalesce(%1, 0) - %2 end")
+        .arg(waiting, taken);
+}
+
+QString openPlansCredit(Step& step, const QString& customer, const QString& meter) {
+    QStringList sums{QStringLiteral("0")};
+    for (const QString& plan : openPlanNames(step))
+        sums << QStringLiteral("coalesce((select sum(x.贴补水量) from %1 x where x.用户编号 = %2 and "
+                               "coalesce(x.水表编号, '') = coalesce(%3, '')), 0)")
+                    .arg(customerTable(plan), customer, meter);
+    return QStringLiteral("(") + sums.join(QStringLiteral(" + ")) + QStringLiteral(")");
+}
+
+qlonglong openPlansCreditOf(Step& step, const QString& customer, const QString& meter) {
+    qlonglong sum = 0;
+    for (const QString& plan : openPlanNames(step))
+        sum += step.scalar(QStringLiteral("select coalesce(sum(贴补水量), 0) from %1 where %2")
+                               .arg(customerTable(plan), customerMeterWhere()),
+                           {customer, meter.isEmpty() ? QVariant() : QVariant(meter)})
+                   .toLongLong();
+    return sum;
 }
 
 QString customerRolloverQuestion(const QString& customerName) {

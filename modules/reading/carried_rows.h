@@ -20,6 +20,21 @@ namespace quorvel::reading {
 void addMissingCarriedRows(Step& step, const QString& customer, const QString& meter, const QString& meters,
                            const QString& carried, const QVariantList& params = {});
 
+// A condition on a row of K_水表示数 that a plan row (alias `planAlias`) of the same customer moves on: the
+// carried row holds a meter the customer's register has in place of the plan row's (fitted since the plan
+// was made), so the plan's reading is another meter's.
+QString fittedSince(const QString& planAlias);
+
+// What a carried credit `waiting` keeps once the plan row's credit `taken` (both SQL expressions) has reached
+// its bill: the rest, a positive credit never below 0.
+QString creditLeft(const QString& waiting, const QString& taken);
+
+// The credit the rows of the plans not yet submitted carry for a customer and meter (SQL expressions), as an
+// SQL expression: taken at generation, it no longer waits on the carried row for the next plan.
+QString openPlansCredit(Step& step, const QString& customer, const QString& meter);
+// The same for one customer and meter (values; an empty meter names a row without one).
+qlonglong openPlansCreditOf(Step& step, const QString& customer, const QString& meter);
+
 // The question a reading below the meter's latest one asks, in the reading grid and at a survey: "是" prices
 // the water over the meter's largest reading (a rollover), "否" takes nothing.
 QString customerRolloverQuestion(const QString& customerName);

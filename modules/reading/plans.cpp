@@ -256,11 +256,16 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         }
         // Only meters read in the plan move on; an unread one keeps its carried row. Each carried row takes
         // the plan row of its customer and meter; a customer with one meter in the register carries it into
-        // rows that name another meter (older data), as generation took them.
+        // rows that name another meter (older data), as generation took them. A row whose meter left the
+        // register since goes with the carried row of the one meter fitted in its place.
         const QString carries = QStringLiteral(
             "A.用户编号 = K_水表示数.用户编号 and (A.水表编号 = K_水表示数.水表编号 or "
-            "(select count(distinct o.水表编号) from G_抄表信息 o where o.用户编号 = A.用户编号) < 2 "
-            "and not exists (select 1 from %1 x where x.用户编号 = A.用户编号 and x.水表编号 = K_水表示数.水表编号))")
+            "not exists (select 1 from %1 x where x.用户编号 = A.用户编号 and x.水表编号 = K_水表示数.水表编号) and "
+            "((select count(distinct o.水表编号) from G_抄表信息 o where o.用户编号 = A.用户编号) < 2 or "
+            "not exists (select 1 from G_抄表信息 o where o.用户编号 = A.用户编号 and o.水表编号 = A.水表编号) "
+            "and exists (select 1 from G_抄表信息 o where o.用户编号 = A.用户编号 and o.水表编号 = K_水表示数.水表编号) "
+            "and (select count(*) from G_抄表信息 o where o.用户编号 = A.用户编号 and not exists "
+            "(select 1 from %1 x where x.用户编号 = o.用户编号 and x.水表编号 = o.水表编号)) = 1))")
                                     .arg(a);
         // A read meter that no carried row stands for gets its own first, or the next plan would start it
         // from nothing again.
@@ -268,11 +273,15 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
                               QStringLiteral("from %1 A where A.本期示数 is not null").arg(a), carries);
         const QString endMonth = connection.dialect().castToText(QStringLiteral("A.终抄表时"));
         // A carried reading that an archive moved past the plan's start and its reading (a survey priced the
-        // water up to there) stays: the plan's reading would carry that water again.
-        s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when K_水表示数.水表示数 > A.上期示数 "
-                              "and K_水表示数.水表示数 > A.本期示数 then K_水表示数.水表示数 else A.本期示数 end, 抄表时间 = %2, "
-                              "抄表计划 = ? from %1 A where A.本期示数 is not null and %3")
-                   .arg(a, endMonth, carries),
+        // water up to there) stays: the plan's reading would carry that water again. So does one of a meter
+        // fitted in place of the one the plan read (a fault archived meanwhile): that reading is another
+        // meter's. The credit the plan's row carried has reached its bill and is taken off; one archived
+        // since, or kept out by the flag, waits for the next plan.
+        s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when (K_水表示数.水表示数 > A.上期示数 "
+                              "and K_水表示数.水表示数 > A.本期示数) or %4 then K_水表示数.水表示数 else A.本期示数 end, "
+                              "贴补水量 = %5, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %3")
+                   .arg(a, endMonth, carries, fittedSince(QStringLiteral("A")),
+                        creditLeft(QStringLiteral("K_水表示数.贴补水量"), QStringLiteral("A.贴补水量"))),
                {name});
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "

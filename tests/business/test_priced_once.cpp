@@ -46,18 +46,8 @@ protected:
         BusinessTest::SetUp();
         if (HasFatalFailure())
             return;
-        addOrder("KE-100002-1", kCustomer, "6", kMeter);
-        sql(QStringLiteral("insert into H_用户信息 (用户编号, 户主姓名) values (?, '李四')"), {kCustomer});
-        sql(QStringLiteral("insert into D_总表信息 (总表名称, 总表性质) values ('ZB', '一级总表')"));
-        sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('居民', 2.5, 3, 0)"));
-        sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
-        sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 水表状态, 最大示数) values (?, 'DN15', '在用', 999)"), {kMeter});
-        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式, "
-                           "用户状态) values (?, ?, '居民', 0, 'ZB', 'B1', 1, '用水量*用水单价', '正常')"),
-            {kCustomer, kMeter});
-        sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减) "
-                           "values (?, ?, 100, 0, 0, 0)"),
-            {kCustomer, kMeter});
+        addPlanPlant();
+        addPlanCustomer(kCustomer, QStringLiteral("李四"), kMeter);
     }
 
     // Each case of a table on a plant of its own.

@@ -1,0 +1,383 @@
+// A credit reaches one bill, a meter fitted while a plan is open is read from its own reading, and a batch
+// meter change and the orders that act on a meter wait for each other: carried, plan and order rows over two
+// plans, each read, settled and submitted.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QSqlQuery>
+#include <functional>
+
+#include "account_closing.h"
+#include "batch_meter_change.h"
+#include "business_fixture.h"
+#include "paged_rows.h"
+#include "meter_fault.h"
+#include "meter_orders.h"
+#include "plan_tables.h"
+#include "plans.h"
+#include "quorvel/dialect.h"
+#include "quorvel/decimal.h"
+#include "readings.h"
+#include "relocation.h"
+#include "settlement.h"
+#include "sewage_credit.h"
+#include "shared_steps.h"
+#include "suspension.h"
+
+using namespace quorvel;
+using namespace quorvel::business;
+using namespace quorvel::test;
+
+namespace {
+
+const QString kCustomer = QStringLiteral("100002");
+const QString kOther = QStringLiteral("100003");
+const QString kPlan1 = QStringLiteral("2010N9_2010N10");
+const QString kPlan2 = QStringLiteral("2010N11_2010N12");
+
+// Customers 100002 (meter M002) and 100003 (M003) under ZB, each carried at 100; water 2.5 a m³.
+class CreditsAndMeters : public BusinessTest {
+protected:
+    void SetUp() override
+    {
+        BusinessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        addCustomers();
+    }
+    void addCustomers()
+    {
+        addPlanPlant();
+        addPlanCustomer(kCustomer, QStringLiteral("李四"), QStringLiteral("M002"));
+        addPlanCustomer(kOther, QStringLiteral("王五"), QStringLiteral("M003"));
+        orders = 1;
+    }
+    // Each case of a table on an empty plant: the plans' tables dropped and every other table emptied (a
+    // new database a case would cost the server seconds).
+    void fresh()
+    {
+        QStringList tables;
+        QSqlQuery q = sql(conn().dialect().listTablesSql());
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const QString& table : tables) {
+            if (table.startsWith(QStringLiteral("CB_"), Qt::CaseInsensitive))
+                sql(QStringLiteral("drop table %1").arg(table));
+            else if (table != QStringLiteral("schema_version") && !table.startsWith(QStringLiteral("sqlite_")))
+                sql(QStringLiteral("delete from %1").arg(table));
+        }
+        addCustomers();
+    }
+
+    QString meterOf(const QString& customer = kCustomer)
+    {
+        return scalar(QStringLiteral("select min(水表编号) from G_抄表信息 where 用户编号=?"), {customer}).toString();
+    }
+    QString nextOrder() { return QStringLiteral("KE-%1-%2").arg(kCustomer).arg(++orders); }
+    void addStockMeter(const QString& meter, const char* state)
+    {
+        sql(QStringLiteral("insert into E_水表信息 (水表编号, 规格型号, 水表状态, 最大示数) values (?, 'DN15', ?, 999)"),
+            {meter, QString::fromUtf8(state)});
+    }
+
+    void generate(const QString& plan, const char* from, const char* to)
+    {
+        reading::GenerationInput in;
+        in.name = plan;
+        in.date = QStringLiteral("2010-09-28");
+        in.masters = {QStringLiteral("ZB")};
+        in.startMonth = QString::fromUtf8(from);
+        in.endMonth = QString::fromUtf8(to);
+        const reading::Outcome generated = reading::generatePlan(conn(), in);
+        ASSERT_TRUE(generated.written) << generated.error.toStdString() << generated.message.toStdString();
+    }
+    // The plan row of a meter as text: meter, start, reading, volume, credit, credit's charge.
+    QStringList planRow(const QString& plan, const QString& meter)
+    {
+        const QList<QStringList> rows = selectRows(
+            conn(), QStringLiteral("select 水表编号, cast(上期示数 as text), cast(本期示数 as text), cast(抄表水量 as text), "
+                                   "cast(贴补水量 as text), 贴补水费 from %1 where 水表编号=?")
+                        .arg(reading::customerTable(plan)),
+            {meter});
+        if (rows.size() != 1)
+            return {QStringLiteral("rows: %1").arg(rows.size())};
+        const QVariant charge =
+            scalar(QStringLiteral("select 贴补水费 from %1 where 水表编号=?").arg(reading::customerTable(plan)), {meter});
+        QStringList row = rows.first();
+        row.last() = charge.isNull() ? QString() : Decimal::fromVariant(charge).rounded(2).toString(2);
+        return row;
+    }
+    // The reading grid's entry of a meter's row: `volume` m³ above its start, its credit as the grid shows it.
+    void readMeter(const QString& plan, const QString& meter, long long volume, const QString& customer = kCustomer)
+    {
+        const QStringList row = planRow(plan, meter);
+        ASSERT_EQ(row.size(), 6) << row.join(u' ').toStdString();
+        reading::CustomerReading in;
+        in.plan = plan;
+        in.master = QStringLiteral("ZB");
+        in.customer = customer;
+        in.meter = meter;
+        in.previous = row[1].toLongLong();
+        in.subsidy = row[4].toLongLong();
+        in.current = in.previous + volume;
+        in.readingText = QString::number(in.current);
+        const reading::CustomerReadingResult stored = reading::storeCustomerReading(conn(), in);
+        ASSERT_TRUE(stored.outcome.written) << stored.outcome.message.toStdString() << stored.outcome.error.toStdString();
+    }
+    void read(const QString& plan, long long volume) { readMeter(plan, meterOf(), volume); }
+    // The rows not read yet read 10 m³, then the plan is settled and submitted.
+    void settleAndSubmit(const QString& plan)
+    {
+        const QList<QStringList> unread = selectRows(
+            conn(), QStringLiteral("select 用户编号, 水表编号 from %1 where 本期示数 is null").arg(reading::customerTable(plan)));
+        for (const QStringList& row : unread)
+            readMeter(plan, row[1], 10, row[0]);
+        const Outcome settled = finance::settleMasterMeter(conn(), plan, QStringLiteral("ZB"), QDate(2010, 11, 1));
+        ASSERT_TRUE(settled.done()) << settled.text.toStdString();
+        const reading::Outcome submitted = reading::submitPlan(conn(), plan);
+        ASSERT_TRUE(submitted.written) << submitted.error.toStdString() << submitted.message.toStdString();
+    }
+    // The customer's carried rows, "meter|reading|credit|flag" each, ";" between them.
+    std::string carriedRows(const QString& customer = kCustomer)
+    {
+        QStringList rows;
+        for (const QStringList& row :
+             selectRows(conn(), QStringLiteral("select 水表编号, cast(水表示数 as text), cast(贴补水量 as text), "
+                                               "cast(贴补核减 as text) from K_水表示数 where 用户编号=? order by 水表编号"),
+                        {customer}))
+            rows << row.join(u'|');
+        return rows.join(u';').toStdString();
+    }
+
+    // The archives that credit the customer's meter.
+    Outcome archiveFaultOf(long long volume, long long fitted, const QString& old = QString())
+    {
+        const QString order = nextOrder();
+        const QString meter = QStringLiteral("F%1").arg(orders);
+        addStockMeter(meter, "已配");
+        sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 申请种类, 执行情况, 原表编号, 水表编号, 水表示数, 贴补水量) "
+                           "values (?, ?, '水表故障', '待入库', ?, ?, ?, ?)"),
+            {order, kCustomer, old.isEmpty() ? meterOf() : old, meter, fitted, volume});
+        return archiveFault(conn(), {order, kCustomer, QStringLiteral("同意"), QStringLiteral("好"), QStringLiteral("2010-10-15")});
+    }
+    Outcome archiveSewageOf(long long volume, int flag)
+    {
+        const QString order = nextOrder();
+        sql(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 执行情况, 开始示数, 结束示数, 是否核减, 水表编号) "
+                           "values (?, ?, '待入库', 10, ?, ?, ?)"),
+            {order, kCustomer, 10 + volume, flag, meterOf()});
+        return archiveSewage(conn(), {order, kCustomer, QStringLiteral("同意"), QStringLiteral("好"), QStringLiteral("2010-10-15")});
+    }
+    // The batch of ZB with the customer's row alone: the old meter read `volume` above its carried reading.
+    Outcome applyBatchOf(long long volume, int flag)
+    {
+        const QString meter = QStringLiteral("N%1").arg(++orders);
+        addStockMeter(meter, "正品");
+        EXPECT_TRUE(fillMeterChange(conn(), QStringLiteral("ZB")).done());
+        sql(QStringLiteral("delete from P_批量换表 where 用户编号<>? and 换表状态='待换表'"), {kCustomer});
+        const long long carried =
+            scalar(QStringLiteral("select 水表示数 from K_水表示数 where 用户编号=?"), {kCustomer}).toLongLong();
+        sql(QStringLiteral("update P_批量换表 set 新表编号=?, 新表示数=0, 老表示数=?, 贴补核减=? where 换表状态='待换表'"),
+            {meter, carried + volume, flag});
+        return applyMeterChange(conn());
+    }
+
+    int orders = 1;
+};
+
+// A credit archived before a plan is made reaches that plan's bill and is taken off the carried row at its
+// submission; one archived while the plan is open, or kept out by a flag of 0, waits for the next plan. The
+// sewage archive's flag clash counts only a credit still waiting; a batch meter change adds its volume as
+// the archives do and leaves out, named, a row whose flag differs from a waiting credit's.
+TEST_P(CreditsAndMeters, EachCreditReachesOneBill)
+{
+    enum Stage { BeforePlan, PlanOpen, Submitted };
+    struct Archive {
+        Stage stage;
+        const char* kind;  // "fault", "sewage" or "batch"
+        long long volume;
+        int flag;  // sewage and batch
+    };
+    const struct {
+        const char* name;
+        std::vector<Archive> archives;
+        const char* firstCredit;   // the first plan's row: volume
+        const char* firstCharge;   // and its charge
+        const char* carriedAfter;  // after its submission
+        const char* secondCredit;
+        const char* carriedAtEnd;  // after the second plan's submission: volume|flag
+        const char* told;          // the last archive's words
+    } cases[] = {
+        {"fault and sewage before the plan", {{BeforePlan, "fault", 3, 0}, {BeforePlan, "sewage", 5, 1}}, "8", "20.00", "0", "0",
+         "0|1", ""},
+        {"a credit archived while the plan is open waits",
+         {{BeforePlan, "sewage", 5, 1}, {PlanOpen, "sewage", 7, 1}}, "5", "12.50", "7", "7", "0|1", ""},
+        {"a credit kept out by its flag waits", {{BeforePlan, "sewage", 5, 0}}, "0", "0.00", "5", "0", "5|0", ""},
+        {"the other flag while the first credit is on the open plan",
+         {{BeforePlan, "sewage", 5, 1}, {PlanOpen, "sewage", 7, 0}}, "5", "12.50", "7", "0", "7|0", ""},
+        {"the other flag once the first credit was billed",
+         {{BeforePlan, "sewage", 5, 1}, {Submitted, "sewage", 7, 0}}, "5", "12.50", "0", "0", "7|0", ""},
+        {"the other flag while a credit kept out waits",
+         {{BeforePlan, "sewage", 5, 0}, {Submitted, "sewage", 7, 1}}, "0", "0.00", "5", "0", "5|0",
+         "该水表已有传票KE-100002-2归档的排污贴补(不核减),与本传票的贴补核减不同,不能归档!"},
+        {"a batch change", {{BeforePlan, "batch", 30, 1}}, "30", "75.00", "0", "0", "0|1", ""},
+        {"a batch change adds to a waiting credit", {{BeforePlan, "fault", 3, 0}, {PlanOpen, "batch", 30, 0}}, "0", "0.00",
+         "33", "0", "33|0", ""},
+        {"a batch change of the other flag waits", {{BeforePlan, "sewage", 5, 1}, {BeforePlan, "batch", 30, 0}}, "5",
+         "12.50", "0", "0", "0|1", "这些用户的水表还有等待贴补的水量,与本行的贴补核减不同,没有换表!\n用户100002:水表M002等待贴补的水量5(核减)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        Outcome last;
+        const auto archive = [&](Stage stage) {
+            for (const Archive& a : c.archives) {
+                if (a.stage != stage)
+                    continue;
+                const QByteArray kind(a.kind);
+                last = kind == "fault" ? archiveFaultOf(a.volume, 5)
+                       : kind == "sewage" ? archiveSewageOf(a.volume, a.flag)
+                                          : applyBatchOf(a.volume, a.flag);
+            }
+        };
+        archive(BeforePlan);
+        generate(kPlan1, "9", "10");
+        archive(PlanOpen);
+        read(kPlan1, 20);
+        const QStringList first = planRow(kPlan1, meterOf());
+        ASSERT_EQ(first.size(), 6) << first.join(u' ').toStdString();
+        EXPECT_EQ(first[4].toStdString(), c.firstCredit);
+        EXPECT_EQ(first[5].toStdString(), c.firstCharge);
+        settleAndSubmit(kPlan1);
+        EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from K_水表示数 where 用户编号=?"), {kCustomer}).toString().toStdString(),
+                  c.carriedAfter);
+        archive(Submitted);
+        generate(kPlan2, "11", "12");
+        read(kPlan2, 30);
+        EXPECT_EQ(planRow(kPlan2, meterOf()).value(4).toStdString(), c.secondCredit);
+        settleAndSubmit(kPlan2);
+        const QList<QStringList> carried = selectRows(
+            conn(), QStringLiteral("select cast(贴补水量 as text) || '|' || cast(贴补核减 as text) from K_水表示数 where 用户编号=?"),
+            {kCustomer});
+        EXPECT_EQ(carried, (QList<QStringList>{{QString::fromUtf8(c.carriedAtEnd)}})) << carried.value(0).value(0).toStdString();
+        EXPECT_EQ(last.text.toStdString(), c.told);
+    }
+}
+
+// A fault archived while a plan is open: the row not yet read reads the new meter from its fitted reading;
+// a row already read keeps the old meter's reading and bill, and its submission leaves the new meter's
+// fitted reading carried, for one meter of the customer as for one of two. A credit archived with the
+// fault waits for the next plan (the customer's credits are deducted).
+TEST_P(CreditsAndMeters, FaultWhileAPlanIsOpen)
+{
+    const struct {
+        const char* name;
+        bool readFirst;
+        bool secondMeter;  // the customer also has M009, carried at 300 and read 10 at the settlement
+        const char* firstRow;  // the first plan's row read: meter|start|reading|volume|credit|charge
+        const char* carried;   // after its submission (see carriedRows)
+        const char* secondRow;
+    } cases[] = {
+        {"not yet read", false, false, "F2|25|45|20|0|0.00", "F2|45|3|1", "F2|45|75|30|3|7.50"},
+        {"already read", true, false, "M002|100|120|20|0|0.00", "F2|5|3|1", "F2|5|35|30|3|7.50"},
+        {"already read, one of two meters", true, true, "M002|100|120|20|0|0.00", "F2|5|3|1;M009|310|0|1",
+         "F2|5|35|30|3|7.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        if (c.secondMeter) {
+            addStockMeter(QStringLiteral("M009"), "在用");
+            sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式, "
+                               "用户状态) values (?, 'M009', '居民', 0, 'ZB', 'B1', 2, '用水量*用水单价', '正常')"),
+                {kCustomer});
+            sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减) "
+                               "values (?, 'M009', 300, 0, 0, 0)"),
+                {kCustomer});
+        }
+        sql(QStringLiteral("update K_水表示数 set 贴补核减=1 where 用户编号=?"), {kCustomer});
+        generate(kPlan1, "9", "10");
+        if (c.readFirst)
+            readMeter(kPlan1, QStringLiteral("M002"), 20);
+        const Outcome archived = archiveFaultOf(3, c.readFirst ? 5 : 25, QStringLiteral("M002"));
+        ASSERT_TRUE(archived.done()) << archived.text.toStdString();
+        if (!c.readFirst)
+            readMeter(kPlan1, QStringLiteral("F2"), 20);
+        EXPECT_EQ(planRow(kPlan1, QString::fromUtf8(c.firstRow).section(u'|', 0, 0)).join(u'|').toStdString(), c.firstRow);
+        settleAndSubmit(kPlan1);
+        EXPECT_EQ(carriedRows(), c.carried);
+        generate(kPlan2, "11", "12");
+        readMeter(kPlan2, QStringLiteral("F2"), 30);
+        EXPECT_EQ(planRow(kPlan2, QStringLiteral("F2")).join(u'|').toStdString(), c.secondRow);
+    }
+}
+
+// A batch meter change and the orders that act on a meter: a batch row whose meter has an open order is left
+// out and named while the other rows go on; a meter listed in a batch not yet applied takes no such order.
+TEST_P(CreditsAndMeters, BatchChangeAndOpenOrdersWaitForEachOther)
+{
+    const OwnerData owner{QStringLiteral("李四"), QString(), QString(), QString()};
+    const auto application = [&](const QString& order, const char* kind) {
+        return FaultApplication{order, kCustomer, QStringLiteral("2010-09-01"), QString::fromUtf8(kind), QStringLiteral("理由"), owner};
+    };
+    const struct {
+        const char* business;
+        std::function<Outcome(const QString& order)> apply;
+    } cases[] = {
+        {"故障", [&](const QString& o) { return applyFault(conn(), application(o, "水表故障")); }},
+        {"销户", [&](const QString& o) { return applyClosing(conn(), application(o, "销户")); }},
+        {"移表", [&](const QString& o) { return applyRelocation(conn(), application(o, "移表")); }},
+        {"暂停", [&](const QString& o) { return applySuspension(conn(), application(o, "暂停")); }},
+        {"暂停恢复", [&](const QString& o) {
+             return applyResumption(conn(), o, kCustomer, QStringLiteral("2010-09-01"), QStringLiteral("暂停恢复"),
+                                    QStringLiteral("回来"));
+         }},
+    };
+    const auto fillBatch = [&] {
+        addStockMeter(QStringLiteral("N2"), "正品");
+        addStockMeter(QStringLiteral("N3"), "正品");
+        EXPECT_TRUE(fillMeterChange(conn(), QStringLiteral("ZB")).done());
+        sql(QStringLiteral("update P_批量换表 set 新表编号='N'||substr(用户编号, 6, 1), 新表示数=0, 老表示数=110, 贴补核减=1"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.business);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        // An open order first: the batch leaves its meter out and changes the other.
+        const QString order = QStringLiteral("KE-100002-2");
+        ASSERT_TRUE(c.apply(order).done());
+        fillBatch();
+        const Outcome applied = applyMeterChange(conn());
+        ASSERT_TRUE(applied.done()) << applied.text.toStdString();
+        EXPECT_EQ(applied.text.toStdString(), QStringLiteral("这些用户的水表还有未完成的传票,没有换表,请在该传票完成以后再归档!\n"
+                                                             "用户100002:水表M002还有未完成的%1传票%2")
+                                                  .arg(QString::fromUtf8(c.business), order)
+                                                  .toStdString());
+        EXPECT_EQ(carriedRows(), "M002|100|0|0");
+        EXPECT_EQ(carriedRows(kOther), "N3|0|10|1");
+        EXPECT_EQ(meterOf(kCustomer).toStdString(), "M002");
+        EXPECT_EQ(meterOf(kOther).toStdString(), "N3");
+        EXPECT_EQ(count("P_批量换表", "用户编号=? and 换表状态='待换表'", {kCustomer}), 1);
+
+        // The batch first: the order is refused naming it, and taken once the meter is out of the batch.
+        fresh();
+        if (HasFatalFailure())
+            return;
+        fillBatch();
+        const Outcome refused = c.apply(order);
+        EXPECT_EQ(refused.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(refused.text.toStdString(), inMeterChangeText(QStringLiteral("M002"), QStringLiteral("ZB")).toStdString());
+        EXPECT_EQ(count("O_F故障营业") + count("O_C销户营业") + count("O_D移表营业") + count("O_E暂停营业") + count("O_G暂停恢复"), 0);
+        sql(QStringLiteral("delete from P_批量换表 where 用户编号=?"), {kCustomer});
+        EXPECT_TRUE(c.apply(order).done());
+    }
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(CreditsAndMeters);
