@@ -132,7 +132,7 @@ void TFrm_INVM::sButEB2Click()
     // The page goes to the printer inside the booking, once the row has been found still as shown and
     // marked paid, and the booking stands only when it went: no page of a bill another desk changed or
     // paid meanwhile, and none that is not booked.
-    Booking booking{bill, sEdit_EE->text(), check.due, check.received, OperatorName, today()};
+    Booking booking{bill, sEdit_EE->text(), check.due, check.received, OperatorName, EmployeeNo, today()};
     booking.handOver = [&](QString* error) { return printInvoice(target, printer.get(), background, error); };
     const Outcome booked = bookPayment(MyAdoConnect, booking, &changed);
     if (!booked.done()) {

@@ -171,6 +171,10 @@ Outcome bookPayment(Connection& connection, const Booking& booking, bool* change
     const QString today = dateText(booking.today);
     const QString invoice = trimBlanks(booking.invoiceText);
     return runOnBill(connection, bill, changed, [&](Step& step) {
+        // The right as stored now: the panel's test at its opening may be a cashier's since taken away.
+        if (!employeeHoldsRight(step, booking.employeeNo, Right::Invoicer) &&
+            !employeeHoldsRight(step, booking.employeeNo, Right::SystemAdmin))
+            throw Refusal(Outcome::refused(kTip, form::kNoFunctionRight, MsgIcon::Information));
         // The row stays as read to the end: a settlement or another desk meanwhile waits for this step, or
         // this one for it.
         requireBillsTicket(step, requireAsShown(step, connection, bill, true), invoice);

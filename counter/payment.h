@@ -38,6 +38,7 @@ struct Booking {
     Decimal due;
     Decimal received;
     QString cashier;      // OperatorName
+    QString employeeNo;   // EmployeeNo: whose right to charge the booking tests where it writes
     QDate today;
     // Hands the ticket of the bill to the printer. Called inside the booking once the row has been found
     // as shown and the payment written, before it is committed: false (with the error, if any) books
@@ -51,8 +52,8 @@ struct Booking {
 Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed = nullptr,
                          const std::optional<QString>& invoiceText = std::nullopt);
 
-// Books the payment of the printed bill: the bill's row (its customer and meter) is marked "已打印" with
-// the invoice number, today and the cashier, the change (received − due) is added to the customer's
+// Books the payment of the printed bill, only while the employee logged in holds 开票人员 or 系统管理: the
+// bill's row (its customer and meter) is marked "已打印" with the invoice number, today and the cashier, the change (received − due) is added to the customer's
 // prepaid balance and logged, and the ticket is handed over — all or nothing. The row stays locked from
 // the check to the commit. A bill already paid (another desk booked it first) or gone is refused with
 // "该票据已经收费，不能重复收费！"; a bill whose stored amounts, invoice number or state are no longer those

@@ -56,6 +56,12 @@ TEST(CounterPrintCheck, RefusalsInTheirOrder)
 
 class CounterPayment : public CounterTest {
 protected:
+    void SetUp() override
+    {
+        CounterTest::SetUp();
+        if (!HasFatalFailure())
+            addCashier("007", "王五", "pw", 1, 0);
+    }
     // The booking of the customer's bill as a click shows it (switch off), or of `shown`.
     Booking booking(const QString& customer, const char* due, const char* received, const char* invoice = "5001")
     {
@@ -64,7 +70,7 @@ protected:
     static Booking booking(const Bill& shown, const char* due, const char* received, const char* invoice = "5001")
     {
         return {shown, QString::fromLatin1(invoice), *Decimal::parse(due), *Decimal::parse(received),
-                QStringLiteral("王五"), kToday};
+                QStringLiteral("王五"), QStringLiteral("007"), kToday};
     }
     // A bill's amounts as text, to compare what is stored with what was shown.
     static QStringList amountTexts(const Bill& bill)
@@ -467,13 +473,44 @@ TEST_P(CounterPayment, ASettlementAndABookingOfOneBillAtOnce)
     }
 }
 
+// A booking writes only for a cashier who holds 开票人员 or 系统管理 as stored when it writes: one whose
+// right was taken away after he opened the panel books nothing.
+TEST_P(CounterPayment, ABookingNeedsTheRightToChargeWhereItWrites)
+{
+    addCashier("008", "赵六", "pw", 0, 0);
+    addCashier("009", "管理员", "pw", 0, 1);
+    addCashier("010", "钱七", "pw", 1, 0);
+    sql(QStringLiteral("update A_职工信息 set 开票人员 = 0 where 职工工号 = '010'"));
+    const struct {
+        const char* employee;
+        bool books;
+    } cases[] = {{"008", false}, {"010", false}, {"999", false}, {"", false}, {"009", true}, {"007", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.employee);
+        const QString customer = QStringLiteral("10010%1").arg(++n);
+        addRow(kTable, customer, n, metered("88"));
+        int pages = 0;
+        Booking b = printing(booking(customer.toLatin1().constData(), "88", "100", "  "), &pages);
+        b.employeeNo = QString::fromLatin1(c.employee);
+        const Outcome out = bookPayment(conn(), b);
+        EXPECT_EQ(out.done(), c.books) << out.text.toStdString();
+        EXPECT_EQ(pages, c.books ? 1 : 0);
+        EXPECT_EQ(logRows(customer.toLatin1().constData()), c.books ? 1 : 0);
+        EXPECT_EQ(cell(kTable, customer, "票据状态").toString() == "已打印", c.books);
+        if (!c.books) {
+            EXPECT_EQ(out.text, "你没有该功能的操作权限!");
+            EXPECT_EQ(out.caption, "提示");
+        }
+    }
+}
+
 // The reset reopens paid bills: it writes only for an employee who holds 系统管理 as stored when it writes.
 TEST_P(CounterPayment, PrintStateResetOfAMasterRange)
 {
     for (int p = 1; p <= 4; ++p)
         addRow(kTable, QStringLiteral("10000%1").arg(p), p, metered("1"), QStringLiteral("已打印"));
     addRow(kTable, QStringLiteral("100005"), 3, metered("1"), QStringLiteral("未分配"));
-    addCashier("007", "王五", "pw", 1, 0);
     addCashier("009", "管理员", "pw", 0, 1);
     addCashier("010", "旧管理员", "pw", 1, 1);
     sql(QStringLiteral("update A_职工信息 set 系统管理 = 0 where 职工工号 = '010'"));  // taken away since

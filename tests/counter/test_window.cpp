@@ -595,9 +595,10 @@ TEST_P(CounterWindow, ABillChangedOrPaidAtAnotherDeskDuringThePreviewPrintsNothi
     // Paid at the other desk meanwhile: no second ticket for it.
     w().sGrid_EBClick(1);
     ASSERT_EQ(label("je"), "20.00");
+    sql(QStringLiteral("update A_职工信息 set 开票人员 = 1 where 职工工号 = '008'"));
     otherDesk = [&] {
         const Bill shown = loadCurrentBill(conn(), kPlan, "100002", Decimal(), kToday);
-        ASSERT_TRUE(bookPayment(conn(), {shown, "8000001", Decimal(20), Decimal(20), "赵六", kToday}).done());
+        ASSERT_TRUE(bookPayment(conn(), {shown, "8000001", Decimal(20), Decimal(20), "赵六", "008", kToday}).done());
     };
     w().sEdit_EE->setText("5000005");
     w().sEdit_EF->setText("20");
