@@ -92,6 +92,15 @@ protected:
         };
         return b;
     }
+    // The numbering group of master meter M1's book 1.
+    static invoice::NumberingGroup bookOfM1()
+    {
+        invoice::NumberingGroup group;
+        group.plan = kPlan;
+        group.master = QStringLiteral("M1");
+        group.book = QStringLiteral("1");
+        return group;
+    }
     int logRows(const char* customer)
     {
         return scalar(QStringLiteral("select count(*) from E_预存日志 where 用户编号 = ?"), {customer}).toInt();
@@ -336,10 +345,7 @@ TEST_P(CounterPayment, ABookingAndANumberingOfItsGroupAtOnce)
                 .arg(n));
         addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
         addRow(kTable, "100002", 2, metered("40"), QStringLiteral("未分配"));
-        invoice::NumberingGroup group;
-        group.plan = kPlan;
-        group.master = QStringLiteral("M1");
-        group.book = QStringLiteral("1");
+        const invoice::NumberingGroup group = bookOfM1();
         invoice::NumberingState first;
         ASSERT_TRUE(invoice::startNumbering(conn(), group, QString::number(1000 + n), first).finished);
         const Bill shown = loadCurrentBill(conn(), kPlan, "100001", Decimal(), kToday);
@@ -540,10 +546,7 @@ TEST_P(CounterPayment, OnlyTheBillsOwnTicketIsBooked)
     sql(QStringLiteral("insert into M_票据状态 (票据编号, 票据状态) values (5001, '未用'), (5002, '未用'), (7001, '未用')"));
     addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
     addRow(kTable, "100002", 2, metered("40"), QStringLiteral("未分配"));
-    invoice::NumberingGroup group;
-    group.plan = kPlan;
-    group.master = QStringLiteral("M1");
-    group.book = QStringLiteral("1");
+    const invoice::NumberingGroup group = bookOfM1();
     invoice::NumberingState numbering;
     ASSERT_TRUE(invoice::startNumbering(conn(), group, QStringLiteral("5001"), numbering).finished);
     addRow(kTable, "100003", 1, metered("20"), QStringLiteral("未分配"), QStringLiteral("M2"));
@@ -596,10 +599,7 @@ TEST_P(CounterPayment, ABillNumberedAgainIsBookedWithItsNewTicketOnly)
     sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
     sql(QStringLiteral("insert into M_票据状态 (票据编号, 票据状态) values (5001, '未用'), (6001, '未用')"));
     addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
-    invoice::NumberingGroup group;
-    group.plan = kPlan;
-    group.master = QStringLiteral("M1");
-    group.book = QStringLiteral("1");
+    const invoice::NumberingGroup group = bookOfM1();
     invoice::NumberingState numbering;
     ASSERT_TRUE(invoice::startNumbering(conn(), group, QStringLiteral("5001"), numbering).finished);
     const Booking shown = booking("100001", "88", "100", "5001");
