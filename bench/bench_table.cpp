@@ -126,6 +126,7 @@ int runDesk(const QStringList& a) {
         booking.due = *Decimal::parse(b.due);
         booking.received = booking.due + Decimal(1);
         booking.cashier = deskCashier(desk);
+        booking.employeeNo = QStringLiteral("SF%1").arg(desk);
         booking.today = QDate(2010, 5, 25);
         QElapsedTimer t;
         t.start();
@@ -563,15 +564,18 @@ struct Bench {
         QFile list(listPath);
         if (!list.open(QIODevice::WriteOnly)) die(QStringLiteral("bill list"));
         QTextStream out(&list);
-        // Settled bills not yet paid, from the end of the register; each desk writes its own invoice numbers.
-        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 开票金额, coalesce(水表编号, '') from %1 where 票据状态 <> '已打印' "
-                                               "order by 用户编号 desc limit %2")
+        // Settled bills not yet paid, from the end of the register; a numbered bill is paid with its own ticket,
+        // one without a number with none.
+        QSqlQuery q = conn.exec(QStringLiteral("select 用户编号, 开票金额, coalesce(水表编号, ''), 票据编号 from %1 "
+                                               "where 票据状态 <> '已打印' order by 用户编号 desc limit %2")
                                     .arg(a)
                                     .arg(kDesks * kPerDesk));
         QStringList customers;
         while (q.next()) {
-            out << q.value(0).toString() << '\t' << (3000001 + customers.size()) << '\t'
-                << Decimal::fromVariant(q.value(1)).toString() << '\t' << q.value(2).toString() << '\n';
+            const QVariant ticket = q.value(3);
+            const bool numbered = !ticket.isNull() && Decimal::fromVariant(ticket) > Decimal(0);
+            out << q.value(0).toString() << '\t' << (numbered ? Decimal::fromVariant(ticket).toString(0) : QString())
+                << '\t' << Decimal::fromVariant(q.value(1)).toString() << '\t' << q.value(2).toString() << '\n';
             customers << q.value(0).toString();
         }
         q.finish();
@@ -580,6 +584,11 @@ struct Bench {
         perDesk = int(customers.size()) / kDesks;
         if (perDesk == 0) die(QStringLiteral("too few bills for the desks"));
         const qint64 logBefore = conn.scalar(QStringLiteral("select count(*) from E_预存日志")).toLongLong();
+        // Each desk's cashier, whose right the booking tests.
+        for (int k = 0; k < kDesks; ++k)
+            conn.exec(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) select ?, ?, 1 where not exists "
+                                     "(select 1 from A_职工信息 where 职工工号 = ?)"),
+                      {QStringLiteral("SF%1").arg(k), deskCashier(k), QStringLiteral("SF%1").arg(k)});
 
         std::vector<std::unique_ptr<QProcess>> procs;
         const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;

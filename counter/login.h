@@ -19,6 +19,8 @@ namespace quorvel::counter {
 // The desk logs in as the console does, in its words.
 using launcher::kConnectFailure;
 using launcher::kLoginCaption;
+// An employee without a password cannot log in at the desk.
+inline const QString kNoPasswordSet = QStringLiteral("你还没有设置用户密码，请到基础数据->员工信息中设置密码后再登录！");
 
 // One row of the plant catalogue.
 struct Plant {

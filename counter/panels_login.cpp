@@ -40,6 +40,8 @@ void TFrm_INVM::buildLoginExtras()
             label->setText(labels[i.row]);
         grid->addItem(i.item, i.row + 1, i.col, i.rows, i.cols);
     }
+    // The name is the employee's, shown by the lookup; never typed.
+    sEditA2->setReadOnly(true);
     sEditA1->installEventFilter(this);
     sEditA3->installEventFilter(this);
     connect(sCmbBoxA1, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBoxA1Change);
@@ -48,6 +50,7 @@ void TFrm_INVM::buildLoginExtras()
 void TFrm_INVM::forgetCashier()
 {
     // A new connection or none: the cashier logs in again before charging.
+    sPanFrmEC->hide();
     cashier_.reset();
     loggedIn_ = false;
     OperatorName.clear();
@@ -171,6 +174,17 @@ void TFrm_INVM::sButA1Click()
     // Without an employee row nobody can log in (an empty password would otherwise pass with no rights).
     if ((!cashier_ || cashier_->number != trimBlanks(sEditA1->text())) && !lookupCashier())
         return;
+    // As at the console: an empty password opens nothing, and without a stored one nothing typed is checked.
+    if (trimBlanks(typed).isEmpty()) {
+        Messages::info(QStringLiteral("登录提示"), QStringLiteral("你还没有输入用户密码！"));
+        sEditA3->setFocus();
+        return;
+    }
+    if (trimBlanks(cashier_->storedPassword).isEmpty()) {
+        Messages::info(QString::fromUtf8(kLoginCaption), kNoPasswordSet);
+        sEditA3->clear();
+        return;
+    }
     const PasswordCheck check = verifyCashierPassword(MyAdoConnect, *cashier_, typed);
     if (check == PasswordCheck::Mismatch) {
         Messages::info(QString::fromUtf8(kLoginCaption), QStringLiteral("你输入的密码不正确，请输入正确的用户密码！"));
@@ -179,11 +193,13 @@ void TFrm_INVM::sButA1Click()
         return;
     }
     RightFlags = cashier_->rights;
+    // The cashier is the employee whose password was checked: his stored name is shown and booked.
+    OperatorName = trimBlanks(cashier_->name);
+    sEditA2->setText(OperatorName);
     setStatusText(0, QStringLiteral("连接信息：成功连接到服务器"));
-    setStatusText(1, QStringLiteral("用户信息：当前用户[") + sEditA2->text() + QStringLiteral("]"));
+    setStatusText(1, QStringLiteral("用户信息：当前用户[") + OperatorName + QStringLiteral("]"));
     setStatusText(2, QStringLiteral("工作模块:无任何操作"));
     setStatusText(3, QStringLiteral("工作区域:") + sCmbBoxA1->currentText());
-    OperatorName = sEditA2->text();
     EmployeeNo = cashier_->number;
     WorkArea = sCmbBoxA1->currentText();
     loggedIn_ = true;
@@ -198,8 +214,9 @@ void TFrm_INVM::bsSkinButton2Click()
     }
     switchPanel(loginPanel);
     placeOnImage(loginPanel);
+    // The sub-panel the last cashier opened does not stay for the next.
+    sPanFrmEC->hide();
     sEditA1->setReadOnly(false);
-    sEditA2->setReadOnly(false);
     sEditA3->clear();
     loginPanel->show();
     loginPanel->raise();

@@ -105,9 +105,10 @@ void TFrm_INVM::sButEB2Click()
         check.outcome.show();
         return;
     }
-    // Paid or changed since the click: no preview of what would not be booked.
+    // Paid or changed since the click, or a ticket that is not the bill's: no preview of what would not be
+    // booked.
     bool changed = false;
-    if (const Outcome asShown = checkBillAsShown(MyAdoConnect, bill, &changed); !asShown.done()) {
+    if (const Outcome asShown = checkBillAsShown(MyAdoConnect, bill, &changed, sEdit_EE->text()); !asShown.done()) {
         refuseBooking(asShown, changed);
         return;
     }
@@ -131,7 +132,7 @@ void TFrm_INVM::sButEB2Click()
     // The page goes to the printer inside the booking, once the row has been found still as shown and
     // marked paid, and the booking stands only when it went: no page of a bill another desk changed or
     // paid meanwhile, and none that is not booked.
-    Booking booking{bill, sEdit_EE->text(), check.due, check.received, OperatorName, today()};
+    Booking booking{bill, sEdit_EE->text(), check.due, check.received, OperatorName, EmployeeNo, today()};
     booking.handOver = [&](QString* error) { return printInvoice(target, printer.get(), background, error); };
     const Outcome booked = bookPayment(MyAdoConnect, booking, &changed);
     if (!booked.done()) {
@@ -178,9 +179,11 @@ void TFrm_INVM::sBut_EC2Click()
         Messages::info(kHint, QStringLiteral("请设置完整信息后再修改为未打印"));
         return;
     }
-    // The master meter is compared as typed: a name typed with a blank matches no row.
-    const Outcome out = resetPrintState(MyAdoConnect, trimBlanks(sCmbBox_EA->currentText()), master,
-                                        sEdit_EC1->text(), sEdit_EC2->text());
+    // The master meter is compared as typed: a name typed with a blank matches no row. The right is the
+    // cashier's logged in now, tested where the step writes.
+    const Outcome out = resetPrintState(MyAdoConnect, loggedIn_ ? EmployeeNo : QString(),
+                                        trimBlanks(sCmbBox_EA->currentText()), master, sEdit_EC1->text(),
+                                        sEdit_EC2->text());
     if (!out.done()) {
         out.show();
         return;

@@ -6,6 +6,8 @@
 
 #include "plan_tables.h"
 #include "prepaid_balance.h"
+#include "form_kit.h"
+#include "rights.h"
 #include "quorvel/fields.h"
 #include "quorvel/outcome.h"
 #include "quorvel/connection.h"
@@ -40,8 +42,8 @@ bool sameNumber(const QVariant& stored, const QVariant& shown)
 
 // The bill's row as the cashier was shown it: there, unpaid, with the invoice state and number shown (a
 // numbering meanwhile gives it another ticket and frees the one shown) and the amounts shown; else the
-// refusal is thrown. `lock` keeps the row as read until the step ends.
-void requireAsShown(Step& step, const Connection& connection, const Bill& bill, bool lock)
+// refusal is thrown. `lock` keeps the row as read until the step ends. Returns the stored invoice number.
+QVariant requireAsShown(Step& step, const Connection& connection, const Bill& bill, bool lock)
 {
     const QList<ShownAmount> shown = bill.amounts();
     QStringList columns;
@@ -68,6 +70,24 @@ void requireAsShown(Step& step, const Connection& connection, const Bill& bill, 
         if (now != shown[i].value)
             changedRefusal();
     }
+    return stored.value(1);
+}
+
+// The ticket typed for the bill: a numbered bill's own number, which the stock binds to it (any other
+// would leave a ticket on two bills, or the bill's own free for a second one). A bill without a number
+// takes none of the stock, which binds it to another bill or may give it to one; blanks book no number.
+void requireBillsTicket(Step& step, const QVariant& billNumber, const QString& typed)
+{
+    const std::optional<qlonglong> number = quorvel::wholeNumber(typed);
+    if (!billNumber.isNull() && Decimal::fromVariant(billNumber, 0) > Decimal(0)) {
+        const Decimal own = Decimal::fromVariant(billNumber, 0);
+        if (!number || Decimal(*number) != own)
+            throw Refusal(Outcome::refused(
+                kTip, QStringLiteral("该用户的票据编号是[%1]，请你输入该票据编号！").arg(own.toString(0))));
+        return;
+    }
+    if (number && step.exec(QStringLiteral("select 1 from M_票据状态 where 票据编号 = ?"), {*number}).next())
+        throw Refusal(Outcome::refused(kTip, QStringLiteral("该用户还没有出票，不能用库存票据[%1]收费！").arg(*number)));
 }
 
 // Runs a step on the bill's row; `changed` tells a refusal for changed amounts.
@@ -134,9 +154,14 @@ PrintCheck checkPrint(const PrintRequest& request)
     return check;
 }
 
-Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed)
+Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed,
+                         const std::optional<QString>& invoiceText)
 {
-    return runOnBill(connection, bill, changed, [&](Step& step) { requireAsShown(step, connection, bill, false); });
+    return runOnBill(connection, bill, changed, [&](Step& step) {
+        const QVariant number = requireAsShown(step, connection, bill, false);
+        if (invoiceText)
+            requireBillsTicket(step, number, trimBlanks(*invoiceText));
+    });
 }
 
 Outcome bookPayment(Connection& connection, const Booking& booking, bool* changed)
@@ -146,9 +171,13 @@ Outcome bookPayment(Connection& connection, const Booking& booking, bool* change
     const QString today = dateText(booking.today);
     const QString invoice = trimBlanks(booking.invoiceText);
     return runOnBill(connection, bill, changed, [&](Step& step) {
+        // The right as stored now: the panel's test at its opening may be a cashier's since taken away.
+        if (!employeeHoldsRight(step, booking.employeeNo, Right::Invoicer) &&
+            !employeeHoldsRight(step, booking.employeeNo, Right::SystemAdmin))
+            throw Refusal(Outcome::refused(kTip, form::kNoFunctionRight, MsgIcon::Information));
         // The row stays as read to the end: a settlement or another desk meanwhile waits for this step, or
         // this one for it.
-        requireAsShown(step, connection, bill, true);
+        requireBillsTicket(step, requireAsShown(step, connection, bill, true), invoice);
         step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? "
                                  "where %2 and (票据状态 is null or 票据状态 <> ?)")
                       .arg(table, reading::customerMeterWhere()),
@@ -169,8 +198,8 @@ Outcome bookPayment(Connection& connection, const Booking& booking, bool* change
     });
 }
 
-Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,
-                        const QString& last)
+Outcome resetPrintState(Connection& connection, const QString& employeeNo, const QString& plan, const QString& master,
+                        const QString& first, const QString& last)
 {
     if (!reading::isValidPlanName(plan))
         return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
@@ -179,17 +208,17 @@ Outcome resetPrintState(Connection& connection, const QString& plan, const QStri
     const long long to = last.toLongLong(&lastOk);
     if (!firstOk || !lastOk)
         return Outcome::failed(quorvel::notIntegerText(firstOk ? last : first));
-    QString error;
-    const bool ok = connection.runStep(
-        [&](Step& step) {
-            // Only printed bills go back: an unnumbered "未分配" row must not become printable without a number.
-            step.exec(QStringLiteral("update %1 set 票据状态 = ? where 所属总表 = ? and 本组序号 >= ? and 本组序号 <= ? "
-                                     "and 票据状态 = ?")
-                          .arg(reading::customerTable(plan)),
-                      {kUnprinted, master, from, to, kPrinted});
-        },
-        &error);
-    return ok ? Outcome() : Outcome::failed(error);
+    return runRefusable(connection, [&](Step& step) {
+        // A paid bill reopened is charged again: whoever opened the sub-panel, the cashier logged in now
+        // must hold the right.
+        if (!employeeHoldsRight(step, employeeNo, Right::SystemAdmin))
+            throw Refusal(Outcome::refused(kTip, form::kNoFunctionRight, MsgIcon::Information));
+        // Only printed bills go back: an unnumbered "未分配" row must not become printable without a number.
+        step.exec(QStringLiteral("update %1 set 票据状态 = ? where 所属总表 = ? and 本组序号 >= ? and 本组序号 <= ? "
+                                 "and 票据状态 = ?")
+                      .arg(reading::customerTable(plan)),
+                  {kUnprinted, master, from, to, kPrinted});
+    });
 }
 
 }  // namespace quorvel::counter

@@ -38,6 +38,7 @@ struct Booking {
     Decimal due;
     Decimal received;
     QString cashier;      // OperatorName
+    QString employeeNo;   // EmployeeNo: whose right to charge the booking tests where it writes
     QDate today;
     // Hands the ticket of the bill to the printer. Called inside the booking once the row has been found
     // as shown and the payment written, before it is committed: false (with the error, if any) books
@@ -46,22 +47,26 @@ struct Booking {
 };
 
 // Whether the bill on display is still its stored row as the cashier was shown it: there, unpaid and
-// holding the invoice number, state and amounts shown. Refused as the booking refuses it (below), `changed` set for the amounts;
-// nothing is written.
-Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed = nullptr);
+// holding the invoice number, state and amounts shown, and, with `invoiceText`, whether that ticket may be
+// booked on it. Refused as the booking refuses it (below), `changed` set for the amounts; nothing is written.
+Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed = nullptr,
+                         const std::optional<QString>& invoiceText = std::nullopt);
 
-// Books the payment of the printed bill: the bill's row (its customer and meter) is marked "已打印" with
-// the invoice number, today and the cashier, the change (received − due) is added to the customer's
+// Books the payment of the printed bill, only while the employee logged in holds 开票人员 or 系统管理: the
+// bill's row (its customer and meter) is marked "已打印" with the invoice number, today and the cashier, the change (received − due) is added to the customer's
 // prepaid balance and logged, and the ticket is handed over — all or nothing. The row stays locked from
 // the check to the commit. A bill already paid (another desk booked it first) or gone is refused with
 // "该票据已经收费，不能重复收费！"; a bill whose stored amounts, invoice number or state are no longer those
-// shown (settled or numbered again meanwhile) with "该用户的水费已经变动，请重新查询！", and `changed` is set. Either way nothing is written
-// and nothing handed over.
+// shown (settled or numbered again meanwhile) with "该用户的水费已经变动，请重新查询！", and `changed` is set. A
+// numbered bill is booked with its own number only, the one the stock binds to it; a bill without a number
+// takes no number of the stock (bound to another bill, or free to be given to one). Either way nothing is
+// written and nothing handed over.
 Outcome bookPayment(Connection& connection, const Booking& booking, bool* changed = nullptr);
 
-// 修改打印状态 → 确定: the rows of the master meter from position `first` to `last` become "未打印" again.
-// Positions that are not whole numbers fail with the conversion error; nothing is written.
-Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,
-                        const QString& last);
+// 修改打印状态 → 确定: the rows of the master meter from position `first` to `last` become "未打印" again,
+// only while the employee `employeeNo` (the cashier logged in) holds 系统管理. Positions that are not whole
+// numbers fail with the conversion error; nothing is written.
+Outcome resetPrintState(Connection& connection, const QString& employeeNo, const QString& plan, const QString& master,
+                        const QString& first, const QString& last);
 
 }  // namespace quorvel::counter

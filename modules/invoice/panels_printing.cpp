@@ -485,7 +485,7 @@ void TFrm_INVM::bsSkinSpeedButton7Click()
         return;
     }
     if (!hasRight(Right::SystemAdmin)) {
-        Messages::info(kHint, QStringLiteral("你没有操作该功能的权限，对不起啦！"));
+        Messages::info(kHint, kResetRightText);
         return;
     }
     if (!takePlan())
@@ -498,8 +498,8 @@ void TFrm_INVM::bsSkinSpeedButton7Click()
 
 void TFrm_INVM::sBut_EC2Click()
 {
-    const Outcome out = resetPrintState(*SharedConnection, sCmbBoxE1->currentText(), sCmbBox_EC1->currentText(),
-                                        sEdit_EC1->text(), sEdit_EC2->text());
+    const Outcome out = resetPrintState(*SharedConnection, EmployeeNo, sCmbBoxE1->currentText(),
+                                        sCmbBox_EC1->currentText(), sEdit_EC1->text(), sEdit_EC2->text());
     out.show();
     if (out.done())
         closeSubPanel();

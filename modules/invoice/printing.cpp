@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plan_tables.h"
+#include "rights.h"
 #include "settled_rows.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
@@ -234,8 +235,8 @@ PrintLoopResult printRowsFrom(Connection& connection, const QString& plan, const
     return result;
 }
 
-Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,
-                        const QString& last)
+Outcome resetPrintState(Connection& connection, const QString& employeeNo, const QString& plan, const QString& master,
+                        const QString& first, const QString& last)
 {
     if (master.isEmpty() || first.isEmpty() || last.isEmpty())
         return Outcome::refused(kTip, QStringLiteral("请设置完整信息后再修改为未打印"), MsgIcon::Information);
@@ -246,17 +247,15 @@ Outcome resetPrintState(Connection& connection, const QString& plan, const QStri
         return Outcome::failed(quorvel::notIntegerText(ok1 ? last : first));
     if (!reading::isValidPlanName(plan))
         return Outcome::failed(QStringLiteral("计划名称[%1]不能用作表名").arg(plan));
-    QString error;
-    if (!connection.runStep(
-            [&](Step& step) {
-                step.exec(QStringLiteral("update %1 set 票据状态='未打印' where 所属总表=? and 本组序号>=? and 本组序号<=? "
-                                             "and 票据状态='已打印'")
-                              .arg(reading::customerTable(plan)),
-                          {master, from, to});
-            },
-            &error))
-        return Outcome::failed(error);
-    return Outcome::ok();
+    return runRefusable(connection, [&](Step& step) {
+        // A paid bill reopened is charged again: the right is the one stored now.
+        if (!employeeHoldsRight(step, employeeNo, Right::SystemAdmin))
+            throw Refusal(Outcome::refused(kTip, kResetRightText, MsgIcon::Information));
+        step.exec(QStringLiteral("update %1 set 票据状态='未打印' where 所属总表=? and 本组序号>=? and 本组序号<=? "
+                                 "and 票据状态='已打印'")
+                      .arg(reading::customerTable(plan)),
+                  {master, from, to});
+    });
 }
 
 }  // namespace quorvel::invoice

@@ -38,9 +38,13 @@ PrintLoopResult printRowsFrom(Connection& connection, const QString& plan, const
                               const TicketLayout& ticket, const QImage& background, const QString& operatorName,
                               const QDate& today);
 
-// 修改打印状态 → 确定: the master meter's printed rows with positions first … last become "未打印" again;
-// rows in any other state (an unnumbered "未分配" one above all) are left alone. The texts are used as typed.
-Outcome resetPrintState(Connection& connection, const QString& plan, const QString& master, const QString& first,
-                        const QString& last);
+// The print-state reset's refusal for an employee without 系统管理, at its opening and where it writes.
+inline const QString kResetRightText = QStringLiteral("你没有操作该功能的权限，对不起啦！");
+
+// 修改打印状态 → 确定: the master meter's printed rows with positions first … last become "未打印" again,
+// only while the employee `employeeNo` (the window's) holds 系统管理; rows in any other state (an unnumbered
+// "未分配" one above all) are left alone. The texts are used as typed.
+Outcome resetPrintState(Connection& connection, const QString& employeeNo, const QString& plan, const QString& master,
+                        const QString& first, const QString& last);
 
 }  // namespace quorvel::invoice

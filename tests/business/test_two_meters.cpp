@@ -116,6 +116,7 @@ protected:
                         .arg(table),
             {kCustomer});
         const QDate today(2010, 10, 5);
+        conn().exec(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) values ('0901', '收费员', 1)"));
         for (int i = 0; i < rows.size(); ++i) {
             const QStringList& r = rows[i];
             reading::CustomerReading read;
@@ -134,7 +135,7 @@ protected:
             if (!bill.invoiceAmount)
                 continue;
             const counter::Booking booking{bill, QString::number(9001 + i), *bill.invoiceAmount, *bill.invoiceAmount,
-                                           QStringLiteral("收费员"), today};
+                                           QStringLiteral("收费员"), QStringLiteral("0901"), today};
             const Outcome paid = counter::bookPayment(conn(), booking);
             EXPECT_TRUE(paid.done()) << r[0].toStdString() << paid.text.toStdString();
             EXPECT_EQ(counter::bookPayment(conn(), booking).text, QStringLiteral("该票据已经收费，不能重复收费！"));

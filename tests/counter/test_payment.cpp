@@ -56,6 +56,12 @@ TEST(CounterPrintCheck, RefusalsInTheirOrder)
 
 class CounterPayment : public CounterTest {
 protected:
+    void SetUp() override
+    {
+        CounterTest::SetUp();
+        if (!HasFatalFailure())
+            addCashier("007", "王五", "pw", 1, 0);
+    }
     // The booking of the customer's bill as a click shows it (switch off), or of `shown`.
     Booking booking(const QString& customer, const char* due, const char* received, const char* invoice = "5001")
     {
@@ -64,7 +70,7 @@ protected:
     static Booking booking(const Bill& shown, const char* due, const char* received, const char* invoice = "5001")
     {
         return {shown, QString::fromLatin1(invoice), *Decimal::parse(due), *Decimal::parse(received),
-                QStringLiteral("王五"), kToday};
+                QStringLiteral("王五"), QStringLiteral("007"), kToday};
     }
     // A bill's amounts as text, to compare what is stored with what was shown.
     static QStringList amountTexts(const Bill& bill)
@@ -85,6 +91,15 @@ protected:
             return true;
         };
         return b;
+    }
+    // The numbering group of master meter M1's book 1.
+    static invoice::NumberingGroup bookOfM1()
+    {
+        invoice::NumberingGroup group;
+        group.plan = kPlan;
+        group.master = QStringLiteral("M1");
+        group.book = QStringLiteral("1");
+        return group;
     }
     int logRows(const char* customer)
     {
@@ -330,10 +345,7 @@ TEST_P(CounterPayment, ABookingAndANumberingOfItsGroupAtOnce)
                 .arg(n));
         addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
         addRow(kTable, "100002", 2, metered("40"), QStringLiteral("未分配"));
-        invoice::NumberingGroup group;
-        group.plan = kPlan;
-        group.master = QStringLiteral("M1");
-        group.book = QStringLiteral("1");
+        const invoice::NumberingGroup group = bookOfM1();
         invoice::NumberingState first;
         ASSERT_TRUE(invoice::startNumbering(conn(), group, QString::number(1000 + n), first).finished);
         const Bill shown = loadCurrentBill(conn(), kPlan, "100001", Decimal(), kToday);
@@ -467,16 +479,142 @@ TEST_P(CounterPayment, ASettlementAndABookingOfOneBillAtOnce)
     }
 }
 
+// A booking writes only for a cashier who holds 开票人员 or 系统管理 as stored when it writes: one whose
+// right was taken away after he opened the panel books nothing.
+TEST_P(CounterPayment, ABookingNeedsTheRightToChargeWhereItWrites)
+{
+    addCashier("008", "赵六", "pw", 0, 0);
+    addCashier("009", "管理员", "pw", 0, 1);
+    addCashier("010", "钱七", "pw", 1, 0);
+    sql(QStringLiteral("update A_职工信息 set 开票人员 = 0 where 职工工号 = '010'"));
+    const struct {
+        const char* employee;
+        bool books;
+    } cases[] = {{"008", false}, {"010", false}, {"999", false}, {"", false}, {"009", true}, {"007", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.employee);
+        const QString customer = QStringLiteral("10010%1").arg(++n);
+        addRow(kTable, customer, n, metered("88"));
+        int pages = 0;
+        Booking b = printing(booking(customer.toLatin1().constData(), "88", "100", "  "), &pages);
+        b.employeeNo = QString::fromLatin1(c.employee);
+        const Outcome out = bookPayment(conn(), b);
+        EXPECT_EQ(out.done(), c.books) << out.text.toStdString();
+        EXPECT_EQ(pages, c.books ? 1 : 0);
+        EXPECT_EQ(logRows(customer.toLatin1().constData()), c.books ? 1 : 0);
+        EXPECT_EQ(cell(kTable, customer, "票据状态").toString() == "已打印", c.books);
+        if (!c.books) {
+            EXPECT_EQ(out.text, "你没有该功能的操作权限!");
+            EXPECT_EQ(out.caption, "提示");
+        }
+    }
+}
+
+// The reset reopens paid bills: it writes only for an employee who holds 系统管理 as stored when it writes.
 TEST_P(CounterPayment, PrintStateResetOfAMasterRange)
 {
     for (int p = 1; p <= 4; ++p)
         addRow(kTable, QStringLiteral("10000%1").arg(p), p, metered("1"), QStringLiteral("已打印"));
     addRow(kTable, QStringLiteral("100005"), 3, metered("1"), QStringLiteral("未分配"));
-    ASSERT_TRUE(resetPrintState(conn(), kPlan, "M1", "2", "3").done());
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '未打印'").arg(kTable)).toInt(), 2);
+    addCashier("009", "管理员", "pw", 0, 1);
+    addCashier("010", "旧管理员", "pw", 1, 1);
+    sql(QStringLiteral("update A_职工信息 set 系统管理 = 0 where 职工工号 = '010'"));  // taken away since
+    const auto unprinted = [&] {
+        return scalar(QStringLiteral("select count(*) from %1 where 票据状态 = '未打印'").arg(kTable)).toInt();
+    };
+    for (const char* employee : {"007", "010", "999", ""}) {
+        const Outcome out = resetPrintState(conn(), employee, kPlan, "M1", "2", "3");
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << employee;
+        EXPECT_EQ(out.text, "你没有该功能的操作权限!");
+        EXPECT_EQ(out.caption, "提示");
+        EXPECT_EQ(unprinted(), 0) << employee;
+    }
+    ASSERT_TRUE(resetPrintState(conn(), "009", kPlan, "M1", "2", "3").done());
+    EXPECT_EQ(unprinted(), 2);
     EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
     EXPECT_EQ(cell(kTable, "100005", "票据状态").toString(), "未分配");
-    EXPECT_EQ(resetPrintState(conn(), kPlan, "M1", "x", "3").kind, Outcome::Kind::Failed);
+    EXPECT_EQ(resetPrintState(conn(), "009", kPlan, "M1", "x", "3").kind, Outcome::Kind::Failed);
+}
+
+// A numbered bill is booked with the ticket the stock binds to it and no other; a bill without a number
+// takes no ticket of the stock, bound to another bill or free to be given to one. Refused before the
+// preview as in the booking, with nothing written.
+TEST_P(CounterPayment, OnlyTheBillsOwnTicketIsBooked)
+{
+    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
+    sql(QStringLiteral("insert into M_票据状态 (票据编号, 票据状态) values (5001, '未用'), (5002, '未用'), (7001, '未用')"));
+    addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
+    addRow(kTable, "100002", 2, metered("40"), QStringLiteral("未分配"));
+    const invoice::NumberingGroup group = bookOfM1();
+    invoice::NumberingState numbering;
+    ASSERT_TRUE(invoice::startNumbering(conn(), group, QStringLiteral("5001"), numbering).finished);
+    addRow(kTable, "100003", 1, metered("20"), QStringLiteral("未分配"), QStringLiteral("M2"));
+
+    const struct {
+        const char* customer;
+        const char* typed;
+        const char* refusal;  // nullptr: booked with the typed number
+    } cases[] = {
+        {"100001", "5002", "该用户的票据编号是[5001]，请你输入该票据编号！"},  // another bill's ticket
+        {"100001", "7001", "该用户的票据编号是[5001]，请你输入该票据编号！"},  // a free ticket
+        {"100001", "9001", "该用户的票据编号是[5001]，请你输入该票据编号！"},  // none of the stock
+        {"100001", "  ", "该用户的票据编号是[5001]，请你输入该票据编号！"},    // none at all
+        {"100003", "5001", "该用户还没有出票，不能用库存票据[5001]收费！"},
+        {"100003", "7001", "该用户还没有出票，不能用库存票据[7001]收费！"},
+        {"100001", "05001", nullptr},
+        {"100003", "9001", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + " " + c.typed);
+        const Booking b = booking(c.customer, c.customer == QStringLiteral("100001") ? "88" : "20", "100", c.typed);
+        const Outcome checked = checkBillAsShown(conn(), b.bill, nullptr, b.invoiceText);
+        const Outcome booked = bookPayment(conn(), b);
+        if (c.refusal) {
+            for (const Outcome& out : {checked, booked}) {
+                EXPECT_EQ(out.kind, Outcome::Kind::Refused);
+                EXPECT_EQ(out.text, QString::fromUtf8(c.refusal));
+                EXPECT_EQ(out.caption, "提示");
+            }
+            EXPECT_NE(cell(kTable, c.customer, "票据状态").toString(), "已打印");
+            EXPECT_EQ(logRows(c.customer), 0);
+            // The bill on display as such is still as shown: only the ticket is refused.
+            EXPECT_TRUE(checkBillAsShown(conn(), b.bill).done());
+        } else {
+            EXPECT_TRUE(checked.done()) << checked.text.toStdString();
+            ASSERT_TRUE(booked.done()) << booked.text.toStdString();
+            EXPECT_EQ(money(kTable, c.customer, "票据编号", 0), QString::number(QString::fromLatin1(c.typed).toInt()));
+        }
+    }
+    // The stock still binds each ticket to its one bill.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '已分配'")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select 打印用户 from M_票据状态 where 票据编号 = 5001")).toString(), "100001");
+    EXPECT_EQ(scalar(QStringLiteral("select 票据状态 from M_票据状态 where 票据编号 = 7001")).toString(), "未用");
+}
+
+// A bill numbered again while on display: its old ticket, now free in the stock, is refused with the bill's
+// new number once the cashier has queried the bill anew, and the bill is booked with the new one.
+TEST_P(CounterPayment, ABillNumberedAgainIsBookedWithItsNewTicketOnly)
+{
+    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
+    sql(QStringLiteral("insert into M_票据状态 (票据编号, 票据状态) values (5001, '未用'), (6001, '未用')"));
+    addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
+    const invoice::NumberingGroup group = bookOfM1();
+    invoice::NumberingState numbering;
+    ASSERT_TRUE(invoice::startNumbering(conn(), group, QStringLiteral("5001"), numbering).finished);
+    const Booking shown = booking("100001", "88", "100", "5001");
+    ASSERT_TRUE(invoice::startNumbering(conn(), group, QStringLiteral("6001"), numbering).finished);
+    ASSERT_EQ(scalar(QStringLiteral("select 票据状态 from M_票据状态 where 票据编号 = 5001")).toString(), "未用");
+
+    EXPECT_EQ(bookPayment(conn(), shown).text, "该用户的水费已经变动，请重新查询！");
+    const Booking again = booking("100001", "88", "100", "5001");
+    const Outcome old = bookPayment(conn(), again);
+    EXPECT_EQ(old.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(old.text, "该用户的票据编号是[6001]，请你输入该票据编号！");
+    EXPECT_NE(cell(kTable, "100001", "票据状态").toString(), "已打印");
+    ASSERT_TRUE(bookPayment(conn(), booking("100001", "88", "100", "6001")).done());
+    EXPECT_EQ(money(kTable, "100001", "票据编号", 0), "6001");
+    EXPECT_EQ(logRows("100001"), 1);
 }
 
 QUORVEL_DB_TEST(CounterPayment);

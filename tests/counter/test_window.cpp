@@ -595,9 +595,10 @@ TEST_P(CounterWindow, ABillChangedOrPaidAtAnotherDeskDuringThePreviewPrintsNothi
     // Paid at the other desk meanwhile: no second ticket for it.
     w().sGrid_EBClick(1);
     ASSERT_EQ(label("je"), "20.00");
+    sql(QStringLiteral("update A_职工信息 set 开票人员 = 1 where 职工工号 = '008'"));
     otherDesk = [&] {
         const Bill shown = loadCurrentBill(conn(), kPlan, "100002", Decimal(), kToday);
-        ASSERT_TRUE(bookPayment(conn(), {shown, "8000001", Decimal(20), Decimal(20), "赵六", kToday}).done());
+        ASSERT_TRUE(bookPayment(conn(), {shown, "8000001", Decimal(20), Decimal(20), "赵六", "008", kToday}).done());
     };
     w().sEdit_EE->setText("5000005");
     w().sEdit_EF->setText("20");
@@ -1061,6 +1062,116 @@ TEST_P(CounterWindow, PrintStateResetTakesTheMasterAsTyped)
     EXPECT_EQ(cell(kTable, "100002", "票据状态").toString(), "未打印");
     EXPECT_EQ(cell(kTable, "100003", "票据状态").toString(), "未打印");
     EXPECT_FALSE(w().sPanFrmEC->isVisibleTo(&w()));
+}
+
+// The reset reopens paid bills: the cashier logged in when its "确定" is pressed must hold 系统管理, whoever
+// opened the sub-panel; "重新登录" closes the sub-panel.
+TEST_P(CounterWindow, PrintStateResetNeedsTheAdminRightOfTheCashierLoggedInNow)
+{
+    addRow(kTable, "100004", 1, metered("99"), QStringLiteral("已打印"));
+    sql(QStringLiteral("update %1 set 票据编号 = 777, 收费人员 = '李会计'").arg(kTable));
+    addCashier("009", "管理员", "pw", 0, 1);
+    const struct {
+        const char* next;  // the cashier who logs in after the administrator opened the sub-panel
+        bool resets;
+    } cases[] = {{"007", false}, {"009", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        sql(QStringLiteral("update %1 set 票据状态 = '已打印'").arg(kTable));
+        login("009", "pw");
+        openChargingOn(kPlan);
+        w().sButEB3Click();
+        ASSERT_TRUE(w().sPanFrmEC->isVisibleTo(&w()));
+        w().bsSkinButton2Click();
+        EXPECT_FALSE(w().sPanFrmEC->isVisibleTo(&w()));
+        w().sEditA1->setText(c.next);
+        w().sEditA1Exit();
+        w().sEditA3->setText("pw");
+        w().sButA1Click();
+        ASSERT_EQ(w().EmployeeNo, c.next);
+        openChargingOn(kPlan);
+        // The sub-panel's "确定" as the administrator left it filled in.
+        w().sCmbBox_EC1->setEditText("M1");
+        w().sEdit_EC1->setText("1");
+        w().sEdit_EC2->setText("1");
+        messages().clear();
+        w().sBut_EC2Click();
+        EXPECT_EQ(cell(kTable, "100004", "票据状态").toString(), c.resets ? "未打印" : "已打印");
+        if (!c.resets) {
+            ASSERT_EQ(messages().messages.size(), 1u);
+            EXPECT_EQ(messages().last().text, "你没有该功能的操作权限!");
+            EXPECT_EQ(messages().last().caption, "提示");
+        }
+        EXPECT_EQ(cell(kTable, "100004", "收费人员").toString(), "李会计");
+    }
+}
+
+// The cashier is the employee whose password was checked: his stored name is shown, booked and totalled,
+// whatever the name box held; the box is read-only, after "重新登录" too.
+TEST_P(CounterWindow, TheCashierIsTheEmployeeWhosePasswordWasChecked)
+{
+    addRow(kTable, "100001", 1, metered("88"));
+    login("007", "pw");
+    EXPECT_TRUE(w().sEditA2->isReadOnly());
+    w().bsSkinButton2Click();
+    EXPECT_TRUE(w().sEditA2->isReadOnly());
+    w().sEditA2->setText("王五X");
+    w().sEditA3->setText("pw");
+    w().sButA1Click();
+    EXPECT_EQ(w().OperatorName, "王五");
+    EXPECT_EQ(w().sEditA2->text(), "王五");
+    EXPECT_EQ(w().statusText(1), "用户信息：当前用户[王五]");
+
+    openChargingOn(kPlan);
+    w().sButEA2Click();
+    w().sGrid_EBClick(0);
+    w().sEdit_EE->setText("5001");
+    w().sEdit_EF->setText("100");
+    w().sButEB2Click();
+    ASSERT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+    EXPECT_EQ(cell(kTable, "100001", "收费人员").toString(), "王五");
+    EXPECT_EQ(scalar("select 经办人员 from E_预存日志 where 用户编号 = '100001'").toString(), "王五");
+    EXPECT_EQ(scalar("select 经办人员 from E_预存水费 where 用户编号 = '100001'").toString(), "王五");
+    EXPECT_EQ(w().sMemo_E->toPlainText(), "今日收费总额:93\n今日收费户数:1");
+}
+
+// An empty password logs nobody in, as at the console; an employee without a password is told to have one
+// set in basic data.
+TEST_P(CounterWindow, AnEmptyPasswordLogsNobodyIn)
+{
+    addCashier("011", "钱七", "", 1, 1);
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 操作密码, 开票人员) values ('012', '孙八', NULL, 1)"));
+    const QString empty = QStringLiteral("你还没有输入用户密码！");
+    const struct {
+        const char* number;
+        const char* typed;
+        const char* caption;
+        QString text;
+    } cases[] = {
+        {"007", "", "登录提示", empty},
+        {"007", "  ", "登录提示", empty},
+        {"011", "", "登录提示", empty},
+        {"012", "", "登录提示", empty},
+        {"011", "x", "用户登录提示", kNoPasswordSet},
+        {"012", "pw", "用户登录提示", kNoPasswordSet},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.number) + " '" + c.typed + "'");
+        w().bsSkinButton1Click();
+        w().sCmbBoxA1->setCurrentText(kPlant);
+        w().sEditA1->setText(c.number);
+        w().sEditA1Exit();
+        w().sEditA3->setText(c.typed);
+        messages().clear();
+        w().sButA1Click();
+        ASSERT_EQ(messages().messages.size(), 1u) << messages().texts().join('|').toStdString();
+        EXPECT_EQ(messages().last().caption, c.caption);
+        EXPECT_EQ(messages().last().text, c.text);
+        EXPECT_TRUE(w().OperatorName.isEmpty());
+        EXPECT_TRUE(w().loginPanel->isVisibleTo(&w()));
+        w().bsSkinButton6Click();
+        EXPECT_EQ(messages().last().text, "你还没有登陆，请先登陆！");
+    }
 }
 
 QUORVEL_DB_TEST(CounterWindow);

@@ -929,7 +929,18 @@ TEST_P(Printing, ResetSetsTheRangeBack)
     addRow("r4", "M2", "1", 4, QStringLiteral("已打印"));
     sql(QStringLiteral("update %1 set 票据编号 = 99").arg(kTable));
     addRow("r5", "M1", "1", 4, QStringLiteral("未分配"));
-    ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral("M1"), QStringLiteral("3"), QStringLiteral("5")).done());
+    sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员, 系统管理) values ('008', '票员', 1, 0), "
+                       "('009', '管理员', 0, 1)"));
+    // Only an employee who holds 系统管理 as stored now reopens paid bills.
+    for (const char* employee : {"008", "999"}) {
+        const Outcome out = resetPrintState(conn(), QString::fromLatin1(employee), kPlan, QStringLiteral("M1"),
+                                            QStringLiteral("3"), QStringLiteral("5"));
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << employee;
+        EXPECT_EQ(out.text, QStringLiteral("你没有操作该功能的权限，对不起啦！"));
+        EXPECT_EQ(rowText("r1", "票据状态"), QStringLiteral("已打印"));
+    }
+    const QString admin = QStringLiteral("009");
+    ASSERT_TRUE(resetPrintState(conn(), admin, kPlan, QStringLiteral("M1"), QStringLiteral("3"), QStringLiteral("5")).done());
     EXPECT_EQ(rowText("r1", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(rowText("r2", "票据状态"), QStringLiteral("未打印"));
     EXPECT_EQ(rowText("r3", "票据状态"), QStringLiteral("已打印"));
@@ -937,10 +948,10 @@ TEST_P(Printing, ResetSetsTheRangeBack)
     EXPECT_EQ(rowNumber("r1"), 99);
     EXPECT_EQ(rowText("r5", "票据状态"), QStringLiteral("未分配"));  // not numbered: not printable
     // Reversed range and an untrimmed master change nothing.
-    ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral("M1"), QStringLiteral("7"), QStringLiteral("3")).done());
-    ASSERT_TRUE(resetPrintState(conn(), kPlan, QStringLiteral(" M2"), QStringLiteral("1"), QStringLiteral("9")).done());
+    ASSERT_TRUE(resetPrintState(conn(), admin, kPlan, QStringLiteral("M1"), QStringLiteral("7"), QStringLiteral("3")).done());
+    ASSERT_TRUE(resetPrintState(conn(), admin, kPlan, QStringLiteral(" M2"), QStringLiteral("1"), QStringLiteral("9")).done());
     EXPECT_EQ(rowText("r4", "票据状态"), QStringLiteral("已打印"));
-    const Outcome missing = resetPrintState(conn(), kPlan, QStringLiteral("M1"), QString(), QStringLiteral("3"));
+    const Outcome missing = resetPrintState(conn(), admin, kPlan, QStringLiteral("M1"), QString(), QStringLiteral("3"));
     EXPECT_EQ(missing.text, QStringLiteral("请设置完整信息后再修改为未打印"));
     EXPECT_EQ(missing.icon, MsgIcon::Information);
 }

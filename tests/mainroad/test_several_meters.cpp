@@ -93,7 +93,7 @@ protected:
             EXPECT_TRUE(bill.found) << key.toStdString();
             const Outcome booked = counter::bookPayment(
                 c, counter::Booking{bill, QStringLiteral("9001"), *bill.invoiceAmount, *bill.invoiceAmount, kEmployee,
-                                    kSettled});
+                                    kEmployeeNo, kSettled});
             EXPECT_TRUE(booked.done()) << key.toStdString() << booked.text.toStdString();
         }
         {
