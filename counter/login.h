@@ -8,6 +8,7 @@
 
 #include "console_logic.h"
 #include "module_window.h"
+#include "quorvel/catalogue.h"
 #include "quorvel/passwords.h"
 
 namespace quorvel {
@@ -20,24 +21,12 @@ namespace quorvel::counter {
 using launcher::kConnectFailure;
 using launcher::kLoginCaption;
 
-// One row of the plant catalogue.
-struct Plant {
-    QString caption;  // sjk_Caption
-    QString database; // sjk_Name
-};
-
 // "系统登录": closes the connection, reads the settings file again and connects to the central catalogue.
 bool connectCentral(Connection& connection, QString* error = nullptr);
 
-// The catalogue ordered by caption. Throws DbError.
-std::vector<Plant> readCatalogue(Connection& connection);
-
-// The catalogue entry with this caption, if any.
-std::optional<Plant> findPlant(const std::vector<Plant>& catalogue, const QString& caption);
-
-// Reconnects the same connection to the plant's database (settings read again). An embedded database
-// is a file, so only a plain name may name one.
-bool connectPlant(Connection& connection, const Plant& plant, QString* error = nullptr);
+// The plant the combo names: the entry chosen from the list (`chosen`, its index), else the one entry whose
+// caption was typed. A caption an older catalogue holds twice names no plant until an entry is chosen.
+std::optional<Plant> findPlant(const std::vector<Plant>& catalogue, int chosen, const QString& caption);
 
 // The employee row the login reads.
 struct Cashier {

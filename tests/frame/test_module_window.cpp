@@ -64,7 +64,7 @@ protected:
 
 TEST_P(FrameTest, ShowReadsTheEmployeeAndFillsTheStatusBar)
 {
-    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), quorvel::hashPassword(QStringLiteral("pw")));
+    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), quorvel::hashPassword(QStringLiteral("pw")).value());
     auto w = openWindow();
     EXPECT_EQ(w->beforeReadCalls, 1);
     EXPECT_EQ(w->OperatorName, QStringLiteral("张三"));
@@ -115,7 +115,7 @@ TEST_P(FrameTest, TheFirstOfSeveralRowsWithOneNumberIsTheEmployee)
 
 TEST_P(FrameTest, DisconnectThenLoginAgain)
 {
-    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), quorvel::hashPassword(QStringLiteral("pw")));
+    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), quorvel::hashPassword(QStringLiteral("pw")).value());
     auto w = openWindow();
     w->disconnectClick();
     EXPECT_FALSE(conn().isOpen());

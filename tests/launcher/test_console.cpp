@@ -111,7 +111,7 @@ protected:
         EXPECT_TRUE(console->connection().connectStep(centralDb()));
         auto dialog = std::make_unique<TFrm_GLDL>(console->connection(), console->loginState(), console->LabDlUser,
                                                   console->LabDlWater);
-        dialog->fillPlants(plantCaptions(console->connection()));
+        dialog->fillPlants(quorvel::readCatalogue(console->connection()));
         return dialog;
     }
     QVariant fake(const char* name) const { return QCoreApplication::instance()->property(name); }
