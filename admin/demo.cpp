@@ -260,7 +260,9 @@ void fill(Step& step, const DemoOptions& opt) {
         QSet<QString> numbers;
         for (const QString& n : existing(step, QStringLiteral("select 职工工号 from A_职工信息"))) numbers.insert(n);
         // Nobody knows this password; an administrator gives a reader one with set-password.
-        const QString hash = hashPassword(admin::generatePassword());
+        const std::optional<QString> hash = hashPassword(admin::generatePassword());
+        // Never an empty password: the register is not filled at all.
+        if (!hash) throw DbError(QStringLiteral("密码无法加密，没有生成演示数据"));
         BulkInsert staff(db, QStringLiteral("A_职工信息"),
                          {"职工工号", "职工姓名", "联系电话", "操作密码", "家庭住址", "勘察人员", "施工人员", "检修人员",
                           "抄表人员", "开票人员", "总表维护", "申请人员", "财务查询", "系统管理", "基本工资"});
@@ -274,7 +276,7 @@ void fill(Step& step, const DemoOptions& opt) {
             while (numbers.contains(number));
             names.insert(name);
             readers << name;
-            staff.add({number, name, phone(rng), hash, u(rng.pick(kPlaceA)) + u(rng.pick(kPlaceB)) + u("村"), 0, 0, 0,
+            staff.add({number, name, phone(rng), *hash, u(rng.pick(kPlaceA)) + u(rng.pick(kPlaceB)) + u("村"), 0, 0, 0,
                        1, 0, 1, 0, 0, 0, money("1200.00", 2)});
         }
         staff.flush();

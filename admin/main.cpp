@@ -9,6 +9,7 @@
 #include "provision.h"
 #include "quorvel/connection.h"
 #include "quorvel/settings.h"
+#include "quorvel/texts.h"
 #include "schema.h"
 #if __has_include("demo.h")
 #include "demo.h"
@@ -47,21 +48,33 @@ ConnectionParams withCatalogue(ConnectionParams p, const QString& catalogue) {
     return p;
 }
 
-int createPlant(const ConnectionParams& server, const QString& caption, const QString& plantDb) {
+// The caption names the plant at every login: one another plant holds would leave one of the two unreachable.
+int createPlant(const ConnectionParams& server, const QString& givenCaption, const QString& plantDb) {
     QString error;
+    const QString caption = trimBlanks(givenCaption);
+    if (caption.isEmpty()) return fail(QStringLiteral("请用 --plant-caption 给出水厂名称"));
+    const ConnectionParams central = withCatalogue(server, centralDatabaseName());
+    const std::optional<QString> holder = admin::captionHolder(central, caption, &error);
+    if (!holder) return fail(error);
+    if (!holder->isEmpty())
+        return fail(QStringLiteral("水厂名称[%1]已经对应数据库[%2]，请用 --plant-caption 另给一个名称").arg(caption, *holder));
     const ConnectionParams plant = withCatalogue(server, plantDb);
     if (admin::databaseExists(plant)) return fail(QStringLiteral("数据库[%1]已经存在").arg(plantDb));
-    if (!admin::createPlantDatabase(plant, &error)) return fail(error);
     QString password = qEnvironmentVariable("QUORVEL_ADMIN_PASSWORD");
     const bool generated = password.isEmpty();
     if (generated) password = admin::generatePassword();
+    if (!admin::createPlantDatabase(plant, &error)) return fail(error);
     Connection conn;
-    if (!conn.open(plant, &error) ||
-        !admin::addAdministrator(conn, QStringLiteral("0001"), QStringLiteral("管理员"), password, &error))
-        return fail(error);
+    bool ok = conn.open(plant, &error) &&
+              admin::addAdministrator(conn, QStringLiteral("0001"), QStringLiteral("管理员"), password, &error);
     conn.close();
-    if (!admin::addPlantToCatalogue(withCatalogue(server, centralDatabaseName()), caption, plantDb, &error))
+    // The plant is catalogued last, so a login never meets a plant half made.
+    ok = ok && admin::addPlantToCatalogue(central, caption, plantDb, &error);
+    if (!ok) {
+        QString ignored;
+        admin::dropDatabase(plant, &ignored);
         return fail(error);
+    }
     say(QStringLiteral("已建立水厂[%1]，数据库 %2").arg(caption, plantDb));
     say(QStringLiteral("登录：水厂 %1，职工工号 0001，密码 %2")
             .arg(caption, generated ? password : QStringLiteral("(QUORVEL_ADMIN_PASSWORD)")));
@@ -90,7 +103,9 @@ int cmdInit(const QCommandLineParser& args) {
     return 0;
 }
 
+// A further plant is named by its administrator: a made-up caption would stay, as nothing renames one.
 int cmdAddPlant(const QCommandLineParser& args) {
+    if (!args.isSet(QStringLiteral("plant-caption"))) return fail(QStringLiteral("请用 --plant-caption 给出新水厂的名称"));
     return createPlant(serverParams(args), args.value(QStringLiteral("plant-caption")),
                        args.value(QStringLiteral("plant-db")));
 }
@@ -190,7 +205,7 @@ int main(int argc, char** argv) {
         "Quorvel database administration.\n\n"
         "Commands:\n"
         "  init          create the central database (when missing) and one plant with an administrator\n"
-        "  add-plant     create one more plant database and add it to the catalogue\n"
+        "  add-plant     create one more plant database and add it to the catalogue (--plant-caption required)\n"
         "  set-password  set an employee's password (QUORVEL_ADMIN_PASSWORD, or a generated one)\n"
         "  upgrade       apply schema migrations to the central and every catalogued plant database (prints\n"
         "                only what it upgraded)\n"
@@ -204,7 +219,9 @@ int main(int argc, char** argv) {
         {QStringLiteral("data"), QStringLiteral("Folder of the embedded databases (default <home>/data)."), QStringLiteral("dir")},
         {QStringLiteral("server"), QStringLiteral("PostgreSQL server host[:port]."), QStringLiteral("host")},
         {QStringLiteral("user"), QStringLiteral("PostgreSQL login."), QStringLiteral("user")},
-        {QStringLiteral("plant-caption"), QStringLiteral("Display name of the plant."), QStringLiteral("text"), QStringLiteral("自来水厂")},
+        {QStringLiteral("plant-caption"),
+         QStringLiteral("Display name of the plant, held by no other plant (init: default 自来水厂; add-plant: required)."),
+         QStringLiteral("text"), QStringLiteral("自来水厂")},
         {QStringLiteral("plant-db"), QStringLiteral("Database name of the plant."), QStringLiteral("name"), QStringLiteral("plant")},
         {QStringLiteral("number"), QStringLiteral("Employee number."), QStringLiteral("number"), QStringLiteral("0001")},
         {QStringLiteral("customers"), QStringLiteral("Demo customers."), QStringLiteral("n")},

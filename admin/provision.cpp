@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 
+#include "quorvel/catalogue.h"
+#include "quorvel/outcome.h"
 #include "quorvel/passwords.h"
 #include "schema.h"
 
@@ -120,36 +123,62 @@ bool createPlantDatabase(const ConnectionParams& params, QString* error, int ver
     return createAndFill(params, error, [version](Step& step) { schema::createPlant(step, QDate::currentDate(), version); });
 }
 
+std::optional<QString> captionHolder(const ConnectionParams& central, const QString& caption, QString* error) {
+    Connection conn;
+    if (!conn.open(central, error)) return std::nullopt;
+    try {
+        QSqlQuery row = conn.exec(QStringLiteral("select sjk_Name from sysfilename where sjk_Caption = ?"), {caption});
+        if (row.next()) return row.value(0).toString();
+    } catch (const DbError& e) {
+        if (error) *error = e.message();
+        return std::nullopt;
+    }
+    return QString();
+}
+
 bool addPlantToCatalogue(const ConnectionParams& central, const QString& caption, const QString& plantDb,
                          QString* error) {
     Connection conn;
-    const bool ok = conn.open(central, error) && conn.runStep(
-                                                     [&](Step& step) {
-                                                         step.exec(QStringLiteral("insert into sysfilename(sjk_Caption,sjk_Name) values(?,?)"),
-                                                                   {caption, plantDb});
-                                                     },
-                                                     error);
+    if (!conn.open(central, error)) return false;
+    const Outcome added = runRefusable(conn, [&](Step& step) { insertPlant(step, {caption, plantDb}); });
     conn.close();
-    return ok;
+    if (!added.done() && error) *error = added.text;
+    return added.done();
 }
+
+namespace {
+
+const QString kNotHashed = QStringLiteral("密码无法加密，没有写入密码");
+
+}  // namespace
 
 bool addAdministrator(Connection& plant, const QString& number, const QString& name, const QString& password,
                       QString* error) {
+    const std::optional<QString> hash = hashPassword(password);
+    if (!hash) {
+        if (error) *error = kNotHashed;
+        return false;
+    }
     return plant.runStep(
         [&](Step& step) {
             step.exec(QStringLiteral("insert into A_职工信息(职工工号,职工姓名,联系电话,操作密码,家庭住址,勘察人员,施工人员,"
                                      "检修人员,抄表人员,开票人员,总表维护,申请人员,财务查询,系统管理) "
                                      "values(?,?,'',?,'',1,1,1,1,1,1,1,1,1)"),
-                      {number, name, hashPassword(password)});
+                      {number, name, *hash});
         },
         error);
 }
 
 bool setEmployeePassword(Connection& plant, const QString& number, const QString& password, QString* error) {
+    const std::optional<QString> hash = hashPassword(password);
+    if (!hash) {
+        if (error) *error = kNotHashed;
+        return false;
+    }
     int rows = 0;
     const bool ok = plant.runStep(
         [&](Step& step) {
-            step.exec(QStringLiteral("update A_职工信息 set 操作密码=? where 职工工号=?"), {hashPassword(password), number});
+            step.exec(QStringLiteral("update A_职工信息 set 操作密码=? where 职工工号=?"), {*hash, number});
             rows = step.rowsAffected();
         },
         error);

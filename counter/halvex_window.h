@@ -151,6 +151,7 @@ private:
     bool showPreview(const QImage& page);
 
     std::vector<Plant> catalogue_;
+    int plantEntryHandled_ = -1;  // the combo's entry the last plant choice looked at
     std::optional<Cashier> cashier_;
     bool loggedIn_ = false;        // "登录" succeeded since the last connect or disconnect
     bool pressMovedRow_ = false;   // a mouse press moved the customer grid's row and loaded its bill already

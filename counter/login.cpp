@@ -14,27 +14,19 @@ bool connectCentral(Connection& connection, QString* error)
     return connection.connectStep(centralDatabaseName(), error);
 }
 
-std::vector<Plant> readCatalogue(Connection& connection)
+std::optional<Plant> findPlant(const std::vector<Plant>& catalogue, int chosen, const QString& caption)
 {
-    QSqlQuery rows = connection.exec(QStringLiteral("select sjk_Caption, sjk_Name from sysfilename order by sjk_Caption"));
-    std::vector<Plant> plants;
-    while (rows.next())
-        plants.push_back({rows.value(0).toString(), rows.value(1).toString()});
-    return plants;
-}
-
-std::optional<Plant> findPlant(const std::vector<Plant>& catalogue, const QString& caption)
-{
-    for (const Plant& plant : catalogue)
-        if (trimBlanks(plant.caption) == caption)
-            return plant;
-    return std::nullopt;
-}
-
-bool connectPlant(Connection& connection, const Plant& plant, QString* error)
-{
-    // The connect step refuses an embedded database name that is not plain.
-    return connection.connectStep(trimBlanks(plant.database), error);
+    if (chosen >= 0 && chosen < int(catalogue.size()) && trimBlanks(catalogue[chosen].caption) == caption)
+        return catalogue[chosen];
+    std::optional<Plant> found;
+    for (const Plant& plant : catalogue) {
+        if (trimBlanks(plant.caption) != caption)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = plant;
+    }
+    return found;
 }
 
 std::optional<Cashier> findCashier(Connection& connection, const QString& number)
@@ -60,13 +52,8 @@ std::optional<Cashier> findCashier(Connection& connection, const QString& number
 PasswordCheck verifyCashierPassword(Connection& connection, const Cashier& cashier, const QString& typed)
 {
     const PasswordCheck check = checkPassword(typed, trimBlanks(cashier.storedPassword));
-    if (check == PasswordCheck::MatchPlainText && cashier.id.isValid() && !cashier.id.isNull()) {
-        const QString hash = hashPassword(typed);
-        // A failed upgrade leaves the plain text for the next login; the login itself stands.
-        connection.runStep([&](Step& step) {
-            step.exec(QStringLiteral("update A_职工信息 set 操作密码 = ? where id = ?"), {hash, cashier.id});
-        });
-    }
+    if (check == PasswordCheck::MatchPlainText)
+        (void)replacePlainPassword(connection, cashier.id, cashier.storedPassword, typed);
     return check;
 }
 

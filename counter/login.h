@@ -8,6 +8,7 @@
 
 #include "console_logic.h"
 #include "module_window.h"
+#include "quorvel/catalogue.h"
 #include "quorvel/passwords.h"
 
 namespace quorvel {
@@ -22,24 +23,12 @@ using launcher::kLoginCaption;
 // An employee without a password cannot log in at the desk.
 inline const QString kNoPasswordSet = QStringLiteral("你还没有设置用户密码，请到基础数据->员工信息中设置密码后再登录！");
 
-// One row of the plant catalogue.
-struct Plant {
-    QString caption;  // sjk_Caption
-    QString database; // sjk_Name
-};
-
 // "系统登录": closes the connection, reads the settings file again and connects to the central catalogue.
 bool connectCentral(Connection& connection, QString* error = nullptr);
 
-// The catalogue ordered by caption. Throws DbError.
-std::vector<Plant> readCatalogue(Connection& connection);
-
-// The catalogue entry with this caption, if any.
-std::optional<Plant> findPlant(const std::vector<Plant>& catalogue, const QString& caption);
-
-// Reconnects the same connection to the plant's database (settings read again). An embedded database
-// is a file, so only a plain name may name one.
-bool connectPlant(Connection& connection, const Plant& plant, QString* error = nullptr);
+// The plant the combo names: the entry chosen from the list (`chosen`, its index), else the one entry whose
+// caption was typed. A caption an older catalogue holds twice names no plant until an entry is chosen.
+std::optional<Plant> findPlant(const std::vector<Plant>& catalogue, int chosen, const QString& caption);
 
 // The employee row the login reads.
 struct Cashier {

@@ -45,6 +45,11 @@ void TFrm_INVM::buildLoginExtras()
     sEditA1->installEventFilter(this);
     sEditA3->installEventFilter(this);
     connect(sCmbBoxA1, &QComboBox::currentTextChanged, this, &TFrm_INVM::sCmbBoxA1Change);
+    // An entry of the same caption as the one shown changes no text, and is another plant all the same.
+    connect(sCmbBoxA1, &QComboBox::currentIndexChanged, this, [this](int chosen) {
+        if (chosen != plantEntryHandled_)
+            sCmbBoxA1Change();
+    });
 }
 
 void TFrm_INVM::forgetCashier()
@@ -111,11 +116,12 @@ void TFrm_INVM::bsSkinButton1Click()
 
 void TFrm_INVM::sCmbBoxA1Change()
 {
+    plantEntryHandled_ = sCmbBoxA1->currentIndex();
     const QString caption = trimBlanks(sCmbBoxA1->currentText());
     if (caption.isEmpty())
         return;
     // Only a caption of the catalogue read at 系统登录 names a plant; a partly typed name waits.
-    const auto plant = findPlant(catalogue_, caption);
+    const auto plant = findPlant(catalogue_, sCmbBoxA1->currentIndex(), caption);
     if (!plant)
         return;
     QString error;

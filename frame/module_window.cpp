@@ -425,15 +425,8 @@ void ModuleWindow::loginClick()
 
 void ModuleWindow::upgradeStoredPassword(const QString& typed)
 {
-    if (!employeeRowId_.isValid() || employeeRowId_.isNull())
-        return;
-    const QString hash = hashPassword(typed);
-    // The login itself has succeeded; a failed upgrade only means the plain text stays until next time.
-    const bool stored = SharedConnection->runStep([&](Step& step) {
-        step.exec(QStringLiteral("update A_职工信息 set 操作密码 = ? where id = ?"), {hash, employeeRowId_});
-    });
-    if (stored)
-        storedPassword_ = hash;
+    if (const std::optional<QString> hash = replacePlainPassword(*SharedConnection, employeeRowId_, storedPassword_, typed))
+        storedPassword_ = *hash;
 }
 
 void ModuleWindow::cancelClick()

@@ -21,32 +21,6 @@ void LoginState::endLogin()
     EmployeeNo.clear();
 }
 
-QStringList plantCaptions(Connection& connection)
-{
-    return form::column(connection, QStringLiteral("select sjk_Caption, sjk_Name from sysfilename order by sjk_Caption"));
-}
-
-bool connectPlant(Connection& connection, const QString& caption, QString* error)
-{
-    QString database;
-    try {
-        QSqlQuery row =
-            connection.exec(QStringLiteral("select sjk_Name from sysfilename where sjk_Caption = ?"), {caption});
-        if (!row.next()) {
-            if (error)
-                *error = QStringLiteral("no plant");
-            return false;
-        }
-        database = row.value(0).toString();
-    } catch (const DbError& e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
-    // The connect step refuses an embedded database name that is not plain.
-    return connection.connectStep(database, error);
-}
-
 Outcome addPlant(Connection& connection, const QString& centralCatalogue, const QString& caption,
                  const QString& databaseName)
 {
@@ -58,7 +32,7 @@ Outcome addPlant(Connection& connection, const QString& centralCatalogue, const 
     const Outcome outcome = runRefusable(connection, [&](Step& step) {
         fields::requireFits(step, QStringLiteral("sysfilename"), QStringLiteral("sjk_Caption"), caption, QStringLiteral("水厂名称"));
         fields::requireFits(step, QStringLiteral("sysfilename"), QStringLiteral("sjk_Name"), databaseName, QStringLiteral("水厂数据库"));
-        step.exec(QStringLiteral("insert into sysfilename(sjk_Caption, sjk_Name) values(?, ?)"), {caption, databaseName});
+        insertPlant(step, {caption, databaseName});
     });
     connection.close();
     return outcome;
@@ -77,29 +51,30 @@ PasswordCheck verifyConsolePassword(Connection& connection, const EmployeeRow& r
 {
     const QString trimmedTyped = trimBlanks(typed);
     const PasswordCheck check = checkPassword(trimmedTyped, trimBlanks(row.storedPassword));
-    if (check == PasswordCheck::MatchPlainText) {
-        const QString hash = hashPassword(trimmedTyped);
-        // A failed upgrade leaves the plain text for the next login; the login itself stands.
-        connection.runStep([&](Step& step) {
-            step.exec(QStringLiteral("update A_职工信息 set 操作密码 = ? where id = ?"), {hash, row.id});
-        });
-    }
+    if (check == PasswordCheck::MatchPlainText)
+        (void)replacePlainPassword(connection, row.id, row.storedPassword, trimmedTyped);
     return check;
 }
 
-bool changePassword(Connection& connection, const QString& employeeNo, const QString& newPassword, QString* error)
+Outcome changePassword(Connection& connection, const QString& employeeNo, const QString& newPassword)
 {
-    if (!connection.isOpen()) {
-        if (error)
-            *error = QStringLiteral("not connected");
-        return false;
-    }
-    const QString hash = hashPassword(newPassword);
-    return connection.runStep(
-        [&](Step& step) {
-            step.exec(QStringLiteral("update A_职工信息 set 操作密码 = ? where 职工工号 = ?"), {hash, employeeNo});
-        },
-        error);
+    if (!connection.isOpen())
+        return Outcome::failed(QStringLiteral("not connected"));
+    const QString hint = QStringLiteral("提示");
+    const std::optional<QString> hash = hashPassword(newPassword);
+    if (!hash)
+        return Outcome::refused(hint, QString::fromUtf8(kPasswordNotHashed), MsgIcon::Information);
+    const Outcome outcome = runRefusable(connection, [&](Step& step) {
+        step.exec(QStringLiteral("update A_职工信息 set 操作密码 = ? where 职工工号 = ?"), {*hash, employeeNo});
+        // Another desk renumbered the employee meanwhile: nothing changed, and the old password still opens.
+        if (step.rowsAffected() == 0)
+            throw Refusal(Outcome::refused(
+                hint, QStringLiteral("工号[%1]的职工已经不存在,密码没有修改,请重新登录后再修改密码!").arg(employeeNo),
+                MsgIcon::Information));
+    });
+    if (!outcome.done())
+        return outcome;
+    return Outcome::doneWith(hint, QStringLiteral("密码修改成功，请你记住你新的密码!"), MsgIcon::Information);
 }
 
 }  // namespace quorvel::launcher

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <optional>
 
+#include "quorvel/catalogue.h"
 #include "quorvel/outcome.h"
 #include "quorvel/passwords.h"
 
@@ -29,20 +30,14 @@ struct LoginState {
     void endLogin();
 };
 
-// Captions of the plant catalogue, ordered by caption (one entry per row). Throws DbError.
-QStringList plantCaptions(Connection& connection);
-
-// Looks the plant's database name up on the open central connection and reconnects to it.
-// False on any failure (lookup, name, settings or open).
-bool connectPlant(Connection& connection, const QString& caption, QString* error = nullptr);
-
 // The sizes of sysfilename's two columns as the central database is created, for the dialog's boxes
 // (the step itself checks against the catalogue).
 inline constexpr int kPlantCaptionSize = 50;
 inline constexpr int kPlantNameSize = 64;
 
 // Connects to the central database, inserts the plant and closes the connection again. Refused, naming
-// the field, when a text is longer than its column; failed when the connection or the insert fails.
+// the field, when a text is longer than its column, and naming the database when another row holds the
+// caption; failed when the connection or the insert fails.
 Outcome addPlant(Connection& connection, const QString& centralCatalogue, const QString& caption,
                  const QString& databaseName);
 
@@ -58,9 +53,9 @@ std::optional<EmployeeRow> findEmployee(Connection& connection, const QString& n
 // The console's comparison: both sides trimmed. A plain-text match stores the hash in its place.
 PasswordCheck verifyConsolePassword(Connection& connection, const EmployeeRow& row, const QString& typed);
 
-// Stores the new password (hashed) for every row of the employee number. False when the connection is
-// closed or the statement fails.
-bool changePassword(Connection& connection, const QString& employeeNo, const QString& newPassword,
-                    QString* error = nullptr);
+// Stores the new password (hashed) for every row of the employee number. Done, saying so, only when a row
+// was changed; refused in words, the stored password kept, when the hash cannot be made or no row holds the
+// number any more; failed when the connection is closed or the statement fails.
+Outcome changePassword(Connection& connection, const QString& employeeNo, const QString& newPassword);
 
 }  // namespace quorvel::launcher

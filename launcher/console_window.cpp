@@ -355,7 +355,7 @@ void TFRM_SOFTKZT::userLoginClick()
             Messages::info(kLoginCaption, refusal);
             return;
         }
-        dialog.fillPlants(plantCaptions(*MyAdoConnect));
+        dialog.fillPlants(readCatalogue(*MyAdoConnect));
     } catch (const DbError& e) {
         Messages::error(e.message());
         return;

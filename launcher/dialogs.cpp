@@ -239,7 +239,8 @@ TFrm_GLDL::TFrm_GLDL(Connection& connection, LoginState& state, QLabel* userLabe
 
     sEditA->installEventFilter(this);
     sEditC->installEventFilter(this);
-    connect(sCmbBoxA, &QComboBox::currentTextChanged, this, &TFrm_GLDL::sCmbBoxAChange);
+    // By entry, not by text: two entries of one caption are two plants.
+    connect(sCmbBoxA, &QComboBox::currentIndexChanged, this, &TFrm_GLDL::sCmbBoxAChange);
     connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &TFrm_GLDL::bsSkinSpeedButton1Click);
     connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &TFrm_GLDL::bsSkinSpeedButton2Click);
     // Placed before its native window exists. Moved while being shown, the frameless dialog's move reached the
@@ -249,11 +250,12 @@ TFrm_GLDL::TFrm_GLDL(Connection& connection, LoginState& state, QLabel* userLabe
     centreOnScreen(this);
 }
 
-void TFrm_GLDL::fillPlants(const QStringList& captions)
+void TFrm_GLDL::fillPlants(const std::vector<Plant>& plants)
 {
     const QSignalBlocker block(sCmbBoxA);
     sCmbBoxA->clear();
-    sCmbBoxA->addItems(captions);
+    for (const Plant& plant : plants)
+        sCmbBoxA->addItem(plant.caption, plant.database);
     sCmbBoxA->setCurrentIndex(-1);  // nothing chosen until the user picks a plant
 }
 
@@ -282,8 +284,11 @@ bool TFrm_GLDL::eventFilter(QObject* watched, QEvent* event)
 
 void TFrm_GLDL::sCmbBoxAChange()
 {
-    const QString caption = trimBlanks(sCmbBoxA->currentText());
-    if (!connectPlant(connection_, caption)) {
+    const int chosen = sCmbBoxA->currentIndex();
+    if (chosen < 0)
+        return;
+    const Plant plant{sCmbBoxA->itemText(chosen), sCmbBoxA->itemData(chosen).toString()};
+    if (!connectPlant(connection_, plant)) {
         Messages::info(kLoginCaption, kConnectFailure);
         reject();
     }
@@ -403,10 +408,11 @@ void TFrm_XGMM::changeClick()
         sEdit_B->clear();
         return;
     }
-    if (changePassword(connection_, state_.EmployeeNo, first))
-        Messages::info(kHint, QStringLiteral("密码修改成功，请你记住你新的密码!"));
-    else
+    const Outcome changed = changePassword(connection_, state_.EmployeeNo, first);
+    if (changed.kind == Outcome::Kind::Failed)
         Messages::info(kLoginCaption, kConnectFailure);
+    else
+        changed.show();
     accept();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -13,6 +14,7 @@ class QPushButton;
 
 namespace quorvel {
 class Connection;
+struct Plant;
 }
 
 namespace quorvel::launcher {
@@ -71,7 +73,8 @@ class TFrm_GLDL : public QDialog {
 public:
     TFrm_GLDL(Connection& connection, LoginState& state, QLabel* userLabel, QLabel* plantLabel,
               QWidget* parent = nullptr);
-    void fillPlants(const QStringList& captions);
+    // One entry per catalogue row, each carrying its own database: a caption held twice opens either plant.
+    void fillPlants(const std::vector<Plant>& plants);
 
     void sCmbBoxAChange();                    // a plant chosen
     void sEditAExit();                        // the number box left

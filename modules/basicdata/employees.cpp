@@ -38,6 +38,11 @@ void requireFitsEmployee(Step& step, const EmployeeInput& in) {
     requireFitsBox(step, kAddress, in.address);
 }
 
+// The password's hash cannot be made: nothing of the dialog is written, the stored password stays.
+Notice passwordNotHashed(const char* what) {
+    return info(QStringLiteral("提示"), QStringLiteral("密码无法加密，职员信息没有%1，请稍后再试!").arg(QString::fromUtf8(what)));
+}
+
 Notice nameTaken() {
     return info(QStringLiteral("客户申请提示提示"), QStringLiteral("职员的信息你已经设置,请重新设置员工的信息!"));
 }
@@ -96,6 +101,9 @@ ListQuery employeeList() {
 }
 
 Result addEmployee(Connection& connection, const EmployeeInput& input) {
+    // Hashed before the step: the table stays locked no longer than the writes take.
+    const std::optional<QString> hash = hashPassword(input.password);
+    if (!hash) return refusal(passwordNotHashed("添加"));
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFitsEmployee(step, input);
         lockForInsert(step, QStringLiteral("A_职工信息"));
@@ -103,7 +111,7 @@ Result addEmployee(Connection& connection, const EmployeeInput& input) {
             result.refuseDuplicate(nameTaken());
             return;
         }
-        QVariantList values{input.number, input.name, input.phone, hashPassword(input.password), input.address};
+        QVariantList values{input.number, input.name, input.phone, *hash, input.address};
         appendRights(values, input);
         step.exec(QStringLiteral("insert into A_职工信息(职工工号,职工姓名,联系电话,操作密码,家庭住址,") + rightColumnList() +
                       QStringLiteral(") values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -113,6 +121,12 @@ Result addEmployee(Connection& connection, const EmployeeInput& input) {
 }
 
 Result modifyEmployee(Connection& connection, const QVariant& id, const EmployeeInput& loaded, const EmployeeInput& input) {
+    // The box shows no password: one typed is a change, an empty one keeps the stored hash.
+    std::optional<QString> hash;
+    if (!input.password.isEmpty()) {
+        hash = hashPassword(input.password);
+        if (!hash) return refusal(passwordNotHashed("修改"));
+    }
     return runUnit(connection, [&](Step& step, Result& result) {
         requireFitsEmployee(step, input);
         const QString table = QString::fromUtf8(kTable);
@@ -130,9 +144,7 @@ Result modifyEmployee(Connection& connection, const QVariant& id, const Employee
         };
         QList<BoxValue> boxes{box(kNumber, loaded.number, input.number), box(kName, loaded.name, input.name),
                               box(kPhone, loaded.phone, input.phone), box(kAddress, loaded.address, input.address)};
-        // The box shows no password: one typed is a change, an empty one keeps the stored hash.
-        if (!input.password.isEmpty())
-            boxes.append({QStringLiteral("操作密码"), hashPassword(input.password), QString(), input.password});
+        if (hash) boxes.append({QStringLiteral("操作密码"), *hash, QString(), input.password});
         const auto flag = [](bool granted) { return granted ? QStringLiteral("1") : QStringLiteral("0"); };
         for (std::size_t i = 0; i < kRightColumns.size(); ++i)
             boxes.append({QString::fromUtf8(kRightColumns[i]), input.rights[i] ? 1 : 0, flag(loaded.rights[i]),

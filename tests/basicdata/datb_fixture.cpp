@@ -21,7 +21,7 @@ void DatbTest::SetUp() {
 
 void DatbTest::addEmployee(const QString& number, const QString& name, const QString& rights) {
     QStringList columns;
-    QVariantList values{number, name, hashPassword(QStringLiteral("pw"))};
+    QVariantList values{number, name, hashPassword(QStringLiteral("pw")).value()};
     for (int i = 0; i < 9; ++i) {
         columns << QString::fromUtf8(datb::kRightColumns[i]);
         values << (rights.at(i) == QLatin1Char('1') ? 1 : 0);

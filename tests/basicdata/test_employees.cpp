@@ -118,6 +118,56 @@ TEST_P(DatbEmployees, ModifyingKeepsOrReplacesThePassword) {
               PasswordCheck::Match);
 }
 
+// The dialog stores a password only as its hash: when it cannot be made, adding and a modification that
+// types a password are refused in words and write nothing; a modification without one needs no hash.
+TEST_P(DatbEmployees, APasswordThatCannotBeHashedIsRefusedAndNothingWritten) {
+    addEmployee(QStringLiteral("003"), QStringLiteral("王五"));
+    const QString before = stored(QStringLiteral("王五"), QStringLiteral("操作密码"));
+    auto w = openWindow();
+    w->bsSkinButton7->click();
+    const struct {
+        const char* what;
+        bool adding;
+        const char* password;
+        const char* refusal;  // empty: written
+    } cases[] = {
+        {"adding", true, "secret", "密码无法加密，职员信息没有添加，请稍后再试!"},
+        {"modifying with a password", false, "new", "密码无法加密，职员信息没有修改，请稍后再试!"},
+        {"modifying without one", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.adding) {
+            w->sButE1->click();
+            w->sEditEA2->setText(QStringLiteral("李四"));
+        } else {
+            ASSERT_TRUE(selectRow(w->sDBGridE, QStringLiteral("职工工号"), QStringLiteral("003")));
+            w->sButE2->click();
+        }
+        w->sEditEA3->setText(QStringLiteral("5550002"));
+        w->sEditEA4->setText(QString::fromUtf8(c.password));
+        messages().clear();
+        {
+            PasswordHashesFail failing;
+            w->sButEA2->click();
+        }
+        const bool written = !*c.refusal;
+        if (written) {
+            EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(messages().messages.size(), 1u);
+            EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+            EXPECT_EQ(messages().last().text, QString::fromUtf8(c.refusal));
+            EXPECT_TRUE(w->sPanFrmEA->isVisibleTo(w.get()));
+            EXPECT_EQ(w->sEditEA3->text(), QStringLiteral("5550002"));
+            w->sButEA1->click();
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 联系电话 = '5550002'")), written ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from A_职工信息 where 职工姓名 = '李四'")), 0);
+        EXPECT_EQ(stored(QStringLiteral("王五"), QStringLiteral("操作密码")), before);
+    }
+}
+
 // The modify dialog writes the employee it was filled from, whatever name is typed: a name another employee
 // holds is refused as adding refuses it, and a row deleted since is refused, each leaving every row as it was.
 TEST_P(DatbEmployees, ModifyingWritesTheEmployeeLoadedOrIsRefusedInWords) {

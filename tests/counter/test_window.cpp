@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -178,6 +179,87 @@ TEST_P(CounterWindow, LoginRoadWithTheCounterTrimRule)
     EXPECT_EQ(w().statusText(0), "连接信息：NULL");
     EXPECT_EQ(w().statusText(3), "工作区域:NULL");
     EXPECT_TRUE(w().OperatorName.isEmpty());
+}
+
+// An older catalogue that holds one caption twice: each entry of the desk's plant list opens its own plant; the
+// caption typed names neither until an entry is chosen.
+TEST_P(CounterWindow, EachEntryOfACaptionHeldTwiceOpensItsOwnPlant)
+{
+    const QString other = createExtraPlant();
+    {
+        Connection plant;
+        ASSERT_TRUE(plant.open(paramsFor(other)));
+        plant.exec(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 操作密码, 开票人员) values ('007', '李四', 'qq', 1)"));
+        Connection central;
+        ASSERT_TRUE(central.open(paramsFor(centralDb())));
+        central.exec(QStringLiteral("insert into sysfilename (sjk_Caption, sjk_Name) values (?, ?)"), {kPlant, other});
+    }
+    w().bsSkinButton1Click();
+    ASSERT_EQ(w().sCmbBoxA1->count(), 2);
+    w().sCmbBoxA1->setCurrentText(kPlant);
+    EXPECT_EQ(w().MyAdoConnect.catalogue(), centralDb());
+
+    QStringList reached;
+    for (const int entry : {0, 1, 0}) {
+        SCOPED_TRACE(entry);
+        w().sCmbBoxA1->setCurrentIndex(entry);
+        EXPECT_EQ(w().sCmbBoxA1->currentText(), kPlant);
+        const QString database = w().MyAdoConnect.catalogue();
+        reached << database;
+        w().sEditA1->setText("007");
+        w().sEditA1Exit();
+        EXPECT_EQ(w().sEditA2->text(), database == other ? "李四" : "王五");
+    }
+    EXPECT_NE(reached[0], reached[1]);
+    EXPECT_EQ(reached[2], reached[0]);
+    EXPECT_EQ(QSet<QString>(reached.begin(), reached.end()), (QSet<QString>{plantDb(), other}));
+
+    w().sCmbBoxA1->setCurrentIndex(reached.indexOf(other));
+    w().sEditA1->setText("007");
+    w().sEditA1Exit();
+    w().sEditA3->setText("qq");
+    messages().clear();
+    w().sButA1Click();
+    EXPECT_TRUE(messages().empty()) << messages().texts().join('|').toStdString();
+    EXPECT_EQ(w().MyAdoConnect.catalogue(), other);
+    EXPECT_EQ(w().statusText(3), "工作区域:" + kPlant);
+    EXPECT_FALSE(w().OperatorName.isEmpty());
+}
+
+// The desk replaces a plain-text password it matched by its hash; when the hash cannot be made the cashier is
+// logged in all the same, the plain text stays and he is told.
+TEST_P(CounterWindow, APlainPasswordIsReplacedOnlyByItsHash)
+{
+    const struct {
+        const char* what;
+        bool hashFails;
+        const char* said;  // empty: nothing
+        bool hashed;
+    } cases[] = {
+        {"hash cannot be made", true, "密码无法加密，原密码没有改变，下次登录时再加密!", false},
+        {"replaced", false, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("update A_职工信息 set 操作密码 = 'pw' where 职工工号 = '008'");
+        w().bsSkinButton1Click();
+        w().sCmbBoxA1->setCurrentText(kPlant);
+        w().sEditA1->setText("008");
+        w().sEditA1Exit();
+        w().sEditA3->setText("pw");
+        messages().clear();
+        {
+            std::optional<PasswordHashesFail> failing;
+            if (c.hashFails)
+                failing.emplace();
+            w().sButA1Click();
+        }
+        EXPECT_FALSE(w().OperatorName.isEmpty());
+        EXPECT_EQ(messages().texts().join('|'), QString::fromUtf8(c.said));
+        const QString stored = scalar("select 操作密码 from A_职工信息 where 职工工号 = '008'").toString();
+        EXPECT_EQ(isPasswordHash(stored), c.hashed) << stored.toStdString();
+        EXPECT_NE(checkPassword("pw", stored), PasswordCheck::Mismatch);
+    }
 }
 
 // A plant that an older program left (at each earlier version, and one without any record) and one that a newer

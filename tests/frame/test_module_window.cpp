@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
+#include <optional>
 
 #include "db_fixture.h"
 #include "module_entry.h"
@@ -64,7 +65,7 @@ protected:
 
 TEST_P(FrameTest, ShowReadsTheEmployeeAndFillsTheStatusBar)
 {
-    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), quorvel::hashPassword(QStringLiteral("pw")));
+    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), quorvel::hashPassword(QStringLiteral("pw")).value());
     auto w = openWindow();
     EXPECT_EQ(w->beforeReadCalls, 1);
     EXPECT_EQ(w->OperatorName, QStringLiteral("张三"));
@@ -115,7 +116,7 @@ TEST_P(FrameTest, TheFirstOfSeveralRowsWithOneNumberIsTheEmployee)
 
 TEST_P(FrameTest, DisconnectThenLoginAgain)
 {
-    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), quorvel::hashPassword(QStringLiteral("pw")));
+    addEmployee(QStringLiteral("0001"), QStringLiteral("张三"), quorvel::hashPassword(QStringLiteral("pw")).value());
     auto w = openWindow();
     w->disconnectClick();
     EXPECT_FALSE(conn().isOpen());
@@ -188,6 +189,53 @@ TEST_P(FrameTest, TheTypedPasswordIsNotTrimmed)
         }
         // A plain-text match is replaced by its hash; a refused try changes nothing.
         EXPECT_EQ(quorvel::isPasswordHash(storedPassword(number)), c.accepted) << c.stored;
+    }
+}
+
+// "登录" replaces a plain-text password it matched by its hash: not when the hash cannot be made (the login
+// stands, the plain text stays, the user is told), and never over a password another desk stored meanwhile.
+TEST_P(FrameTest, APlainPasswordIsReplacedOnlyByItsHash)
+{
+    const struct {
+        const char* what;
+        bool hashFails;
+        const char* storedMeanwhile;  // by another desk after the window read the row; empty: none
+        const char* said;             // empty: nothing
+        const char* stays;            // the stored value afterwards; empty: the hash of "pw"
+    } cases[] = {
+        {"hash cannot be made", true, "", "密码无法加密，原密码没有改变，下次登录时再加密!", "pw"},
+        {"changed meanwhile", false, "neu", "", "neu"},
+        {"replaced", false, "", "", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString number = QStringLiteral("20%1").arg(n++);
+        addEmployee(number, QStringLiteral("王五"), QStringLiteral("pw"));
+        auto w = openWindow(number);
+        w->disconnectClick();
+        if (*c.storedMeanwhile) {
+            ASSERT_TRUE(conn().open(paramsFor(plantDb())));
+            sql(QStringLiteral("update A_职工信息 set 操作密码 = ? where 职工工号 = ?"),
+                {QString::fromUtf8(c.storedMeanwhile), number});
+            conn().close();
+        }
+        w->reloginClick();
+        w->sEditA3->setText(QStringLiteral("pw"));
+        messages().clear();
+        {
+            std::optional<quorvel::PasswordHashesFail> failing;
+            if (c.hashFails)
+                failing.emplace();
+            w->loginClick();
+        }
+        EXPECT_TRUE(conn().isOpen());
+        EXPECT_EQ(messages().texts().join(QLatin1Char('|')), QString::fromUtf8(c.said));
+        const QString stored = storedPassword(number);
+        if (*c.stays)
+            EXPECT_EQ(stored, QString::fromUtf8(c.stays));
+        else
+            EXPECT_EQ(quorvel::checkPassword(QStringLiteral("pw"), stored), quorvel::PasswordCheck::Match);
     }
 }
 

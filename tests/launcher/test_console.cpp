@@ -13,12 +13,15 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <functional>
+#include <optional>
 
 #include "console_window.h"
 #include "db_fixture.h"
 #include "dialogs.h"
 #include "provision.h"
+#include "quorvel/catalogue.h"
 #include "quorvel/connection.h"
 #include "quorvel/passwords.h"
 #include "quorvel/settings.h"
@@ -86,6 +89,19 @@ protected:
         ASSERT_TRUE(quorvel::admin::addPlantToCatalogue(paramsFor(centralDb()), caption, database, &error))
             << error.toStdString();
     }
+    // A row as an older catalogue may hold it, past the dialog's checks.
+    void addCatalogueRow(const QString& caption, const QString& database)
+    {
+        quorvel::Connection central;
+        ASSERT_TRUE(central.open(paramsFor(centralDb())));
+        central.exec(QStringLiteral("insert into sysfilename(sjk_Caption, sjk_Name) values(?, ?)"), {caption, database});
+    }
+    int catalogueRows(const QString& caption)
+    {
+        quorvel::Connection central;
+        EXPECT_TRUE(central.open(paramsFor(centralDb())));
+        return central.scalar(QStringLiteral("select count(*) from sysfilename where sjk_Caption = ?"), {caption}).toInt();
+    }
     void addEmployee(const QString& number, const QString& name, const QString& password)
     {
         sql(QStringLiteral("insert into A_职工信息(职工工号, 职工姓名, 操作密码, 申请人员, 勘察人员, 开票人员, 施工人员, "
@@ -111,7 +127,7 @@ protected:
         EXPECT_TRUE(console->connection().connectStep(centralDb()));
         auto dialog = std::make_unique<TFrm_GLDL>(console->connection(), console->loginState(), console->LabDlUser,
                                                   console->LabDlWater);
-        dialog->fillPlants(plantCaptions(console->connection()));
+        dialog->fillPlants(quorvel::readCatalogue(console->connection()));
         return dialog;
     }
     QVariant fake(const char* name) const { return QCoreApplication::instance()->property(name); }
@@ -254,6 +270,83 @@ TEST_P(ConsoleTest, PlantTextsLongerThanTheirColumnsAreRefusedNamingTheField)
         added += c.refusal.isEmpty() ? 1 : 0;
         EXPECT_EQ(stored(), before + added);
     }
+}
+
+// A caption names one database: the dialog refuses, in words naming the database, a caption the catalogue
+// holds, and stays open with what was typed.
+TEST_P(ConsoleTest, PlantDialogRefusesACaptionTheCatalogueHolds)
+{
+    const struct {
+        QString caption, database;
+        QString holder;  // empty: stored
+    } cases[] = {
+        {kPlant, QStringLiteral("plant_two"), plantDb()},
+        {QStringLiteral(" 一水厂 "), plantDb(), plantDb()},  // the same database again adds no second entry
+        {QStringLiteral("二水厂"), QStringLiteral("plant_two"), QString()},
+        {QStringLiteral("二水厂"), QStringLiteral("plant_three"), QStringLiteral("plant_two")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString() + " " + c.database.toStdString());
+        const QString caption = quorvel::trimBlanks(c.caption);
+        messages().clear();
+        TFrm_SjkInfo dialog(console->connection(), centralDb());
+        dialog.bsSkinEdit1->setText(c.caption);
+        dialog.bsSkinEdit2->setText(c.database);
+        dialog.saveClick();
+        ASSERT_EQ(messages().messages.size(), 1u);
+        EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+        EXPECT_EQ(messages().last().icon, quorvel::MsgIcon::Information);
+        if (c.holder.isEmpty()) {
+            EXPECT_EQ(messages().last().text, QStringLiteral("你已经对水厂名称和数据库设置成功!"));
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        } else {
+            EXPECT_EQ(messages().last().text,
+                      QStringLiteral("水厂名称[%1]已经对应数据库[%2],请重新输入水厂名称!").arg(caption, c.holder));
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.bsSkinEdit1->text(), c.caption);
+        }
+        EXPECT_EQ(catalogueRows(caption), 1);
+        EXPECT_FALSE(console->connection().isOpen());
+    }
+}
+
+// An older catalogue that holds one caption twice: each entry of the login list opens its own plant, and a
+// login there finds that plant's employee.
+TEST_P(ConsoleTest, EachEntryOfACaptionHeldTwiceOpensItsOwnPlant)
+{
+    const QString other = createExtraPlant();
+    {
+        quorvel::Connection plant;
+        ASSERT_TRUE(plant.open(paramsFor(other)));
+        plant.exec(QStringLiteral("insert into A_职工信息(职工工号, 职工姓名, 操作密码) values('0001', '李四', 'xyz')"));
+    }
+    addCatalogueRow(kPlant, other);
+    auto d = loginDialogOnCentral();
+    ASSERT_EQ(d->sCmbBoxA->count(), 2);
+    QStringList reached;
+    for (const int entry : {0, 1, 0}) {
+        SCOPED_TRACE(entry);
+        d->sCmbBoxA->setCurrentIndex(entry);
+        EXPECT_EQ(d->sCmbBoxA->currentText(), kPlant);
+        const QString database = console->connection().catalogue();
+        reached << database;
+        d->sEditA->setText(QStringLiteral("0001"));
+        d->sEditAExit();
+        EXPECT_EQ(d->sEditB->text(), database == other ? QStringLiteral("李四") : QStringLiteral("张三"));
+    }
+    EXPECT_NE(reached[0], reached[1]);
+    EXPECT_EQ(reached[2], reached[0]);
+    EXPECT_EQ(QSet<QString>(reached.begin(), reached.end()), (QSet<QString>{plantDb(), other}));
+
+    d->sCmbBoxA->setCurrentIndex(reached.indexOf(other));
+    d->sEditA->setText(QStringLiteral("0001"));
+    d->sEditAExit();
+    d->sEditC->setText(QStringLiteral("xyz"));
+    d->bsSkinSpeedButton1Click();
+    EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(console->loginState().OperatorName, QStringLiteral("李四"));
+    EXPECT_EQ(console->loginState().WorkArea, kPlant);
+    EXPECT_EQ(console->connection().catalogue(), other);
 }
 
 TEST_P(ConsoleTest, PlantSettingsEndsTheLogin)
@@ -524,6 +617,69 @@ TEST_P(ConsoleTest, PasswordChange)
     again.changeClick();
     EXPECT_EQ(messages().last().caption, QStringLiteral("用户登录提示"));
     EXPECT_EQ(messages().last().text, kConnectFailureText);
+}
+
+// Every console step that stores a password: a hash that cannot be made stores nothing and says so, a change
+// is said only when a row changed, and the password that opens the account is the one stored.
+TEST_P(ConsoleTest, PasswordsAreStoredOnlyAsTheirHashAndSuccessOnlyWhenARowChanged)
+{
+    const auto change = [&] {
+        logInDirectly();
+        TFrm_XGMM d(console->connection(), console->loginState());
+        d.sEdit_A->setText(QStringLiteral("new"));
+        d.sEdit_B->setText(QStringLiteral("new"));
+        d.changeClick();
+    };
+    const auto logIn = [&] {
+        auto d = loginDialogOnCentral();
+        d->sCmbBoxA->setCurrentIndex(0);
+        d->sEditA->setText(QStringLiteral("0001"));
+        d->sEditAExit();
+        d->sEditC->setText(QStringLiteral("abc"));
+        d->bsSkinSpeedButton1Click();
+        EXPECT_TRUE(console->loginState().loggedIn(console->connection()));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool hashFails;
+        bool renumbered;  // another desk changed the employee's number after the login
+        QString said;     // the last message, "提示"; empty: none
+        const char* opens;
+        bool hashed;
+    } cases[] = {
+        {"change, hash cannot be made", change, true, false, QString::fromUtf8(quorvel::kPasswordNotHashed), "abc", false},
+        {"change, number changed meanwhile", change, false, true,
+         QStringLiteral("工号[0001]的职工已经不存在,密码没有修改,请重新登录后再修改密码!"), "abc", false},
+        {"change", change, false, false, QStringLiteral("密码修改成功，请你记住你新的密码!"), "new", true},
+        {"login, hash cannot be made", logIn, true, false, QStringLiteral("密码无法加密，原密码没有改变，下次登录时再加密!"),
+         "abc", false},
+        {"login", logIn, false, false, QString(), "abc", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql(QStringLiteral("update A_职工信息 set 职工工号 = ?, 操作密码 = 'abc' where 职工姓名 = '张三'"),
+            {c.renumbered ? QStringLiteral("0009") : QStringLiteral("0001")});
+        messages().clear();
+        {
+            std::optional<quorvel::PasswordHashesFail> failing;
+            if (c.hashFails)
+                failing.emplace();
+            c.step();
+        }
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(messages().empty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_EQ(messages().last().caption, QStringLiteral("提示"));
+            EXPECT_EQ(messages().last().text, c.said);
+        }
+        const QString stored =
+            scalar(QStringLiteral("select 操作密码 from A_职工信息 where 职工姓名 = '张三'")).toString();
+        EXPECT_EQ(quorvel::isPasswordHash(stored), c.hashed) << stored.toStdString();
+        EXPECT_NE(quorvel::checkPassword(QString::fromUtf8(c.opens), stored), quorvel::PasswordCheck::Mismatch);
+        console->disconnectClick();
+    }
 }
 
 TEST_P(ConsoleTest, CommandsThatNeedALogin)

@@ -8,12 +8,12 @@ namespace {
 
 TEST(Passwords, HashVerifiesOnlyTheSamePassword) {
     const QString password = QStringLiteral("水司8801");
-    const QString hash = quorvel::hashPassword(password);
+    const QString hash = quorvel::hashPassword(password).value_or(QString());
     ASSERT_FALSE(hash.isEmpty());
     EXPECT_TRUE(hash.startsWith("$argon2id$")) << hash.toStdString();
     EXPECT_TRUE(quorvel::isPasswordHash(hash));
     EXPECT_FALSE(hash.contains(password));
-    EXPECT_NE(quorvel::hashPassword(password), hash);  // salted
+    EXPECT_NE(quorvel::hashPassword(password).value_or(QString()), hash);  // salted
 
     EXPECT_EQ(quorvel::checkPassword(password, hash), PasswordCheck::Match);
     EXPECT_EQ(quorvel::checkPassword(QStringLiteral("水司8802"), hash), PasswordCheck::Mismatch);
