@@ -105,21 +105,50 @@ QString lockedMasterText() { return tr8("该总表已经提交出票,该总表�
 
 namespace {
 
-// The surveyed, not yet archived orders that priced a meter's water: 传票号 and the business, with the
-// parameters customer and meter twice. An order naming no meter (older data) is the customer's.
-QString surveyedOrderSql() {
+// The surveyed, not yet archived orders that priced a meter's water: 传票号, the business and `meter`, for
+// the orders (aliased O) that `orders` selects.
+QString surveyedOrderSql(const QString& meter, const QString& orders) {
     const QString one = QStringLiteral(
-        "select 传票号, '%2' from %1 where 用户编号 = ? and (水表编号 = ? or coalesce(水表编号, '') = '') "
-        "and 水表示数 is not null and 执行情况 in ('待缴费', '待施工', '待入库')");
-    return one.arg(QStringLiteral("O_D移表营业"), tr8("移表")) + QStringLiteral(" union all ") +
-           one.arg(QStringLiteral("O_E暂停营业"), tr8("暂停"));
+        "select O.传票号, '%2', %3 from %1 O where O.水表示数 is not null and O.执行情况 in ('待缴费', '待施工', '待入库') "
+        "and %4");
+    return one.arg(QStringLiteral("O_D移表营业"), tr8("移表"), meter, orders) + QStringLiteral(" union all ") +
+           one.arg(QStringLiteral("O_E暂停营业"), tr8("暂停"), meter, orders);
+}
+
+// An order naming no meter (older data) is the customer's.
+QString ordersOf(const QString& customer, const QString& meter) {
+    return QStringLiteral("O.用户编号 = %1 and (O.水表编号 = %2 or coalesce(O.水表编号, '') = '')").arg(customer, meter);
 }
 
 }  // namespace
 
+std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter) {
+    const QString sql = surveyedOrderSql(QStringLiteral("''"), ordersOf(QStringLiteral("?"), QStringLiteral("?")));
+    const QSqlRecord row = step.lookup(sql, {customer, meter, customer, meter});
+    if (row.isEmpty()) return std::nullopt;
+    return SurveyedOrder{row.value(1).toString(), trimBlanks(row.value(0).toString())};
+}
+
+std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table) {
+    // The few orders waiting for their archive lead; each finds the plan's rows by its customer.
+    const QString read = QStringLiteral("from %1 A where A.本期示数 is not null and %2")
+                             .arg(table, ordersOf(QStringLiteral("A.用户编号"), QStringLiteral("A.水表编号")));
+    QSqlQuery q = step.exec(surveyedOrderSql(QStringLiteral("(select min(A.水表编号) %1)").arg(read),
+                                             QStringLiteral("exists (select 1 %1)").arg(read)) +
+                            QStringLiteral(" order by 1 limit 1"));
+    if (!q.next()) return std::nullopt;
+    return std::pair{trimBlanks(q.value(2).toString()),
+                     SurveyedOrder{q.value(1).toString(), trimBlanks(q.value(0).toString())}};
+}
+
 QString surveyedOrderText(const QString& meter, const QString& business, const QString& orderNo) {
     return tr8("水表[") + meter + tr8("]的") + business + tr8("传票[") + orderNo +
            tr8("]已经勘查计费,请在该传票归档以后再录入本期示数!");
+}
+
+QString changedStartText(const QString& customer, const QVariant& start) {
+    return tr8("用户[") + customer + tr8("]的上期示数已经变为") + QString::number(whole(start)) +
+           tr8(",请重新输入本期示数!");
 }
 
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& in) {
@@ -138,10 +167,14 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                 s.lookup(QStringLiteral("select 计划名称 from J_抄表计划 where 计划名称 = ? for share"), {in.plan});
             // The row as it stands: a settled one keeps what it was billed, and a refused reading hands the
             // window the stored one to show again.
+            // The row is held to the end of the step, and a survey of the meter holds it too: a survey under way
+            // is waited for and its order found below, or it waits for this reading and prices from it.
+            const QString forUpdate =
+                connection.backend() == Backend::Postgres ? QStringLiteral(" for update of C") : QString();
             const auto rowNow = [&] {
                 return s.lookup(QStringLiteral("select E.最大示数, C.上期示数, C.本期示数, C.票据状态 from %1 C "
-                                               "left join E_水表信息 E on E.水表编号 = C.水表编号 where %2")
-                                    .arg(table, customerMeterWhere(QStringLiteral("C"))),
+                                               "left join E_水表信息 E on E.水表编号 = C.水表编号 where %2%3")
+                                    .arg(table, customerMeterWhere(QStringLiteral("C")), forUpdate),
                                 {in.customer, in.meter});
             };
             const auto noRow = [&] {
@@ -149,7 +182,10 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                                                   tr8("]的抄表记录！"));
             };
             const QSqlRecord row = rowNow();
-            if (!row.isEmpty()) result.stored = row.value(2);
+            if (!row.isEmpty()) {
+                result.stored = row.value(2);
+                result.storedStart = row.value(1);
+            }
             if (isLocked(s, in.plan, LockList::Released, in.master)) {
                 result.outcome = Outcome::refused(lockedMasterText());
                 return;
@@ -161,10 +197,17 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             }
             // A relocation or suspension surveyed and not yet archived has priced the meter's water up to its
             // survey reading; its archive starts this row from there, and a reading before would price it twice.
-            const QSqlRecord surveyed = s.lookup(surveyedOrderSql(), {in.customer, in.meter, in.customer, in.meter});
-            if (!surveyed.isEmpty()) {
-                result.outcome = Outcome::refused(surveyedOrderText(in.meter, surveyed.value(1).toString(),
-                                                                    trimBlanks(surveyed.value(0).toString())));
+            if (const auto surveyed = surveyedOrder(s, in.customer, in.meter)) {
+                result.outcome = Outcome::refused(surveyedOrderText(in.meter, surveyed->business, surveyed->orderNo));
+                return;
+            }
+            // The water is priced from the row's previous reading. One the grid showed before an archive moved
+            // it would price the survey's water again, and the rollover question was asked against it: the
+            // clerk sees the stored one and types the reading again.
+            const std::optional<long long> start =
+                row.isEmpty() || row.value(1).isNull() ? std::nullopt : std::optional<long long>(whole(row.value(1)));
+            if (start && (!in.hasPrevious || *start != in.previous)) {
+                result.outcome = Outcome::refused(changedStartText(in.customer, row.value(1)));
                 return;
             }
             const ChargeRates rates = readChargeRates(s, table, in.customer, in.meter);
@@ -179,9 +222,7 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             }
             // A row without a previous reading (a meter neither carried nor known to the stock) takes the
             // reading as the meter's first.
-            const bool first = !row.isEmpty() && row.value(1).isNull();
-            result.items = computeCharges(first ? std::nullopt : std::optional<long long>(in.previous), current,
-                                          in.subsidy, in.rollover, rates);
+            result.items = computeCharges(start, current, in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;
             // Written only while the row is unsettled: another desk may settle it after the read above.
             s.execByKey(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "

@@ -118,6 +118,7 @@ TEST_P(CustomerReadings, StoresTheVolumeAndTheChargeItems) {
 }
 
 TEST_P(CustomerReadings, RolloverAddsTheLargestReading) {
+    sql(QStringLiteral("update %1 set 上期示数 = 99990 where 用户编号 = '100001'").arg(kTableA));
     CustomerReading in = reading(99990, 5, 0);
     in.rollover = true;
     ASSERT_TRUE(storeCustomerReading(conn(), in).outcome.written);
