@@ -52,7 +52,27 @@ QString readingProblem(const QString& text, std::optional<long long> largest, lo
     return QString();
 }
 
+// The plan row read first and held to the end of the step (shared: readings of one plan go on together),
+// as settlement, submission and deletion take it before the plan's tables. A plan another desk submitted
+// or deleted since the window listed it takes no reading: the refusal text, empty when the plan is open.
+// A step that writes the plan row itself takes it exclusive at once (`writes`), so that two such steps never
+// both hold it shared and wait for each other.
+QString closedPlanProblem(Connection& connection, Step& step, const QString& plan, bool writes = false) {
+    const QString forShare = connection.backend() != Backend::Postgres ? QString()
+                             : writes                                  ? QStringLiteral(" for update")
+                                                                       : QStringLiteral(" for share");
+    const QSqlRecord row =
+        step.lookup(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forShare, {plan});
+    if (row.isEmpty()) return closedPlanText(plan, false);
+    if (trimBlanks(row.value(0).toString()) == tr8("完成")) return closedPlanText(plan, true);
+    return QString();
+}
+
 }  // namespace
+
+QString closedPlanText(const QString& plan, bool submitted) {
+    return tr8("计划[") + plan + (submitted ? tr8("]已经提交,该计划不可做任何数据改动！") : tr8("]已经不存在,请重新选择计划！"));
+}
 
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
     const QSqlRecord q = step.lookup(
@@ -163,8 +183,10 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
         [&](Step& s) {
             // The list is re-read here, and held until the reading is stored: a release from another
             // desk counts at once, and waits for a reading already under way.
-            if (connection.backend() == Backend::Postgres)
-                s.lookup(QStringLiteral("select 计划名称 from J_抄表计划 where 计划名称 = ? for share"), {in.plan});
+            if (const QString closed = closedPlanProblem(connection, s, in.plan); !closed.isEmpty()) {
+                result.outcome = Outcome::refused(closed);
+                return;
+            }
             // The row as it stands: a settled one keeps what it was billed, and a refused reading hands the
             // window the stored one to show again.
             // The row is held to the end of the step, and a survey of the meter holds it too: a survey under way
@@ -276,6 +298,10 @@ Outcome storeMasterReading(Connection& connection, const MasterReading& in, long
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
+            if (const QString closed = closedPlanProblem(connection, s, in.plan); !closed.isEmpty()) {
+                out = Outcome::refused(closed);
+                return;
+            }
             const std::optional<long long> largest = largestReading(
                 s, QStringLiteral("select 最大示数 from E_水表信息 where 水表编号 = ?"), {in.meter});
             long long current = 0;
@@ -330,6 +356,10 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
+            if (const QString closed = closedPlanProblem(connection, s, plan); !closed.isEmpty()) {
+                out = Outcome::refused(closed);
+                return;
+            }
             // The sums are taken over many statements: readings entered meanwhile wait, and so does a
             // second desk's run, so the figures of one run belong together.
             if (connection.backend() == Backend::Postgres) {
@@ -471,6 +501,10 @@ Outcome releaseMaster(Connection& connection, const QString& plan, const QString
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
+            if (const QString closed = closedPlanProblem(connection, s, trimBlanks(plan), true); !closed.isEmpty()) {
+                out = Outcome::refused(closed);
+                return;
+            }
             if (!appendLock(s, trimBlanks(plan), LockList::Released, master)) {
                 out = Outcome::refused(tr8("该总表已经提交出票"));
                 return;

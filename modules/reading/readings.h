@@ -51,6 +51,10 @@ ChargeRates readChargeRates(Step& step, const QString& table, const QString& cus
 ChargeItems computeCharges(std::optional<long long> previous, long long current, long long subsidy, bool rollover,
                            const ChargeRates& rates);
 
+// Refusal of a reading, statistics or release in a plan another desk submitted (or deleted) since the
+// window listed it.
+QString closedPlanText(const QString& plan, bool submitted);
+
 // Text of the rollover question for a customer's reading.
 QString customerRolloverQuestion(const QString& customerName);
 QString lockedMasterText();
