@@ -117,6 +117,17 @@ LatestReading latestReading(Step& step, const QString& customer, const QString& 
     return latestOf(step, trimBlanks(customer), trimBlanks(meter));
 }
 
+void holdOpenPlanRows(Step& step, const QString& customer, const QString& meter)
+{
+    const QString lock = rowLock(step);
+    if (lock.isEmpty())
+        return;  // the embedded database locks the whole file for a writing step
+    for (const QString& plan : reading::openPlanNames(step))
+        step.exec(QStringLiteral("select 1 from %1 where %2%3")
+                      .arg(reading::customerTable(plan), reading::customerMeterWhere(), lock),
+                  {trimBlanks(customer), meter.isEmpty() ? QVariant() : QVariant(trimBlanks(meter))});
+}
+
 void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading,
                        const QString& fitted)
 {

@@ -22,6 +22,12 @@ struct LatestReading {
 LatestReading latestReading(Connection& connection, const QString& customer, const QString& meter);
 LatestReading latestReading(Step& step, const QString& customer, const QString& meter);
 
+// Inside a survey's step, before it reads the meter's latest reading: the meter's rows of every plan not yet
+// submitted stay locked to the step's end. Reading entry and finance's correction hold the row they write
+// before they look for a surveyed order, so one of them waits and sees what the other did: a reading typed
+// meanwhile is priced by the survey or refused, never both.
+void holdOpenPlanRows(Step& step, const QString& customer, const QString& meter);
+
 // An archive moved the meter's carried reading to `reading`: the rows of plans not yet submitted that have
 // not read the meter start from it; where it fitted `fitted` in the meter's place, those rows read that one.
 void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading,

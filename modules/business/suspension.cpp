@@ -146,6 +146,7 @@ std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString
 Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading,
                                    bool rollover)
 {
+    holdOpenPlanRows(step, customer, meter);
     QString error;
     bool below = false;
     const auto fee = feeOf(step, customer, meter, reading, &error, rollover, &below);

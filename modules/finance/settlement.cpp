@@ -10,6 +10,7 @@
 #include "late_fee.h"
 #include "lock_list.h"
 #include "plan_tables.h"
+#include "plans.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
@@ -152,7 +153,29 @@ std::optional<Outcome> choiceRefusal(const QString& plan, const QString& master)
     return std::nullopt;
 }
 
+// Takes the plan row first, as submission and deletion do, and holds it to the end of the step: a plan
+// another desk submitted or deleted since the window listed it is refused, and neither waits for the other
+// in a circle.
+void requireOpenPlan(Connection& connection, Step& step, const QString& plan, const QString& caption)
+{
+    const std::optional<QString> state = reading::lockedPlanState(connection, step, plan);
+    if (!state)
+        throw Refusal(Outcome::refused(caption, goneSettlementPlanText(plan)));
+    if (*state == QStringLiteral("完成"))
+        throw Refusal(Outcome::refused(caption, finishedSettlementPlanText(plan)));
+}
+
 }  // namespace
+
+QString goneSettlementPlanText(const QString& plan)
+{
+    return QStringLiteral("计划[") + plan + QStringLiteral("]已经不存在,请重新选中要结算的计划!");
+}
+
+QString finishedSettlementPlanText(const QString& plan)
+{
+    return QStringLiteral("计划[") + plan + QStringLiteral("]已经提交,不能再进行结算!");
+}
 
 QStringList unfinishedPlans(Connection& connection)
 {
@@ -197,6 +220,7 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
         kTipBang, QStringLiteral("本期计划下的总表[") + master + QStringLiteral("]已经结算成功，不可再进行结算!"));
 
     return runSettlementStep(connection, [&](Step& step) {
+        requireOpenPlan(connection, step, plan, kTipBang);
         if (reading::isLocked(step, plan, reading::LockList::Settled, master))
             throw Refusal(locked);
         // Kept prepared, as the lock list's read: the step runs once a master meter.
@@ -210,7 +234,7 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
         const Decimal factor = factorOrRefuse(step, today);
 
         settleOpenRows(step, connection.dialect(), table, QStringLiteral("所属总表 = ?"), {master}, factor, today);
-        // Re-read under the plan row's lock: another desk may have settled it since the test above.
+        // The plan row is held since the test above: no other desk settled the master meter meanwhile.
         if (!reading::appendLock(step, plan, reading::LockList::Settled, master))
             throw Refusal(locked);
         return Outcome::doneWith(kTipBang, QStringLiteral("本期计划的总表[") + master +
@@ -259,7 +283,9 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
     const QString mine = reading::customerMeterWhere();
     const QVariantList mineParams{customer, meter};
     return runSettlementStep(connection, [&](Step& step) {
-        // The row stays locked to the end: a payment at the counter meanwhile waits for this step.
+        requireOpenPlan(connection, step, plan, kTipCaption);
+        // The row stays locked to the end: a payment at the counter meanwhile waits for this step, and so does
+        // a survey of the meter (it holds the row while it prices).
         const QString forUpdate =
             connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
         QSqlQuery row = step.exec(
@@ -278,6 +304,10 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
                     kTipCaption, QStringLiteral("用户[") + customer +
                               QStringLiteral("]本期水费已经收费(票据已打印)，不能修改示数重新结算!")));
         } while (row.next());
+        // A survey waiting for its archive priced the water up to its reading, from this row's: as at entry.
+        if (const auto surveyed = reading::surveyedOrder(step, customer, meter))
+            throw Refusal(Outcome::refused(
+                kTipCaption, reading::surveyedOrderText(meter, surveyed->business, surveyed->orderNo)));
         const QVariant largest =
             step.scalar(QStringLiteral("select max(最大示数) from E_水表信息 where 水表编号 = ?"), {meter});
         if (!largest.isNull() && current > wholeOf(largest))
@@ -319,6 +349,7 @@ Outcome settleLateFees(Connection& connection, const QString& plan, const QStrin
     const QString table = tableOrEmpty(plan);
 
     return runSettlementStep(connection, [&](Step& step) {
+        requireOpenPlan(connection, step, plan, kTipBang);
         // The master meter's rows stay as read to the end: a payment at the counter meanwhile waits.
         if (connection.backend() == Backend::Postgres)
             step.exec(QStringLiteral("select 1 from %1 where 所属总表 = ? for update").arg(table), {master});

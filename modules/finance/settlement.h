@@ -31,6 +31,10 @@ struct PlanChoice {
 };
 PlanChoice readPlanChoice(Connection& connection, const QString& plan);
 
+// Refusals of a settlement step on a plan another desk deleted or submitted since the window listed it.
+QString goneSettlementPlanText(const QString& plan);
+QString finishedSettlementPlanText(const QString& plan);
+
 // 结算出票: the minimum rule, the late fee, the amounts, today's date and "未分配" on the master meter's
 // rows not yet "已打印", and the master meter appended to 结算加锁 — one transaction.
 Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today);

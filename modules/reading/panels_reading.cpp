@@ -293,6 +293,7 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool o
     in.readingText = cur;
     // An empty previous reading: the meter's first reading, which the unit bills no water for.
     const bool hasPrevious = !c(5).isEmpty();
+    in.hasPrevious = hasPrevious;
     if ((hasPrevious && !wholeNumber(c(5), &in.previous)) || !wholeNumber(c(9), &in.subsidy)) {
         // Nothing is stored: the cell shows what the table holds.
         try {
@@ -318,8 +319,14 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool o
     }
     const CustomerReadingResult result = storeCustomerReading(*SharedConnection, in);
     if (!result.outcome.written) {
-        // A refused reading is not kept in the grid: the cell shows what the table holds.
-        if (result.outcome.error.isEmpty()) showStoredReading(r, result.stored);
+        // A refused reading is not kept in the grid: the cells show what the table holds.
+        if (result.outcome.error.isEmpty()) {
+            showStoredReading(r, result.stored);
+            if (result.storedStart.isValid())
+                sGrid_M->setCell(5, r, result.storedStart.isNull()
+                                           ? QString()
+                                           : QString::number(Decimal::fromVariant(result.storedStart).rounded(0).toLongLong()));
+        }
         // A settled row passed over as it stands says nothing, and Enter goes on past it.
         if (result.settled && c(6) == cur) {
             if (onEnter) moveTo(column, next);

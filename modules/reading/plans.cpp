@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <functional>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "settled_rows.h"
 #include "stock.h"
 #include "plan_tables.h"
+#include "readings.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/outcome.h"
@@ -19,16 +21,6 @@ namespace quorvel::reading {
 namespace {
 
 QString tr8(const char* text) { return QString::fromUtf8(text); }
-
-// The plan's state, its row locked until the step ends so that a second desk waits and then sees what
-// the first one left (the embedded backend holds its write lock from the start of the step).
-// Nothing when the plan row is gone (another desk deleted the plan).
-std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name) {
-    const QString forUpdate = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
-    QSqlQuery row = step.exec(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name});
-    if (!row.next()) return std::nullopt;
-    return trimBlanks(row.value(0).toString());
-}
 
 Outcome unusableName(const QString& name) { return Outcome::failed(tr8("计划名称[") + name + tr8("]不能用作表名")); }
 
@@ -48,6 +40,14 @@ bool tableExists(Connection& connection, Step& step, const QString& table) {
 }
 
 }  // namespace
+
+std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name) {
+    // The embedded backend holds its write lock from the start of the step.
+    const QString forUpdate = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
+    QSqlQuery row = step.exec(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name});
+    if (!row.next()) return std::nullopt;
+    return trimBlanks(row.value(0).toString());
+}
 
 QString planListSql() {
     return QStringLiteral("select 计划名称,抄表日期,抄表范围,时间跨度,抄表月数,计划状态 from J_抄表计划 order by 计划状态,抄表日期");
@@ -254,6 +254,15 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
             s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
             s.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
         }
+        // A read row not settled has no bill: once the plan is closed, settlement no longer lists it.
+        const QSqlRecord unsettled = s.lookup(
+            QStringLiteral("select 所属总表 from %1 where 本期示数 is not null and %2 order by 所属总表 limit 1")
+                .arg(a, unsettledWhere()),
+            {});
+        if (!unsettled.isEmpty()) {
+            out = Outcome::refused(unsettledPlanText(name, trimBlanks(unsettled.value(0).toString())));
+            return;
+        }
         // Only meters read in the plan move on; an unread one keeps its carried row. Each carried row takes
         // the plan row of its customer and meter; a customer with one meter in the register carries it into
         // rows that name another meter (older data), as generation took them. A row whose meter left the
@@ -305,12 +314,21 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
     });
 }
 
+QString unsettledPlanText(const QString& name, const QString& master) {
+    return tr8("计划[") + name + tr8("]的总表[") + master + tr8("]下已录入示数的用户还没有结算,请结算以后再提交!");
+}
+
 QString submittedPlanText(const QString& name) {
     return tr8("计划[") + name + tr8("]已经提交,不能删除!");
 }
 
 QString printedPlanText(const QString& name) {
     return tr8("计划[") + name + tr8("]中已有用户的发票已经打印,不能删除!");
+}
+
+QString surveyedPlanText(const QString& name, const QString& meter, const QString& business, const QString& orderNo) {
+    return tr8("计划[") + name + tr8("]中水表[") + meter + tr8("]的示数已经被") + business + tr8("传票[") + orderNo +
+           tr8("]勘查计费,请在该传票归档以后再删除!");
 }
 
 Outcome deletePlan(Connection& connection, const QString& planName) {
@@ -332,6 +350,13 @@ Outcome deletePlan(Connection& connection, const QString& planName) {
                 s.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(a));
             if (s.exec(QStringLiteral("select 1 from %1 where %2 limit 1").arg(a, printedWhere())).next()) {
                 out = Outcome::refused(printedPlanText(name));
+                return;
+            }
+            // A survey priced the water from a reading of this plan: deleted, the plan would leave the water
+            // up to that reading billed by nothing.
+            if (const auto surveyed = surveyedOrderOfReadRow(s, a)) {
+                out = Outcome::refused(
+                    surveyedPlanText(name, surveyed->first, surveyed->second.business, surveyed->second.orderNo));
                 return;
             }
             invoice::releasePlanTickets(s, name);

@@ -3,11 +3,13 @@
 // one transaction of set-based statements.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "outcome.h"
 
 namespace quorvel {
 class Connection;
+class Step;
 }
 
 namespace quorvel::reading {
@@ -29,17 +31,27 @@ struct GenerationInput {
 // meters whose meter is "在用", one master row per first-level master meter, all primed.
 Outcome generatePlan(Connection& connection, const GenerationInput& input);
 
+// The plan's state (计划状态), its row locked to the end of the step: every step that writes the plan or its
+// tables takes the plan row first, then its tables, so that none waits for another in a circle. Nothing
+// when the plan row is gone (another desk deleted the plan).
+std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name);
+
 // Refusal text for submitting a finished plan.
 QString finishedPlanText(const QString& name);
+// Refusal text for submitting a plan whose master meter has read rows not settled.
+QString unsettledPlanText(const QString& name, const QString& master);
 // Carries the readings of the plan into K_水表示数 and D_总表信息, lists the unpaid customers and
-// closes the plan.
+// closes the plan. Refused while a row that was read is not settled: that water would never be billed.
 Outcome submitPlan(Connection& connection, const QString& name);
 
 // Refusal texts for deleting a submitted plan and one with a printed bill.
 QString submittedPlanText(const QString& name);
 QString printedPlanText(const QString& name);
+// Refusal text for deleting a plan whose reading of `meter` a survey not yet archived priced from.
+QString surveyedPlanText(const QString& name, const QString& meter, const QString& business, const QString& orderNo);
 // Deletes the plan row and drops both tables, freeing the invoice numbers its bills hold, unless the plan
-// was submitted or one of its bills printed: then nothing is written.
+// was submitted, one of its bills printed or a survey waiting for its archive priced from one of its
+// readings: then nothing is written.
 Outcome deletePlan(Connection& connection, const QString& name);
 
 }  // namespace quorvel::reading

@@ -52,7 +52,27 @@ QString readingProblem(const QString& text, std::optional<long long> largest, lo
     return QString();
 }
 
+// The plan row read first and held to the end of the step (shared: readings of one plan go on together),
+// as settlement, submission and deletion take it before the plan's tables. A plan another desk submitted
+// or deleted since the window listed it takes no reading: the refusal text, empty when the plan is open.
+// A step that writes the plan row itself takes it exclusive at once (`writes`), so that two such steps never
+// both hold it shared and wait for each other.
+QString closedPlanProblem(Connection& connection, Step& step, const QString& plan, bool writes = false) {
+    const QString forShare = connection.backend() != Backend::Postgres ? QString()
+                             : writes                                  ? QStringLiteral(" for update")
+                                                                       : QStringLiteral(" for share");
+    const QSqlRecord row =
+        step.lookup(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forShare, {plan});
+    if (row.isEmpty()) return closedPlanText(plan, false);
+    if (trimBlanks(row.value(0).toString()) == tr8("完成")) return closedPlanText(plan, true);
+    return QString();
+}
+
 }  // namespace
+
+QString closedPlanText(const QString& plan, bool submitted) {
+    return tr8("计划[") + plan + (submitted ? tr8("]已经提交,该计划不可做任何数据改动！") : tr8("]已经不存在,请重新选择计划！"));
+}
 
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
     const QSqlRecord q = step.lookup(
@@ -105,21 +125,50 @@ QString lockedMasterText() { return tr8("该总表已经提交出票,该总表�
 
 namespace {
 
-// The surveyed, not yet archived orders that priced a meter's water: 传票号 and the business, with the
-// parameters customer and meter twice. An order naming no meter (older data) is the customer's.
-QString surveyedOrderSql() {
+// The surveyed, not yet archived orders that priced a meter's water: 传票号, the business and `meter`, for
+// the orders (aliased O) that `orders` selects.
+QString surveyedOrderSql(const QString& meter, const QString& orders) {
     const QString one = QStringLiteral(
-        "select 传票号, '%2' from %1 where 用户编号 = ? and (水表编号 = ? or coalesce(水表编号, '') = '') "
-        "and 水表示数 is not null and 执行情况 in ('待缴费', '待施工', '待入库')");
-    return one.arg(QStringLiteral("O_D移表营业"), tr8("移表")) + QStringLiteral(" union all ") +
-           one.arg(QStringLiteral("O_E暂停营业"), tr8("暂停"));
+        "select O.传票号, '%2', %3 from %1 O where O.水表示数 is not null and O.执行情况 in ('待缴费', '待施工', '待入库') "
+        "and %4");
+    return one.arg(QStringLiteral("O_D移表营业"), tr8("移表"), meter, orders) + QStringLiteral(" union all ") +
+           one.arg(QStringLiteral("O_E暂停营业"), tr8("暂停"), meter, orders);
+}
+
+// An order naming no meter (older data) is the customer's.
+QString ordersOf(const QString& customer, const QString& meter) {
+    return QStringLiteral("O.用户编号 = %1 and (O.水表编号 = %2 or coalesce(O.水表编号, '') = '')").arg(customer, meter);
 }
 
 }  // namespace
 
+std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter) {
+    const QString sql = surveyedOrderSql(QStringLiteral("''"), ordersOf(QStringLiteral("?"), QStringLiteral("?")));
+    const QSqlRecord row = step.lookup(sql, {customer, meter, customer, meter});
+    if (row.isEmpty()) return std::nullopt;
+    return SurveyedOrder{row.value(1).toString(), trimBlanks(row.value(0).toString())};
+}
+
+std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table) {
+    // The few orders waiting for their archive lead; each finds the plan's rows by its customer.
+    const QString read = QStringLiteral("from %1 A where A.本期示数 is not null and %2")
+                             .arg(table, ordersOf(QStringLiteral("A.用户编号"), QStringLiteral("A.水表编号")));
+    QSqlQuery q = step.exec(surveyedOrderSql(QStringLiteral("(select min(A.水表编号) %1)").arg(read),
+                                             QStringLiteral("exists (select 1 %1)").arg(read)) +
+                            QStringLiteral(" order by 1 limit 1"));
+    if (!q.next()) return std::nullopt;
+    return std::pair{trimBlanks(q.value(2).toString()),
+                     SurveyedOrder{q.value(1).toString(), trimBlanks(q.value(0).toString())}};
+}
+
 QString surveyedOrderText(const QString& meter, const QString& business, const QString& orderNo) {
     return tr8("水表[") + meter + tr8("]的") + business + tr8("传票[") + orderNo +
            tr8("]已经勘查计费,请在该传票归档以后再录入本期示数!");
+}
+
+QString changedStartText(const QString& customer, const QVariant& start) {
+    return tr8("用户[") + customer + tr8("]的上期示数已经变为") + QString::number(whole(start)) +
+           tr8(",请重新输入本期示数!");
 }
 
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& in) {
@@ -134,14 +183,20 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
         [&](Step& s) {
             // The list is re-read here, and held until the reading is stored: a release from another
             // desk counts at once, and waits for a reading already under way.
-            if (connection.backend() == Backend::Postgres)
-                s.lookup(QStringLiteral("select 计划名称 from J_抄表计划 where 计划名称 = ? for share"), {in.plan});
+            if (const QString closed = closedPlanProblem(connection, s, in.plan); !closed.isEmpty()) {
+                result.outcome = Outcome::refused(closed);
+                return;
+            }
             // The row as it stands: a settled one keeps what it was billed, and a refused reading hands the
             // window the stored one to show again.
+            // The row is held to the end of the step, and a survey of the meter holds it too: a survey under way
+            // is waited for and its order found below, or it waits for this reading and prices from it.
+            const QString forUpdate =
+                connection.backend() == Backend::Postgres ? QStringLiteral(" for update of C") : QString();
             const auto rowNow = [&] {
                 return s.lookup(QStringLiteral("select E.最大示数, C.上期示数, C.本期示数, C.票据状态 from %1 C "
-                                               "left join E_水表信息 E on E.水表编号 = C.水表编号 where %2")
-                                    .arg(table, customerMeterWhere(QStringLiteral("C"))),
+                                               "left join E_水表信息 E on E.水表编号 = C.水表编号 where %2%3")
+                                    .arg(table, customerMeterWhere(QStringLiteral("C")), forUpdate),
                                 {in.customer, in.meter});
             };
             const auto noRow = [&] {
@@ -149,7 +204,10 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
                                                   tr8("]的抄表记录！"));
             };
             const QSqlRecord row = rowNow();
-            if (!row.isEmpty()) result.stored = row.value(2);
+            if (!row.isEmpty()) {
+                result.stored = row.value(2);
+                result.storedStart = row.value(1);
+            }
             if (isLocked(s, in.plan, LockList::Released, in.master)) {
                 result.outcome = Outcome::refused(lockedMasterText());
                 return;
@@ -161,10 +219,17 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             }
             // A relocation or suspension surveyed and not yet archived has priced the meter's water up to its
             // survey reading; its archive starts this row from there, and a reading before would price it twice.
-            const QSqlRecord surveyed = s.lookup(surveyedOrderSql(), {in.customer, in.meter, in.customer, in.meter});
-            if (!surveyed.isEmpty()) {
-                result.outcome = Outcome::refused(surveyedOrderText(in.meter, surveyed.value(1).toString(),
-                                                                    trimBlanks(surveyed.value(0).toString())));
+            if (const auto surveyed = surveyedOrder(s, in.customer, in.meter)) {
+                result.outcome = Outcome::refused(surveyedOrderText(in.meter, surveyed->business, surveyed->orderNo));
+                return;
+            }
+            // The water is priced from the row's previous reading. One the grid showed before an archive moved
+            // it would price the survey's water again, and the rollover question was asked against it: the
+            // clerk sees the stored one and types the reading again.
+            const std::optional<long long> start =
+                row.isEmpty() || row.value(1).isNull() ? std::nullopt : std::optional<long long>(whole(row.value(1)));
+            if (start && (!in.hasPrevious || *start != in.previous)) {
+                result.outcome = Outcome::refused(changedStartText(in.customer, row.value(1)));
                 return;
             }
             const ChargeRates rates = readChargeRates(s, table, in.customer, in.meter);
@@ -179,9 +244,7 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             }
             // A row without a previous reading (a meter neither carried nor known to the stock) takes the
             // reading as the meter's first.
-            const bool first = !row.isEmpty() && row.value(1).isNull();
-            result.items = computeCharges(first ? std::nullopt : std::optional<long long>(in.previous), current,
-                                          in.subsidy, in.rollover, rates);
+            result.items = computeCharges(start, current, in.subsidy, in.rollover, rates);
             const ChargeItems& it = result.items;
             // Written only while the row is unsettled: another desk may settle it after the read above.
             s.execByKey(QStringLiteral("update %1 set 本期示数 = ?, 抄表水量 = ?, 抄表水费 = ?, 贴补水费 = ?, 容量水费 = ?, "
@@ -235,6 +298,10 @@ Outcome storeMasterReading(Connection& connection, const MasterReading& in, long
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
+            if (const QString closed = closedPlanProblem(connection, s, in.plan); !closed.isEmpty()) {
+                out = Outcome::refused(closed);
+                return;
+            }
             const std::optional<long long> largest = largestReading(
                 s, QStringLiteral("select 最大示数 from E_水表信息 where 水表编号 = ?"), {in.meter});
             long long current = 0;
@@ -289,6 +356,10 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
+            if (const QString closed = closedPlanProblem(connection, s, plan); !closed.isEmpty()) {
+                out = Outcome::refused(closed);
+                return;
+            }
             // The sums are taken over many statements: readings entered meanwhile wait, and so does a
             // second desk's run, so the figures of one run belong together.
             if (connection.backend() == Backend::Postgres) {
@@ -430,6 +501,10 @@ Outcome releaseMaster(Connection& connection, const QString& plan, const QString
     QString error;
     const bool ok = connection.runStep(
         [&](Step& s) {
+            if (const QString closed = closedPlanProblem(connection, s, trimBlanks(plan), true); !closed.isEmpty()) {
+                out = Outcome::refused(closed);
+                return;
+            }
             if (!appendLock(s, trimBlanks(plan), LockList::Released, master)) {
                 out = Outcome::refused(tr8("该总表已经提交出票"));
                 return;

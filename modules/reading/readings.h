@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <utility>
 
 #include "outcome.h"
 #include "quorvel/decimal.h"
@@ -50,6 +51,10 @@ ChargeRates readChargeRates(Step& step, const QString& table, const QString& cus
 ChargeItems computeCharges(std::optional<long long> previous, long long current, long long subsidy, bool rollover,
                            const ChargeRates& rates);
 
+// Refusal of a reading, statistics or release in a plan another desk submitted (or deleted) since the
+// window listed it.
+QString closedPlanText(const QString& plan, bool submitted);
+
 // Text of the rollover question for a customer's reading.
 QString customerRolloverQuestion(const QString& customerName);
 QString lockedMasterText();
@@ -62,7 +67,8 @@ struct CustomerReading {
     QString customer;   // 用户编号
     QString meter;      // 水表编号 of the row: a customer with two meters has a row for each
     QString readingText;  // 本期示数 as typed: the unit reads it, refusing all but 0 to the largest reading
-    long long previous = 0;  // taken only where the plan row has a previous reading
+    long long previous = 0;  // as the grid shows it; the plan row's previous reading prices
+    bool hasPrevious = true;  // the grid shows a previous reading
     long long current = 0;  // what the window read from readingText (for its rollover question)
     long long subsidy = 0;
     bool rollover = false;
@@ -73,6 +79,8 @@ struct CustomerReadingResult {
     ChargeItems items;
     // 本期示数 as the table holds it after the step (NULL: none), for the grid to show what is stored.
     QVariant stored;
+    // 上期示数 as the table holds it (NULL: none; invalid: the row was not read).
+    QVariant storedStart;
     bool settled = false;  // refused because the row is settled
 };
 
@@ -81,7 +89,21 @@ struct CustomerReadingResult {
 // A meter whose relocation or suspension was surveyed (its water priced to the survey reading) and not yet
 // archived takes no reading: refused with this text, naming the order.
 QString surveyedOrderText(const QString& meter, const QString& business, const QString& orderNo);
+// The row's previous reading is the one the plan holds: a reading typed against another (the grid opened
+// before an archive moved it) is refused with this text and the stored one handed back.
+QString changedStartText(const QString& customer, const QVariant& start);
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& reading);
+
+// A relocation or suspension of the customer's meter, surveyed and not yet archived: its survey priced the
+// meter's water up to its reading. Inside a step that holds the meter's plan row (on the server the survey
+// locks the meter's rows of the open plans), so that a survey and a reading never both price the water.
+struct SurveyedOrder {
+    QString business;  // "移表", "暂停"
+    QString orderNo;
+};
+std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter);
+// The same, for any meter the plan has read (its customer table `table`): the meter and the order.
+std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table);
 
 // A plan row's stored reading and whether it is settled, for the window to decide before it asks anything
 // (throws DbError).

@@ -7,6 +7,7 @@
 
 #include "account_closing.h"
 #include "business_fixture.h"
+#include "desks.h"
 #include "busm_window.h"
 #include "message_recorder.h"
 #include "meter_fault.h"
@@ -76,36 +77,52 @@ protected:
                       {kMeter})
             .toLongLong();
     }
-    // The reading grid's entry of the plan row, from the row's own previous reading.
-    void readPlan(long long current)
+    // The reading grid's entry of the plan row, the grid showing `previous` as the row's previous reading.
+    static reading::CustomerReading planReading(long long previous, long long current)
     {
         reading::CustomerReading read;
         read.plan = kPlan;
         read.master = QStringLiteral("ZB");
         read.customer = kCustomer;
         read.meter = kMeter;
-        read.previous = planColumn("上期示数");
+        read.previous = previous;
         read.current = current;
         read.readingText = QString::number(current);
-        const reading::CustomerReadingResult stored = reading::storeCustomerReading(conn(), read);
+        return read;
+    }
+    // The same from the row's own previous reading.
+    void readPlan(long long current)
+    {
+        const reading::CustomerReadingResult stored =
+            reading::storeCustomerReading(conn(), planReading(planColumn("上期示数"), current));
         ASSERT_TRUE(stored.outcome.written) << stored.outcome.message.toStdString() << stored.outcome.error.toStdString();
     }
     void submit()
     {
+        settleReadRows(kPlan);
         const reading::Outcome submitted = reading::submitPlan(conn(), kPlan);
         ASSERT_TRUE(submitted.written) << submitted.error.toStdString();
     }
 
+    // The survey of the relocation of M002 at `reading`.
+    static RelocationSurvey relocationSurvey(const char* reading)
+    {
+        return {QStringLiteral("KE-100002-2"), kCustomer, QString::fromUtf8(reading), QStringLiteral("ZB"),
+                QStringLiteral("B2"), QStringLiteral("8"), QStringLiteral("老张"),
+                {{QStringLiteral("阀门"), "10", "1", "10"}}, QVariant()};
+    }
+    void applyRelocationOnce()
+    {
+        if (count("O_D移表营业") > 0)
+            return;
+        const Outcome applied = applyRelocation(conn(), application(QStringLiteral("KE-100002-2"), "移表"));
+        EXPECT_TRUE(applied.done()) << applied.text.toStdString();
+    }
     // A relocation of M002 applied and surveyed at `reading`; the survey's outcome.
     Outcome relocateSurvey(const char* reading, bool rollover = false, bool* question = nullptr)
     {
-        const QString order = QStringLiteral("KE-100002-2");
-        if (count("O_D移表营业") == 0) {
-            const Outcome applied = applyRelocation(conn(), application(order, "移表"));
-            EXPECT_TRUE(applied.done()) << applied.text.toStdString();
-        }
-        RelocationSurvey s{order, kCustomer, QString::fromUtf8(reading), QStringLiteral("ZB"), QStringLiteral("B2"),
-                           QStringLiteral("8"), QStringLiteral("老张"), {{QStringLiteral("阀门"), "10", "1", "10"}}, QVariant()};
+        applyRelocationOnce();
+        RelocationSurvey s = relocationSurvey(reading);
         s.rollover = rollover;
         return surveyRelocation(conn(), s, question);
     }
@@ -206,6 +223,37 @@ TEST_P(PricedOnce, SurveyAndOpenPlanPriceEachCubicMetreOnce)
              submit();
          },
          20, 130, "29.00"},
+        // While the survey that priced from the plan's 120 waits for its archive, the plan is not deleted:
+        // 100 → 120 would be priced by nothing.
+        {"plan read, survey, deletion refused, archive, submission",
+         [this] {
+             readPlan(120);
+             ASSERT_TRUE(relocateSurvey("130").done());
+             const reading::Outcome kept = reading::deletePlan(conn(), kPlan);
+             EXPECT_FALSE(kept.written);
+             EXPECT_TRUE(kept.error.isEmpty()) << kept.error.toStdString();
+             EXPECT_EQ(kept.message,
+                       reading::surveyedPlanText(kPlan, kMeter, QStringLiteral("移表"), QStringLiteral("KE-100002-2")));
+             ASSERT_TRUE(relocateToArchive().done());
+             submit();
+         },
+         20, 130, "29.00"},
+        // A grid opened before the archive still shows 100 as the row's previous reading: a reading typed there
+        // is refused and the grid is handed the stored 130; typed again from there, 130 → 140.
+        {"survey, archive, stale grid refused, plan read, submission",
+         [this] {
+             ASSERT_TRUE(relocateSurvey("130").done());
+             ASSERT_TRUE(relocateToArchive().done());
+             const reading::CustomerReadingResult stale = reading::storeCustomerReading(conn(), planReading(100, 140));
+             EXPECT_FALSE(stale.outcome.written);
+             EXPECT_EQ(stale.outcome.message, reading::changedStartText(kCustomer, 130));
+             EXPECT_EQ(stale.storedStart.toLongLong(), 130);
+             EXPECT_TRUE(stale.stored.isNull());
+             EXPECT_TRUE(scalar(QStringLiteral("select 本期示数 from %1").arg(reading::customerTable(kPlan))).isNull());
+             readPlan(140);
+             submit();
+         },
+         10, 140, "81.00"},
         // The survey at 130 prices 100 → 130 and is archived: the plan's unread row starts there and reads 140.
         {"survey, archive, plan read, submission",
          [this] {
@@ -252,6 +300,41 @@ TEST_P(PricedOnce, SurveyAndOpenPlanPriceEachCubicMetreOnce)
         EXPECT_EQ(planColumn("抄表水量"), c.planVolume);
         EXPECT_EQ(relocationFee(), QString::fromUtf8(c.surveyFee));
         EXPECT_EQ(carried(), c.carriedAfter);
+    }
+}
+
+// A survey and a reading of the meter at the same moment: either the reading is stored first and the survey
+// prices from it (120 → 130), or the survey comes first and the reading is refused naming the order.
+TEST_P(PricedOnce, ASurveyAndAReadingAtOnceNeverPriceTheSameWater)
+{
+    const QString refusal =
+        reading::surveyedOrderText(kMeter, QStringLiteral("移表"), QStringLiteral("KE-100002-2"));
+    for (int round = 0; round < raceRounds(); ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0)
+            fresh();
+        if (HasFatalFailure())
+            return;
+        generate();
+        applyRelocationOnce();
+        Outcome surveyed;
+        reading::CustomerReadingResult read;
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            if (desk == 0)
+                surveyed = surveyRelocation(c, relocationSurvey("130"));
+            else
+                read = reading::storeCustomerReading(c, planReading(100, 120));
+        });
+        ASSERT_TRUE(surveyed.done()) << surveyed.text.toStdString();
+        EXPECT_TRUE(read.outcome.error.isEmpty()) << read.outcome.error.toStdString();
+        if (read.outcome.written) {
+            EXPECT_EQ(planColumn("抄表水量"), 20);
+            EXPECT_EQ(relocationFee(), QStringLiteral("29.00"));
+        } else {
+            EXPECT_EQ(read.outcome.message, refusal);
+            EXPECT_TRUE(scalar(QStringLiteral("select 本期示数 from %1").arg(reading::customerTable(kPlan))).isNull());
+            EXPECT_EQ(relocationFee(), QStringLiteral("81.00"));
+        }
     }
 }
 

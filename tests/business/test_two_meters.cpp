@@ -196,6 +196,7 @@ protected:
             out << row;
         }
         q.finish();
+        settleReadRows(plan);
         const reading::Outcome submitted = reading::submitPlan(conn(), plan);
         EXPECT_TRUE(submitted.written) << submitted.error.toStdString();
         return out;

@@ -3,7 +3,11 @@
 #include "desks.h"
 #include "finance_fixture.h"
 #include "late_fee.h"
+#include "plans.h"
+#include "readings.h"
 #include "settlement.h"
+
+#include <functional>
 
 using namespace quorvel;
 using namespace quorvel::finance;
@@ -422,6 +426,9 @@ TEST_P(Resettlement, CorrectsOneMeterOfACustomerWithTwo)
 
 TEST_P(Resettlement, RefusalsWriteNothing)
 {
+    // b's meter was surveyed for a relocation from this plan's reading and waits for its archive.
+    sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 水表编号, 水表示数, 执行情况) "
+                       "values ('KE-b-2', 'b', 'Wb', 140, '待施工')"));
     const QString before = snapshot();
     const QString notWhole = QStringLiteral("现抄表数必须是整数！");
     const struct {
@@ -431,6 +438,7 @@ TEST_P(Resettlement, RefusalsWriteNothing)
         QString text;
     } cases[] = {
         {kPlan, "c", "135", QStringLiteral("用户[c]本期水费已经收费(票据已打印)，不能修改示数重新结算!")},
+        {kPlan, "b", "135", reading::surveyedOrderText("Wb", QStringLiteral("移表"), QStringLiteral("KE-b-2"))},
         {kPlan, "a", "12.345", notWhole},
         {kPlan, "a", "abc", notWhole},
         {kPlan, "a", "+7", notWhole},
@@ -454,6 +462,114 @@ TEST_P(Resettlement, RefusalsWriteNothing)
         EXPECT_EQ(out.text, c.text) << c.reading;
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// Each settlement step on a plan another desk submitted or deleted since the window listed it: refused in
+// words, nothing written.
+TEST_P(Resettlement, APlanSubmittedOrDeletedIsNotSettled)
+{
+    const struct {
+        const char* name;
+        std::function<Outcome(Connection&)> step;
+    } steps[] = {
+        {"settlement", [](Connection& c) { return settleMasterMeter(c, kPlan, QStringLiteral("M1"), kToday); }},
+        {"late fees", [](Connection& c) { return settleLateFees(c, kPlan, QStringLiteral("M1"), kToday); }},
+        {"correction", [](Connection& c) { return resettleCustomer(c, kPlan, "a", "Wa", "135", kToday); }},
+    };
+    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = null, 计划状态 = '完成'"));
+    const QString before = snapshot();
+    for (const auto& step : steps) {
+        const Outcome out = step.step(conn());
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << step.name;
+        EXPECT_EQ(out.text, finishedSettlementPlanText(kPlan)) << step.name;
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(lockList().isEmpty());
+
+    sql(QStringLiteral("delete from J_抄表计划"));
+    for (const char* table : {"CB_2010N4_2010N5_A", "CB_2010N4_2010N5_B"})
+        sql(QStringLiteral("drop table %1").arg(QString::fromLatin1(table)));
+    for (const auto& step : steps) {
+        const Outcome out = step.step(conn());
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << step.name;
+        EXPECT_EQ(out.text, goneSettlementPlanText(kPlan)) << step.name;
+    }
+}
+
+// A settlement step while another desk submits or deletes the plan: each waits for the other, and a step that
+// comes second is refused in words (never a deadlock or a missing table); a submitted plan has every row
+// it read settled.
+class SettlementRace : public Settlement {
+protected:
+    // The plan with a and b of M1 read and, where `settled`, settled.
+    void preparePlan(bool settled)
+    {
+        sql(QStringLiteral("delete from J_抄表计划"));
+        sql(QStringLiteral("delete from S_E未交用户"));
+        QString error;
+        ASSERT_TRUE(conn().runStep(
+            [&](Step& step) {
+                for (const QString& t : {kTable, QStringLiteral("CB_2010N4_2010N5_B")})
+                    step.exec(QStringLiteral("drop table if exists %1").arg(t));
+                reading::createPlanTables(step, conn().dialect(), kPlan, {QStringLiteral("居民")});
+            },
+            &error))
+            << error.toStdString();
+        sql(QStringLiteral("insert into J_抄表计划 (计划名称, 抄表范围, 计划状态, 结算加锁) values (?, 'M1;', '录入示数', ?)"),
+            {kPlan, settled ? QVariant(QStringLiteral("M1&")) : QVariant()});
+        const QVariant state = settled ? QVariant(QStringLiteral("未分配")) : QVariant();
+        addRow("a", "M1", 1, kByVolume, sum("10.00"), 135, state);
+        addRow("b", "M1", 2, kByVolume, sum("20.00"), 140, state);
+    }
+};
+
+TEST_P(SettlementRace, SettlingWhileAnotherDeskSubmitsOrDeletes)
+{
+    const struct {
+        const char* name;
+        bool settled;  // the rows before the race
+        std::function<Outcome(Connection&)> settle;
+    } steps[] = {
+        {"settlement", false, [](Connection& c) { return settleMasterMeter(c, kPlan, QStringLiteral("M1"), kToday); }},
+        {"late fees", true, [](Connection& c) { return settleLateFees(c, kPlan, QStringLiteral("M1"), kToday); }},
+        {"correction", true, [](Connection& c) { return resettleCustomer(c, kPlan, "a", "", "145", kToday); }},
+    };
+    for (const bool deleting : {false, true}) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(step.name) + (deleting ? " / deletion" : " / submission"));
+            for (int round = 0; round < raceRounds(); ++round) {
+                preparePlan(step.settled);
+                if (HasFatalFailure())
+                    return;
+                Outcome settled;
+                reading::Outcome other;
+                runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+                    if (desk == 0)
+                        settled = step.settle(c);
+                    else
+                        other = deleting ? reading::deletePlan(c, kPlan) : reading::submitPlan(c, kPlan);
+                });
+                EXPECT_NE(settled.kind, Outcome::Kind::Failed) << settled.text.toStdString();
+                EXPECT_TRUE(other.error.isEmpty()) << other.error.toStdString();
+                const QString state = scalar(QStringLiteral("select 计划状态 from J_抄表计划")).toString();
+                if (!settled.done())
+                    EXPECT_EQ(settled.text, deleting ? goneSettlementPlanText(kPlan) : finishedSettlementPlanText(kPlan));
+                if (deleting) {
+                    // Deletion waits for a settlement under way and then deletes the plan.
+                    EXPECT_TRUE(other.written);
+                    EXPECT_TRUE(state.isEmpty());
+                } else if (other.written) {
+                    EXPECT_EQ(state, QStringLiteral("完成"));
+                    EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where 票据状态 is null").arg(kTable)).toInt(), 0);
+                    EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), 2);
+                } else {
+                    // Submitted before the master meter was settled: refused, and the settlement went on.
+                    EXPECT_EQ(other.message, reading::unsettledPlanText(kPlan, QStringLiteral("M1")));
+                    EXPECT_TRUE(settled.done());
+                }
+            }
+        }
+    }
 }
 
 TEST_P(Settlement, ResettlesLateFeesOfSettledUnprintedRows)
@@ -488,5 +604,6 @@ TEST_P(Settlement, ResettlesLateFeesOfSettledUnprintedRows)
 
 QUORVEL_DB_TEST(Settlement);
 QUORVEL_DB_TEST(Resettlement);
+QUORVEL_DB_TEST(SettlementRace);
 
 }  // namespace

@@ -385,6 +385,37 @@ TEST_P(PlanSubmission, DatesOnlyTheRowsItListsOrNames) {
     EXPECT_EQ(text(QStringLiteral("select 滞纳时间 from S_E未交用户 where 用户编号 = '100001'")), QStringLiteral("2010-03-01"));
 }
 
+// A row read and not settled would never be billed once the plan is closed: submission is refused naming its
+// master meter, writing nothing. Rows not read do not count.
+TEST_P(PlanSubmission, RefusedWhileARowItReadIsNotSettled) {
+    struct Case {
+        const char* name;
+        const char* customer;  // the row changed from the fixture's
+        const char* set;
+        const char* master;  // "": submitted
+    };
+    const Case cases[] = {
+        {"W1's row read", "100002", "本期示数 = 60", "W1"},
+        {"M1's row unsettled", "100001", "票据状态 = null", "M1"},
+        {"W1's row unread", "100002", "票据状态 = null", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("update %1 set 本期示数 = 135, 票据状态 = '未打印' where 用户编号 = '100001'").arg(kTableA));
+        sql(QStringLiteral("update %1 set 本期示数 = null, 票据状态 = null where 用户编号 = '100002'").arg(kTableA));
+        sql(QStringLiteral("update %1 set %2 where 用户编号 = ?").arg(kTableA, QString::fromUtf8(c.set)),
+            {QString::fromLatin1(c.customer)});
+        const Outcome out = submitPlan(conn(), kPlan);
+        EXPECT_TRUE(out.error.isEmpty()) << s(out.error);
+        const bool submitted = !*c.master;
+        EXPECT_EQ(out.written, submitted);
+        if (!submitted) EXPECT_EQ(s(out.message), s(unsettledPlanText(kPlan, QString::fromLatin1(c.master))));
+        EXPECT_EQ(text(QStringLiteral("select 计划状态 from J_抄表计划")), submitted ? QStringLiteral("完成") : QStringLiteral("录入示数"));
+        EXPECT_EQ(scalar(QStringLiteral("select 水表示数 from K_水表示数 where 用户编号 = '100001'")).toInt(), submitted ? 135 : 120);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), submitted ? 2 : 1);
+    }
+}
+
 TEST_P(PlanSubmission, TwoDesksSubmittingOnePlanSubmitItOnce) {
     sql(QStringLiteral("update %1 set 票据状态 = '未打印'").arg(kTableA));
     for (int round = 0; round < test::raceRounds(); ++round) {
@@ -404,13 +435,14 @@ TEST_P(PlanSubmission, InvoiceStatesDecideTheUnpaidList) {
         const char* state;  // nullptr: NULL
         bool listed;
     };
+    // A plan whose read rows are not settled is not submitted: the rows without a state are unread.
     const Case cases[] = {{nullptr, false}, {"未分配", true}, {"未打印", true}, {"已打印", false}};
     sql(QStringLiteral("delete from S_E未交用户"));
     for (const Case& c : cases) {
         sql(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数'"));
         sql(QStringLiteral("delete from S_E未交用户"));
-        sql(QStringLiteral("update %1 set 票据状态 = ?").arg(kTableA),
-            {c.state ? QVariant(QString::fromUtf8(c.state)) : QVariant()});
+        sql(QStringLiteral("update %1 set 票据状态 = ?, 本期示数 = case when ? then 135 end").arg(kTableA),
+            {c.state ? QVariant(QString::fromUtf8(c.state)) : QVariant(), c.state != nullptr});
         ASSERT_TRUE(submitPlan(conn(), kPlan).written);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_E未交用户")).toInt(), c.listed ? 2 : 0)
             << (c.state ? c.state : "NULL");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QSqlQuery>
 
 #include "readings.h"
@@ -118,6 +120,7 @@ TEST_P(CustomerReadings, StoresTheVolumeAndTheChargeItems) {
 }
 
 TEST_P(CustomerReadings, RolloverAddsTheLargestReading) {
+    sql(QStringLiteral("update %1 set 上期示数 = 99990 where 用户编号 = '100001'").arg(kTableA));
     CustomerReading in = reading(99990, 5, 0);
     in.rollover = true;
     ASSERT_TRUE(storeCustomerReading(conn(), in).outcome.written);
@@ -196,6 +199,45 @@ TEST_P(CustomerReadings, AReleasedMasterMeterTakesNoReading) {
     EXPECT_FALSE(locked.outcome.written);
     EXPECT_EQ(s(locked.outcome.message), "该总表已经提交出票,该总表不可做任何数据改动！");
     EXPECT_TRUE(row().value(0).isNull());
+}
+
+// A plan another desk submitted or deleted since the window listed it: every step of the reading window on
+// it is refused in words, and nothing is written.
+TEST_P(CustomerReadings, APlanSubmittedOrDeletedTakesNothing) {
+    MasterReading master;
+    master.plan = kPlan;
+    master.master = QStringLiteral("M1");
+    master.meter = QStringLiteral("Z001");
+    master.readingText = QStringLiteral("1200");
+    master.previous = 1000;
+    master.current = 1200;
+    const struct {
+        const char* name;
+        std::function<Outcome()> step;
+    } steps[] = {
+        {"customer reading", [&] { return storeCustomerReading(conn(), reading(120, 135, 10)).outcome; }},
+        {"master reading", [&] { return storeMasterReading(conn(), master); }},
+        {"statistics", [&] { return computeMasterStatistics(conn(), kPlan); }},
+        {"release", [&] { return releaseMaster(conn(), kPlan, QStringLiteral("M1")); }},
+    };
+    const auto written = [&] {
+        return scalar(QStringLiteral("select count(*) from %1 where 本期示数 is not null").arg(kTableA)).toInt() +
+               scalar(QStringLiteral("select count(*) from %1 where 本期示数 is not null or 收费户数 <> 0").arg(kTableB)).toInt() +
+               scalar(QStringLiteral("select count(*) from J_抄表计划 where 加锁总表 is not null and 加锁总表 <> ''")).toInt();
+    };
+    for (const bool submitted : {true, false}) {
+        if (submitted)
+            sql(QStringLiteral("update J_抄表计划 set 计划状态 = '完成'"));
+        else
+            sql(QStringLiteral("delete from J_抄表计划"));
+        for (const auto& step : steps) {
+            const Outcome out = step.step();
+            EXPECT_FALSE(out.written) << step.name;
+            EXPECT_TRUE(out.error.isEmpty()) << step.name << s(out.error);
+            EXPECT_EQ(s(out.message), s(closedPlanText(kPlan, submitted))) << step.name;
+        }
+        EXPECT_EQ(written(), 0);
+    }
 }
 
 namespace {

@@ -261,6 +261,7 @@ TEST_P(SeveralMeters, AMeterWithoutACarriedRowIsReadInTheGridFromItsFirstReading
         EXPECT_EQ(s(typeReading(kPlan, QStringLiteral("37"))), c.initial);
         EXPECT_EQ(s(planRow(kTableA, "100004", "S042", items)), c.first);
 
+        settleReadRows(kPlan);
         ASSERT_TRUE(submitPlan(conn(), kPlan).written);
         EXPECT_EQ(s(planRow(QStringLiteral("K_水表示数"), "100004", "S042", QStringLiteral("水表示数,抄表计划"))),
                   "37|" + s(kPlan));

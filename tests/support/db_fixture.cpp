@@ -151,6 +151,10 @@ void DbTest::TearDown() {
     recorder_.reset();
 }
 
+void DbTest::settleReadRows(const QString& plan) {
+    sql(QStringLiteral("update CB_%1_A set 票据状态 = '未分配' where 本期示数 is not null and 票据状态 is null").arg(plan));
+}
+
 QSqlQuery DbTest::sql(const QString& statement, const QVariantList& params) {
     try {
         return conn_->exec(statement, params);

@@ -84,6 +84,9 @@ protected:
     // Runs a statement on the plant connection; fails the test on error.
     QSqlQuery sql(const QString& statement, const QVariantList& params = {});
     QVariant scalar(const QString& statement, const QVariantList& params = {});
+    // A plan is submitted only once the rows it read are settled: marks them so ("未分配", as settlement
+    // leaves them), for the tests whose subject is not the bill.
+    void settleReadRows(const QString& plan);
 
 private:
     QString createDatabase(const QString& suffix);
