@@ -188,7 +188,9 @@ TEST_P(MeterWindow, CalendarFollowsTheDateBoxes)
     QApplication::processEvents();
     ASSERT_TRUE(w->sEdit_CC4->hasFocus());
     EXPECT_TRUE(w->sMCalendar_CA->isVisible());
-    EXPECT_EQ(w->sMCalendar_CA->toolTip(), QStringLiteral("sEdit_CC4"));
+    // Beside the dialog: none of its controls is under the calendar.
+    const QRect dialog(w->sPanFrm_CC->mapTo(w->sMCalendar_CA->parentWidget(), QPoint(0, 0)), w->sPanFrm_CC->size());
+    EXPECT_FALSE(w->sMCalendar_CA->geometry().intersects(dialog));
     // Into the calendar: it stays; on to another box: it hides.
     w->sMCalendar_CA->setFocus();
     QApplication::processEvents();
