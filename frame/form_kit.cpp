@@ -1,8 +1,13 @@
 #include "form_kit.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -10,8 +15,83 @@
 
 #include "quorvel/connection.h"
 #include "quorvel/messages.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::form {
+
+DatePicker::DatePicker(QWidget* area, const QString& name) : QObject(area), calendar_(new QCalendarWidget(area)) {
+    calendar_->setObjectName(name);
+    calendar_->hide();
+    calendar_->installEventFilter(this);
+    QObject::connect(calendar_, &QCalendarWidget::activated, this, [this] { pick(); });
+    // Wherever the focus goes, the calendar follows it: onto a date box, or away.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (auto* box = qobject_cast<QLineEdit*>(now); box && boxes_.contains(box)) {
+            showFor(box);
+        } else if (calendar_->isVisible() && !(now && (now == calendar_ || calendar_->isAncestorOf(now)))) {
+            calendar_->hide();
+        }
+    });
+}
+
+void DatePicker::add(QLineEdit* box) { boxes_ << box; }
+
+void DatePicker::showFor(QLineEdit* box) {
+    target_ = box;
+    place(box);
+    // It follows the dialog when the window is laid out again.
+    box->parentWidget()->installEventFilter(this);
+    calendar_->show();
+    calendar_->raise();
+    // A click that lands on no date box and not on the calendar hides it, focus or not.
+    qApp->installEventFilter(this);
+}
+
+void DatePicker::pick() {
+    if (target_) target_->setText(dateText(calendar_->selectedDate()));
+    calendar_->hide();
+}
+
+void DatePicker::place(QLineEdit* box) {
+    QWidget* area = calendar_->parentWidget();
+    QWidget* dialog = box->parentWidget();
+    const QSize size = calendar_->sizeHint();
+    const QRect taken(dialog->mapTo(area, QPoint(0, 0)), dialog->size());
+    const QPoint at = box->mapTo(area, QPoint(0, 0));
+    const int level = std::clamp(at.y(), 0, std::max(0, area->height() - size.height()));
+    const int across = std::clamp(at.x(), 0, std::max(0, area->width() - size.width()));
+    // Right of the dialog, left of it, below it, above it: the first place that has room.
+    for (const QPoint corner : {QPoint(taken.right() + 1, level), QPoint(taken.left() - size.width(), level),
+                                QPoint(across, taken.bottom() + 1), QPoint(across, taken.top() - size.height())}) {
+        const QRect place(corner, size);
+        if (area->rect().contains(place) && !place.intersects(taken)) {
+            calendar_->setGeometry(place);
+            return;
+        }
+    }
+    calendar_->setGeometry(QRect(QPoint(at.x(), at.y() + box->height()), size));
+}
+
+bool DatePicker::holds(const QPoint& global) const {
+    if (QRect(calendar_->mapToGlobal(QPoint(0, 0)), calendar_->size()).contains(global)) return true;
+    for (const QLineEdit* box : boxes_)
+        if (box->isVisible() && QRect(box->mapToGlobal(QPoint(0, 0)), box->size()).contains(global)) return true;
+    return false;
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == calendar_ && event->type() == QEvent::Hide) {
+        target_ = nullptr;
+        qApp->removeEventFilter(this);
+    } else if (target_ && watched == target_->parentWidget() &&
+               (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        place(target_);
+    } else if (event->type() == QEvent::MouseButtonPress && calendar_->isVisible() &&
+               !holds(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())) {
+        calendar_->hide();
+    }
+    return false;
+}
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, bool autoDefault) {
     auto* b = new QPushButton(caption, parent);

@@ -19,6 +19,8 @@
 #include <tuple>
 #include <utility>
 
+class QCalendarWidget;
+
 namespace quorvel {
 class Connection;
 }
@@ -98,6 +100,34 @@ int columnTitled(QTableView* grid, const QString& title);
 
 // The first column of every row of a select, as text. Throws DbError.
 QStringList column(Connection& connection, const QString& sql, const QVariantList& params = {});
+
+// The month calendar of a window's date boxes (named `name`, a child of `area`), hidden until a box is
+// entered. It stands beside the box's dialog, level with the box, so that it covers none of the dialog's
+// controls (below or above the dialog where neither side has room, under the box where nothing has).
+// Leaving for anything but a date box or the calendar hides it, a click elsewhere or Tab alike. A day chosen
+// (double click, Enter) goes into the box last entered as the short date text, and the calendar hides.
+class DatePicker : public QObject {
+public:
+    DatePicker(QWidget* area, const QString& name);
+    void add(QLineEdit* box);
+    QCalendarWidget* calendar() const { return calendar_; }
+    // The box the date goes to; null while the calendar is hidden.
+    QLineEdit* target() const { return target_; }
+    void showFor(QLineEdit* box);
+    // Writes the calendar's day into the target box and hides the calendar.
+    void pick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place(QLineEdit* box);
+    bool holds(const QPoint& global) const;
+
+    QCalendarWidget* calendar_;
+    QList<QLineEdit*> boxes_;
+    QLineEdit* target_ = nullptr;
+};
 
 // Label/control rows of a dialog panel.
 class Form {

@@ -1,11 +1,8 @@
 #include "datb_window.h"
 
-#include <QApplication>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -127,24 +124,6 @@ bool TFRM_DATB::eventFilter(QObject* watched, QEvent* event)
             // Tab moves the focus before the box sees a character; it is no key of the box's own.
             if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) break;
             if (!numericKeyAllowed(key->text())) return true;
-        }
-    }
-    if (sMCalendarHA && (watched == sEditHA4 || watched == sEditHA5)) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusIn) {
-            // Just under the box, within the meter panel.
-            dateTarget_ = box;
-            const QPoint under = box->mapTo(sPanFrmH, QPoint(0, box->height()));
-            sMCalendarHA->move(under);
-            sMCalendarHA->show();
-            sMCalendarHA->raise();
-        } else if (event->type() == QEvent::FocusOut) {
-            QWidget* next = QApplication::focusWidget();
-            const bool toCalendar = next && (next == sMCalendarHA || sMCalendarHA->isAncestorOf(next));
-            if (!toCalendar) {
-                sMCalendarHA->hide();
-                dateTarget_ = nullptr;
-            }
         }
     }
     return ModuleWindow::eventFilter(watched, event);

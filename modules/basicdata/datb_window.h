@@ -24,6 +24,7 @@ namespace quorvel::datb {
 class ListModel;
 }
 namespace quorvel::form {
+class DatePicker;
 class Form;
 }
 
@@ -226,7 +227,6 @@ public:
     void sButH4Click();
     void sButHA2Click();
     void sButHB2Click();
-    void sMCalendarHADblClick(const QDate& date);
 
     // Customers.
     void sButC1Click();
@@ -385,5 +385,5 @@ private:
     quorvel::datb::MasterMeterInput loadedMasterMeter_;
 
     QList<QLineEdit*> numericBoxes_;
-    QPointer<QLineEdit> dateTarget_;  // the date box the calendar writes into
+    quorvel::form::DatePicker* datePicker_ = nullptr;  // the calendar of the meter dialog's date boxes
 };

@@ -21,8 +21,8 @@ const QString kTable = QStringLiteral("E_水表信息");
 // The stored value of a typed box of the meter dialog other than the number and the state, refused as the
 // dialog refuses it (inside the step).
 QVariant meterValue(Step& step, const QString& column, const QString& text) {
-    if (column == QStringLiteral("初始示数")) return wholeValue(text, column, 0, 999999999999999999LL);
-    if (column == QStringLiteral("示数位数")) return wholeValue(text, column, 0, 18);
+    if (column == QStringLiteral("初始示数")) return wholeValue(text, column, 0, fields::kLargestReading);
+    if (column == QStringLiteral("示数位数")) return wholeValue(text, column, 0, fields::kMostReadingDigits);
     if (column == QStringLiteral("初始日期") || column == QStringLiteral("最近校验"))
         return dateText(fields::requireDate(text, column));
     if (column == QStringLiteral("校验周期")) return numberValue(step, kTable, column, text, column);

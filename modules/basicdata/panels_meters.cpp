@@ -1,7 +1,6 @@
 // Meter models and the meter register.
 #include <QLabel>
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QRadioButton>
 #include <QTableView>
 
@@ -98,13 +97,10 @@ void TFRM_DATB::buildMeters()
                {"sCmbBoxHB1", "sEditHB1", "sCheckBoxHB1", "sCheckBoxHB2"});
     dialogButtons(search, sPanFrmHB, DATB_BUTTON(sButHB2, "查找"), &sButHB1, "sButHB1");
 
-    sMCalendarHA = new QCalendarWidget(sPanFrmH);
-    sMCalendarHA->setObjectName(QStringLiteral("sMCalendarHA"));
-    sMCalendarHA->resize(sMCalendarHA->sizeHint());
-    sMCalendarHA->hide();
-    sEditHA4->installEventFilter(this);
-    sEditHA5->installEventFilter(this);
-    connect(sMCalendarHA, &QCalendarWidget::activated, this, &TFRM_DATB::sMCalendarHADblClick);
+    datePicker_ = new form::DatePicker(sPanFrmH, QStringLiteral("sMCalendarHA"));
+    datePicker_->add(sEditHA4);
+    datePicker_->add(sEditHA5);
+    sMCalendarHA = datePicker_->calendar();
 }
 
 void TFRM_DATB::bsSkinButton11Click()
@@ -219,10 +215,4 @@ void TFRM_DATB::sButHB2Click()
     }
     if (!showList(sDBGridH, list)) return;
     closeSubPanel();
-}
-
-void TFRM_DATB::sMCalendarHADblClick(const QDate& date)
-{
-    if (dateTarget_) dateTarget_->setText(dateText(date));
-    sMCalendarHA->hide();
 }

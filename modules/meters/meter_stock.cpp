@@ -91,14 +91,14 @@ Outcome runStep(Connection& connection, const std::function<void(Step&, Outcome&
 }
 
 constexpr qlonglong kLargestWhole = 999999999999999999LL;  // numeric(18,0)
-constexpr qlonglong kMostDigits = fields::kExactWholeDigits;  // a reading of more digits would not fit it
 
-// A typed reading: empty stores nothing; else a whole number of the column, refused otherwise.
+// A typed reading: empty stores nothing; else a whole number that every reading column holds, refused
+// otherwise.
 QVariant readingValue(const QString& text, const QString& label)
 {
     if (text.isEmpty())
         return QVariant();
-    return fields::requireWhole(text, label, 0, kLargestWhole);
+    return fields::requireWhole(text, label, 0, fields::kLargestReading);
 }
 
 // A plan refuses every reading above the meter's top reading: an initial reading above it is refused here.
@@ -340,7 +340,7 @@ Outcome intakeMeters(Connection& connection, const IntakeInput& in)
     const QString today = dateText(in.today);
 
     return runStep(connection, [&](Step& step, Outcome& out) {
-        const int digits = int(fields::requireWhole(in.digits, QStringLiteral("示数位数"), 0, kMostDigits));
+        const int digits = int(fields::requireWhole(in.digits, QStringLiteral("示数位数"), 0, fields::kMostReadingDigits));
         const qlonglong first = fields::requireWhole(in.firstNumber, QStringLiteral("开始表号"), 0, kLargestWhole);
         const int count = int(fields::requireWhole(in.count, QStringLiteral("添加表数"), 0, kLargestIntake));
         const QString largest = largestReading(digits);

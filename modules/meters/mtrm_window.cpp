@@ -1,6 +1,5 @@
 #include "mtrm_window.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "form_kit.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
 
@@ -104,24 +104,14 @@ bool TFrm_MTRM::report(const mtrm::Outcome& outcome, QWidget* focusRoot)
     return outcome.done;
 }
 
-// Date picker: one calendar under whichever date box has the focus.
+// Date picker: one calendar for every date box of the window.
 
 void TFrm_MTRM::buildCalendar()
 {
-    sMCalendar_CA = new QCalendarWidget(clientArea());
-    sMCalendar_CA->setObjectName(QStringLiteral("sMCalendar_CA"));
-    sMCalendar_CA->setFocusPolicy(Qt::StrongFocus);
-    sMCalendar_CA->adjustSize();
-    sMCalendar_CA->hide();
-    connect(sMCalendar_CA, &QCalendarWidget::activated, this, [this] { sMCalendar_CADblClick(); });
+    datePicker_ = new form::DatePicker(clientArea(), QStringLiteral("sMCalendar_CA"));
+    sMCalendar_CA = datePicker_->calendar();
     for (QLineEdit* box : {sEdit_CA4, sEdit_CA5, sEdit_CC4, sEdit_CC5, sEdit_F1})
-        useDatePicker(box);
-}
-
-void TFrm_MTRM::useDatePicker(QLineEdit* box)
-{
-    dateBoxes_ << box;
-    box->installEventFilter(this);
+        datePicker_->add(box);
 }
 
 void TFrm_MTRM::useKeyFilter(QLineEdit* box)
@@ -131,24 +121,9 @@ void TFrm_MTRM::useKeyFilter(QLineEdit* box)
     box->installEventFilter(this);
 }
 
-void TFrm_MTRM::showCalendarFor(QLineEdit* box)
-{
-    const QPoint under = box->mapTo(clientArea(), QPoint(0, box->height()));
-    sMCalendar_CA->move(under);
-    sMCalendar_CA->setToolTip(box->objectName());  // the box the date goes to
-    sMCalendar_CA->show();
-    sMCalendar_CA->raise();
-}
+void TFrm_MTRM::showCalendarFor(QLineEdit* box) { datePicker_->showFor(box); }
 
-void TFrm_MTRM::sMCalendar_CADblClick()
-{
-    const QString target = sMCalendar_CA->toolTip();
-    for (QLineEdit* box : dateBoxes_) {
-        if (box->objectName() == target)
-            box->setText(dateText(sMCalendar_CA->selectedDate()));
-    }
-    sMCalendar_CA->hide();
-}
+void TFrm_MTRM::sMCalendar_CADblClick() { datePicker_->pick(); }
 
 bool TFrm_MTRM::eventFilter(QObject* watched, QEvent* event)
 {
@@ -160,16 +135,6 @@ bool TFrm_MTRM::eventFilter(QObject* watched, QEvent* event)
                                key->key() != Qt::Key_Delete && key->key() != Qt::Key_Escape;
         if (character && !keyFilterAccepts(text))
             return true;
-    }
-    if (box && dateBoxes_.contains(box)) {
-        if (event->type() == QEvent::FocusIn) {
-            showCalendarFor(box);
-        } else if (event->type() == QEvent::FocusOut) {
-            // Clicking into the calendar itself must not hide it.
-            QWidget* next = QApplication::focusWidget();
-            if (!next || (next != sMCalendar_CA && !sMCalendar_CA->isAncestorOf(next)))
-                sMCalendar_CA->hide();
-        }
     }
     return ModuleWindow::eventFilter(watched, event);
 }

@@ -10,6 +10,10 @@
 class QCalendarWidget;
 class QGridLayout;
 
+namespace quorvel::form {
+class DatePicker;
+}
+
 class TFrm_MTRM : public quorvel::ModuleWindow {
     Q_OBJECT
 public:
@@ -118,7 +122,6 @@ private:
     void openReturnPanel(QGroupBox* panel, QListWidget* left, QListWidget* right, const QString& state,
                          const QString& operation, const QString& status);
     void useKeyFilter(QLineEdit* box);
-    void useDatePicker(QLineEdit* box);
     // Rows 0 to 6 of the add and the edit dialogs: the number (the add dialog's prefix), the model, the
     // initial reading, the digits (the edit dialog's largest reading), the two dates and the maker. The
     // boxes are named sEdit_<dialog>1 to 6 and sCmbBox_<dialog>1.
@@ -130,5 +133,5 @@ private:
                                                         void (TFrm_MTRM::*onConfirm)(), void (TFrm_MTRM::*onClose)());
 
     QList<QLineEdit*> filtered_;
-    QList<QLineEdit*> dateBoxes_;
+    quorvel::form::DatePicker* datePicker_ = nullptr;
 };

@@ -176,7 +176,6 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
         Call call;
         QString tooLong;  // the refusal for a number of more digits than the column holds; `wrong` when empty
     };
-    const QString most = QStringLiteral("999999999999999999");
     const QList<Field> fieldsUnderTest{
         {QStringLiteral("最小需量"), fields::notWholeText(QStringLiteral("最小需量")),
          fields::negativeText(QStringLiteral("最小需量")),
@@ -191,14 +190,14 @@ TEST_P(DatbBadInput, WholeNumbersAndDatesAreReadStrictly) {
          [](Connection& c, const QString& v) { return datb::changeMinimumQuantity(c, v, QStringLiteral("6")); },
          fields::wholeDigitsText(QStringLiteral("原最小需量"), 18)},
         {QStringLiteral("示数位数"), fields::notWholeText(QStringLiteral("示数位数")),
-         fields::rangeText(QStringLiteral("示数位数"), 0, 18),
+         fields::rangeText(QStringLiteral("示数位数"), 0, 9),
          [](Connection& c, const QString& v) {
              datb::MeterInput in = meter();
              in.digits = v;
              return datb::addMeter(c, in);
          }},
         {QStringLiteral("初始示数"), fields::notWholeText(QStringLiteral("初始示数")),
-         fields::rangeText(QStringLiteral("初始示数"), 0, most.toLongLong()),
+         fields::rangeText(QStringLiteral("初始示数"), 0, 999999999),
          [](Connection& c, const QString& v) {
              datb::MeterInput in = meter();
              in.number = QStringLiteral("M-9");  // modifying the meter that exists

@@ -10,6 +10,7 @@
 #include "datb_fixture.h"
 #include "meter_models.h"
 #include "meters.h"
+#include "quorvel/fields.h"
 
 namespace quorvel::test {
 namespace {
@@ -158,6 +159,7 @@ TEST_P(DatbMeters, ModifyingKeepsAStateTheButtonsDoNotShow) {
 // 最大示数 is a run of 9s as long as 示数位数, and an initial reading above it is refused where it is typed.
 TEST_P(DatbMeters, TheTopReadingFollowsTheDigitsAndBoundsTheInitialReading) {
     const QString above = QStringLiteral("初始示数不能大于水表的最大示数%1！");
+    const QString digitsRange = fields::rangeText(QStringLiteral("示数位数"), 0, 9);
     const struct {
         const char* name;
         QString digits;
@@ -167,8 +169,14 @@ TEST_P(DatbMeters, TheTopReadingFollowsTheDigitsAndBoundsTheInitialReading) {
     } cases[] = {
         {"six digits", QStringLiteral("6"), QStringLiteral("123456"), QStringLiteral("999999"), QString()},
         {"four digits", QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("9999"), QString()},
-        {"above five digits", QStringLiteral("5"), QStringLiteral("3000000000"), QString(), above.arg(QStringLiteral("99999"))},
+        {"above five digits", QStringLiteral("5"), QStringLiteral("300000"), QString(), above.arg(QStringLiteral("99999"))},
         {"above four digits", QStringLiteral("4"), QStringLiteral("10000"), QString(), above.arg(QStringLiteral("9999"))},
+        // Every reading of the meter fits every reading column, the integer ones of the plans included.
+        {"nine digits", QStringLiteral("9"), QStringLiteral("999999999"), QStringLiteral("999999999"), QString()},
+        {"ten digits", QStringLiteral("10"), QStringLiteral("0"), QString(), digitsRange},
+        {"eighteen digits", QStringLiteral("18"), QStringLiteral("0"), QString(), digitsRange},
+        {"no digits, a ten-digit initial reading", QStringLiteral("0"), QStringLiteral("1000000000"), QString(),
+         fields::rangeText(QStringLiteral("初始示数"), 0, 999999999)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +190,9 @@ TEST_P(DatbMeters, TheTopReadingFollowsTheDigitsAndBoundsTheInitialReading) {
         for (const datb::Result* r : {&added, &modified}) {
             EXPECT_EQ(r->done, c.refusal.isEmpty());
             EXPECT_EQ(r->notice.text, c.refusal);
+            if (!r->done) {
+                EXPECT_EQ(r->notice.caption, QStringLiteral("提示"));
+            }
         }
         EXPECT_EQ(meters(QStringLiteral("水表编号 in ('M500', 'M002') and 最大示数 = ?"), {c.largest}),
                   c.refusal.isEmpty() ? 2 : 0);
@@ -196,6 +207,7 @@ TEST_P(DatbMeters, TheTopReadingFollowsTheDigitsAndBoundsTheInitialReading) {
               above.arg(QStringLiteral("99999")));
     EXPECT_EQ(edits.write(conn(), {id, QStringLiteral("示数位数"), QStringLiteral("4")}).notice.text,
               above.arg(QStringLiteral("9999")));
+    EXPECT_EQ(edits.write(conn(), {id, QStringLiteral("示数位数"), QStringLiteral("10")}).notice.text, digitsRange);
     EXPECT_TRUE(edits.write(conn(), {id, QStringLiteral("示数位数"), QStringLiteral("6")}).done);
     EXPECT_EQ(meters(QStringLiteral("水表编号 = 'M002' and 最大示数 = 999999 and 示数位数 = 6 and 初始示数 = 50000")), 1);
 }

@@ -262,7 +262,7 @@ TEST_P(MeterUnits, AnInitialReadingAboveTheTopReadingIsRefused)
     };
     const Case cases[] = {
         {"four digits", "10000", "4", above.arg(QStringLiteral("9999"))},
-        {"five digits", "3000000000", "5", above.arg(QStringLiteral("99999"))},
+        {"five digits", "300000", "5", above.arg(QStringLiteral("99999"))},
         {"the top reading itself", "9999", "4", QString()},
     };
     for (const Case& c : cases) {
@@ -279,6 +279,67 @@ TEST_P(MeterUnits, AnInitialReadingAboveTheTopReadingIsRefused)
         }
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 初始示数 = ?"), {c.initial}).toInt(),
                   c.refusal.isEmpty() ? 3 : 0);
+        sql(QStringLiteral("delete from E_水表信息 where 水表编号 <> 'B1'"));
+    }
+}
+
+// Every reading of a meter fits every reading column, the integer ones of the master meters' plans
+// included: a register of more than nine digits is refused naming the field, at intake (its digits), in the
+// edit and the grid (its top reading and its initial reading), and nothing is written.
+TEST_P(MeterUnits, ARegisterOfMoreThanNineDigitsIsRefused)
+{
+    addMeter(QStringLiteral("B1"), QStringLiteral("正品"));
+    const QVariant id = scalar(QStringLiteral("select id from E_水表信息 where 水表编号 = 'B1'"));
+    const auto range = [](const char* label) { return fields::rangeText(QString::fromUtf8(label), 0, 999999999); };
+    enum class Where { Intake, Edit, Cell };
+    struct Case {
+        const char* name;
+        Where where;
+        const char* column;  // the typed one: 示数位数 at intake, else the register's column
+        const char* typed;
+        QString refusal;  // empty: stored
+        const char* largest;  // the top reading then stored for the meter
+    };
+    const Case cases[] = {
+        {"intake, nine digits", Where::Intake, "示数位数", "9", QString(), "999999999"},
+        {"intake, ten digits", Where::Intake, "示数位数", "10", fields::rangeText(QStringLiteral("示数位数"), 0, 9), nullptr},
+        {"intake, eighteen digits", Where::Intake, "示数位数", "18", fields::rangeText(QStringLiteral("示数位数"), 0, 9), nullptr},
+        {"intake, no digits, a ten-digit initial reading", Where::Intake, "初始示数", "1000000000", range("初始示数"), nullptr},
+        {"edit, a nine-digit top reading", Where::Edit, "最大示数", "999999999", QString(), "999999999"},
+        {"edit, a ten-digit top reading", Where::Edit, "最大示数", "1000000000", range("最大示数"), nullptr},
+        {"edit, a ten-digit initial reading", Where::Edit, "初始示数", "1000000000", range("初始示数"), nullptr},
+        {"cell, a nine-digit top reading", Where::Cell, "最大示数", "999999999", QString(), "999999999"},
+        {"cell, a ten-digit top reading", Where::Cell, "最大示数", "1000000000", range("最大示数"), nullptr},
+        {"cell, a ten-digit initial reading", Where::Cell, "初始示数", "1000000000", range("初始示数"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("update E_水表信息 set 初始示数 = 0, 最大示数 = null where 水表编号 = 'B1'"));
+        const QString column = QString::fromUtf8(c.column);
+        const QString typed = QString::fromUtf8(c.typed);
+        Outcome out;
+        if (c.where == Where::Intake) {
+            IntakeInput in = intake(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0"));
+            (column == QStringLiteral("示数位数") ? in.digits : in.initialReading) = typed;
+            out = intakeMeters(conn(), in);
+        } else if (c.where == Where::Edit) {
+            EditInput in{id, "B1", "LXS-20", "0", "99999", "2009-01-01", "2010-03-03", "上海", kToday};
+            (column == QStringLiteral("最大示数") ? in.largest : in.initialReading) = typed;
+            out = editMeter(conn(), in);
+        } else {
+            out = writeStockCell(conn(), id, column, typed);
+        }
+        EXPECT_EQ(out.done, c.refusal.isEmpty());
+        EXPECT_EQ(out.text, c.refusal);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(out.caption, QStringLiteral("提示"));
+        }
+        const QString meter = c.where == Where::Intake ? QStringLiteral("A-1") : QStringLiteral("B1");
+        EXPECT_EQ(scalar(QStringLiteral("select cast(最大示数 as text) from E_水表信息 where 水表编号 = ?"), {meter}).toString(),
+                  c.largest ? QString::fromUtf8(c.largest) : QString());
+        if (c.where != Where::Intake) {
+            EXPECT_LE(scalar(QStringLiteral("select 初始示数 from E_水表信息 where 水表编号 = 'B1'")).toLongLong(), 999999999);
+        }
         sql(QStringLiteral("delete from E_水表信息 where 水表编号 <> 'B1'"));
     }
 }
@@ -430,22 +491,23 @@ TEST_P(MeterUnits, BadInputIsRefusedNamingTheFieldAndWritesNothing)
         Set set;
     };
     const qlonglong most = 999999999999999999LL;
+    const qlonglong reading = 999999999;
     const auto whole = [](const char* label) { return fields::notWholeText(QString::fromUtf8(label)); };
     const auto date = [](const char* label) { return fields::notDateText(QString::fromUtf8(label)); };
     const QList<Field> fieldsUnderTest{
-        {QStringLiteral("示数位数"), false, whole("示数位数"), fields::rangeText(QStringLiteral("示数位数"), 0, 18),
+        {QStringLiteral("示数位数"), false, whole("示数位数"), fields::rangeText(QStringLiteral("示数位数"), 0, 9),
          [](IntakeInput& i, EditInput&, const QString& v) { i.digits = v; }},
         {QStringLiteral("开始表号"), false, whole("开始表号"), fields::rangeText(QStringLiteral("开始表号"), 0, most),
          [](IntakeInput& i, EditInput&, const QString& v) { i.firstNumber = v; }},
         {QStringLiteral("添加表数"), false, whole("添加表数"), fields::rangeText(QStringLiteral("添加表数"), 0, 2147483647),
          [](IntakeInput& i, EditInput&, const QString& v) { i.count = v; }},
-        {QStringLiteral("初始示数"), false, whole("初始示数"), fields::rangeText(QStringLiteral("初始示数"), 0, most),
+        {QStringLiteral("初始示数"), false, whole("初始示数"), fields::rangeText(QStringLiteral("初始示数"), 0, reading),
          [](IntakeInput& i, EditInput&, const QString& v) { i.initialReading = v; }},
         {QStringLiteral("初始日期"), false, date("初始日期"), date("初始日期"),
          [](IntakeInput& i, EditInput&, const QString& v) { i.initialDate = v; }},
-        {QStringLiteral("最大示数"), true, whole("最大示数"), fields::rangeText(QStringLiteral("最大示数"), 0, most),
+        {QStringLiteral("最大示数"), true, whole("最大示数"), fields::rangeText(QStringLiteral("最大示数"), 0, reading),
          [](IntakeInput&, EditInput& e, const QString& v) { e.largest = v; }},
-        {QStringLiteral("初始示数"), true, whole("初始示数"), fields::rangeText(QStringLiteral("初始示数"), 0, most),
+        {QStringLiteral("初始示数"), true, whole("初始示数"), fields::rangeText(QStringLiteral("初始示数"), 0, reading),
          [](IntakeInput&, EditInput& e, const QString& v) { e.initialReading = v; }},
         {QStringLiteral("最近校验"), true, date("最近校验"), date("最近校验"),
          [](IntakeInput&, EditInput& e, const QString& v) { e.lastCalibration = v; }},

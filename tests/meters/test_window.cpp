@@ -188,7 +188,9 @@ TEST_P(MeterWindow, CalendarFollowsTheDateBoxes)
     QApplication::processEvents();
     ASSERT_TRUE(w->sEdit_CC4->hasFocus());
     EXPECT_TRUE(w->sMCalendar_CA->isVisible());
-    EXPECT_EQ(w->sMCalendar_CA->toolTip(), QStringLiteral("sEdit_CC4"));
+    // Beside the dialog: none of its controls is under the calendar.
+    const QRect dialog(w->sPanFrm_CC->mapTo(w->sMCalendar_CA->parentWidget(), QPoint(0, 0)), w->sPanFrm_CC->size());
+    EXPECT_FALSE(w->sMCalendar_CA->geometry().intersects(dialog));
     // Into the calendar: it stays; on to another box: it hides.
     w->sMCalendar_CA->setFocus();
     QApplication::processEvents();
@@ -289,7 +291,7 @@ TEST_P(MeterWindow, GridNumbersAreReadStrictlyAndStoredExactly)
     w->bsSkinButton4Click();
     const auto whole = [](const char* label) { return fields::notWholeText(QString::fromUtf8(label)); };
     const auto reading = [](const char* label) {
-        return fields::rangeText(QString::fromUtf8(label), 0, 999999999999999999LL);
+        return fields::rangeText(QString::fromUtf8(label), 0, 999999999);
     };
     struct Case {
         const char* column;
@@ -317,8 +319,11 @@ TEST_P(MeterWindow, GridNumbersAreReadStrictlyAndStoredExactly)
         {"最近校验", "2026-2-3", QString(), "2026-02-03"},
         {"生产厂家", "杭州", QString(), "杭州"},
         {"初始日期", "", QString(), ""},
-        {"最大示数", "999999999999999999", QString(), "999999999999999999"},
-        {"初始示数", "123456789012345678", QString(), "123456789012345678"},
+        {"最大示数", "999999999", QString(), "999999999"},
+        {"初始示数", "123456789", QString(), "123456789"},
+        // Every reading column holds a reading of nine digits, none of ten.
+        {"最大示数", "1000000000", reading("最大示数"), nullptr},
+        {"初始示数", "1000000000", reading("初始示数"), nullptr},
         // The initial reading stays within the top reading, whichever of the two cells is typed.
         {"初始示数", "5", QString(), "5"},
         {"最大示数", "99999", QString(), "99999"},

@@ -31,6 +31,10 @@ QUORVEL_API int columnLength(Step& step, const QString& table, const QString& co
 // double, exact to 15 digits. A whole number is kept to 18 digits (a 64-bit integer there).
 inline constexpr int kExactDigits = 15;
 inline constexpr int kExactWholeDigits = 18;
+// The most digits a meter's register may have: every reading of such a meter fits every reading column,
+// the integer ones of the master meters and their plans included.
+inline constexpr int kMostReadingDigits = 9;
+inline constexpr qlonglong kLargestReading = 999999999;
 
 // The declared precision and scale of a numeric column (both 0 when it has none, or the column is
 // unknown), from the same catalogue.
