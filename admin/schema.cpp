@@ -188,7 +188,7 @@ QList<TableDef> buildPlant() {
                {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
                {"水表示数", kWhole}, {"材料清单", kText}, {"总表名称", v(16)}, {"所属账本", v(16)}, {"账本序号", kInt},
                {"勘查人员", v(16)}, {"应缴水费", kMoney}, {"应缴费用", kMoney}, {"施工人员", v(16)}, {"执行说明", kText},
-               {"水表编号", v(16)}},
+               {"水表编号", v(16)}, {"上期示数", kWhole}},
               kId, orderIndexes("od", "传票号", "执行情况")),
         table("P_批量换表",
               {{"用户编号", v(16)}, {"户主姓名", v(16)}, {"所属总表", v(16)}, {"换表状态", v(16)}, {"新表编号", v(16)},
@@ -198,7 +198,7 @@ QList<TableDef> buildPlant() {
               {{"传票号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"户主姓名", v(16)}, {"联系人", v(32)},
                {"联系电话", v(32)}, {"联系地址", v(100)}, {"申请种类", v(16)}, {"申请理由", kText}, {"执行情况", v(16)},
                {"水表示数", kWhole}, {"应缴水费", kMoney}, {"勘查人员", v(16)}, {"其他费用", kMoney}, {"施工人员", v(16)},
-               {"执行说明", kText}, {"水表编号", v(16)}},
+               {"执行说明", kText}, {"水表编号", v(16)}, {"上期示数", kWhole}},
               kId, orderIndexes("oe", "传票号", "执行情况")),
         table("O_G暂停恢复",
               {{"传票编号", v(32)}, {"用户编号", v(16)}, {"申请日期", kDate}, {"传票状态", v(8)}, {"勘察人员", v(16)},
@@ -571,6 +571,14 @@ const QList<Migration>& migrations() {
                            .arg(kDigitsTop));
              // A renamed employee's master meters are found by the name they keep.
              step.exec(QStringLiteral("create index if not exists ix_d_manager on D_总表信息 (管理人员)"));
+         }},
+        // A relocation or suspension survey keeps the reading it priced from, so that its archive knows its own
+        // rollover whatever the rates are by then. Orders surveyed before have none.
+        {13,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             for (const char* table : {"O_D移表营业", "O_E暂停营业"})
+                 addMissingColumn(step, QString::fromUtf8(table), QStringLiteral("上期示数"), kWhole);
          }},
     };
     return list;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "meter_fault.h"
+#include "meter_orders.h"
 #include "new_connection.h"
 #include "shared_steps.h"
 #include "quorvel/connection.h"
@@ -107,6 +108,8 @@ Outcome applyDataChange(Connection& connection, const DataChange& d)
                          {trimBlanks(d.position), "本组序号"}, {trimBlanks(d.address), "家庭住址"},
                          {trimBlanks(d.useType), "用水性质"}, {trimBlanks(d.kind), "用户性质"},
                          {trimBlanks(d.master), "总表名称"}, {trimBlanks(d.chargeMode), "收费方式"}});
+        // A number another order carries is not given again.
+        requireOrderNoFree(step, trimBlanks(d.customer), trimBlanks(d.number));
         QVariantList values{trimBlanks(d.number), trimBlanks(d.customer), requireApplicationDate(d.date)};
         for (const QString* s : {&d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum, &d.position, &d.address,
                                  &d.useType, &d.kind, &d.master, &d.chargeMode})
@@ -161,7 +164,8 @@ Outcome surveyDataChange(Connection& connection, const DataChange& input)
                                  "用水性质=?, 用户性质=?, 最小需量=?, 总表名称=?, 所属账本=?, 本组序号=?, 收费方式=?, 修改项目=?, "
                                  "传票状态=2 where id=? and 传票状态=1"),
                   {d.customer, d.date, d.owner, d.contact, d.phone, d.address, d.useType, d.kind, d.minimum, d.master, d.book,
-                   d.position, d.chargeMode, changed.join(QLatin1Char(',')), q.value(0)});
+                   d.position, d.chargeMode, QVariant(changed.isEmpty() ? QStringLiteral("") : changed.join(QLatin1Char(','))),
+                   q.value(0)});
         if (step.rowsAffected() != 1)
             throw Refusal(Outcome::refused(QStringLiteral("提示"), staleOrderText(), MsgIcon::Information));
     });
@@ -186,8 +190,8 @@ Outcome archiveDataChange(Connection& connection, const QString& number, const Q
         }
         const QString requestCustomer = q.value(1).toString();
         // Only what the survey changed: a value left as applied may have been changed since by another
-        // business (a relocation), which the archive must not undo. A request surveyed before the changes
-        // were kept writes every value.
+        // business (a relocation), which the archive must not undo. A survey that changed nothing kept an empty
+        // list (not NULL) and writes nothing; a request surveyed before the changes were kept writes every value.
         const QStringList changed = q.value(3).isNull()
                                         ? changeableValues()
                                         : q.value(3).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "numbering.h"
 #include "plan_tables.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
@@ -199,14 +200,14 @@ void requireNoOpenMeterOrder(Step& step, const QString& customer, const QString&
         refuse(inMeterChangeText(m, trimBlanks(batch.value(0).toString())));
 }
 
-bool orderNoInUse(Connection& connection, const QString& orderNo)
-{
-    return numberInUse(connection, trimBlanks(orderNo));
-}
-
 QString orderNoInUseText(const QString& orderNo)
 {
     return QStringLiteral("传票号%1已经被其他未完成的传票使用,请重新申请!").arg(orderNo);
+}
+
+QString orderNoTakenText(const QString& orderNo)
+{
+    return QStringLiteral("传票号%1已经被其他传票使用,请重新申请!").arg(orderNo);
 }
 
 void requireOrderNoFree(Step& step, const QString& customer, const QString& orderNo)
@@ -214,6 +215,15 @@ void requireOrderNoFree(Step& step, const QString& customer, const QString& orde
     step.exec(QStringLiteral("select id from F_报装申请 where 用户编号=?") + rowLock(step), {trimBlanks(customer)});
     if (numberInUse(step, trimBlanks(orderNo)))
         refuse(orderNoInUseText(trimBlanks(orderNo)));
+    // A finished order keeps its number too: two orders never carry one.
+    QStringList selects;
+    QVariantList params;
+    for (const OrderNumberColumn& c : customerOrderNumberColumns()) {
+        selects << QStringLiteral("select 1 from %1 where %2=?").arg(c.table, c.column);
+        params << trimBlanks(orderNo);
+    }
+    if (step.exec(selects.join(QStringLiteral(" union all ")), params).next())
+        refuse(orderNoTakenText(trimBlanks(orderNo)));
 }
 
 std::optional<QString> orderNoCustomerProblem(const QString& orderNo, const QString& customer)

@@ -56,11 +56,12 @@ QString inMeterChangeText(const QString& meter, const QString& master);
 // change not yet applied.
 void requireNoOpenMeterOrder(Step& step, const QString& customer, const QString& meter);
 
-// Whether an order of any customer business not yet finished carries `orderNo`.
-bool orderNoInUse(Connection& connection, const QString& orderNo);
+// A number an order of a customer business not yet finished carries; one a finished order carries.
 QString orderNoInUseText(const QString& orderNo);
-// Refuses, inside the step, a number an unfinished order carries; the customer's F_报装申请 row stays locked
-// to the step's end, so that two applications of one customer take their numbers one after the other.
+QString orderNoTakenText(const QString& orderNo);
+// Refuses, inside the step, a number any order of a customer business carries (the new connection's
+// included); the customer's F_报装申请 row stays locked to the step's end, so that two applications of one
+// customer take their numbers one after the other.
 void requireOrderNoFree(Step& step, const QString& customer, const QString& orderNo);
 // The refusal of an application whose number box names another customer than its customer box; nothing
 // when both name the same.

@@ -1,8 +1,10 @@
 #include "numbering.h"
 
 #include <QSqlDatabase>
+#include <algorithm>
 
 #include "quorvel/connection.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::business {
 
@@ -39,6 +41,27 @@ QString newConnectionOrderNumber(const QString& prefix, const QString& customer)
 QString customerOfOrder(const QString& orderNumber)
 {
     return orderNumber.section(QLatin1Char('-'), 1, 1);
+}
+
+const QList<OrderNumberColumn>& customerOrderNumberColumns()
+{
+    static const QList<OrderNumberColumn> columns{
+        {QStringLiteral("F_报装申请"), QStringLiteral("传票号")},   {QStringLiteral("O_F故障营业"), QStringLiteral("传票号")},
+        {QStringLiteral("O_A排污营业"), QStringLiteral("传票号")},  {QStringLiteral("O_B更名营业"), QStringLiteral("传票号")},
+        {QStringLiteral("O_C销户营业"), QStringLiteral("传票号")},  {QStringLiteral("H_用户信息修改"), QStringLiteral("传票编号")},
+        {QStringLiteral("O_D移表营业"), QStringLiteral("传票号")},  {QStringLiteral("O_E暂停营业"), QStringLiteral("传票号")},
+        {QStringLiteral("O_G暂停恢复"), QStringLiteral("传票编号")},
+    };
+    return columns;
+}
+
+std::optional<qlonglong> orderSequence(const QString& orderNumber)
+{
+    const QString n = trimBlanks(orderNumber).section(QLatin1Char('-'), 2);
+    // Digits only, few enough that one more still fits.
+    if (n.isEmpty() || n.size() > 18 || !std::all_of(n.begin(), n.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    return n.toLongLong();
 }
 
 QString readingMonth(const QString& dateText)

@@ -166,7 +166,7 @@ std::optional<Outcome> askRollover(const std::function<Outcome(bool, bool*)>& su
     const Outcome first = survey(false, &question);
     if (!question)
         return first;
-    if (!Messages::ask(first.caption, first.text))
+    if (!Messages::askDefaultNo(first.caption, first.text))
         return std::nullopt;
     return survey(true, nullptr);
 }

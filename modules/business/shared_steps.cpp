@@ -1,9 +1,11 @@
 #include "shared_steps.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 #include "carried_rows.h"
 #include "meter_orders.h"
+#include "numbering.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/outcome.h"
@@ -17,14 +19,23 @@ NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, co
     const QString stored = q.next() ? trimBlanks(q.value(0).toString()) : QString();
     const QString last = stored.right(1);
     bool ok = false;
-    int n = last.toInt(&ok);
+    last.toInt(&ok);
     if (!ok)
         return {false, QString(), quorvel::notIntegerText(last)};
-    const auto number = [&](int k) { return prefix + QLatin1Char('-') + customer + QLatin1Char('-') + QString::number(k); };
-    // The sequence runs through ten numbers: one that an unfinished order still carries is not offered again.
-    for (int tries = 0; tries < 10 && orderNoInUse(connection, number(n + 1)); ++tries)
-        n = (n + 1) % 10;
-    return {true, number(n + 1), QString()};
+    // One above the highest number any of the customer's orders holds, finished or not, in every business:
+    // a number is given once.
+    QStringList selects;
+    QVariantList params;
+    for (const OrderNumberColumn& c : customerOrderNumberColumns()) {
+        selects << QStringLiteral("select %1 from %2 where 用户编号=?").arg(c.column, c.table);
+        params << customer;
+    }
+    QSqlQuery all = connection.exec(selects.join(QStringLiteral(" union all ")), params);
+    qlonglong highest = 0;
+    while (all.next())
+        if (const auto n = orderSequence(all.value(0).toString()))
+            highest = std::max(highest, *n);
+    return {true, prefix + QLatin1Char('-') + customer + QLatin1Char('-') + QString::number(highest + 1), QString()};
 }
 
 QString meterTakenText(const QString& meter)

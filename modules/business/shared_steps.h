@@ -26,8 +26,9 @@ struct NextNumber {
     QString number;
     QString error;  // the conversion error when the stored number is missing or ends in no digit
 };
-// prefix-customer-n, n one more than the last character of the customer's stored F_报装申请.传票号
-// (so 9 is followed by 10 and 10 by 1); a number an unfinished order carries is passed over.
+// prefix-customer-n, n one more than the highest sequence number (the whole number after the second "-") any
+// of the customer's orders holds, in every business, finished or not; numbers of another form count for
+// none. A customer whose stored F_报装申请.传票号 is missing or ends in no digit gets none.
 NextNumber nextBusinessOrderNo(Connection& connection, const QString& prefix, const QString& customer);
 
 // " for update" to end a select whose rows the step writes because of what it read: on the server the rows

@@ -5,6 +5,7 @@
 #include "meter_orders.h"
 #include "new_connection.h"
 #include "carried_rows.h"
+#include "readings.h"
 #include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/texts.h"
@@ -69,61 +70,49 @@ void updateResumption(Step& step, const QString& set, QVariantList values, const
 }  // namespace
 
 namespace {
+std::optional<reading::ChargeRates> registerRates(Step& step, const QString& customer, const QString& meter)
+{
+    return reading::readRegisterRates(step, customer, meter);
+}
+std::optional<reading::ChargeRates> registerRates(Connection& connection, const QString& customer, const QString& meter)
+{
+    Step read(connection.database());
+    return reading::readRegisterRates(read, customer, meter);
+}
+
 // The fee of the water from the meter's latest reading to `reading`; `rollover`: the meter ran over its
 // largest reading since. A reading below the latest one without `rollover` sets `below` and gives nothing.
+// `from`: the reading the fee is priced from.
 template <class Db>
 std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& meter, const QString& reading, QString* error,
-                             bool rollover, bool* below)
+                             bool rollover, bool* below, long long* from = nullptr)
 {
-    const MeterRows register_ = registerRows(customer, meter, QStringLiteral("G_抄表信息"));
-    QSqlQuery q = db.exec(
-        QStringLiteral("select G_抄表信息.最小需量, B_用水性质.水费单价, B_用水性质.排污水费, I_容量水费.容量水费, "
-                       "E_水表信息.最大示数 "
-                       "from G_抄表信息 inner join B_用水性质 on B_用水性质.用水性质=G_抄表信息.用水性质 "
-                       "inner join E_水表信息 on E_水表信息.水表编号=G_抄表信息.水表编号 "
-                       "inner join I_容量水费 on I_容量水费.用水性质=G_抄表信息.用水性质 "
-                       "and I_容量水费.水表型号=E_水表信息.规格型号 where ") +
-            register_.where,
-        register_.params);
-    QStringList texts;
-    QVariant largest;
-    if (q.next()) {
-        for (int i = 0; i < 4; ++i)
-            texts << (q.value(i).isNull() ? QString() : Decimal::fromVariant(q.value(i), 6).toString());
-        largest = q.value(4);
-    } else {
-        texts << QString() << QString() << QString() << QString();
+    // The rates as a plan takes them: a missing capacity-fee row costs only the capacity fee.
+    const auto rates = registerRates(db, customer, meter);
+    const QString typed = trimBlanks(reading);
+    const auto current = rates ? Decimal::parse(typed) : std::nullopt;
+    if (!current) {
+        if (error)
+            *error = quorvel::notFloatText(rates ? typed : QString());
+        return std::nullopt;
     }
     // A meter never read nor known to the stock starts from this reading (no water), as a plan takes it.
     const LatestReading latest = latestReading(db, customer, meter);
-    texts << (latest.reading ? QString::number(*latest.reading) : trimBlanks(reading));
-    texts << trimBlanks(reading);
-    std::vector<Decimal> values;
-    for (const QString& t : texts) {
-        const auto v = t.isEmpty() ? std::nullopt : Decimal::parse(t);
-        if (!v) {
-            if (error)
-                *error = quorvel::notFloatText(t);
-            return std::nullopt;
-        }
-        values.push_back(*v);
-    }
-    const Decimal& m = values[0];
-    const Decimal& p = values[1];
-    const Decimal& s = values[2];
-    const Decimal& c = values[3];
-    Decimal d = values[5] - values[4];
+    const Decimal start = latest.reading ? Decimal(*latest.reading) : *current;
+    if (from)
+        *from = start.rounded(0).toLongLong();
+    Decimal d = *current - start;
     if (d < Decimal(0)) {
         if (below)
             *below = true;
         if (!rollover)
             return std::nullopt;
         // Over the meter's largest reading, as the reading grid prices a rollover.
-        d += largest.isNull() ? Decimal(0) : Decimal::fromVariant(largest, 0);
+        d += Decimal(rates->maxReading);
     }
-    if (d < m)
-        d = m;
-    return d * p + s + d * c * Decimal::parse(QStringLiteral("0.01")).value();
+    if (d < Decimal(rates->minimum))
+        d = Decimal(rates->minimum);
+    return d * rates->price + rates->sewageRate + d * rates->capacityFee * Decimal::parse(QStringLiteral("0.01")).value();
 }
 
 QString rolloverQuestion(Step& step, const QString& customer)
@@ -144,12 +133,12 @@ std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString
 }
 
 Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading,
-                                   bool rollover)
+                                   bool rollover, long long* from)
 {
     holdOpenPlanRows(step, customer, meter);
     QString error;
     bool below = false;
-    const auto fee = feeOf(step, customer, meter, reading, &error, rollover, &below);
+    const auto fee = feeOf(step, customer, meter, reading, &error, rollover, &below, from);
     if (!fee && below)
         throw Refusal(Outcome::refused(kRolloverCaption, rolloverQuestion(step, customer), MsgIcon::Information),
                       kRolloverTag);
@@ -161,18 +150,26 @@ Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QS
 void carrySurveyReading(Step& step, const QString& table, const QVariant& id, const QString& customer,
                         const QString& meter)
 {
-    QSqlQuery q = step.exec(QStringLiteral("select 水表示数, 应缴水费 from %1 where id=?").arg(table), {id});
+    QSqlQuery q = step.exec(QStringLiteral("select 水表示数, 应缴水费, 上期示数 from %1 where id=?").arg(table), {id});
     if (!q.next() || q.value(0).isNull())
         return;
     const long long surveyed = Decimal::fromVariant(q.value(0)).rounded(0).toLongLong();
     const QVariant charged = q.value(1);
+    const QVariant start = q.value(2);
     q.finish();
     const LatestReading latest = latestReading(step, customer, meter);
     if (latest.reading && surveyed < *latest.reading) {
         // Below the meter's latest reading: the survey priced a rollover from it, or a plan has read the
-        // meter past the survey since, pricing that water itself.
-        const auto fee = feeOf(step, customer, meter, QString::number(surveyed), nullptr, true, nullptr);
-        const bool rolledOver = fee && !charged.isNull() && fee->rounded(2) == Decimal::fromVariant(charged).rounded(2);
+        // meter past the survey since, pricing that water itself. The reading the survey priced from tells
+        // (an order surveyed before it was kept: the fee over the rates of today).
+        bool rolledOver = false;
+        if (!start.isNull()) {
+            const long long from = Decimal::fromVariant(start).rounded(0).toLongLong();
+            rolledOver = surveyed < from && *latest.reading == from;
+        } else {
+            const auto fee = feeOf(step, customer, meter, QString::number(surveyed), nullptr, true, nullptr);
+            rolledOver = fee && !charged.isNull() && fee->rounded(2) == Decimal::fromVariant(charged).rounded(2);
+        }
         if (!rolledOver) {
             if (!latest.plan.isEmpty())
                 throw Refusal(Outcome::refused(kTip, planReadPastText(meter, latest.plan, *latest.reading, surveyed),
@@ -234,11 +231,12 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
             if (!row.id.isValid())
                 return;
             // The fee is the order's meter's, whatever the customer box shows.
+            long long from = 0;
             const Decimal fee = requireOutstandingWaterFee(
                 step, row.customer, orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, meter), reading,
-                rollover);
-            moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
-                         {*whole, fee.toVariant(2), trimBlanks(surveyor)}, row.id, waiting);
+                rollover, &from);
+            moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 上期示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
+                         {*whole, qlonglong(from), fee.toVariant(2), trimBlanks(surveyor)}, row.id, waiting);
         },
         &tag);
     if (question)

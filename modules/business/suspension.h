@@ -13,22 +13,24 @@ namespace quorvel::business {
 
 // d × 水费单价 + 排污水费 + d × 容量水费 × 0.01, d = typed reading − the meter's latest reading (its reading in
 // a plan not yet submitted, else the carried one), at least 最小需量, from the register row of the customer's
-// `meter` (empty: the customer's, for a customer without a meter). A reading below the latest one is priced
-// only as a rollover (`rollover`: d = 最大示数 + typed − latest). nullopt (with the text of the conversion
-// error) when a value is missing or not a number, and (with no text) for a reading below the latest one
-// without `rollover`.
+// `meter` (empty: the customer's, for a customer without a meter), with the rates a plan takes (a missing
+// capacity-fee row costs no capacity fee). A reading below the latest one is priced only as a rollover
+// (`rollover`: d = 最大示数 + typed − latest). nullopt (with the text of the conversion error) without a
+// register row or its use type and for a reading that is no number, and (with no text) for a reading below
+// the latest one without `rollover`.
 std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString& customer, const QString& meter,
                                            const QString& reading, QString* error = nullptr, bool rollover = false);
 // The same inside a step; a missing value fails the step with the conversion error, a reading below the
 // latest one without `rollover` refuses it with the reading grid's rollover question (tag kRolloverTag).
+// `from`: the reading the fee is priced from, which the survey keeps on its order (上期示数).
 inline constexpr int kRolloverTag = 1;
 inline const QString kRolloverCaption = QStringLiteral("水表示数提示");
 Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading,
-                                   bool rollover = false);
+                                   bool rollover = false, long long* from = nullptr);
 // The archive of a survey that priced the meter's water up to its reading (the order `id` of `table`, its
-// 水表示数 and 应缴水费): the carried reading moves there and the unread rows of plans not yet submitted start
+// 水表示数, 上期示数 and 应缴水费): the carried reading moves there and the unread rows of plans not yet submitted start
 // from it. A reading a plan has read past since the survey is never carried back: refused while that plan is
-// not yet submitted, left as it is once it is.
+// not yet submitted, left as it is once it is. A survey reading below the one it priced from is its rollover.
 void carrySurveyReading(Step& step, const QString& table, const QVariant& id, const QString& customer,
                         const QString& meter);
 

@@ -477,7 +477,7 @@ void TFrm_FNCM::bsSkinButton15Click()
     Outcome outcome =
         resettleCustomer(*SharedConnection, plan(), customer, meter, reading, today(), false, &rolloverAsked);
     if (rolloverAsked) {
-        if (!Messages::ask(outcome.caption, outcome.text)) {
+        if (!Messages::askDefaultNo(outcome.caption, outcome.text)) {
             sEdit_A14->clear();
             sEdit_A14->setFocus();
             return;

@@ -161,7 +161,7 @@ void TFrm_MRDG::RecordMasterReading(int r) {
     in.current = current.value_or(0);
     const int nextRow = std::min(r + 1, sGrid_E->rowCountAll() - 1);
     if (in.previous && current && in.current < *in.previous) {
-        if (!Messages::ask(QStringLiteral("水表示数提示"), masterRolloverQuestion(in.master))) {
+        if (!Messages::askDefaultNo(QStringLiteral("水表示数提示"), masterRolloverQuestion(in.master))) {
             sGrid_E->selectCell(sGrid_E->col(), nextRow);
             return;
         }

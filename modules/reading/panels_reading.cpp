@@ -225,7 +225,7 @@ void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
         if (keepSettledRow(row)) return;
         const QString question = QStringLiteral("用户[") + trimBlanks(sGrid_M->cell(3, row)) +
                                  QStringLiteral("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
-        if (!Messages::ask(QStringLiteral("水表示数提示"), question)) {
+        if (!Messages::askDefaultNo(QStringLiteral("水表示数提示"), question)) {
             // Not a rollover: the clerk goes back to retype this customer's reading.
             moving_ = true;
             sGrid_M->selectCell(6, row);
@@ -309,7 +309,7 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool o
     if (hasPrevious && current && in.previous > in.current) {
         if (!rolloverConfirmed) {
             if (keepSettledRow(r)) return;
-            if (!Messages::ask(QStringLiteral("水表示数提示"), customerRolloverQuestion(c(3)))) {
+            if (!Messages::askDefaultNo(QStringLiteral("水表示数提示"), customerRolloverQuestion(c(3)))) {
                 moveTo(6, r);
                 sGrid_M->setCell(6, r, QString());
                 return;

@@ -68,6 +68,36 @@ QString closedPlanProblem(Connection& connection, Step& step, const QString& pla
     return QString();
 }
 
+
+// The rates of the register row A that `where` finds (its first by id); `table`, when given, is the plan's
+// customer table whose row C holds the plan's months. Nothing without such a row or use type.
+std::optional<ChargeRates> ratesOf(Step& step, const QString& table, const QString& where, const QVariantList& params) {
+    const QSqlRecord q = step.lookup(
+        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, %1, E.最大示数 "
+                       "from G_抄表信息 A join B_用水性质 D on A.用水性质 = D.用水性质 %2"
+                       "left join E_水表信息 E on A.水表编号 = E.水表编号 "
+                       "left join I_容量水费 B on A.用水性质 = B.用水性质 and B.水表型号 = E.规格型号 "
+                       "where %3 order by A.id")
+            .arg(table.isEmpty() ? QStringLiteral("null, null") : QStringLiteral("C.始抄表时, C.终抄表时"),
+                 table.isEmpty() ? QString()
+                                 : QStringLiteral("join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 ").arg(table),
+                 where),
+        params);
+    if (q.isEmpty()) return std::nullopt;
+    // The use type prices the water whatever the capacity fees hold: a meter model without a capacity-fee
+    // row (or a meter the stock does not know) costs no capacity fee, and nothing else changes.
+    ChargeRates rates;
+    rates.price = Decimal::fromVariant(q.value(0));
+    rates.minimum = whole(q.value(1));
+    rates.capacityFee = Decimal::fromVariant(q.value(2));
+    rates.sewageRate = Decimal::fromVariant(q.value(3));
+    rates.resourceRate = Decimal::fromVariant(q.value(4));
+    rates.startMonth = int(whole(q.value(5)));
+    rates.endMonth = int(whole(q.value(6)));
+    rates.maxReading = whole(q.value(7));
+    return rates;
+}
+
 }  // namespace
 
 QString closedPlanText(const QString& plan, bool submitted) {
@@ -75,29 +105,13 @@ QString closedPlanText(const QString& plan, bool submitted) {
 }
 
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
-    const QSqlRecord q = step.lookup(
-        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
-                       "from G_抄表信息 A join B_用水性质 D on A.用水性质 = D.用水性质 "
-                       "join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 "
-                       "left join E_水表信息 E on A.水表编号 = E.水表编号 "
-                       "left join I_容量水费 B on A.用水性质 = B.用水性质 and B.水表型号 = E.规格型号 "
-                       "where A.用户编号 = ? and A.水表编号 = ?")
-            .arg(table),
-        {customer, meter});
-    // The use type prices the water whatever the capacity fees hold: a meter model without a capacity-fee
-    // row (or a meter the stock does not know) costs no capacity fee, and nothing else changes.
-    ChargeRates rates;  // all 0 without a row
-    if (!q.isEmpty()) {
-        rates.price = Decimal::fromVariant(q.value(0));
-        rates.minimum = whole(q.value(1));
-        rates.capacityFee = Decimal::fromVariant(q.value(2));
-        rates.sewageRate = Decimal::fromVariant(q.value(3));
-        rates.resourceRate = Decimal::fromVariant(q.value(4));
-        rates.startMonth = int(whole(q.value(5)));
-        rates.endMonth = int(whole(q.value(6)));
-        rates.maxReading = whole(q.value(7));
-    }
-    return rates;
+    // All 0 without a row.
+    return ratesOf(step, table, QStringLiteral("A.用户编号 = ? and A.水表编号 = ?"), {customer, meter}).value_or(ChargeRates{});
+}
+
+std::optional<ChargeRates> readRegisterRates(Step& step, const QString& customer, const QString& meter) {
+    if (meter.isEmpty()) return ratesOf(step, QString(), QStringLiteral("A.用户编号 = ?"), {customer});
+    return ratesOf(step, QString(), QStringLiteral("A.用户编号 = ? and A.水表编号 = ?"), {customer, meter});
 }
 
 ChargeItems computeCharges(std::optional<long long> previous, long long current, long long subsidy, bool rollover,

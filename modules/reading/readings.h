@@ -44,6 +44,9 @@ struct ChargeItems {
 // The rates of the customer's meter as the charge computation reads them, from the registers and the
 // plan's customer table `table`.
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter);
+// The same from the registers alone, for a meter priced outside a plan (a survey): the plan's months 0;
+// `meter` empty: the customer's first register row. Nothing without a register row or its use type.
+std::optional<ChargeRates> readRegisterRates(Step& step, const QString& customer, const QString& meter);
 
 // The volume and the six items, each rounded to two places. `rollover`: the meter ran over its largest
 // reading (volume = largest + current − previous). Without a previous reading the current one is the

@@ -15,7 +15,7 @@ public:
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
             // No desktop (command-line tools): the message goes to the error stream.
             std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
-            return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+            return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
         }
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(caption);
@@ -33,7 +33,7 @@ public:
         }
         QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(buttons == MsgButtons::YesNoDefaultNo ? no : yes);
         box.setEscapeButton(no);
         run(box);
         return box.clickedButton() == yes ? MsgAnswer::Yes : MsgAnswer::No;
@@ -79,6 +79,10 @@ void plain(const QString& caption, const QString& text) { show(caption, text, Ms
 
 bool ask(const QString& caption, const QString& text, MsgIcon icon) {
     return show(caption, text, icon, MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+bool askDefaultNo(const QString& caption, const QString& text, MsgIcon icon) {
+    return show(caption, text, icon, MsgButtons::YesNoDefaultNo) == MsgAnswer::Yes;
 }
 
 void error(const QString& text) { show(QString::fromLatin1(kErrorCaption), text, MsgIcon::Error, MsgButtons::Ok); }

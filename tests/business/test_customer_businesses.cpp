@@ -4,11 +4,13 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "business_fixture.h"
 #include "paged_rows.h"
 #include "account_closing.h"
 #include "meter_fault.h"
+#include "meter_orders.h"
 #include "relocation.h"
 #include "suspension.h"
 #include "sewage_credit.h"
@@ -35,20 +37,65 @@ protected:
     }
 };
 
-TEST_P(CustomerBusiness, NextNumberFollowsTheStoredNumber)
+// The next number is one above the highest sequence number (the whole number after the second "-") any of the
+// customer's orders holds, finished or not, in every business; the number of a finished order is refused.
+TEST_P(CustomerBusiness, NextNumberIsAboveEveryNumberTheCustomerHolds)
 {
+    struct Held {
+        const char* table;
+        const char* column;
+        const char* number;
+        const char* customer = "100001";
+    };
     struct Case {
-        const char* stored;
+        const char* name;
+        std::vector<Held> held;  // besides the stored KE-100001-1
         const char* next;
-    } cases[] = {{"KE-100001-1", "KE-100001-2"}, {"KE-100001-9", "KE-100001-10"}, {"KE-100001-10", "KE-100001-1"}};
+    };
+    const Case cases[] = {
+        {"the stored number", {}, "KE-100001-2"},
+        {"past nine", {{"F_报装申请", "传票号", "KE-100001-9"}}, "KE-100001-10"},
+        {"past ten", {{"O_F故障营业", "传票号", "KE-100001-10"}}, "KE-100001-11"},
+        {"every business", {{"O_A排污营业", "传票号", "KE-100001-3"}, {"O_B更名营业", "传票号", "KE-100001-4"},
+                            {"O_C销户营业", "传票号", "KE-100001-2"}, {"H_用户信息修改", "传票编号", "KE-100001-6"},
+                            {"O_D移表营业", "传票号", "KE-100001-5"}, {"O_E暂停营业", "传票号", "KE-100001-12"},
+                            {"O_G暂停恢复", "传票编号", "KE-100001-7"}},
+         "KE-100001-13"},
+        {"other forms and customers count for none", {{"O_F故障营业", "传票号", "KE-100001"}, {"O_A排污营业", "传票号", "KE-100001-9a"},
+                                                      {"O_C销户营业", "传票号", "KE-100001-8-1"},
+                                                      {"O_D移表营业", "传票号", "KE-100002-30", "100002"}},
+         "KE-100001-2"},
+    };
     for (const Case& c : cases) {
-        sql(QStringLiteral("delete from F_报装申请"));
-        addOrder(QString::fromUtf8(c.stored), "100001", "6");
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"F_报装申请", "O_F故障营业", "O_A排污营业", "O_B更名营业", "O_C销户营业", "H_用户信息修改",
+                                  "O_D移表营业", "O_E暂停营业", "O_G暂停恢复"})
+            sql(QStringLiteral("delete from ") + QString::fromUtf8(table));
+        addOrder(QStringLiteral("KE-100001-1"), "100001", "6");
+        for (const Held& h : c.held)
+            sql(QStringLiteral("insert into %1 (%2, 用户编号) values (?, ?)").arg(QString::fromUtf8(h.table), QString::fromUtf8(h.column)),
+                {QString::fromUtf8(h.number), QString::fromUtf8(h.customer)});
         const NextNumber n = nextBusinessOrderNo(conn(), QStringLiteral("KE"), QStringLiteral("100001"));
         ASSERT_TRUE(n.ok);
         EXPECT_EQ(n.number, QString::fromUtf8(c.next));
     }
     EXPECT_FALSE(nextBusinessOrderNo(conn(), QStringLiteral("KE"), QStringLiteral("555555")).ok);
+}
+
+// A number a finished order carries (a refused fault) is given to no other order, nor is the new connection's.
+TEST_P(CustomerBusiness, ANumberAFinishedOrderCarriesIsRefused)
+{
+    addCustomer(QStringLiteral("100001"), QStringLiteral("W1"));
+    sql(QStringLiteral("insert into O_F故障营业 (传票号, 用户编号, 原表编号, 执行情况) values ('KE-100001-2', '100001', 'W1', '未入库')"));
+    const auto relocate = [this](const char* number) {
+        return applyRelocation(conn(), {QString::fromUtf8(number), "100001", "2010-08-15", "移表", "改建", {"户100001", "", "", ""}});
+    };
+    for (const char* number : {"KE-100001-2", "KE-100001-1"})
+        EXPECT_EQ(relocate(number).text, orderNoTakenText(QString::fromUtf8(number)));
+    EXPECT_EQ(count("O_D移表营业"), 0);
+    const NextNumber next = nextBusinessOrderNo(conn(), QStringLiteral("KE"), QStringLiteral("100001"));
+    EXPECT_EQ(next.number, QStringLiteral("KE-100001-3"));
+    EXPECT_TRUE(relocate("KE-100001-3").done());
 }
 
 TEST(SharedSteps, OrderCustomerNoAndSearchKeys)

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "data_change.h"
+#include "meter_orders.h"
 #include "owner_change.h"
 #include "quorvel/fields.h"
 #include "window_fixture.h"
@@ -78,9 +79,10 @@ TEST_P(DataChangeTest, AppliedSurveyedAndArchivedIntoTheRegister)
 
 TEST_P(DataChangeTest, StepsMoveTheChosenRequestOnly)
 {
-    // Two open requests under one number: the survey and the archive move the row the clerk opened.
+    // Two open requests under one number (older data): the survey and the archive move the row the clerk opened.
     ASSERT_TRUE(applyDataChange(conn(), request()).done());
-    ASSERT_TRUE(applyDataChange(conn(), request()).done());
+    EXPECT_EQ(applyDataChange(conn(), request()).text, orderNoInUseText(QStringLiteral("KE-100001-2")));
+    sql(QStringLiteral("insert into H_用户信息修改 (传票编号, 用户编号, 水表编号, 传票状态) values ('KE-100001-2', '100001', 'W1', 1)"));
     const QVariant second = scalar(QStringLiteral("select max(id) from H_用户信息修改"));
     DataChange d = request();
     d.rowId = second;
@@ -176,7 +178,10 @@ TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMete
         QString refusal;      // of the survey
         QString firstAfter;   // the first meter's row after the archive
         const char* phone;
+        bool older = false;   // surveyed before the survey kept what it changed
     };
+    const char* relocated = "update G_抄表信息 set 总表名称='ZB-B', 所属账本='2', 本组序号=8 where 水表编号='M001'";
+    const QString relocatedRow = QStringLiteral("居民/个人用户/5/ZB-B/2/8/用水量*用水单价");
     const Case cases[] = {
         {"the other meter keeps its row", nullptr,
          [](DataChange& d) {
@@ -184,10 +189,8 @@ TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMete
              d.minimum = QStringLiteral("8");
          },
          QString(), QStringLiteral("商业/个人用户/8/ZB-A/1/3/用水量*用水单价"), "1"},
-        {"a relocation archived meanwhile stays",
-         "update G_抄表信息 set 总表名称='ZB-B', 所属账本='2', 本组序号=8 where 水表编号='M001'",
-         [](DataChange& d) { d.phone = QStringLiteral("139"); }, QString(),
-         QStringLiteral("居民/个人用户/5/ZB-B/2/8/用水量*用水单价"), "139"},
+        {"a relocation archived meanwhile stays", relocated, [](DataChange& d) { d.phone = QStringLiteral("139"); }, QString(),
+         relocatedRow, "139"},
         {"surveyed texts are trimmed", nullptr,
          [](DataChange& d) {
              d.master = QStringLiteral("ZB-B ");
@@ -198,6 +201,8 @@ TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMete
          QString(), QStringLiteral("居民/个人用户/5/ZB-B/2/8/用水量*用水单价"), "139"},
         {"the survey keeps the applied meter", nullptr, [](DataChange& d) { d.meter = QStringLiteral("M001B"); },
          QStringLiteral("水表编号是申请时用户的水表[M001],勘察不能修改!"), first, "1"},
+        {"a survey that changes nothing archives nothing", relocated, [](DataChange&) {}, QString(), relocatedRow, "1"},
+        {"a request surveyed before writes every value", relocated, [](DataChange&) {}, QString(), first, "1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +210,7 @@ TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMete
         sql(QStringLiteral("update G_抄表信息 set 用水性质='居民', 用户性质='个人用户', 最小需量=5, 总表名称='ZB-A', 所属账本='1', "
                            "本组序号=3, 收费方式='用水量*用水单价' where 水表编号='M001'"));
         sql(QStringLiteral("update H_用户信息 set 联系电话='1'"));
+        sql(QStringLiteral("update F_报装申请 set 传票号='KE-100002-1'"));
         ASSERT_TRUE(applyDataChange(conn(), applied()).done());
         if (c.between)
             sql(QString::fromUtf8(c.between));
@@ -219,6 +225,8 @@ TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMete
             continue;
         }
         ASSERT_TRUE(surveyed.done()) << surveyed.text.toStdString();
+        if (c.older)
+            sql(QStringLiteral("update H_用户信息修改 set 修改项目=null"));
         ASSERT_TRUE(archiveDataChange(conn(), "KE-100002-2", "100002", "同意").done());
         EXPECT_EQ(row(QStringLiteral("M001")), c.firstAfter);
         EXPECT_EQ(row(QStringLiteral("M001B")), second);

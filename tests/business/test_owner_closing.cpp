@@ -2,6 +2,7 @@
 
 #include "account_closing.h"
 #include "business_fixture.h"
+#include "meter_orders.h"
 #include "owner_change.h"
 
 using namespace quorvel;
@@ -38,9 +39,11 @@ TEST_P(OwnerAndClosing, OwnerChangeArchivedCopiesTheNewDataOrCancels)
     EXPECT_EQ(storedOrderNo(conn(), "100001"), QStringLiteral("KE-100001-2"));
     EXPECT_EQ(meterState("W1"), QStringLiteral("在用"));
 
-    // A second order with the same number, archived without a decision, is cancelled alone.
+    // A second order with the same number (older data), archived without a decision, is cancelled alone.
     a.owner = QStringLiteral("王五");
-    ASSERT_TRUE(applyOwnerChange(conn(), a).done());
+    EXPECT_EQ(applyOwnerChange(conn(), a).text, orderNoTakenText(QStringLiteral("KE-100001-2")));
+    sql(QStringLiteral("insert into O_B更名营业 (传票号, 用户编号, 户主姓名, 申请种类, 执行情况) "
+                       "values ('KE-100001-2', '100001', '王五', '过户', '待入库')"));
     ASSERT_TRUE(archiveOwnerChange(conn(), {"KE-100001-2", "", "", "撤了", ""}).done());
     EXPECT_EQ(count("O_B更名营业", "执行情况='撤销' and 户主姓名='王五'"), 1);
     EXPECT_EQ(count("O_B更名营业", "执行情况='已入库' and 户主姓名='李四'"), 1);

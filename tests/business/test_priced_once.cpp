@@ -133,6 +133,22 @@ protected:
         EXPECT_TRUE(buildRelocation(conn(), order, "老李").done());
         return archiveRelocation(conn(), {order, kCustomer, "同意", "好", "2010-10-02", QVariant()});
     }
+    // A suspension of M002 applied and surveyed at `reading`; the survey's outcome.
+    Outcome suspendSurvey(const char* reading, bool rollover = false, bool* question = nullptr)
+    {
+        const QString order = QStringLiteral("KE-100002-2");
+        if (count("O_E暂停营业") == 0)
+            EXPECT_TRUE(applySuspension(conn(), application(order, "暂停")).done());
+        return surveySuspension(conn(), order, kCustomer, QString::fromUtf8(reading), "老张", QVariant(), QString(), rollover,
+                                question);
+    }
+    Outcome suspendToArchive()
+    {
+        const QString order = QStringLiteral("KE-100002-2");
+        EXPECT_TRUE(paySuspension(conn(), order, "1").done());
+        EXPECT_TRUE(buildSuspension(conn(), order, "老李").done());
+        return archiveSuspension(conn(), {order, kCustomer, "同意", "好", "2010-10-02", QVariant()});
+    }
     QString relocationState()
     {
         return scalar(QStringLiteral("select 执行情况 from O_D移表营业")).toString();
@@ -156,22 +172,11 @@ TEST_P(PricedOnce, SurveyBelowTheLatestReadingAsksTheRolloverQuestion)
         const char* reading;
         const char* fee;  // over the largest reading
     };
-    const QString suspension = QStringLiteral("KE-100002-2");
     const Case cases[] = {
         {"relocation", [this](bool rollover, bool* asked) { return relocateSurvey("10", rollover, asked); },
          [this] { return relocateToArchive(); }, "O_D移表营业", "10", "2366.40"},
-        {"suspension",
-         [&, this](bool rollover, bool* asked) {
-             if (count("O_E暂停营业") == 0)
-                 EXPECT_TRUE(applySuspension(conn(), application(suspension, "暂停")).done());
-             return surveySuspension(conn(), suspension, kCustomer, "20", "老张", QVariant(), QString(), rollover, asked);
-         },
-         [&, this] {
-             EXPECT_TRUE(paySuspension(conn(), suspension, "1").done());
-             EXPECT_TRUE(buildSuspension(conn(), suspension, "老李").done());
-             return archiveSuspension(conn(), {suspension, kCustomer, "同意", "好", "2010-10-02", QVariant()});
-         },
-         "O_E暂停营业", "20", "2392.40"},
+        {"suspension", [this](bool rollover, bool* asked) { return suspendSurvey("20", rollover, asked); },
+         [this] { return suspendToArchive(); }, "O_E暂停营业", "20", "2392.40"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.business);
@@ -200,6 +205,45 @@ TEST_P(PricedOnce, SurveyBelowTheLatestReadingAsksTheRolloverQuestion)
         ASSERT_TRUE(archived.done()) << archived.text.toStdString();
         // The meter ran over: the next plan starts from the survey's reading.
         EXPECT_EQ(carried(), QString::fromUtf8(c.reading).toLongLong());
+    }
+}
+
+// A rollover survey keeps the reading it priced from (100): its archive carries the survey reading whatever
+// the rates are by then, and the next plan starts there. An order surveyed before that reading was kept is
+// known by its fee over today's rates, as before.
+TEST_P(PricedOnce, ArchiveKnowsItsOwnRolloverWhateverTheRates)
+{
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* between;  // after the survey, before the archive
+        long long reading;
+    };
+    const Case cases[] = {
+        {"relocation, the price changed", "O_D移表营业", "update B_用水性质 set 水费单价=3", 10},
+        {"suspension, the capacity fee changed", "O_E暂停营业", "update I_容量水费 set 容量水费=20", 20},
+        {"suspension, the capacity-fee row deleted", "O_E暂停营业", "delete from I_容量水费", 20},
+        {"relocation surveyed before the start was kept", "O_D移表营业", "update O_D移表营业 set 上期示数=null", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        const bool relocation = QString::fromUtf8(c.table) == QStringLiteral("O_D移表营业");
+        const QByteArray reading = QByteArray::number(c.reading);
+        const Outcome surveyed = relocation ? relocateSurvey(reading.constData(), true) : suspendSurvey(reading.constData(), true);
+        ASSERT_TRUE(surveyed.done()) << surveyed.text.toStdString();
+        EXPECT_EQ(count(QString::fromUtf8(c.table), "上期示数=100"), 1);
+        sql(QString::fromUtf8(c.between));
+        const Outcome archived = relocation ? relocateToArchive() : suspendToArchive();
+        ASSERT_TRUE(archived.done()) << archived.text.toStdString();
+        EXPECT_EQ(carried(), c.reading);
+        // A relocated meter's next plan starts there (a suspended one is not read).
+        if (relocation) {
+            generate();
+            EXPECT_EQ(planColumn("上期示数"), c.reading);
+        }
     }
 }
 

@@ -80,15 +80,29 @@ TEST_P(Relocation, RoadFromApplicationToArchive)
     EXPECT_EQ(meterState("W1"), QStringLiteral("在用"));
 }
 
-TEST_P(Relocation, SurveyWithoutAFeeRowFailsAndStoresNothing)
+// The rates come from the use type as a plan takes them: without a capacity-fee row for the use type and the
+// meter's model, the survey costs no capacity fee and everything else as before. d = 20: 20 × 2 + 1.
+TEST_P(Relocation, SurveyWithoutACapacityFeeRowCostsNoCapacityFee)
 {
-    sql(QStringLiteral("delete from I_容量水费"));
-    sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况) values ('KE-100001-2', '100001', '移表', '待勘查')"));
-    RelocationSurvey s{"KE-100001-2", "100001", "120", "M2", "", "1", "", {{"A", "1", "1", "1"}}};
-    EXPECT_EQ(surveyRelocation(conn(), s).kind, Outcome::Kind::Failed);
-    EXPECT_EQ(count("O_D移表营业", "执行情况='待勘查'"), 1);
+    const char* const missing[] = {"delete from I_容量水费", "update E_水表信息 set 规格型号='DN99'", "delete from E_水表信息"};
+    const QString order = QStringLiteral("KE-100001-2");
+    for (const char* change : missing) {
+        SCOPED_TRACE(change);
+        for (const char* reset : {"delete from O_D移表营业", "delete from O_E暂停营业", "delete from I_容量水费", "delete from E_水表信息",
+                                  "insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)",
+                                  "insert into E_水表信息 (水表编号, 规格型号, 水表状态) values ('W1', 'DN15', '在用')"})
+            sql(QString::fromUtf8(reset));
+        sql(QString::fromUtf8(change));
+        sql(QStringLiteral("insert into O_D移表营业 (传票号, 用户编号, 申请种类, 执行情况) values (?, '100001', '移表', '待勘查')"), {order});
+        sql(QStringLiteral("insert into O_E暂停营业 (传票号, 用户编号, 申请种类, 执行情况) values (?, '100001', '暂停', '待勘查')"), {order});
+        const Outcome relocated = surveyRelocation(conn(), {order, "100001", "120", "M2", "", "1", "", {{"A", "1", "1", "1"}}, {}});
+        EXPECT_TRUE(relocated.done()) << relocated.text.toStdString();
+        const Outcome suspended = surveySuspension(conn(), order, "100001", "120", "老张");
+        EXPECT_TRUE(suspended.done()) << suspended.text.toStdString();
+        EXPECT_EQ(count("O_D移表营业", "执行情况='待缴费' and 应缴水费=41"), 1);
+        EXPECT_EQ(count("O_E暂停营业", "执行情况='待缴费' and 应缴水费=41"), 1);
+    }
     // With the reading equal to the carried one and no minimum only the sewage amount is due.
-    sql(QStringLiteral("insert into I_容量水费 (用水性质, 水表型号, 容量水费) values ('居民', 'DN15', 10)"));
     sql(QStringLiteral("update G_抄表信息 set 最小需量=0"));
     EXPECT_EQ(outstandingWaterFee(conn(), "100001", "W1", "100")->toString(), QStringLiteral("1"));
 }

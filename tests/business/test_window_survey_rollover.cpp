@@ -1,6 +1,6 @@
 // The relocation and suspension surveys in the window: a reading below the carried one asks the reading
-// grid's rollover question; "否" leaves the order and the form as they were, "是" prices the water over the
-// meter's largest reading.
+// grid's rollover question, "否" its default; "否" leaves the order and the form as they were, "是" prices the
+// water over the meter's largest reading.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -75,10 +75,11 @@ TEST_P(SurveyRollover, ReadingBelowTheCarriedOneAsksTheRolloverQuestion)
         w->control<QComboBox>(QString::fromUtf8(c.orders))->setCurrentIndex(0);
         c.fill(*w);
         w->control<QLineEdit>(QString::fromUtf8(c.reading))->setText(QStringLiteral("90"));
+        // Unanswered, the question takes its default "否", as Enter does.
         messages().clear();
-        messages().answerNext(false);
         w->control<QPushButton>(QString::fromUtf8(c.submit))->click();
         EXPECT_EQ(messages().texts(), QStringList{question});
+        EXPECT_EQ(messages().last().buttons, MsgButtons::YesNoDefaultNo);
         EXPECT_EQ(count(table, "执行情况='待勘查' and 水表示数 is null"), 1);
         messages().clear();
         messages().answerNext(true);

@@ -126,6 +126,27 @@ protected:
     // the box's text.
     QString answering(const QString& answer, const std::function<void()>& move)
     {
+        return answeringBox(answer, move, [&](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == answer) {
+                    x::click(button->mapToGlobal(button->rect().center()));
+                    return true;
+                }
+            return false;
+        });
+    }
+    // The same answered with Enter: the box's default button.
+    QString answeringWithEnter(const std::function<void()>& move)
+    {
+        return answeringBox(QStringLiteral("Enter"), move, [](QMessageBox*) {
+            x::key(Qt::Key_Return);
+            return true;
+        });
+    }
+
+    QString answeringBox(const QString& answer, const std::function<void()>& move,
+                         const std::function<bool(QMessageBox*)>& press)
+    {
         QString shown;
         QTimer poll;
         poll.setInterval(20);
@@ -133,13 +154,11 @@ protected:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !x::hasFocus(box))
                 return;
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() != answer)
-                    continue;
-                poll.stop();
-                shown = box->text();
-                x::click(button->mapToGlobal(button->rect().center()));
-            }
+            const QString text = box->text();
+            if (!press(box))
+                return;
+            poll.stop();
+            shown = text;
         });
         poll.start();
         move();

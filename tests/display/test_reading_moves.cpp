@@ -69,6 +69,12 @@ TEST_P(ReadingMovesOnScreen, EachReadingLandsOnTheRowTypedAndTheCursorWhereTheCl
                   "用户[王三]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
         ASSERT_TRUE(expectState("280, a click on the first row and no", 6, 3, "130|220|290|410|530"));
         EXPECT_EQ(grid->cell(6, 3).toStdString(), "");
+        // Enter on the question takes its default "否": no rollover is priced, the clerk retypes the reading.
+        x::type(QStringLiteral("280"));
+        EXPECT_EQ(answeringWithEnter([] { x::key(Qt::Key_Return); }).toStdString(),
+                  "用户[王三]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！");
+        ASSERT_TRUE(expectState("280, Enter and Enter", 6, 3, "130|220|290|410|530"));
+        EXPECT_EQ(grid->cell(6, 3).toStdString(), "");
         x::type(QStringLiteral("330"));
         x::key(Qt::Key_Return);
         ASSERT_TRUE(expectState("330 and Enter", 6, 4, "130|220|330|410|530"));

@@ -192,6 +192,7 @@ TEST_P(FinanceWindow, CorrectsAReadingFromTheList)
     messages().answerNext(false);
     w->bsSkinButton15Click();
     EXPECT_EQ(messages().last().caption, QStringLiteral("水表示数提示"));
+    EXPECT_EQ(messages().last().buttons, MsgButtons::YesNoDefaultNo);
     EXPECT_TRUE(w->sEdit_A14->text().isEmpty());
     EXPECT_TRUE(w->sPanFrm_A1->isVisible());
     EXPECT_EQ(money("100002", "本期示数", 0), "135");

@@ -121,6 +121,8 @@ TEST_P(ReadingWindow, LowerReadingAsksForARollover) {
     EXPECT_EQ(s(messages().last().caption), "水表示数提示");
     EXPECT_EQ(s(messages().last().text),
               "用户[张一]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！");
+    // "否" is the default: Enter never prices a rollover.
+    EXPECT_EQ(messages().last().buttons, MsgButtons::YesNoDefaultNo);
     EXPECT_TRUE(g->cell(6, 1).isEmpty());
     EXPECT_TRUE(scalar(QStringLiteral("select 本期示数 from %1 where 用户编号='100001'").arg(kTableA)).isNull());
 
@@ -200,6 +202,7 @@ TEST_P(ReadingWindow, MasterPanelRunsStatisticsAndTakesReadings) {
     messages().answerNext(false);
     window->sGrid_EKeyPress(Qt::Key_Return, QString());
     EXPECT_EQ(s(messages().last().text), "总表[M1]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“,否则重新输入水表示数！");
+    EXPECT_EQ(messages().last().buttons, MsgButtons::YesNoDefaultNo);
     EXPECT_EQ(scalar(QStringLiteral("select 本期示数 from %1").arg(kTableB)).toInt(), 1200);
     EXPECT_EQ(g->cell(5, 1), QStringLiteral("12"));
 
@@ -546,6 +549,7 @@ TEST_P(ReadingMoves, TheRolloverQuestionNamesTheRowLeft) {
         move(c.move, c.clicked);
         ASSERT_EQ(messages().messages.size(), 1u);
         EXPECT_EQ(s(messages().last().text), "用户[王三]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
+        EXPECT_EQ(messages().last().buttons, MsgButtons::YesNoDefaultNo);
         expectCurrent(c.column, c.row);
         EXPECT_EQ(s(window->sGrid_M->cell(6, 3)), c.rollover ? "290" : "");
         EXPECT_EQ(s(bookReadings()), s(c.rollover ? expected({{3, "290"}}) : expected({})));

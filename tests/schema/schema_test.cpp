@@ -95,8 +95,8 @@ TEST_P(SchemaTest, PlantTablesMatchTheirColumnCounts) {
         {"E_预存日志", 4},      {"S_D收费统计", 7},     {"S_B收益报表", 17},    {"S_C水工工资", 5},
         {"S_A经营报表", 2},     {"L_水费结算", 2},      {"M_票据状态", 4},      {"T_票据图片", 65},
         {"F_报装申请", 32},     {"O_F故障营业", 19},    {"O_A排污营业", 14},    {"O_B更名营业", 12},
-        {"O_C销户营业", 17},    {"H_用户信息修改", 18}, {"O_D移表营业", 22},    {"P_批量换表", 10},
-        {"O_E暂停营业", 18},    {"O_G暂停恢复", 13},    {"Q_总表申请", 12},     {"N_总抄示数", 7},
+        {"O_C销户营业", 17},    {"H_用户信息修改", 18}, {"O_D移表营业", 23},    {"P_批量换表", 10},
+        {"O_E暂停营业", 19},    {"O_G暂停恢复", 13},    {"Q_总表申请", 12},     {"N_总抄示数", 7},
         {"N_总表示数", 2},      {"R_D总表排污", 12},    {"R_B总表销户", 9},     {"R_A用户分割", 8},
         {"R_C总表故障", 16},    {"E_水表日志", 5},      {"U_用水查询", 20},     {"V_系统日志", 3},
     };
@@ -282,6 +282,22 @@ TEST_P(SchemaTest, UpgradeNamesTheMeterOfUnpaidBills) {
     EXPECT_EQ(row.value(1).toString(), QStringLiteral("2010N3_2010N4"));
     EXPECT_TRUE(row.value(3).isNull());
     EXPECT_FALSE(indexesOf(conn()).contains(QStringLiteral("ix_k_no")));
+}
+
+// A plant from before the relocation and suspension surveys kept the reading they priced from: both order
+// tables gain the column, and the orders surveyed before keep none.
+TEST_P(SchemaTest, UpgradeGivesSurveyOrdersTheReadingTheyPricedFrom) {
+    for (const char* table : {"O_D移表营业", "O_E暂停营业"}) {
+        sql(QStringLiteral("alter table %1 drop column 上期示数").arg(QString::fromUtf8(table)));
+        sql(QStringLiteral("insert into %1 (传票号, 水表示数) values ('KE-100001-2', 130)").arg(QString::fromUtf8(table)));
+    }
+    sql(QStringLiteral("update schema_version set version = 10"));
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    for (const char* table : {"O_D移表营业", "O_E暂停营业"})
+        EXPECT_EQ(selectRows(conn(), QStringLiteral("select 水表示数, coalesce(上期示数, -1) from %1").arg(QString::fromUtf8(table))),
+                  (QList<QStringList>{{"130", "-1"}}))
+            << table;
 }
 
 // A batch meter change left pending before the batch kept the old meters: its rows take their customers'

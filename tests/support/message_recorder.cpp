@@ -11,7 +11,8 @@ MessageRecorder::~MessageRecorder() { Messages::setSink(previous_); }
 MsgAnswer MessageRecorder::show(const QString& caption, const QString& text, MsgIcon icon, MsgButtons buttons) {
     messages.push_back({caption, text, icon, buttons});
     if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
-    bool yes = defaultAnswer;
+    // Unscripted, a question whose default is "否" gets it, as Enter would.
+    bool yes = buttons == MsgButtons::YesNoDefaultNo ? false : defaultAnswer;
     if (!answers.empty()) {
         yes = answers.front();
         answers.pop_front();

@@ -15,7 +15,7 @@ struct RecordedMessage {
 };
 
 // Installs itself as the message sink for its lifetime; keeps every message and answers questions from
-// a script (then `defaultAnswer`).
+// a script (then `defaultAnswer`, or "否" for a question whose default button it is).
 class MessageRecorder : public MessageSink {
 public:
     MessageRecorder();
