@@ -68,7 +68,6 @@ QString closedPlanProblem(Connection& connection, Step& step, const QString& pla
     return QString();
 }
 
-
 // The rates of the register row A that `where` finds (its first by id); `table`, when given, is the plan's
 // customer table whose row C holds the plan's months. Nothing without such a row or use type.
 std::optional<ChargeRates> ratesOf(Step& step, const QString& table, const QString& where, const QVariantList& params) {
