@@ -213,6 +213,10 @@ Outcome resetPrintState(Connection& connection, const QString& employeeNo, const
         // must hold the right.
         if (!employeeHoldsRight(step, employeeNo, Right::SystemAdmin))
             throw Refusal(Outcome::refused(kTip, form::kNoFunctionRight, MsgIcon::Information));
+        // The plan row first, as submission and deletion take it: a bill of a submitted plan reopened would be
+        // owed without being in the unpaid list.
+        if (const QString closed = reading::lockedPlanRefusal(connection, step, plan); !closed.isEmpty())
+            throw Refusal(Outcome::refused(kTip, closed));
         // Only printed bills go back: an unnumbered "未分配" row must not become printable without a number.
         step.exec(QStringLiteral("update %1 set 票据状态 = ? where 所属总表 = ? and 本组序号 >= ? and 本组序号 <= ? "
                                  "and 票据状态 = ?")

@@ -173,6 +173,10 @@ Outcome revertToUnprinted(Connection& connection, const QString& plan, const QSt
                         {cashier})
                 .toLongLong() == 0)
             throw Refusal(Outcome::refused(fields::kCaption, QStringLiteral("收费人员必须从列表中选择！")));
+        // The plan row first, as submission and deletion take it: a bill of a submitted plan reopened would be
+        // owed without being in the unpaid list.
+        if (const QString closed = reading::lockedPlanRefusal(connection, step, plan); !closed.isEmpty())
+            throw Refusal(Outcome::refused(fields::kCaption, closed));
         // Only a paid row reopens: an unsettled or unnumbered row must not become printable.
         // The row of that meter only: a customer with two meters has a bill for each.
         step.exec(QStringLiteral("update %1 set 票据状态 = ?, 收费人员 = ?, 制据日期 = ? where %2 and 票据状态 = ?")

@@ -143,6 +143,13 @@ int requireGroupWaiting(Step& step, bool embedded, const QString& t)
     return rows;
 }
 
+// A plan another desk submitted or deleted since the window listed it gets no numbers.
+void refuseClosedPlan(Connection& connection, Step& step, const QString& plan)
+{
+    if (const QString closed = reading::lockedPlanRefusal(connection, step, plan); !closed.isEmpty())
+        throw Refusal(Outcome::refused(kTip, closed), kTagChanged);
+}
+
 [[noreturn]] void stockChanged()
 {
     throw Refusal(Outcome::refused(kTip, QStringLiteral("库存票据已经在其他地方变动,请重新出票!")), kTagChanged);
@@ -292,6 +299,9 @@ NumberingResult startNumbering(Connection& connection, const NumberingGroup& gro
             auto refuse = [](const QString& caption, const QString& text, int t = 0) {
                 throw Refusal(Outcome::refused(caption, text), t);
             };
+            // The plan row first, as submission and deletion take it, before the stock and the plan's rows.
+            if (reading::isValidPlanName(plan))
+                refuseClosedPlan(connection, step, plan);
             // Checks, in the order the clerk meets them.
             if (group.mode != NumberingMode::Manager &&
                 !reading::isLocked(step, plan, reading::LockList::Settled, master))
@@ -455,6 +465,7 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
     result.outcome = runRefusable(
         connection,
         [&](Step& step) {
+            refuseClosedPlan(connection, step, plan);
             lockStock(step, connection);
             const QString t = reading::customerTable(plan);
             const bool embedded = connection.backend() == Backend::Sqlite;
@@ -477,7 +488,7 @@ NumberingResult continueNumbering(Connection& connection, const QString& continu
         },
         &tag);
     if (!result.outcome.done()) {
-        // The group was numbered again elsewhere: this numbering is over.
+        // The group was numbered again elsewhere, or its plan closed: this numbering is over.
         if (tag == kTagChanged)
             state = NumberingState();
         return result;

@@ -152,9 +152,10 @@ PrintLoopResult printRowsFrom(Connection& connection, const QString& plan, const
     const QString t = reading::customerTable(plan);
     // Each mark is a step of its own, taken only after the row's ticket was handed over.
     auto markPrinted = [&](const QSqlRecord& row, const PrintTarget& target) {
-        QString dbError;
-        if (!connection.runStep(
-                [&](Step& step) {
+        const Outcome marked = runRefusable(connection, [&](Step& step) {
+                    // The plan row first: a plan another desk submitted or deleted meanwhile is not written.
+                    if (const QString closed = reading::lockedPlanRefusal(connection, step, plan); !closed.isEmpty())
+                        throw Refusal(Outcome::refused(kTip, closed));
                     // The row of that ticket: a customer with two meters has a bill, and a ticket, for each.
                     // A bill printed already (again here, or paid at the cash desk meanwhile) keeps who took
                     // the money: a reprint writes nothing.
@@ -163,9 +164,9 @@ PrintLoopResult printRowsFrom(Connection& connection, const QString& plan, const
                                   .arg(t, reading::printedWhere()),
                               {operatorName, row.value(QStringLiteral("用户编号")),
                                row.value(QStringLiteral("水表编号")).toString()});
-                },
-                &dbError)) {
-            result.outcome = Outcome::failed(dbError);
+                });
+        if (!marked.done()) {
+            result.outcome = marked;
             return false;
         }
         if (target.isPdf())
@@ -251,6 +252,10 @@ Outcome resetPrintState(Connection& connection, const QString& employeeNo, const
         // A paid bill reopened is charged again: the right is the one stored now.
         if (!employeeHoldsRight(step, employeeNo, Right::SystemAdmin))
             throw Refusal(Outcome::refused(kTip, kResetRightText, MsgIcon::Information));
+        // The plan row first, as submission and deletion take it: a bill of a submitted plan reopened would be
+        // owed without being in the unpaid list.
+        if (const QString closed = reading::lockedPlanRefusal(connection, step, plan); !closed.isEmpty())
+            throw Refusal(Outcome::refused(kTip, closed));
         step.exec(QStringLiteral("update %1 set 票据状态='未打印' where 所属总表=? and 本组序号>=? and 本组序号<=? "
                                  "and 票据状态='已打印'")
                       .arg(reading::customerTable(plan)),

@@ -175,6 +175,9 @@ AllocationResult allocateTickets(Connection& connection, const AllocationInput& 
     const Outcome outcome = runRefusable(
             connection,
             [&](Step& step) {
+                // The plan row first, as submission and deletion take it, then the stock.
+                if (const QString closed = reading::lockedPlanRefusal(connection, step, plan); !closed.isEmpty())
+                    throw Refusal(Outcome::refused(kTipCaption, closed));
                 lockStock(step, connection);
                 auto any = [&](const QString& where, const QVariantList& p) {
                     return step.exec(QStringLiteral("select 用户编号 from %1 where %2").arg(t, where), p).next();

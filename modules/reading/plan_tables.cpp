@@ -106,6 +106,26 @@ const QString kOpenPlans = QStringLiteral(
 QStringList openPlanNames(Step& step) { return validNames(step.exec(kOpenPlans)); }
 QStringList openPlanNames(Connection& connection) { return validNames(connection.exec(kOpenPlans)); }
 
+std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name) {
+    // The embedded backend holds its write lock from the start of the step.
+    const QString forUpdate = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
+    QSqlQuery row = step.exec(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name});
+    if (!row.next()) return std::nullopt;
+    return trimBlanks(row.value(0).toString());
+}
+
+QString closedPlanText(const QString& plan, bool submitted) {
+    return QStringLiteral("计划[") + plan +
+           (submitted ? QStringLiteral("]已经提交,该计划不可做任何数据改动！") : QStringLiteral("]已经不存在,请重新选择计划！"));
+}
+
+QString lockedPlanRefusal(Connection& connection, Step& step, const QString& plan) {
+    const std::optional<QString> state = lockedPlanState(connection, step, plan);
+    if (!state) return closedPlanText(plan, false);
+    if (*state == QStringLiteral("完成")) return closedPlanText(plan, true);
+    return QString();
+}
+
 QString customerTable(const QString& plan) {
     requireValid(plan);
     return QStringLiteral("CB_") + plan + QStringLiteral("_A");

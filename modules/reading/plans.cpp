@@ -41,14 +41,6 @@ bool tableExists(Connection& connection, Step& step, const QString& table) {
 
 }  // namespace
 
-std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name) {
-    // The embedded backend holds its write lock from the start of the step.
-    const QString forUpdate = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
-    QSqlQuery row = step.exec(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name});
-    if (!row.next()) return std::nullopt;
-    return trimBlanks(row.value(0).toString());
-}
-
 QString planListSql() {
     return QStringLiteral("select 计划名称,抄表日期,抄表范围,时间跨度,抄表月数,计划状态 from J_抄表计划 order by 计划状态,抄表日期");
 }

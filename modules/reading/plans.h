@@ -31,11 +31,6 @@ struct GenerationInput {
 // meters whose meter is "在用", one master row per first-level master meter, all primed.
 Outcome generatePlan(Connection& connection, const GenerationInput& input);
 
-// The plan's state (计划状态), its row locked to the end of the step: every step that writes the plan or its
-// tables takes the plan row first, then its tables, so that none waits for another in a circle. Nothing
-// when the plan row is gone (another desk deleted the plan).
-std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name);
-
 // Refusal text for submitting a finished plan.
 QString finishedPlanText(const QString& name);
 // Refusal text for submitting a plan whose master meter has read rows not settled.

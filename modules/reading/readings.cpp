@@ -99,10 +99,6 @@ std::optional<ChargeRates> ratesOf(Step& step, const QString& table, const QStri
 
 }  // namespace
 
-QString closedPlanText(const QString& plan, bool submitted) {
-    return tr8("计划[") + plan + (submitted ? tr8("]已经提交,该计划不可做任何数据改动！") : tr8("]已经不存在,请重新选择计划！"));
-}
-
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
     // All 0 without a row.
     return ratesOf(step, table, QStringLiteral("A.用户编号 = ? and A.水表编号 = ?"), {customer, meter}).value_or(ChargeRates{});

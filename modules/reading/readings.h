@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "outcome.h"
+#include "plan_tables.h"
 #include "quorvel/decimal.h"
 
 namespace quorvel {
@@ -53,10 +54,6 @@ std::optional<ChargeRates> readRegisterRates(Step& step, const QString& customer
 // meter's first: no volume, and only what the plan charges at none.
 ChargeItems computeCharges(std::optional<long long> previous, long long current, long long subsidy, bool rollover,
                            const ChargeRates& rates);
-
-// Refusal of a reading, statistics or release in a plan another desk submitted (or deleted) since the
-// window listed it.
-QString closedPlanText(const QString& plan, bool submitted);
 
 // Text of the rollover question for a customer's reading.
 QString customerRolloverQuestion(const QString& customerName);

@@ -537,6 +537,32 @@ TEST_P(CounterPayment, PrintStateResetOfAMasterRange)
     EXPECT_EQ(resetPrintState(conn(), "009", kPlan, "M1", "x", "3").kind, Outcome::Kind::Failed);
 }
 
+// A bill of a plan submitted since the panel listed it would be reopened outside the unpaid list; a plan
+// deleted meanwhile has no table left: both are refused in words, nothing written.
+TEST_P(CounterPayment, PrintStateResetRefusesAPlanSubmittedOrDeletedMeanwhile)
+{
+    addCashier("009", "管理员", "1", 0, 1);
+    addRow(kTable, "100001", 2, metered("88"), QStringLiteral("已打印"));
+    // Submitted first: deletion takes the plan's tables with it.
+    for (const bool submitted : {true, false}) {
+        if (submitted) {
+            sql(QStringLiteral("update J_抄表计划 set 计划状态 = '完成'"));
+        } else {
+            sql(QStringLiteral("delete from J_抄表计划"));
+            QString error;
+            ASSERT_TRUE(conn().runStep([](Step& step) { reading::dropPlanTables(step, kPlan); }, &error))
+                << error.toStdString();
+        }
+        const Outcome out = resetPrintState(conn(), "009", kPlan, "M1", "1", "3");
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused) << submitted;
+        EXPECT_EQ(out.text, submitted ? QStringLiteral("计划[2010N4_2010N5]已经提交,该计划不可做任何数据改动！")
+                                      : QStringLiteral("计划[2010N4_2010N5]已经不存在,请重新选择计划！"));
+        if (submitted) {
+            EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
+        }
+    }
+}
+
 // A numbered bill is booked with the ticket the stock binds to it and no other; a bill without a number
 // takes no ticket of the stock, bound to another bill or free to be given to one. Refused before the
 // preview as in the booking, with nothing written.
