@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "closed_plan.h"
 #include "counter_fixture.h"
 #include "desks.h"
 #include "numbering.h"
@@ -545,18 +546,10 @@ TEST_P(CounterPayment, PrintStateResetRefusesAPlanSubmittedOrDeletedMeanwhile)
     addRow(kTable, "100001", 2, metered("88"), QStringLiteral("已打印"));
     // Submitted first: deletion takes the plan's tables with it.
     for (const bool submitted : {true, false}) {
-        if (submitted) {
-            sql(QStringLiteral("update J_抄表计划 set 计划状态 = '完成'"));
-        } else {
-            sql(QStringLiteral("delete from J_抄表计划"));
-            QString error;
-            ASSERT_TRUE(conn().runStep([](Step& step) { reading::dropPlanTables(step, kPlan); }, &error))
-                << error.toStdString();
-        }
+        ASSERT_EQ(closePlan(conn(), kPlan, submitted), QString());
         const Outcome out = resetPrintState(conn(), "009", kPlan, "M1", "1", "3");
         EXPECT_EQ(out.kind, Outcome::Kind::Refused) << submitted;
-        EXPECT_EQ(out.text, submitted ? QStringLiteral("计划[2010N4_2010N5]已经提交,该计划不可做任何数据改动！")
-                                      : QStringLiteral("计划[2010N4_2010N5]已经不存在,请重新选择计划！"));
+        EXPECT_EQ(out.text, closedPlanWords(kPlan, submitted));
         if (submitted) {
             EXPECT_EQ(cell(kTable, "100001", "票据状态").toString(), "已打印");
         }

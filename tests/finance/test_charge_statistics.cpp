@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "charge_statistics.h"
+#include "closed_plan.h"
 #include "desks.h"
 #include "finance_fixture.h"
 #include "fncm_window.h"
@@ -171,18 +172,10 @@ TEST_P(ChargeStatistics_, RevertRefusesAPlanSubmittedOrDeletedMeanwhile)
     sql(QStringLiteral("insert into A_职工信息 (职工工号, 职工姓名, 开票人员) values ('01', 'Li', 1)"));
     // Submitted first: deletion takes the plan's tables with it.
     for (const bool submitted : {true, false}) {
-        if (submitted) {
-            sql(QStringLiteral("update J_抄表计划 set 计划状态 = '完成'"));
-        } else {
-            sql(QStringLiteral("delete from J_抄表计划"));
-            QString error;
-            ASSERT_TRUE(conn().runStep([](Step& step) { reading::dropPlanTables(step, kPlan); }, &error))
-                << error.toStdString();
-        }
+        ASSERT_EQ(closePlan(conn(), kPlan, submitted), QString());
         const Outcome out = revertToUnprinted(conn(), kPlan, "100001", QString(), "Li", kToday);
         EXPECT_EQ(out.kind, Outcome::Kind::Refused) << submitted;
-        EXPECT_EQ(out.text, submitted ? QStringLiteral("计划[2010N4_2010N5]已经提交,该计划不可做任何数据改动！")
-                                      : QStringLiteral("计划[2010N4_2010N5]已经不存在,请重新选择计划！"));
+        EXPECT_EQ(out.text, closedPlanWords(kPlan, submitted));
         if (submitted) {
             EXPECT_EQ(text("100001", "票据状态"), QStringLiteral("已打印"));
             EXPECT_EQ(text("100001", "收费人员"), QStringLiteral("Zhang"));

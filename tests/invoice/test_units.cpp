@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "closed_plan.h"
 #include "invoice_fixture.h"
 #include "paged_rows.h"
 #include "numbering.h"
@@ -1061,18 +1062,11 @@ TEST_P(ClosedPlans, StepsWritingThePlansBillsRefuseIt)
             step.prepare();
             if (HasFatalFailure())
                 return;
-            sql(QStringLiteral("update J_抄表计划 set 计划状态 = '完成'"));
-            if (!submitted) {
-                sql(QStringLiteral("delete from J_抄表计划"));
-                QString error;
-                ASSERT_TRUE(conn().runStep([](Step& s) { reading::dropPlanTables(s, kPlan); }, &error))
-                    << error.toStdString();
-            }
+            ASSERT_EQ(closePlan(conn(), kPlan, submitted), QString());
             const QString before = written();
             const Outcome out = step.run();
             EXPECT_EQ(out.kind, Outcome::Kind::Refused);
-            EXPECT_EQ(out.text, submitted ? QStringLiteral("计划[2010N4_2010N5]已经提交,该计划不可做任何数据改动！")
-                                          : QStringLiteral("计划[2010N4_2010N5]已经不存在,请重新选择计划！"));
+            EXPECT_EQ(out.text, closedPlanWords(kPlan, submitted));
             EXPECT_EQ(written(), before);
             EXPECT_EQ(pdfCount(), 0);
         }
