@@ -106,10 +106,12 @@ const QString kOpenPlans = QStringLiteral(
 QStringList openPlanNames(Step& step) { return validNames(step.exec(kOpenPlans)); }
 QStringList openPlanNames(Connection& connection) { return validNames(connection.exec(kOpenPlans)); }
 
-std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name) {
+std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name, bool shared) {
     // The embedded backend holds its write lock from the start of the step.
-    const QString forUpdate = connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
-    QSqlQuery row = step.exec(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forUpdate, {name});
+    const QString lock = connection.backend() != Backend::Postgres ? QString()
+                         : shared                                  ? QStringLiteral(" for share")
+                                                                   : QStringLiteral(" for update");
+    QSqlQuery row = step.exec(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + lock, {name});
     if (!row.next()) return std::nullopt;
     return trimBlanks(row.value(0).toString());
 }
@@ -119,8 +121,8 @@ QString closedPlanText(const QString& plan, bool submitted) {
            (submitted ? QStringLiteral("]已经提交,该计划不可做任何数据改动！") : QStringLiteral("]已经不存在,请重新选择计划！"));
 }
 
-QString lockedPlanRefusal(Connection& connection, Step& step, const QString& plan) {
-    const std::optional<QString> state = lockedPlanState(connection, step, plan);
+QString lockedPlanRefusal(Connection& connection, Step& step, const QString& plan, bool shared) {
+    const std::optional<QString> state = lockedPlanState(connection, step, plan, shared);
     if (!state) return closedPlanText(plan, false);
     if (*state == QStringLiteral("完成")) return closedPlanText(plan, true);
     return QString();

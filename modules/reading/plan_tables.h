@@ -35,13 +35,14 @@ QStringList openPlanNames(Connection& connection);
 
 // The plan's state (计划状态), its row locked to the end of the step: every step that writes the plan or its
 // tables takes the plan row first, then its tables, then the invoice stock, so that none waits for another
-// in a circle. Nothing when the plan row is gone (another desk deleted the plan).
-std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name);
+// in a circle. Nothing when the plan row is gone (another desk deleted the plan). `shared` takes it for share
+// only, so that steps of one plan that do not write the plan row (readings) go on together.
+std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name, bool shared = false);
 // Refusal of a step in a plan another desk submitted (or deleted) since the window listed it.
 QString closedPlanText(const QString& plan, bool submitted);
 // Takes the plan row (lockedPlanState) for a step that writes the bills of a plan still open: the refusal
 // text when the plan is gone or submitted, empty otherwise.
-QString lockedPlanRefusal(Connection& connection, Step& step, const QString& plan);
+QString lockedPlanRefusal(Connection& connection, Step& step, const QString& plan, bool shared = false);
 
 // "CB_" + plan + "_A" / "_B". Throw std::invalid_argument for a name that fails isValidPlanName().
 QString customerTable(const QString& plan);

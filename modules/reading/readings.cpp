@@ -58,14 +58,7 @@ QString readingProblem(const QString& text, std::optional<long long> largest, lo
 // A step that writes the plan row itself takes it exclusive at once (`writes`), so that two such steps never
 // both hold it shared and wait for each other.
 QString closedPlanProblem(Connection& connection, Step& step, const QString& plan, bool writes = false) {
-    const QString forShare = connection.backend() != Backend::Postgres ? QString()
-                             : writes                                  ? QStringLiteral(" for update")
-                                                                       : QStringLiteral(" for share");
-    const QSqlRecord row =
-        step.lookup(QStringLiteral("select 计划状态 from J_抄表计划 where 计划名称 = ?") + forShare, {plan});
-    if (row.isEmpty()) return closedPlanText(plan, false);
-    if (trimBlanks(row.value(0).toString()) == tr8("完成")) return closedPlanText(plan, true);
-    return QString();
+    return lockedPlanRefusal(connection, step, plan, !writes);
 }
 
 // The rates of the register row A that `where` finds (its first by id); `table`, when given, is the plan's
