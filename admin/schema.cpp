@@ -580,6 +580,31 @@ const QList<Migration>& migrations() {
              for (const char* table : {"O_D移表营业", "O_E暂停营业"})
                  addMissingColumn(step, QString::fromUtf8(table), QStringLiteral("上期示数"), kWhole);
          }},
+        // A relocation or suspension survey keeps the open plan whose reading it priced from (empty: the carried
+        // one), so that the plan keeps that reading and its submission the carried one the archive wrote. A
+        // plan's customer row keeps the credit that waited when the plan was made, billed or kept out by its
+        // flag, so that submission ends that volume alone (NULL in plans made before: the row's own credit). A
+        // data-change request keeps which values its application changed against the customer's data.
+        {14,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             for (const char* table : {"O_D移表营业", "O_E暂停营业"})
+                 addMissingColumn(step, QString::fromUtf8(table), QStringLiteral("上期计划"), QStringLiteral("varchar(16)"));
+             addMissingColumn(step, QStringLiteral("H_用户信息修改"), QStringLiteral("申请项目"), QStringLiteral("varchar(200)"));
+             const Dialect& dialect = dialectOf(step);
+             const QStringList tables = tableNames(step, dialect);
+             QStringList plans;
+             {
+                 QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划"));
+                 while (q.next()) plans << trimBlanks(q.value(0).toString());
+             }
+             for (const QString& plan : plans) {
+                 if (!reading::isValidPlanName(plan)) continue;
+                 const QString table = reading::customerTable(plan);
+                 if (tables.contains(table.toLower()))
+                     addMissingColumn(step, table, QString::fromUtf8(reading::kStartCreditColumn), kWhole);
+             }
+         }},
     };
     return list;
 }

@@ -165,6 +165,7 @@ void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, c
     for (const Column& c : kCustomerColumns) cols << def(c);
     // Lists page over the plan by position and this id, which an update does not move.
     cols << dialect.autoIdColumn();
+    cols << QString::fromUtf8(kStartCreditColumn) + QStringLiteral(" numeric(18,0)");
     step.exec(QStringLiteral("create table %1 (%2)").arg(a, cols.join(QStringLiteral(", "))));
     if (customerIndexes) createCustomerIndexes(step, plan);
 

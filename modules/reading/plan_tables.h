@@ -50,6 +50,9 @@ QString masterTable(const QString& plan);
 
 // Columns of the customer table in order: the 33 billing columns, then 上期计划, 本期计划, 应收金额, 预存余额.
 const QStringList& customerColumns();
+// After them and the row id: the credit that waited on the carried row when the plan was made (NULL in plans
+// made before it was kept), whether the row bills it or its flag kept it out.
+inline constexpr const char* kStartCreditColumn = "期初贴补";
 
 // Creates both tables of a plan with their indexes (用户编号 on the customer table, 总表名称 on the
 // master table). `useTypes` are the trimmed water-use types in table order; each gives a volume column
