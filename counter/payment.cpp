@@ -6,6 +6,7 @@
 
 #include "plan_tables.h"
 #include "prepaid_balance.h"
+#include "settled_rows.h"
 #include "form_kit.h"
 #include "rights.h"
 #include "quorvel/fields.h"
@@ -18,6 +19,8 @@ namespace quorvel::counter {
 namespace {
 
 const QString kTip = QStringLiteral("提示");
+const QString kTicketUnused = QStringLiteral("未用");
+const QString kTicketAllocated = QStringLiteral("已分配");
 constexpr int kInvoiceDigits = 18;
 
 constexpr int kChanged = 1;
@@ -40,10 +43,16 @@ bool sameNumber(const QVariant& stored, const QVariant& shown)
     return Decimal::fromVariant(stored, 0) == Decimal::fromVariant(shown, 0);
 }
 
+// The bill's row as stored, once found as the cashier was shown it.
+struct StoredBill {
+    QVariant number;  // 票据编号
+    QString state;    // 票据状态, trimmed
+};
+
 // The bill's row as the cashier was shown it: there, unpaid, with the invoice state and number shown (a
 // numbering meanwhile gives it another ticket and frees the one shown) and the amounts shown; else the
-// refusal is thrown. `lock` keeps the row as read until the step ends. Returns the stored invoice number.
-QVariant requireAsShown(Step& step, const Connection& connection, const Bill& bill, bool lock)
+// refusal is thrown. `lock` keeps the row as read until the step ends.
+StoredBill requireAsShown(Step& step, const Connection& connection, const Bill& bill, bool lock)
 {
     const QList<ShownAmount> shown = bill.amounts();
     QStringList columns;
@@ -70,24 +79,73 @@ QVariant requireAsShown(Step& step, const Connection& connection, const Bill& bi
         if (now != shown[i].value)
             changedRefusal();
     }
-    return stored.value(1);
+    return {stored.value(1), trimBlanks(stored.value(0).toString())};
 }
 
-// The ticket typed for the bill: a numbered bill's own number, which the stock binds to it (any other
-// would leave a ticket on two bills, or the bill's own free for a second one). A bill without a number
-// takes none of the stock, which binds it to another bill or may give it to one; blanks book no number.
-void requireBillsTicket(Step& step, const QVariant& billNumber, const QString& typed)
+// The ticket typed and the stock's rows of its number (none: a form outside the stock).
+struct TypedTicket {
+    std::optional<qlonglong> number;  // none for blanks
+    QStringList stockStates;
+};
+
+// Read before the bill's row, and with `lock` kept as read to the end of the step: numbering and allocation
+// take the stock before the bills, so a booking that may bind a ticket does too.
+TypedTicket readTypedTicket(Step& step, const Connection& connection, const QString& typed, bool lock)
 {
-    const std::optional<qlonglong> number = quorvel::wholeNumber(typed);
+    TypedTicket ticket{quorvel::wholeNumber(typed), {}};
+    if (!ticket.number)
+        return ticket;
+    const QString forUpdate =
+        lock && connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
+    QSqlQuery rows =
+        step.exec(QStringLiteral("select 票据状态 from M_票据状态 where 票据编号 = ?%1").arg(forUpdate), {*ticket.number});
+    while (rows.next())
+        ticket.stockStates << trimBlanks(rows.value(0).toString());
+    return ticket;
+}
+
+Outcome ticketOfAnotherBill(qlonglong number)
+{
+    return Outcome::refused(kTip, QStringLiteral("库存票据[%1]已经分配给其他账单，不能用来收费！").arg(number));
+}
+
+// The ticket typed for the bill. A numbered bill's own number only, which the stock binds to it (any other
+// would leave a ticket on two bills, or the bill's own free for a second one). A settled bill without a number
+// takes a ticket the stock holds unused, which `take` binds to it as allocation does; a ticket the stock has
+// given to another bill, or set aside, is refused; an unsettled bill takes none of the stock. A form outside
+// the stock, or blanks, is booked as typed.
+void requireBillsTicket(Step& step, const StoredBill& stored, const TypedTicket& ticket, const QString& customer,
+                        bool take)
+{
+    const QVariant& billNumber = stored.number;
     if (!billNumber.isNull() && Decimal::fromVariant(billNumber, 0) > Decimal(0)) {
         const Decimal own = Decimal::fromVariant(billNumber, 0);
-        if (!number || Decimal(*number) != own)
+        if (!ticket.number || Decimal(*ticket.number) != own)
             throw Refusal(Outcome::refused(
                 kTip, QStringLiteral("该用户的票据编号是[%1]，请你输入该票据编号！").arg(own.toString(0))));
         return;
     }
-    if (number && step.exec(QStringLiteral("select 1 from M_票据状态 where 票据编号 = ?"), {*number}).next())
-        throw Refusal(Outcome::refused(kTip, QStringLiteral("该用户还没有出票，不能用库存票据[%1]收费！").arg(*number)));
+    if (!ticket.number || ticket.stockStates.isEmpty())
+        return;
+    const qlonglong number = *ticket.number;
+    if (stored.state != reading::kBillUnallocated)
+        throw Refusal(Outcome::refused(kTip, QStringLiteral("该用户还没有出票，不能用库存票据[%1]收费！").arg(number)));
+    for (const QString& state : ticket.stockStates) {
+        if (state == kTicketAllocated || state == kUnprinted)
+            throw Refusal(ticketOfAnotherBill(number));
+        if (state != kTicketUnused)
+            throw Refusal(Outcome::refused(
+                kTip, QStringLiteral("库存票据[%1]的状态是[%2]，不能用来收费！").arg(number).arg(state)));
+    }
+    if (!take)
+        return;
+    // Bound as allocation binds it; the state in the condition keeps it from a second bill. The state is kept
+    // out of the choice of index: SQLite could otherwise walk the whole unused stock.
+    step.exec(QStringLiteral("update M_票据状态 set 票据状态 = ?, 打印用户 = ? where 票据编号 = ? and "
+                             "coalesce(票据状态, '') = ?"),
+              {kUnprinted, customer, number, kTicketUnused});
+    if (step.rowsAffected() != ticket.stockStates.size())
+        throw Refusal(ticketOfAnotherBill(number));
 }
 
 // Runs a step on the bill's row; `changed` tells a refusal for changed amounts.
@@ -158,9 +216,10 @@ Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed
                          const std::optional<QString>& invoiceText)
 {
     return runOnBill(connection, bill, changed, [&](Step& step) {
-        const QVariant number = requireAsShown(step, connection, bill, false);
+        const StoredBill stored = requireAsShown(step, connection, bill, false);
         if (invoiceText)
-            requireBillsTicket(step, number, trimBlanks(*invoiceText));
+            requireBillsTicket(step, stored, readTypedTicket(step, connection, trimBlanks(*invoiceText), false),
+                               bill.customer, false);
     });
 }
 
@@ -175,9 +234,10 @@ Outcome bookPayment(Connection& connection, const Booking& booking, bool* change
         if (!employeeHoldsRight(step, booking.employeeNo, Right::Invoicer) &&
             !employeeHoldsRight(step, booking.employeeNo, Right::SystemAdmin))
             throw Refusal(Outcome::refused(kTip, form::kNoFunctionRight, MsgIcon::Information));
-        // The row stays as read to the end: a settlement or another desk meanwhile waits for this step, or
-        // this one for it.
-        requireBillsTicket(step, requireAsShown(step, connection, bill, true), invoice);
+        // The ticket's stock rows, then the bill's row, stay as read to the end: a settlement, a numbering or
+        // another desk meanwhile waits for this step, or this one for it.
+        const TypedTicket ticket = readTypedTicket(step, connection, invoice, true);
+        requireBillsTicket(step, requireAsShown(step, connection, bill, true), ticket, bill.customer, true);
         step.exec(QStringLiteral("update %1 set 票据状态 = ?, 票据编号 = ?, 制据日期 = ?, 收费人员 = ? "
                                  "where %2 and (票据状态 is null or 票据状态 <> ?)")
                       .arg(table, reading::customerMeterWhere()),

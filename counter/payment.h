@@ -58,9 +58,11 @@ Outcome checkBillAsShown(Connection& connection, const Bill& bill, bool* changed
 // the check to the commit. A bill already paid (another desk booked it first) or gone is refused with
 // "该票据已经收费，不能重复收费！"; a bill whose stored amounts, invoice number or state are no longer those
 // shown (settled or numbered again meanwhile) with "该用户的水费已经变动，请重新查询！", and `changed` is set. A
-// numbered bill is booked with its own number only, the one the stock binds to it; a bill without a number
-// takes no number of the stock (bound to another bill, or free to be given to one). Either way nothing is
-// written and nothing handed over.
+// numbered bill is booked with its own number only, the one the stock binds to it. A settled bill without a
+// number ("未分配") may take a ticket the stock holds unused: the booking binds it to the bill ("未打印", the
+// customer in 打印用户) as allocation does; one the stock has given to another bill, or set aside, is refused,
+// and an unsettled bill takes none of the stock. A form outside the stock is booked as typed. A refusal
+// writes nothing and hands nothing over.
 Outcome bookPayment(Connection& connection, const Booking& booking, bool* changed = nullptr);
 
 // 修改打印状态 → 确定: the rows of the master meter from position `first` to `last` become "未打印" again,

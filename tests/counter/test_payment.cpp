@@ -557,8 +557,8 @@ TEST_P(CounterPayment, PrintStateResetRefusesAPlanSubmittedOrDeletedMeanwhile)
 }
 
 // A numbered bill is booked with the ticket the stock binds to it and no other; a bill without a number
-// takes no ticket of the stock, bound to another bill or free to be given to one. Refused before the
-// preview as in the booking, with nothing written.
+// takes no ticket the stock has bound to another bill. Refused before the preview as in the booking, with
+// nothing written.
 TEST_P(CounterPayment, OnlyTheBillsOwnTicketIsBooked)
 {
     sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
@@ -579,8 +579,7 @@ TEST_P(CounterPayment, OnlyTheBillsOwnTicketIsBooked)
         {"100001", "7001", "该用户的票据编号是[5001]，请你输入该票据编号！"},  // a free ticket
         {"100001", "9001", "该用户的票据编号是[5001]，请你输入该票据编号！"},  // none of the stock
         {"100001", "  ", "该用户的票据编号是[5001]，请你输入该票据编号！"},    // none at all
-        {"100003", "5001", "该用户还没有出票，不能用库存票据[5001]收费！"},
-        {"100003", "7001", "该用户还没有出票，不能用库存票据[7001]收费！"},
+        {"100003", "5001", "库存票据[5001]已经分配给其他账单，不能用来收费！"},
         {"100001", "05001", nullptr},
         {"100003", "9001", nullptr},
     };
@@ -609,6 +608,118 @@ TEST_P(CounterPayment, OnlyTheBillsOwnTicketIsBooked)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据状态 = '已分配'")).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select 打印用户 from M_票据状态 where 票据编号 = 5001")).toString(), "100001");
     EXPECT_EQ(scalar(QStringLiteral("select 票据状态 from M_票据状态 where 票据编号 = 7001")).toString(), "未用");
+}
+
+// A bill without a number, the current plan's or an earlier one of a submitted plan, is paid with the form in
+// the printer: a form the stock holds unused is bound to that bill in the booking, as allocation binds it, and
+// is then another bill's. A form given to another bill or set aside is refused, an unsettled bill takes none
+// of the stock, and a form outside the stock books as it always did.
+TEST_P(CounterPayment, AStockFormIsBoundToTheUnnumberedBillItPays)
+{
+    makePlan(kOldPlan, QStringLiteral("完成"));
+    sql(QStringLiteral("update J_抄表计划 set 结算加锁 = 'M1&'"));
+    sql(QStringLiteral("insert into M_票据状态 (票据编号, 票据状态) values (5001, '未用'), (5002, '未用'), (6001, '未用'), "
+                       "(8001, '作废')"));
+    addRow(kTable, "100001", 1, metered("88"), QStringLiteral("未分配"));
+    invoice::NumberingState numbering;
+    ASSERT_TRUE(invoice::startNumbering(conn(), bookOfM1(), QStringLiteral("6001"), numbering).finished);
+    addRow(kTable, "100003", 1, metered("88"), QStringLiteral("未分配"), QStringLiteral("M2"));
+    addRow(kTable, "100005", 2, metered("88"), QVariant(), QStringLiteral("M2"));
+    addRow(kTable, "100006", 3, metered("88"), QStringLiteral("未分配"), QStringLiteral("M2"));
+    addRow(kOldTable, "100004", 1, metered("88"), QStringLiteral("未分配"), QStringLiteral("M2"));
+
+    const struct {
+        const char* customer;
+        bool earlier;         // the bill of the submitted plan, loaded from the unpaid list
+        const char* typed;
+        const char* refusal;  // nullptr: booked
+        const char* stocked;  // the stock row the booking binds; nullptr: none
+    } cases[] = {
+        {"100003", false, "5001", nullptr, "5001"},
+        {"100004", true, "5001", "库存票据[5001]已经分配给其他账单，不能用来收费！", nullptr},
+        {"100004", true, "6001", "库存票据[6001]已经分配给其他账单，不能用来收费！", nullptr},
+        {"100004", true, "8001", "库存票据[8001]的状态是[作废]，不能用来收费！", nullptr},
+        {"100005", false, "5002", "该用户还没有出票，不能用库存票据[5002]收费！", nullptr},
+        {"100004", true, "05002", nullptr, "5002"},
+        {"100006", false, "9001", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + " " + c.typed);
+        const QString table = c.earlier ? kOldTable : kTable;
+        const Bill shown = c.earlier ? loadEarlierBill(conn(), kOldPlan, c.customer, "2010-05-20", kToday)
+                                     : loadCurrentBill(conn(), kPlan, c.customer, Decimal(), kToday);
+        const Booking b = booking(shown, "88", "100", c.typed);
+        const Outcome checked = checkBillAsShown(conn(), b.bill, nullptr, b.invoiceText);
+        const Outcome booked = bookPayment(conn(), b);
+        if (c.refusal) {
+            for (const Outcome& out : {checked, booked}) {
+                EXPECT_EQ(out.kind, Outcome::Kind::Refused);
+                EXPECT_EQ(out.text, QString::fromUtf8(c.refusal));
+                EXPECT_EQ(out.caption, "提示");
+            }
+            EXPECT_EQ(cell(table, c.customer, "票据状态"), shown.record.value(QStringLiteral("票据状态")));
+            EXPECT_TRUE(cell(table, c.customer, "票据编号").isNull());
+            EXPECT_EQ(logRows(c.customer), 0);
+            continue;
+        }
+        EXPECT_TRUE(checked.done()) << checked.text.toStdString();
+        ASSERT_TRUE(booked.done()) << booked.text.toStdString();
+        EXPECT_EQ(cell(table, c.customer, "票据状态").toString(), "已打印");
+        EXPECT_EQ(money(table, c.customer, "票据编号", 0), QString::number(QString::fromLatin1(c.typed).toInt()));
+        EXPECT_EQ(balance(c.customer), "12.00");
+        EXPECT_EQ(logRows(c.customer), 1);
+        if (c.stocked) {
+            const QString ticket = QStringLiteral("select %1 from M_票据状态 where 票据编号 = ?");
+            EXPECT_EQ(scalar(ticket.arg("票据状态"), {c.stocked}).toString(), "未打印");
+            EXPECT_EQ(scalar(ticket.arg("打印用户"), {c.stocked}).toString(), c.customer);
+        }
+    }
+    // Each ticket the stock gives is on one bill, the one it is bound to; the rest stay as they were.
+    EXPECT_EQ(scalar(QStringLiteral("select 打印用户 from M_票据状态 where 票据编号 = 6001")).toString(), "100001");
+    EXPECT_EQ(scalar(QStringLiteral("select 票据状态 from M_票据状态 where 票据编号 = 8001")).toString(), "作废");
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from M_票据状态 where 票据编号 = 9001")).toInt(), 0);
+}
+
+// Two desks pay two bills without a number with the same unused form at once: one books it and binds it,
+// the other is refused in words and writes nothing.
+TEST_P(CounterPayment, TwoDesksPayingWithOneUnusedFormBookItOnce)
+{
+    for (int round = 0; round < raceRounds(); ++round) {
+        SCOPED_TRACE(round);
+        const qlonglong form = 7000 + round;
+        sql(QStringLiteral("insert into M_票据状态 (票据编号, 票据状态) values (?, '未用')"), {form});
+        std::vector<Bill> shown;
+        for (int desk = 0; desk < 2; ++desk) {
+            const QString customer = QStringLiteral("3%1").arg(round * 10 + desk, 5, 10, QLatin1Char('0'));
+            addRow(kTable, customer, desk + 1, metered("88"), QStringLiteral("未分配"));
+            shown.push_back(loadCurrentBill(conn(), kPlan, customer, Decimal(), kToday));
+        }
+        std::vector<Outcome> outcomes(2);
+        runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            const Booking b = booking(shown[desk], "88", "100", QByteArray::number(form).constData());
+            outcomes[desk] = checkBillAsShown(c, b.bill, nullptr, b.invoiceText);
+            if (outcomes[desk].done())
+                outcomes[desk] = bookPayment(c, b);
+        });
+        int winner = -1;
+        for (int desk = 0; desk < 2; ++desk) {
+            const QString customer = shown[desk].customer;
+            if (outcomes[desk].done()) {
+                EXPECT_EQ(winner, -1) << "both desks booked the form";
+                winner = desk;
+                EXPECT_EQ(cell(kTable, customer, "票据状态").toString(), "已打印");
+                EXPECT_EQ(money(kTable, customer, "票据编号", 0), QString::number(form));
+                continue;
+            }
+            EXPECT_EQ(outcomes[desk].kind, Outcome::Kind::Refused) << outcomes[desk].text.toStdString();
+            EXPECT_EQ(outcomes[desk].text, QStringLiteral("库存票据[%1]已经分配给其他账单，不能用来收费！").arg(form));
+            EXPECT_EQ(cell(kTable, customer, "票据状态").toString(), "未分配");
+            EXPECT_EQ(balance(customer), "NULL");
+        }
+        ASSERT_NE(winner, -1);
+        EXPECT_EQ(scalar(QStringLiteral("select 打印用户 from M_票据状态 where 票据编号 = ?"), {form}).toString(),
+                  shown[winner].customer);
+    }
 }
 
 // A bill numbered again while on display: its old ticket, now free in the stock, is refused with the bill's
