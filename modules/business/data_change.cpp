@@ -9,6 +9,7 @@
 #include "new_connection.h"
 #include "shared_steps.h"
 #include "quorvel/connection.h"
+#include "quorvel/decimal.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::business {
@@ -33,25 +34,78 @@ QStringList changeableValues() { return kRegisterValues + kReadingValues; }
     throw Refusal(Outcome::refused(QStringLiteral("提示"), text, MsgIcon::Information));
 }
 
-// The register row of the request's meter, locked: the meter named at the application; a customer with one
-// row keeps it when that meter has changed since (a replaced meter); otherwise refused.
+// The reading record of the request's meter among the customer's rows, locked, as its id and then its
+// values: the meter named at the application; a customer with one row keeps it when that meter has changed
+// since (a replaced meter). Empty when neither.
+QVariantList requestMeterValues(Step& step, const QString& customer, const QString& meter)
+{
+    QSqlQuery q = step.exec(QStringLiteral("select id, coalesce(水表编号,''), ") + kReadingValues.join(QStringLiteral(", ")) +
+                                QStringLiteral(" from G_抄表信息 where 用户编号=? order by id") + rowLock(step),
+                            {customer});
+    QList<QVariantList> rows;
+    qsizetype named = -1;
+    while (q.next()) {
+        QVariantList row{q.value(0)};
+        for (int i = 0; i < kReadingValues.size(); ++i)
+            row << q.value(i + 2);
+        if (named < 0 && trimBlanks(q.value(1).toString()) == meter)
+            named = rows.size();
+        rows << row;
+    }
+    if (named >= 0)
+        return rows[named];
+    return rows.size() == 1 ? rows.first() : QVariantList();
+}
+
 QVariant requestMeterRow(Step& step, const QString& customer, const QString& meter)
 {
-    const QString lock = rowLock(step);
-    QSqlQuery q = step.exec(QStringLiteral("select id, coalesce(水表编号,'') from G_抄表信息 where 用户编号=? order by id") + lock,
+    const QVariantList row = requestMeterValues(step, customer, meter);
+    if (row.isEmpty())
+        refuseChange(notCustomersMeterText(meter));
+    return row.first();
+}
+
+// The places the archive stores a number with; -1 for a text.
+int archivedScale(const QString& column)
+{
+    if (column == QStringLiteral("最小需量"))
+        return 0;
+    return column == QStringLiteral("本组序号") ? 1 : -1;
+}
+
+// Whether a typed value differs from a stored one: texts trimmed, numbers as the archive would store the text.
+bool differs(const QString& column, const QString& typed, const QVariant& stored)
+{
+    const int scale = archivedScale(column);
+    if (scale < 0)
+        return typed != trimBlanks(stored.toString());
+    const auto number = numericOrNull(typed, scale);
+    if (!number)
+        return true;  // not a number: the archive could not store it as it stands
+    if (number->isNull() || stored.isNull())
+        return number->isNull() != stored.isNull();
+    return number->toString() != Decimal::fromVariant(stored, scale).toString(scale);
+}
+
+// Which of the request's values (in the order of changeableValues) differ from the customer's register row
+// and the reading record of the request's meter as they stand, both locked so the record holds to the commit.
+QStringList appliedChanges(Step& step, const QString& customer, const QString& meter, const QStringList& typed)
+{
+    QVariantList current;
+    QSqlQuery q = step.exec(QStringLiteral("select ") + kRegisterValues.join(QStringLiteral(", ")) +
+                                QStringLiteral(" from H_用户信息 where 用户编号=? order by id") + rowLock(step),
                             {customer});
-    QVariantList ids;
-    QVariant named;
-    while (q.next()) {
-        ids << q.value(0);
-        if (!named.isValid() && trimBlanks(q.value(1).toString()) == meter)
-            named = q.value(0);
-    }
-    if (named.isValid())
-        return named;
-    if (ids.size() == 1)
-        return ids.first();
-    refuseChange(notCustomersMeterText(meter));
+    const bool registered = q.next();
+    for (int i = 0; i < kRegisterValues.size(); ++i)
+        current << (registered ? q.value(i) : QVariant());
+    const QVariantList reading = requestMeterValues(step, customer, meter);
+    for (qsizetype i = 0; i < kReadingValues.size(); ++i)
+        current << (reading.isEmpty() ? QVariant() : reading[i + 1]);
+    QStringList changed;
+    for (qsizetype i = 0; i < changeableValues().size(); ++i)
+        if (differs(changeableValues()[i], typed[i], current[i]))
+            changed << changeableValues()[i];
+    return changed;
 }
 }  // namespace
 
@@ -114,9 +168,17 @@ Outcome applyDataChange(Connection& connection, const DataChange& d)
         for (const QString* s : {&d.owner, &d.contact, &d.phone, &d.meter, &d.book, &d.minimum, &d.position, &d.address,
                                  &d.useType, &d.kind, &d.master, &d.chargeMode})
             values << trimBlanks(*s);
+        // What the application typed, recorded against the data it changes, so that the archive writes it even
+        // when the survey keeps it.
+        QStringList typed;
+        for (const QString* s : {&d.owner, &d.contact, &d.phone, &d.address, &d.useType, &d.kind, &d.minimum, &d.master,
+                                 &d.book, &d.position, &d.chargeMode})
+            typed << trimBlanks(*s);
+        const QStringList applied = appliedChanges(step, trimBlanks(d.customer), trimBlanks(d.meter), typed);
+        values << QVariant(applied.isEmpty() ? QStringLiteral("") : applied.join(QLatin1Char(',')));
         step.exec(QStringLiteral("insert into H_用户信息修改 (传票编号, 用户编号, 申请时间, 户主姓名, 联系人, 联系电话, 水表编号, 所属账本, "
-                                 "最小需量, 本组序号, 家庭住址, 用水性质, 用户性质, 总表名称, 收费方式, 传票状态) "
-                                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
+                                 "最小需量, 本组序号, 家庭住址, 用水性质, 用户性质, 总表名称, 收费方式, 申请项目, 传票状态) "
+                                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)"),
                   values);
     });
 }
@@ -178,7 +240,7 @@ Outcome archiveDataChange(Connection& connection, const QString& number, const Q
         return Outcome::refused(QString(), QString());
     const bool chosen = rowId.isValid() && !rowId.isNull();
     return runRefusable(connection, [&](Step& step) {
-        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, coalesce(水表编号,''), 修改项目, ") +
+        QSqlQuery q = step.exec(QStringLiteral("select id, 用户编号, coalesce(水表编号,''), 修改项目, 申请项目, ") +
                                     changeableValues().join(QStringLiteral(", ")) +
                                     QStringLiteral(" from H_用户信息修改 where %1 and 传票状态=2 order by id")
                                         .arg(chosen ? QStringLiteral("id=?") : QStringLiteral("传票编号=?")),
@@ -189,17 +251,22 @@ Outcome archiveDataChange(Connection& connection, const QString& number, const Q
             return;  // no request chosen: nothing is written, F_报装申请 included
         }
         const QString requestCustomer = q.value(1).toString();
-        // Only what the survey changed: a value left as applied may have been changed since by another
-        // business (a relocation), which the archive must not undo. A survey that changed nothing kept an empty
-        // list (not NULL) and writes nothing; a request surveyed before the changes were kept writes every value.
-        const QStringList changed = q.value(3).isNull()
-                                        ? changeableValues()
-                                        : q.value(3).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        // What the application typed and what the survey changed, each with the request's value as surveyed: a
+        // value neither changed may have been changed since by another business (a relocation), which the archive
+        // must not undo. Two empty lists write nothing. A request surveyed before the survey's changes were kept
+        // writes every value; one applied before the application's were kept, what its survey changed.
+        QStringList changed = changeableValues();
+        if (!q.value(3).isNull()) {
+            changed = q.value(3).toString().split(QLatin1Char(','), Qt::SkipEmptyParts) +
+                      q.value(4).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+            changed.removeDuplicates();
+        }
         QHash<QString, QVariant> values;
         for (qsizetype i = 0; i < changeableValues().size(); ++i)
-            values.insert(changeableValues()[i], q.value(int(i) + 4));
-        for (const auto& [column, scale] : {std::pair{QStringLiteral("最小需量"), 0}, std::pair{QStringLiteral("本组序号"), 1}}) {
-            if (!changed.contains(column))
+            values.insert(changeableValues()[i], q.value(int(i) + 5));
+        for (const QString& column : changed) {
+            const int scale = archivedScale(column);
+            if (scale < 0)
                 continue;
             const auto number = numericOrNull(values.value(column).toString(), scale);
             if (!number)

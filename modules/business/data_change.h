@@ -23,12 +23,14 @@ struct DataChange {
         master, chargeMode;
     QVariant rowId;  // the request chosen in the list (invalid: the request in state 1 with that number)
 };
+// Stores the request (state 1) with which values it changes against the customer's register row and the
+// reading record of its meter as they stand.
 Outcome applyDataChange(Connection& connection, const DataChange& input);
 // Stores the trimmed texts on the request in state 1 (`rowId`, else the first with that number) and notes
 // which values differ from the application's copy; the meter stays the one applied for.
 Outcome surveyDataChange(Connection& connection, const DataChange& input);
-// "同意" writes the values the survey changed into the register and into the reading record of the
-// request's meter; anything else does nothing (a refused outcome without a message).
+// "同意" writes the values the application or the survey changed, as surveyed, into the register and into the
+// reading record of the request's meter; anything else does nothing (a refused outcome without a message).
 // `rowId`: the request chosen in the list (invalid: the first in state 2 with that number); a request another
 // desk moved on meanwhile is refused.
 Outcome archiveDataChange(Connection& connection, const QString& number, const QString& customer, const QString& decision,

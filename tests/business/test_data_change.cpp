@@ -120,7 +120,8 @@ TEST_P(DataChangeTest, WindowApplicationTakesTheFoundCustomer)
     EXPECT_EQ(w->control<QLineEdit>("sEdit_M24")->text(), QStringLiteral("张三"));
     EXPECT_EQ(w->control<QComboBox>("sCmbBox_M24")->currentText(), QStringLiteral("用水量*用水单价"));
     w->control<QPushButton>("sBut_M22")->click();
-    EXPECT_EQ(count("H_用户信息修改", "传票状态=1 and 总表名称='M1' and 本组序号 in ('3', '3.0')"), 1);
+    // The boxes as the list showed them change nothing.
+    EXPECT_EQ(count("H_用户信息修改", "传票状态=1 and 总表名称='M1' and 本组序号 in ('3', '3.0') and 申请项目=''"), 1);
 
     // Survey mode: a double-click opens the request's survey.
     w->control<QPushButton>("sBut_M3")->click();
@@ -167,7 +168,7 @@ protected:
     }
 };
 
-TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMeter)
+TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheApplicationOrSurveyChangedOnTheRequestsMeter)
 {
     const QString first = QStringLiteral("居民/个人用户/5/ZB-A/1/3/用水量*用水单价");
     const QString second = QStringLiteral("商业/集体用户/2/ZB-C/4/9/基数*用水单价");
@@ -179,6 +180,8 @@ TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMete
         QString firstAfter;   // the first meter's row after the archive
         const char* phone;
         bool older = false;   // surveyed before the survey kept what it changed
+        std::function<void(DataChange&)> application = nullptr;  // what the application typed over the copy
+        bool appliedBefore = false;  // applied before the application kept what it changed
     };
     const char* relocated = "update G_抄表信息 set 总表名称='ZB-B', 所属账本='2', 本组序号=8 where 水表编号='M001'";
     const QString relocatedRow = QStringLiteral("居民/个人用户/5/ZB-B/2/8/用水量*用水单价");
@@ -203,6 +206,19 @@ TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMete
          QStringLiteral("水表编号是申请时用户的水表[M001],勘察不能修改!"), first, "1"},
         {"a survey that changes nothing archives nothing", relocated, [](DataChange&) {}, QString(), relocatedRow, "1"},
         {"a request surveyed before writes every value", relocated, [](DataChange&) {}, QString(), first, "1", true},
+        {"what the application typed is written beside the survey's change", nullptr,
+         [](DataChange& d) { d.phone = QStringLiteral("139"); }, QString(),
+         QStringLiteral("商业/个人用户/5/ZB-A/1/3/用水量*用水单价"), "139", false,
+         [](DataChange& d) { d.useType = QStringLiteral("商业"); }},
+        {"numbers typed as the list shows them change nothing", relocated, [](DataChange&) {}, QString(), relocatedRow, "1",
+         false,
+         [](DataChange& d) {
+             d.minimum = QStringLiteral("5.0");
+             d.position = QStringLiteral("3.0");
+         }},
+        {"a request applied before writes what its survey changed", nullptr,
+         [](DataChange& d) { d.phone = QStringLiteral("139"); }, QString(), first, "139", false,
+         [](DataChange& d) { d.useType = QStringLiteral("商业"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,10 +227,14 @@ TEST_P(DataChangeRowsTest, TheArchiveWritesWhatTheSurveyChangedOnTheRequestsMete
                            "本组序号=3, 收费方式='用水量*用水单价' where 水表编号='M001'"));
         sql(QStringLiteral("update H_用户信息 set 联系电话='1'"));
         sql(QStringLiteral("update F_报装申请 set 传票号='KE-100002-1'"));
-        ASSERT_TRUE(applyDataChange(conn(), applied()).done());
+        DataChange d = applied();
+        if (c.application)
+            c.application(d);
+        ASSERT_TRUE(applyDataChange(conn(), d).done());
+        if (c.appliedBefore)
+            sql(QStringLiteral("update H_用户信息修改 set 申请项目=null"));
         if (c.between)
             sql(QString::fromUtf8(c.between));
-        DataChange d = applied();
         c.survey(d);
         const Outcome surveyed = surveyDataChange(conn(), d);
         if (!c.refusal.isEmpty()) {
