@@ -254,8 +254,8 @@ Outcome applyMeterChange(Connection& connection)
         reading::addMissingCarriedRows(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"),
                                        QStringLiteral("from P_批量换表 P where P.换表状态='待换表'"), kCarriedRow);
         const QString carried = QStringLiteral("(select P.%2 from P_批量换表 P where %1)").arg(kCarriedRow);
-        // The old meter's water since its latest reading (the carried row was just given any missing) joins
-        // what credit waits there, as an archive's does.
+        // The old meter's water since its latest reading joins what credit waits there, as an archive's does;
+        // where no reading is known, nothing is credited.
         const QString water = QStringLiteral("(select P.老表示数 - %2 from P_批量换表 P where %1)")
                                   .arg(kCarriedRow, latestReadingSql(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"),
                                                                      QStringLiteral("coalesce(K_水表示数.水表示数, P.老表示数)")));
