@@ -186,6 +186,10 @@ Outcome applyMeterChange(Connection& connection)
         if (step.database().driverName().startsWith(QStringLiteral("QPSQL"))) {
             step.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
             step.exec(QStringLiteral("select id from G_抄表信息 where 用户编号 in %1 for update").arg(kBatch));
+            // The credit runs from a reading typed in an open plan: no reading is typed over meanwhile.
+            for (const QString& plan : reading::openPlanNames(step))
+                step.exec(QStringLiteral("select id from %1 where 用户编号 in %2 for update")
+                              .arg(reading::customerTable(plan), kBatch));
         }
         QStringList texts;
         const auto setAside = [&](const QString& rows, const std::function<QString(const QSqlQuery&)>& line,
@@ -207,12 +211,16 @@ Outcome applyMeterChange(Connection& connection)
                      return openOrderLine(r.value(1).toString(), r.value(2).toString(), r.value(3).toString());
                  },
                  openOrderSetAsideText);
-        // An old meter read below the carried reading would credit negative water.
-        setAside(QStringLiteral(
-                     "from (select P.id, P.用户编号, P.水表编号, P.老表示数 as x, coalesce((select max(K_水表示数.水表示数) "
-                     "from K_水表示数 where %1), (select min(s.初始示数) from E_水表信息 s where s.水表编号=P.水表编号)) as y "
-                     "from P_批量换表 P where P.换表状态='待换表') B where B.x < B.y")
-                     .arg(kCarriedRow),
+        // The old meter's water runs from its latest reading: a row read in an open plan has billed the water
+        // up to there. An old meter read below it would credit negative water.
+        const QString latest = latestReadingSql(
+            step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"),
+            QStringLiteral("coalesce((select max(K_水表示数.水表示数) from K_水表示数 where %1), (select min(s.初始示数) "
+                           "from E_水表信息 s where s.水表编号=P.水表编号))")
+                .arg(kCarriedRow));
+        setAside(QStringLiteral("from (select P.id, P.用户编号, P.水表编号, P.老表示数 as x, %1 as y "
+                                "from P_批量换表 P where P.换表状态='待换表') B where B.x < B.y")
+                     .arg(latest),
                  [](const QSqlQuery& r) {
                      return belowCarriedLine(r.value(1).toString(), r.value(3).toLongLong(), r.value(4).toLongLong());
                  },
@@ -246,11 +254,15 @@ Outcome applyMeterChange(Connection& connection)
         reading::addMissingCarriedRows(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"),
                                        QStringLiteral("from P_批量换表 P where P.换表状态='待换表'"), kCarriedRow);
         const QString carried = QStringLiteral("(select P.%2 from P_批量换表 P where %1)").arg(kCarriedRow);
-        // The old meter's water joins what credit waits there, as an archive's does.
-        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=coalesce(贴补水量, 0) + %1 - coalesce(水表示数, %1), 水表编号=%2, "
+        // The old meter's water since its latest reading joins what credit waits there, as an archive's does;
+        // where no reading is known, nothing is credited.
+        const QString water = QStringLiteral("(select P.老表示数 - %2 from P_批量换表 P where %1)")
+                                  .arg(kCarriedRow, latestReadingSql(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"),
+                                                                     QStringLiteral("coalesce(K_水表示数.水表示数, P.老表示数)")));
+        step.exec(QStringLiteral("update K_水表示数 set 贴补水量=coalesce(贴补水量, 0) + %1, 水表编号=%2, "
                                  "水表示数=%3, 贴补核减=%4 "
                                  "where 用户编号 in %6 and %5")
-                      .arg(carried.arg(QStringLiteral("老表示数")), carried.arg(QStringLiteral("新表编号")),
+                      .arg(water, carried.arg(QStringLiteral("新表编号")),
                            carried.arg(QStringLiteral("新表示数")), carried.arg(QStringLiteral("贴补核减")),
                            batchRow.arg(kCarriedRow), kBatch));
         // An open plan's row not yet read reads the new meter from its fitted reading; one read keeps the old

@@ -24,13 +24,14 @@ QString meterChangeCheckText(MeterChangeCheck check);
 QString meterChangeCheckListSql(MeterChangeCheck check);
 // The rows whose new meter is not a stock meter.
 QString meterChangeNotInStockSql();
-// Old meters to "待校", reading records to the new meters, carried state: the old reading − carried reading
-// added to the credit waiting there, then the new meter, the new reading and the flag; the rows of open
-// plans not yet read read the new meter from its reading; new meters "在用"; rows "已入库".
+// Old meters to "待校", reading records to the new meters, carried state: the old reading − the old meter's
+// latest reading (its row's reading in an open plan, else the carried one) added to the credit waiting there,
+// then the new meter, the new reading and the flag; the rows of open plans not yet read read the new meter
+// from its reading, a row read keeps the old meter's reading and bill; new meters "在用"; rows "已入库".
 // Each row acts on its customer's old meter only. The checks run again inside the step, each new meter
 // must still be in stock and each old meter still in the register.
 // A row is left out, still "待换表", and the outcome names it, where its meter has an open fault, closing,
-// relocation, suspension or resumption order, where its old reading is below its carried reading (else the
+// relocation, suspension or resumption order, where its old reading is below that latest reading (else the
 // stock's initial reading), and where its flag differs from that of a credit still waiting on the carried
 // row (beyond what plans not yet submitted took).
 Outcome applyMeterChange(Connection& connection);

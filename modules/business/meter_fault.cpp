@@ -178,7 +178,8 @@ void addCarriedCredit(Step& step, const QString& customer, const QString& meter,
 
 void storeLatestOrder(Step& step, const QString& customer, const QString& orderNo)
 {
-    step.exec(QStringLiteral("update F_报装申请 set 传票号=? where 用户编号=?"), {orderNo, customer});
+    // A connection not yet archived keeps its own number: the advance paid with its fees waits under it.
+    step.exec(QStringLiteral("update F_报装申请 set 传票号=? where 用户编号=? and 传票状态 in ('6', '集6')"), {orderNo, customer});
 }
 
 QString faultListSql(FaultList list)

@@ -80,7 +80,8 @@ void setCustomerMeterState(Step& step, const QString& customer, const QString& m
 void addCarriedCredit(Step& step, const QString& customer, const QString& meter, qlonglong volume,
                       std::optional<bool> deduct = std::nullopt, const QVariant& sewageId = QVariant());
 QString creditFlagClashText(const QString& order, bool waitingDeducted);
-// The customer's latest work-order number in F_报装申请.
+// The customer's latest work-order number in F_报装申请: the rows of his archived connections take it, one
+// not yet archived keeps the number its advance is stored under.
 void storeLatestOrder(Step& step, const QString& customer, const QString& orderNo);
 
 }  // namespace quorvel::business

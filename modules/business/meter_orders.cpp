@@ -118,6 +118,19 @@ LatestReading latestReading(Step& step, const QString& customer, const QString& 
     return latestOf(step, trimBlanks(customer), trimBlanks(meter));
 }
 
+QString latestReadingSql(Step& step, const QString& customer, const QString& meter, const QString& otherwise)
+{
+    QStringList readings;
+    for (const QString& plan : reading::openPlanNames(step))
+        readings << QStringLiteral("(select max(x.本期示数) from %1 x where x.用户编号=%2 and "
+                                   "coalesce(x.水表编号, '')=coalesce(%3, ''))")
+                        .arg(reading::customerTable(plan), customer, meter);
+    if (readings.isEmpty())
+        return otherwise;
+    readings << otherwise;
+    return QStringLiteral("coalesce(") + readings.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
 void holdOpenPlanRows(Step& step, const QString& customer, const QString& meter)
 {
     const QString lock = rowLock(step);

@@ -21,6 +21,9 @@ struct LatestReading {
 // (K_水表示数, the meter's own row first), else its stock's initial reading.
 LatestReading latestReading(Connection& connection, const QString& customer, const QString& meter);
 LatestReading latestReading(Step& step, const QString& customer, const QString& meter);
+// The same reading for many rows at once, as an SQL expression: the typed reading of the row of `customer`
+// and `meter` (SQL expressions) in a plan not yet submitted, the latest plan first, else `otherwise`.
+QString latestReadingSql(Step& step, const QString& customer, const QString& meter, const QString& otherwise);
 
 // Inside a survey's step, before it reads the meter's latest reading: the meter's rows of every plan not yet
 // submitted stay locked to the step's end. Reading entry and finance's correction hold the row they write

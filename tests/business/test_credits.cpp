@@ -378,6 +378,88 @@ TEST_P(CreditsAndMeters, BatchChangeAndOpenOrdersWaitForEachOther)
     }
 }
 
+// A batch meter change while a plan is open credits the old meter's water from its latest reading: the
+// carried one where its row is not read yet, the plan's where it is (that water is the plan's bill). An old
+// reading below it is left out in words until the clerk corrects it. The read row keeps the old meter's
+// reading and bill, its submission leaves the new meter carried, and the second plan bills the credit once.
+TEST_P(CreditsAndMeters, BatchChangeCreditsFromTheLatestReading)
+{
+    const struct {
+        const char* name;
+        bool secondMeter;     // the customer also has M009, carried at 300 and read 5 above it first
+        long long readFirst;  // m³ read on M002 before the batch; 0: not read
+        long long oldReading;  // typed as 老表示数
+        const char* told;      // the batch's words
+        long long corrected;   // 老表示数 typed again after the words; 0: none
+        const char* carried;   // after the batch applied
+        const char* firstRow;  // the first plan's row of M002 (or of N9 where it was not read)
+        const char* submitted;  // carried after the first plan's submission
+        const char* secondRow;  // N9 in the second plan, read 30
+        const char* atEnd;      // carried after the second plan's submission
+    } cases[] = {
+        {"not read", false, 0, 130, "", 0, "N9|0|30|1", "N9|0|10|10|0|0.00", "N9|10|30|1", "N9|10|40|30|30|75.00",
+         "N9|40|0|1"},
+        {"read", false, 20, 130, "", 0, "N9|0|10|1", "M002|100|120|20|0|0.00", "N9|0|10|1", "N9|0|30|30|10|25.00",
+         "N9|30|0|1"},
+        {"read, one of two meters", true, 20, 130, "", 0, "M009|300|0|0;N9|0|10|1", "M002|100|120|20|0|0.00",
+         "M009|305|0|0;N9|0|10|1", "N9|0|30|30|10|25.00", "M009|315|0|0;N9|30|0|1"},
+        {"read past the old reading", false, 20, 115,
+         "这些用户的老表示数小于上期示数,没有换表,请核对老表示数后再归档!\n用户100002:老表示数115小于上期示数120", 130, "N9|0|10|1",
+         "M002|100|120|20|0|0.00", "N9|0|10|1", "N9|0|30|30|10|25.00", "N9|30|0|1"},
+    };
+    const auto applyBatch = [&](long long oldReading) {
+        sql(QStringLiteral("update P_批量换表 set 新表编号='N9', 新表示数=0, 老表示数=?, 贴补核减=1 where 换表状态='待换表'"),
+            {oldReading});
+        return applyMeterChange(conn());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        if (c.secondMeter) {
+            addStockMeter(QStringLiteral("M009"), "在用");
+            sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式, "
+                               "用户状态) values (?, 'M009', '居民', 0, 'ZB', 'B1', 2, '用水量*用水单价', '正常')"),
+                {kCustomer});
+            sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减) "
+                               "values (?, 'M009', 300, 0, 0, 0)"),
+                {kCustomer});
+        }
+        generate(kPlan1, "9", "10");
+        if (c.secondMeter)
+            readMeter(kPlan1, QStringLiteral("M009"), 5);
+        if (c.readFirst)
+            readMeter(kPlan1, QStringLiteral("M002"), c.readFirst);
+        addStockMeter(QStringLiteral("N9"), "正品");
+        ASSERT_TRUE(fillMeterChange(conn(), QStringLiteral("ZB")).done());
+        sql(QStringLiteral("delete from P_批量换表 where not (用户编号=? and 水表编号='M002')"), {kCustomer});
+        Outcome applied = applyBatch(c.oldReading);
+        ASSERT_TRUE(applied.done()) << applied.text.toStdString();
+        EXPECT_EQ(applied.text.toStdString(), c.told);
+        if (c.corrected) {
+            EXPECT_EQ(count("P_批量换表", "换表状态='待换表'"), 1);
+            EXPECT_EQ(carriedRows(), c.secondMeter ? "M002|100|0|0;M009|300|0|0" : "M002|100|0|0");
+            applied = applyBatch(c.corrected);
+            ASSERT_TRUE(applied.done()) << applied.text.toStdString();
+            EXPECT_EQ(applied.text.toStdString(), "");
+        }
+        EXPECT_EQ(carriedRows(), c.carried);
+        if (!c.readFirst)
+            readMeter(kPlan1, QStringLiteral("N9"), 10);
+        const QString firstMeter = QString::fromUtf8(c.firstRow).section(u'|', 0, 0);
+        EXPECT_EQ(planRow(kPlan1, firstMeter).join(u'|').toStdString(), c.firstRow);
+        settleAndSubmit(kPlan1);
+        EXPECT_EQ(planRow(kPlan1, firstMeter).join(u'|').toStdString(), c.firstRow);
+        EXPECT_EQ(carriedRows(), c.submitted);
+        generate(kPlan2, "11", "12");
+        readMeter(kPlan2, QStringLiteral("N9"), 30);
+        EXPECT_EQ(planRow(kPlan2, QStringLiteral("N9")).join(u'|').toStdString(), c.secondRow);
+        settleAndSubmit(kPlan2);
+        EXPECT_EQ(carriedRows(), c.atEnd);
+    }
+}
+
 }  // namespace
 
 QUORVEL_DB_TEST(CreditsAndMeters);

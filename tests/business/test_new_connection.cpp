@@ -3,7 +3,9 @@
 #include "business_fixture.h"
 #include "meter_orders.h"
 #include "desks.h"
+#include "meter_fault.h"
 #include "new_connection.h"
+#include "paged_rows.h"
 #include "quorvel/decimal.h"
 
 using namespace quorvel;
@@ -363,6 +365,77 @@ TEST_P(NewConnection, ArchivingHandsTheAdvanceToTheCustomersBalance)
     sql(QStringLiteral("delete from G_抄表信息"));
     ASSERT_TRUE(submitArchiving(conn(), {QStringLiteral("KE-100001-1"), {}, {}, QStringLiteral("2010-08-15"), {}}).done());
     EXPECT_EQ(count("E_预存水费", "用户编号='100001' and 预存金额=65 and 预存日期='2010-05-02' and 经办人员='王五'"), 1);
+}
+
+// A customer's second connection is paid with an advance while his fault is under way. The fault's archive
+// records its number on the customer's archived connection, never on the one still waiting: that one is
+// listed and archived under the number its advance waits under, and the advance reaches his balance,
+// whichever is archived first.
+TEST_P(NewConnection, AnotherBusinessLeavesAWaitingConnectionItsNumber)
+{
+    const struct {
+        const char* name;
+        bool faultFirst;
+        const char* secondRow;  // the second connection's 传票号 at the end
+    } cases[] = {
+        {"fault archived before the connection", true, "KE-100001-2"},
+        {"fault archived after the connection", false, "KE-100001-3"},
+    };
+    const QString today = QStringLiteral("2010-08-15");
+    const QString fault = QStringLiteral("KE-100001-3");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"F_报装申请", "E_预存水费", "E_水表信息", "E_水表日志", "H_用户信息", "G_抄表信息", "K_水表示数",
+                                  "O_F故障营业"})
+            sql(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
+        for (const char* meter : {"W1", "W2", "F1"})
+            addMeter(QString::fromUtf8(meter));
+        addOrder("KE-100001-1", "100001", "5", "W1");
+        ASSERT_TRUE(submitArchiving(conn(), {QStringLiteral("KE-100001-1"), {}, {}, today, {}}).done());
+
+        const QString second = QStringLiteral("KE-100001-2");
+        ASSERT_TRUE(submitApplication(conn(), application(second)).done());
+        Survey s = survey();
+        s.orderNo = second;
+        ASSERT_TRUE(submitSurvey(conn(), s).done());
+        Payment p = payment("100", "35", "0", "200");
+        p.orderNo = second;
+        ASSERT_TRUE(submitPayment(conn(), p).done());
+        ASSERT_TRUE(submitConstruction(conn(), construction(second, QStringLiteral("W2"))).done());
+
+        ASSERT_TRUE(applyFault(conn(), {fault, QStringLiteral("100001"), today, QStringLiteral("水表故障"), QStringLiteral("漏水"),
+                                        {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("555"), QStringLiteral("一路1号")}})
+                        .done());
+        ASSERT_TRUE(surveyFault(conn(), fault, QStringLiteral("0"), QStringLiteral("老张")).done());
+        ASSERT_TRUE(payFault(conn(), fault, QStringLiteral("0"), QStringLiteral("0")).done());
+        ASSERT_TRUE(buildFault(conn(), {fault, QStringLiteral("100001"), QStringLiteral("F1"), QStringLiteral("0"),
+                                        QStringLiteral("老李"), today, {}})
+                        .done());
+        const auto archiveFaultOrder = [&] {
+            ASSERT_TRUE(archiveFault(conn(), {fault, QStringLiteral("100001"), QStringLiteral("同意"), QStringLiteral("好"), today, {}})
+                            .done());
+        };
+        // The clerk archives the connection the archive list shows.
+        const auto archiveConnection = [&] {
+            const QList<std::pair<QString, QVariant>> listed = ordersInState(conn(), QStringLiteral("5"));
+            ASSERT_EQ(listed.size(), 1);
+            EXPECT_EQ(listed.first().first, second);
+            ASSERT_TRUE(submitArchiving(conn(), {listed.first().first, {}, {}, today, listed.first().second}).done());
+        };
+        if (c.faultFirst) {
+            archiveFaultOrder();
+            archiveConnection();
+        } else {
+            archiveConnection();
+            archiveFaultOrder();
+        }
+        EXPECT_EQ(Decimal::fromVariant(scalar("select 预存金额 from E_预存水费 where 用户编号='100001'")).toString(2),
+                  QStringLiteral("65.00"));
+        EXPECT_EQ(count("E_预存水费", "用户编号 like 'KE-%'"), 0);
+        const QList<QStringList> rows =
+            selectRows(conn(), QStringLiteral("select 传票号, 传票状态 from F_报装申请 where 用户编号='100001' order by id"));
+        EXPECT_EQ(rows, (QList<QStringList>{{fault, QStringLiteral("6")}, {QString::fromUtf8(c.secondRow), QStringLiteral("6")}}));
+    }
 }
 
 TEST_P(NewConnection, ArchivingKeepsAnExistingCustomerRow)
