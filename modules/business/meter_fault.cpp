@@ -151,7 +151,7 @@ void addCarriedCredit(Step& step, const QString& customer, const QString& meter,
         return;
     }
     const int flag = *deduct ? 1 : 0;
-    // What a plan not yet submitted took at generation reaches its bill there: only the rest still waits.
+    // What a plan not yet submitted took at generation ends at its submission: only the rest still waits.
     const qlonglong taken = reading::openPlansCreditOf(step, customer, meter);
     const bool clash = step.scalar(QStringLiteral("select count(*) from (select 1 as x from K_水表示数 where %1 and "
                                                   "coalesce(贴补水量, 0)<>? and coalesce(贴补核减, 0)<>?%2) w")

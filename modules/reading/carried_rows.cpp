@@ -28,20 +28,25 @@ QString creditLeft(const QString& waiting, const QString& taken) {
         .arg(waiting, taken);
 }
 
+QString startCredit(const QString& planAlias) {
+    const QString a = planAlias.isEmpty() ? QString() : planAlias + QLatin1Char('.');
+    return QStringLiteral("coalesce(%1%2, %1贴补水量)").arg(a, QString::fromUtf8(kStartCreditColumn));
+}
+
 QString openPlansCredit(Step& step, const QString& customer, const QString& meter) {
     QStringList sums{QStringLiteral("0")};
     for (const QString& plan : openPlanNames(step))
-        sums << QStringLiteral("coalesce((select sum(x.贴补水量) from %1 x where x.用户编号 = %2 and "
+        sums << QStringLiteral("coalesce((select sum(%4) from %1 x where x.用户编号 = %2 and "
                                "coalesce(x.水表编号, '') = coalesce(%3, '')), 0)")
-                    .arg(customerTable(plan), customer, meter);
+                    .arg(customerTable(plan), customer, meter, startCredit(QStringLiteral("x")));
     return QStringLiteral("(") + sums.join(QStringLiteral(" + ")) + QStringLiteral(")");
 }
 
 qlonglong openPlansCreditOf(Step& step, const QString& customer, const QString& meter) {
     qlonglong sum = 0;
     for (const QString& plan : openPlanNames(step))
-        sum += step.scalar(QStringLiteral("select coalesce(sum(贴补水量), 0) from %1 where %2")
-                               .arg(customerTable(plan), customerMeterWhere()),
+        sum += step.scalar(QStringLiteral("select coalesce(sum(%3), 0) from %1 where %2")
+                               .arg(customerTable(plan), customerMeterWhere(), startCredit(QString())),
                            {customer, meter.isEmpty() ? QVariant() : QVariant(meter)})
                    .toLongLong();
     return sum;

@@ -29,8 +29,13 @@ QString fittedSince(const QString& planAlias);
 // its bill: the rest, a positive credit never below 0.
 QString creditLeft(const QString& waiting, const QString& taken);
 
-// The credit the rows of the plans not yet submitted carry for a customer and meter (SQL expressions), as an
-// SQL expression: taken at generation, it no longer waits on the carried row for the next plan.
+// The credit a plan row (alias `planAlias`, none for bare columns) took off the carried row at generation, as
+// an SQL expression: what waited then, billed by the row or kept out by its flag; in a plan made before that
+// was kept, what the row bills.
+QString startCredit(const QString& planAlias);
+
+// The credit the rows of the plans not yet submitted took at generation for a customer and meter (SQL
+// expressions), as an SQL expression: it no longer waits on the carried row for the next plan.
 QString openPlansCredit(Step& step, const QString& customer, const QString& meter);
 // The same for one customer and meter (values; an empty meter names a row without one).
 qlonglong openPlansCreditOf(Step& step, const QString& customer, const QString& meter);

@@ -190,6 +190,7 @@ void TFrm_MRDG::sButCA2Click() {
                                       "where 计划状态='录入示数' order by 计划状态,抄表日期"));
         sDBGridC->show();
         sPanFrmCA->hide();
+        out.show();
         return;
     }
     if (out.message == QStringLiteral("数据库中该计划已经存在!")) {

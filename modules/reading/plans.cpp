@@ -80,6 +80,23 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
             out = Outcome::refused(tr8("数据库中该计划已经存在!"));
             return;
         }
+        // A plan not yet submitted still bills its master meters' customers from their carried rows: a second
+        // plan over one of them would bill the same water, arrears and credit again. Submission and deletion
+        // hold the plan row, so the lock above waits for them.
+        QSqlQuery pq = s.exec(QStringLiteral("select 计划名称, 抄表范围 from J_抄表计划 where coalesce(计划状态, '') <> '完成' "
+                                             "order by 抄表日期, 计划名称"));
+        QList<std::pair<QString, QStringList>> ranges;
+        while (pq.next()) {
+            QStringList read;
+            for (const QString& m : splitRange(pq.value(1).toString())) read << trimBlanks(m);
+            ranges.append({trimBlanks(pq.value(0).toString()), read});
+        }
+        for (const QString& m : masters)
+            for (const auto& [plan, read] : ranges)
+                if (read.contains(m)) {
+                    out = Outcome::refused(masterInOpenPlanText(m, plan));
+                    return;
+                }
         QStringList types;
         QSqlQuery tq = s.exec(QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
         while (tq.next()) types << trimBlanks(tq.value(0).toString());
@@ -145,6 +162,9 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
                                           .arg(carriedColumn("水表示数"), carriedColumn("抄表计划"));
         const QString subsidy = QStringLiteral("case when not(%1) or %2 = 0 then 0 else %3 end")
                                     .arg(carried, carriedColumn("贴补核减"), carriedColumn("贴补水量"));
+        // The credit that waits on the carried row, billed or kept out by its flag: submission takes it off.
+        const QString waitingCredit =
+            QStringLiteral("case when %1 then coalesce(%2, 0) else 0 end").arg(carried, carriedColumn("贴补水量"));
         const QString arrears = QStringLiteral("case when %1 then %2 else 0 end").arg(carried, carriedColumn("累积欠费"));
         const QString managers = QStringLiteral(
             "(select 总表名称,管理人员,联系电话 from (select D.总表名称,D.管理人员,Z.联系电话,"
@@ -165,18 +185,35 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
                                       "join E_水表信息 E on E.水表编号 = G.水表编号 left join %2 on M.总表名称 = G.总表名称 "
                                       "left join B_用水性质 T on T.用水性质 = G.用水性质 %3"
                                       "where G.总表名称 in (%1) and E.水表状态 = '在用'");
+        // A meter that still has a row in a plan not yet submitted (its customer moved here from a master meter
+        // that plan reads) waits for that plan's submission; the clerk is told which.
+        const QString inPlan = QStringLiteral("exists (select 1 from %1 x where x.用户编号 = G.用户编号 and x.水表编号 = G.水表编号)");
+        QStringList otherPlans = openPlanNames(s);
+        otherPlans.removeAll(name);
+        QString notInOpenPlans;
+        for (const QString& plan : otherPlans)
+            notInOpenPlans += QStringLiteral(" and not ") + inPlan.arg(customerTable(plan));
+        QStringList leftOut;
         const auto insertCustomers = [&](const QStringList& some) {
-            QVariantList params{span, name, m1, m2};
-            for (const QString& m : some) params << m;
+            QVariantList chosenParams;
+            for (const QString& m : some) chosenParams << m;
             const QString chosen =
                 QStringList(some.size(), embedded ? QStringLiteral("(?)") : QStringLiteral("?")).join(QLatin1Char(','));
+            for (const QString& plan : otherPlans) {
+                QSqlQuery q = s.exec(QStringLiteral("select G.用户编号, G.水表编号 %1 and %2 order by G.用户编号, G.水表编号")
+                                         .arg(sourceSql.arg(chosen, managers, QString()), inPlan.arg(customerTable(plan))),
+                                     chosenParams);
+                while (q.next())
+                    leftOut << leftOutMeterLine(trimBlanks(q.value(0).toString()), trimBlanks(q.value(1).toString()), plan);
+            }
             s.exec(QStringLiteral(
                        "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
-                       "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价,上期示数,始抄表时,终抄表时,上期计划) "
+                       "贴补水量,上期欠费,滞纳金,累积欠费,本期计划,管理人员,报修电话,水费单价,上期示数,始抄表时,终抄表时,上期计划,%7) "
                        "select G.用户编号,H.户主姓名,G.水表编号,G.总表名称,G.所属账本,G.本组序号,G.用户状态,?,"
-                       "G.收费方式,%4,%5,0,0,?,M.管理人员,M.联系电话,T.水费单价%3 %2")
-                       .arg(a, sourceSql.arg(chosen, managers, carriedJoin), carriedValues, subsidy, arrears),
-                   params);
+                       "G.收费方式,%4,%5,0,0,?,M.管理人员,M.联系电话,T.水费单价%3,%6 %2%8")
+                       .arg(a, sourceSql.arg(chosen, managers, carriedJoin), carriedValues, subsidy, arrears, waitingCredit,
+                            QString::fromUtf8(kStartCreditColumn), notInOpenPlans),
+                   QVariantList{span, name, m1, m2} + chosenParams);
         };
         QStringList distinct, repeated;
         QSet<QString> seen;
@@ -217,7 +254,22 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
                    .arg(b));
         s.exec(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数' where 计划名称 = ?"), {name});
         out.written = true;
+        leftOut.removeDuplicates();
+        if (!leftOut.isEmpty()) out.message = leftOutMetersText(name, leftOut);
     });
+}
+
+QString masterInOpenPlanText(const QString& master, const QString& plan) {
+    return tr8("总表[") + master + tr8("]还在未提交的计划[") + plan + tr8("]中,请在该计划提交以后再生成新的计划!");
+}
+
+QString leftOutMeterLine(const QString& customer, const QString& meter, const QString& plan) {
+    return tr8("用户") + customer + tr8(":水表") + meter + tr8("还在未提交的计划[") + plan + tr8("]中");
+}
+
+QString leftOutMetersText(const QString& plan, const QStringList& lines) {
+    return tr8("计划[") + plan + tr8("]已经生成,以下水表还在未提交的计划中,没有列入本计划,请在该计划提交以后的下一个计划中抄表:\n") +
+           lines.join(QLatin1Char('\n'));
 }
 
 QString finishedPlanText(const QString& name) {
@@ -276,13 +328,14 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         // A carried reading that an archive moved past the plan's start and its reading (a survey priced the
         // water up to there) stays: the plan's reading would carry that water again. So does one of a meter
         // fitted in place of the one the plan read (a fault archived meanwhile): that reading is another
-        // meter's. The credit the plan's row carried has reached its bill and is taken off; one archived
-        // since, or kept out by the flag, waits for the next plan.
+        // meter's. The credit that waited when the plan was made has reached its bill, or was kept out of it
+        // by its flag, and is taken off; one archived since waits for the next plan. A plan made before that
+        // credit was kept takes off what its row billed.
         s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when (K_水表示数.水表示数 > A.上期示数 "
                               "and K_水表示数.水表示数 > A.本期示数) or %4 then K_水表示数.水表示数 else A.本期示数 end, "
                               "贴补水量 = %5, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %3")
                    .arg(a, endMonth, carries, fittedSince(QStringLiteral("A")),
-                        creditLeft(QStringLiteral("K_水表示数.贴补水量"), QStringLiteral("A.贴补水量"))),
+                        creditLeft(QStringLiteral("K_水表示数.贴补水量"), startCredit(QStringLiteral("A")))),
                {name});
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "

@@ -28,8 +28,15 @@ struct GenerationInput {
 };
 
 // Creates the plan row in "录入示数", its two tables, one customer row per customer of the chosen master
-// meters whose meter is "在用", one master row per first-level master meter, all primed.
+// meters whose meter is "在用", one master row per first-level master meter, all primed. Refused while a plan
+// not yet submitted reads one of the chosen master meters; a meter that still has a row in such a plan is
+// left out, and the outcome's message names it.
 Outcome generatePlan(Connection& connection, const GenerationInput& input);
+// Refusal text for generating a plan over a master meter that the open plan `plan` reads.
+QString masterInOpenPlanText(const QString& master, const QString& plan);
+// The message of a generation that left meters out: one line per meter still in the open plan `plan`.
+QString leftOutMeterLine(const QString& customer, const QString& meter, const QString& plan);
+QString leftOutMetersText(const QString& plan, const QStringList& lines);
 
 // Refusal text for submitting a finished plan.
 QString finishedPlanText(const QString& name);

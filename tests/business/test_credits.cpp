@@ -107,6 +107,15 @@ protected:
         row.last() = charge.isNull() ? QString() : Decimal::fromVariant(charge).rounded(2).toString(2);
         return row;
     }
+    // The credit that waited on the customer's carried row when the plan was made, as its row keeps it.
+    std::string startCredit(const QString& plan)
+    {
+        return scalar(QStringLiteral("select cast(%1 as text) from %2 where 用户编号=?")
+                          .arg(QString::fromUtf8(reading::kStartCreditColumn), reading::customerTable(plan)),
+                      {kCustomer})
+            .toString()
+            .toStdString();
+    }
     // The reading grid's entry of a meter's row: `volume` m³ above its start, its credit as the grid shows it.
     void readMeter(const QString& plan, const QString& meter, long long volume, const QString& customer = kCustomer)
     {
@@ -186,9 +195,10 @@ protected:
 };
 
 // A credit archived before a plan is made reaches that plan's bill and is taken off the carried row at its
-// submission; one archived while the plan is open, or kept out by a flag of 0, waits for the next plan. The
-// sewage archive's flag clash counts only a credit still waiting; a batch meter change adds its volume as
-// the archives do and leaves out, named, a row whose flag differs from a waiting credit's.
+// submission; one kept out of the plan by a flag of 0 ends there too; one archived while the plan is open
+// waits for the next plan. The sewage archive's flag clash and a batch meter change count only a credit still
+// waiting: a batch change adds its volume as the archives do and leaves out, named, a row whose flag differs
+// from a waiting credit's.
 TEST_P(CreditsAndMeters, EachCreditReachesOneBill)
 {
     enum Stage { BeforePlan, PlanOpen, Submitted };
@@ -202,29 +212,40 @@ TEST_P(CreditsAndMeters, EachCreditReachesOneBill)
         const char* name;
         std::vector<Archive> archives;
         const char* firstCredit;   // the first plan's row: volume
-        const char* firstCharge;   // and its charge
+        const char* firstStart;    // the credit that waited when it was made
+        const char* firstCharge;   // and the volume's charge
         const char* carriedAfter;  // after its submission
         const char* secondCredit;
+        const char* secondStart;
         const char* carriedAtEnd;  // after the second plan's submission: volume|flag
         const char* told;          // the last archive's words
     } cases[] = {
-        {"fault and sewage before the plan", {{BeforePlan, "fault", 3, 0}, {BeforePlan, "sewage", 5, 1}}, "8", "20.00", "0", "0",
-         "0|1", ""},
+        {"fault and sewage before the plan", {{BeforePlan, "fault", 3, 0}, {BeforePlan, "sewage", 5, 1}}, "8", "8", "20.00", "0",
+         "0", "0", "0|1", ""},
         {"a credit archived while the plan is open waits",
-         {{BeforePlan, "sewage", 5, 1}, {PlanOpen, "sewage", 7, 1}}, "5", "12.50", "7", "7", "0|1", ""},
-        {"a credit kept out by its flag waits", {{BeforePlan, "sewage", 5, 0}}, "0", "0.00", "5", "0", "5|0", ""},
+         {{BeforePlan, "sewage", 5, 1}, {PlanOpen, "sewage", 7, 1}}, "5", "5", "12.50", "7", "7", "7", "0|1", ""},
+        {"a credit kept out by its flag ends at the plan's submission", {{BeforePlan, "sewage", 5, 0}}, "0", "5", "0.00", "0",
+         "0", "0", "0|0", ""},
+        {"a fault's credit kept out by the flag ends at the plan's submission", {{BeforePlan, "fault", 3, 0}}, "0", "3", "0.00",
+         "0", "0", "0", "0|0", ""},
         {"the other flag while the first credit is on the open plan",
-         {{BeforePlan, "sewage", 5, 1}, {PlanOpen, "sewage", 7, 0}}, "5", "12.50", "7", "0", "7|0", ""},
+         {{BeforePlan, "sewage", 5, 1}, {PlanOpen, "sewage", 7, 0}}, "5", "5", "12.50", "7", "0", "7", "0|0", ""},
         {"the other flag once the first credit was billed",
-         {{BeforePlan, "sewage", 5, 1}, {Submitted, "sewage", 7, 0}}, "5", "12.50", "0", "0", "7|0", ""},
-        {"the other flag while a credit kept out waits",
-         {{BeforePlan, "sewage", 5, 0}, {Submitted, "sewage", 7, 1}}, "0", "0.00", "5", "0", "5|0",
+         {{BeforePlan, "sewage", 5, 1}, {Submitted, "sewage", 7, 0}}, "5", "5", "12.50", "0", "0", "7", "0|0", ""},
+        {"the other flag once a credit kept out has ended",
+         {{BeforePlan, "sewage", 5, 0}, {Submitted, "sewage", 7, 1}}, "0", "5", "0.00", "0", "7", "7", "0|1", ""},
+        {"the other flag while a credit kept out waits for the next plan",
+         {{PlanOpen, "sewage", 5, 0}, {PlanOpen, "sewage", 7, 1}}, "0", "0", "0.00", "5", "0", "5", "0|0",
          "该水表已有传票KE-100002-2归档的排污贴补(不核减),与本传票的贴补核减不同,不能归档!"},
-        {"a batch change", {{BeforePlan, "batch", 30, 1}}, "30", "75.00", "0", "0", "0|1", ""},
-        {"a batch change adds to a waiting credit", {{BeforePlan, "fault", 3, 0}, {PlanOpen, "batch", 30, 0}}, "0", "0.00",
-         "33", "0", "33|0", ""},
-        {"a batch change of the other flag waits", {{BeforePlan, "sewage", 5, 1}, {BeforePlan, "batch", 30, 0}}, "5",
-         "12.50", "0", "0", "0|1", "这些用户的水表还有等待贴补的水量,与本行的贴补核减不同,没有换表!\n用户100002:水表M002等待贴补的水量5(核减)"},
+        {"a batch change", {{BeforePlan, "batch", 30, 1}}, "30", "30", "75.00", "0", "0", "0", "0|1", ""},
+        {"a batch change adds to a waiting credit", {{BeforePlan, "fault", 3, 0}, {PlanOpen, "batch", 30, 0}}, "0", "3", "0.00",
+         "30", "0", "30", "0|0", ""},
+        {"a batch change of the other flag waits", {{BeforePlan, "sewage", 5, 1}, {BeforePlan, "batch", 30, 0}}, "5", "5",
+         "12.50", "0", "0", "0", "0|1", "这些用户的水表还有等待贴补的水量,与本行的贴补核减不同,没有换表!\n用户100002:水表M002等待贴补的水量5(核减)"},
+        {"a batch change of the other flag while a credit kept out is on the open plan",
+         {{BeforePlan, "fault", 3, 0}, {PlanOpen, "batch", 30, 1}}, "0", "3", "0.00", "30", "30", "30", "0|1", ""},
+        {"a batch change of the other flag once a credit kept out has ended",
+         {{BeforePlan, "fault", 3, 0}, {Submitted, "batch", 30, 1}}, "0", "3", "0.00", "0", "30", "30", "0|1", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +270,7 @@ TEST_P(CreditsAndMeters, EachCreditReachesOneBill)
         const QStringList first = planRow(kPlan1, meterOf());
         ASSERT_EQ(first.size(), 6) << first.join(u' ').toStdString();
         EXPECT_EQ(first[4].toStdString(), c.firstCredit);
+        EXPECT_EQ(startCredit(kPlan1), c.firstStart);
         EXPECT_EQ(first[5].toStdString(), c.firstCharge);
         settleAndSubmit(kPlan1);
         EXPECT_EQ(scalar(QStringLiteral("select 贴补水量 from K_水表示数 where 用户编号=?"), {kCustomer}).toString().toStdString(),
@@ -257,6 +279,7 @@ TEST_P(CreditsAndMeters, EachCreditReachesOneBill)
         generate(kPlan2, "11", "12");
         read(kPlan2, 30);
         EXPECT_EQ(planRow(kPlan2, meterOf()).value(4).toStdString(), c.secondCredit);
+        EXPECT_EQ(startCredit(kPlan2), c.secondStart);
         settleAndSubmit(kPlan2);
         const QList<QStringList> carried = selectRows(
             conn(), QStringLiteral("select cast(贴补水量 as text) || '|' || cast(贴补核减 as text) from K_水表示数 where 用户编号=?"),

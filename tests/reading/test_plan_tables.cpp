@@ -66,10 +66,11 @@ TEST_P(PlanTablesTest, CreatesBothTablesInOrderAndDropsThem) {
     }));
     QSqlRecord a = conn().database().record(customerTable(plan).toLower());
     if (a.isEmpty()) a = conn().database().record(customerTable(plan));
-    // The named columns in order, then the id the plan's lists page by.
-    ASSERT_EQ(a.count(), 38);
+    // The named columns in order, then the id the plan's lists page by, then the credit that waited.
+    ASSERT_EQ(a.count(), 39);
     for (int i = 0; i < 37; ++i) EXPECT_EQ(a.fieldName(i), customerColumns()[i]);
     EXPECT_EQ(a.fieldName(37), QStringLiteral("id"));
+    EXPECT_EQ(a.fieldName(38), QString::fromUtf8(kStartCreditColumn));
 
     QSqlQuery q = sql(QStringLiteral("select * from CB_2009N12_2010N1_B"));
     const QSqlRecord b = q.record();

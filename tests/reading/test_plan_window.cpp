@@ -89,6 +89,34 @@ TEST_P(PlanWindow, GeneratesThroughTheDialogAndRefusesTheSameAgain) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 1);
 }
 
+// A plan still open over M1: the dialog's plan over every master meter is refused naming it; one over W1, to
+// which 100001 moved meanwhile, is made and names the meter it left out.
+TEST_P(PlanWindow, GenerationNamesWhatAnOpenPlanHolds) {
+    GenerationInput open = planInput();
+    open.masters = {QStringLiteral("M1")};
+    ASSERT_TRUE(generatePlan(conn(), open).written);
+    sql(QStringLiteral("update G_抄表信息 set 总表名称 = 'W1' where 用户编号 = '100001'"));
+
+    generateThroughDialog(QStringLiteral("3"), QStringLiteral("4"));
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(s(messages().last().text), s(masterInOpenPlanText(QStringLiteral("M1"), kPlan)));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from J_抄表计划")).toInt(), 1);
+
+    window->sButC1Click();
+    window->sCmbBoxCA1->setEditText(QStringLiteral("5"));
+    window->sCmbBoxCA2->setEditText(QStringLiteral("6"));
+    const QList<QListWidgetItem*> w1 = window->sListBoxCA1->findItems(QStringLiteral("W1"), Qt::MatchExactly);
+    ASSERT_EQ(w1.size(), 1);
+    window->sListBoxCA1->setCurrentItem(w1.first());
+    window->sButCA4Click();
+    window->sButCA2Click();
+    const QString name = todayText().left(4) + QStringLiteral("N5_") + todayText().left(4) + QStringLiteral("N6");
+    EXPECT_EQ(s(messages().last().text),
+              s(leftOutMetersText(name, {leftOutMeterLine(QStringLiteral("100001"), QStringLiteral("S001"), kPlan)})));
+    EXPECT_EQ(text(QStringLiteral("select 抄表范围 from J_抄表计划 where 计划名称 = ?"), {name}), QStringLiteral("W1;"));
+    EXPECT_FALSE(window->sPanFrmCA->isVisibleTo(window->sPanFrmC));
+}
+
 TEST_P(PlanWindow, SelectionRefusalsAndEmptyRange) {
     window->bsSkinButton4Click();
     window->sButC1Click();

@@ -296,6 +296,109 @@ TEST_P(PlanGeneration, AFailureLeavesNoHalfMadePlan) {
     EXPECT_FALSE(tableExists(kTableB));
 }
 
+// A plan not yet submitted holds its master meters and its meters: a second plan over one of those master
+// meters is refused, naming both, and a meter moved from it to another master meter is left out of that one's
+// plan, named. Both end at the first plan's submission. Plan names and master meters are compared whole.
+TEST_P(PlanGeneration, AMeterIsInOneOpenPlan) {
+    const QString second = QStringLiteral("2010N2_2010N3");
+    const struct {
+        const char* name;
+        QStringList firstMasters;
+        bool moved;      // 100001 moved from M1 to W1 after the first plan was made
+        bool submitted;  // the first plan, 100001 read at 135, submitted before the second
+        QStringList secondMasters;
+        const char* refusedMaster;  // the refusal names it; "": generated
+        const char* rows;           // the second plan's rows: customer:meter:master:start
+        bool leftOut;               // 100001's meter named as left out
+    } cases[] = {
+        {"the same master meter", {"M1"}, false, false, {"W1", "M1"}, "M1", "", false},
+        {"blanks around it in the open plan's range", {" M1 "}, false, false, {"M1"}, "M1", "", false},
+        {"another master meter", {"M1"}, false, false, {"W1"}, "", "100002:S002:W1:50", false},
+        {"a master meter whose name holds the other's", {"M10"}, false, false, {"M1"}, "", "100001:S001:M1:120", false},
+        {"a meter moved from the open plan's master meter", {"M1"}, true, false, {"W1"}, "", "100002:S002:W1:50", true},
+        {"the same master meter once submitted", {"M1"}, false, true, {"M1"}, "", "100001:S001:M1:135", false},
+        {"the moved meter once submitted", {"M1"}, true, true, {"W1"}, "", "100001:S001:W1:135|100002:S002:W1:50", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& plan : {kPlan, second})
+            for (const QString& table : {customerTable(plan), masterTable(plan)})
+                sql(QStringLiteral("drop table if exists ") + table);
+        sql(QStringLiteral("delete from J_抄表计划"));
+        sql(QStringLiteral("delete from S_E未交用户"));
+        sql(QStringLiteral("update G_抄表信息 set 总表名称 = 'M1' where 用户编号 = '100001'"));
+        sql(QStringLiteral("update K_水表示数 set 水表示数 = 120, 抄表计划 = '2009N10_2009N11' where 用户编号 = '100001'"));
+
+        GenerationInput first = planInput();
+        first.masters = c.firstMasters;
+        ASSERT_TRUE(generatePlan(conn(), first).written);
+        const int firstRows = scalar(QStringLiteral("select count(*) from %1").arg(kTableA)).toInt();
+        if (c.moved) sql(QStringLiteral("update G_抄表信息 set 总表名称 = 'W1' where 用户编号 = '100001'"));
+        if (c.submitted) {
+            sql(QStringLiteral("update %1 set 本期示数 = 135, 票据状态 = '未打印'").arg(kTableA));
+            ASSERT_TRUE(submitPlan(conn(), kPlan).written);
+        }
+
+        GenerationInput in = planInput();
+        in.name = second;
+        in.startMonth = QStringLiteral("2");
+        in.endMonth = QStringLiteral("3");
+        in.masters = c.secondMasters;
+        const Outcome out = generatePlan(conn(), in);
+        EXPECT_TRUE(out.error.isEmpty()) << s(out.error);
+        const bool refused = *c.refusedMaster;
+        EXPECT_EQ(out.written, !refused);
+        const QString told = refused ? masterInOpenPlanText(QString::fromUtf8(c.refusedMaster), kPlan)
+                             : c.leftOut ? leftOutMetersText(second, {leftOutMeterLine(QStringLiteral("100001"), QStringLiteral("S001"), kPlan)})
+                                         : QString();
+        EXPECT_EQ(s(out.message), s(told));
+        EXPECT_EQ(column(QStringLiteral("select 计划名称 from J_抄表计划 order by 计划名称")),
+                  (refused ? QStringList{kPlan} : QStringList{kPlan, second}));
+        EXPECT_EQ(tableExists(customerTable(second)), !refused);
+        if (!refused) {
+            const QStringList rows = column(QStringLiteral("select 用户编号 || ':' || 水表编号 || ':' || 所属总表 || ':' || "
+                                                           "cast(上期示数 as text) from %1 order by 用户编号")
+                                                .arg(customerTable(second)));
+            EXPECT_EQ(s(rows.join(QLatin1Char('|'))), c.rows);
+        }
+        // The first plan stays as it was made.
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(kTableA)).toInt(), firstRows);
+    }
+}
+
+// One desk submits a plan while another generates the next plan over its master meter: the next plan is
+// either refused or made after the submission, from the readings it carried.
+TEST_P(PlanGeneration, GenerationBesideSubmissionBillsEachMeterOnce) {
+    GenerationInput next = planInput();
+    next.name = QStringLiteral("2010N2_2010N3");
+    next.startMonth = QStringLiteral("2");
+    next.endMonth = QStringLiteral("3");
+    const QString nextTable = customerTable(next.name);
+    for (int round = 0; round < test::raceRounds(); ++round) {
+        if (round > 0) {
+            ASSERT_TRUE(deletePlan(conn(), next.name).written);
+            sql(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数'"));
+            sql(QStringLiteral("update K_水表示数 set 水表示数 = 120 where 用户编号 = '100001'"));
+            sql(QStringLiteral("delete from S_E未交用户"));
+        } else {
+            generate();
+            sql(QStringLiteral("update %1 set 本期示数 = 135, 票据状态 = '未打印' where 用户编号 = '100001'").arg(kTableA));
+        }
+        std::vector<Outcome> outs(2);
+        test::runDesks(paramsFor(plantDb()), 2, [&](int desk, Connection& c) {
+            outs[desk] = desk == 0 ? submitPlan(c, kPlan) : generatePlan(c, next);
+        });
+        ASSERT_TRUE(outs[0].written) << s(outs[0].error) << s(outs[0].message);
+        EXPECT_TRUE(outs[1].error.isEmpty()) << s(outs[1].error);
+        if (outs[1].written) {
+            EXPECT_EQ(scalar(QStringLiteral("select 上期示数 from %1 where 用户编号 = '100001'").arg(nextTable)).toInt(), 135);
+        } else {
+            EXPECT_EQ(s(outs[1].message), s(masterInOpenPlanText(QStringLiteral("M1"), kPlan)));
+            ASSERT_TRUE(generatePlan(conn(), next).written);
+        }
+    }
+}
+
 class PlanSubmission : public test::ReadingTest {
 protected:
     void SetUp() override {
