@@ -521,7 +521,10 @@ TEST_P(SchemaTest, UpgradeGivesOldTablesAnIdAndKeepsTheirRows) {
         const QString byId = QStringLiteral("select %1 from %2 order by id").arg(old.values, old.table);
         EXPECT_EQ(selectRows(conn(), byId), before[old.table]);
         EXPECT_EQ(scalar(QStringLiteral("select count(distinct id) from %1").arg(old.table)).toInt(), 7);
-        EXPECT_EQ(columnsOf(conn(), old.table).last(), QStringLiteral("id"));
+        // A plan's customer table gains a later column after its id.
+        const QStringList columns = columnsOf(conn(), old.table);
+        EXPECT_EQ(old.table.startsWith(QStringLiteral("CB_")) ? columns.value(columns.size() - 2) : columns.last(),
+                  QStringLiteral("id"));
         // New rows are numbered on, and the ids stay with their rows through updates and a vacuum.
         const QString first = old.values.section(QLatin1Char(','), 0, 0);
         sql(QStringLiteral("insert into %1 (%2) values ('新')").arg(old.table, first));
