@@ -80,14 +80,15 @@ Outcome surveyRelocation(Connection& connection, const RelocationSurvey& s, bool
             return;
         // The fee is the order's meter's, whatever the customer box shows.
         long long from = 0;
+        QString fromPlan;
         const Decimal fee =
             requireOutstandingWaterFee(step, row.customer,
                                        orderRowMeter(step, kRelocationOrderMeter, row.id, row.customer, s.meter), s.reading,
-                                       s.rollover, &from);
+                                       s.rollover, &from, &fromPlan);
         moveOrderRow(step, kTable,
-                     QStringLiteral("水表示数=?, 上期示数=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, 应缴水费=?, "
-                                    "执行情况='待缴费'"),
-                     {*reading, qlonglong(from), materials, trimBlanks(s.master), trimBlanks(s.book), QVariant(*position),
+                     QStringLiteral("水表示数=?, 上期示数=?, 上期计划=?, 材料清单=?, 总表名称=?, 所属账本=?, 账本序号=?, 勘查人员=?, "
+                                    "应缴水费=?, 执行情况='待缴费'"),
+                     {*reading, qlonglong(from), fromPlan, materials, trimBlanks(s.master), trimBlanks(s.book), QVariant(*position),
                       trimBlanks(s.surveyor), fee.toVariant(2)},
                      row.id, waiting);
     }, &tag);

@@ -85,7 +85,7 @@ std::optional<reading::ChargeRates> registerRates(Connection& connection, const 
 // `from`: the reading the fee is priced from.
 template <class Db>
 std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& meter, const QString& reading, QString* error,
-                             bool rollover, bool* below, long long* from = nullptr)
+                             bool rollover, bool* below, long long* from = nullptr, QString* fromPlan = nullptr)
 {
     // The rates as a plan takes them: a missing capacity-fee row costs only the capacity fee.
     const auto rates = registerRates(db, customer, meter);
@@ -101,6 +101,8 @@ std::optional<Decimal> feeOf(Db& db, const QString& customer, const QString& met
     const Decimal start = latest.reading ? Decimal(*latest.reading) : *current;
     if (from)
         *from = start.rounded(0).toLongLong();
+    if (fromPlan)
+        *fromPlan = latest.reading && !latest.plan.isEmpty() ? latest.plan : QStringLiteral("");  // '': known, no plan
     Decimal d = *current - start;
     if (d < Decimal(0)) {
         if (below)
@@ -133,12 +135,12 @@ std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString
 }
 
 Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading,
-                                   bool rollover, long long* from)
+                                   bool rollover, long long* from, QString* fromPlan)
 {
     holdOpenPlanRows(step, customer, meter);
     QString error;
     bool below = false;
-    const auto fee = feeOf(step, customer, meter, reading, &error, rollover, &below, from);
+    const auto fee = feeOf(step, customer, meter, reading, &error, rollover, &below, from, fromPlan);
     if (!fee && below)
         throw Refusal(Outcome::refused(kRolloverCaption, rolloverQuestion(step, customer), MsgIcon::Information),
                       kRolloverTag);
@@ -232,11 +234,13 @@ Outcome surveySuspension(Connection& connection, const QString& orderNo, const Q
                 return;
             // The fee is the order's meter's, whatever the customer box shows.
             long long from = 0;
+            QString fromPlan;
             const Decimal fee = requireOutstandingWaterFee(
                 step, row.customer, orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, meter), reading,
-                rollover, &from);
-            moveOrderRow(step, kTable, QStringLiteral("水表示数=?, 上期示数=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
-                         {*whole, qlonglong(from), fee.toVariant(2), trimBlanks(surveyor)}, row.id, waiting);
+                rollover, &from, &fromPlan);
+            moveOrderRow(step, kTable,
+                         QStringLiteral("水表示数=?, 上期示数=?, 上期计划=?, 应缴水费=?, 勘查人员=?, 执行情况='待缴费'"),
+                         {*whole, qlonglong(from), fromPlan, fee.toVariant(2), trimBlanks(surveyor)}, row.id, waiting);
         },
         &tag);
     if (question)

@@ -22,11 +22,12 @@ std::optional<Decimal> outstandingWaterFee(Connection& connection, const QString
                                            const QString& reading, QString* error = nullptr, bool rollover = false);
 // The same inside a step; a missing value fails the step with the conversion error, a reading below the
 // latest one without `rollover` refuses it with the reading grid's rollover question (tag kRolloverTag).
-// `from`: the reading the fee is priced from, which the survey keeps on its order (上期示数).
+// `from`: the reading the fee is priced from, which the survey keeps on its order (上期示数); `fromPlan`: the
+// plan not yet submitted whose row holds it, empty for the carried reading or the stock's (上期计划).
 inline constexpr int kRolloverTag = 1;
 inline const QString kRolloverCaption = QStringLiteral("水表示数提示");
 Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QString& meter, const QString& reading,
-                                   bool rollover = false, long long* from = nullptr);
+                                   bool rollover = false, long long* from = nullptr, QString* fromPlan = nullptr);
 // The archive of a survey that priced the meter's water up to its reading (the order `id` of `table`, its
 // 水表示数, 上期示数 and 应缴水费): the carried reading moves there and the unread rows of plans not yet submitted start
 // from it. A reading a plan has read past since the survey is never carried back: refused while that plan is

@@ -17,6 +17,7 @@
 #include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 #include "readings.h"
+#include "settled_rows.h"
 
 namespace quorvel::finance {
 
@@ -172,6 +173,11 @@ QString goneSettlementPlanText(const QString& plan)
     return QStringLiteral("计划[") + plan + QStringLiteral("]已经不存在,请重新选中要结算的计划!");
 }
 
+QString lateRowsSettledText(const QString& master)
+{
+    return QStringLiteral("本期计划的总表[") + master + QStringLiteral("]下后来录入示数的用户水费成功结算，该总表可以出票!");
+}
+
 QString finishedSettlementPlanText(const QString& plan)
 {
     return QStringLiteral("计划[") + plan + QStringLiteral("]已经提交,不能再进行结算!");
@@ -203,8 +209,9 @@ PlanChoice readPlanChoice(Connection& connection, const QString& plan)
 void settleOpenRows(Step& step, const Dialect& dialect, const QString& table, const QString& where,
                     const QVariantList& params, const Decimal& factor, const QDate& today)
 {
-    // Rows already printed were paid at the counter: settlement passes over them.
-    const QString open = where + QStringLiteral(" and (票据状态 is null or 票据状态 <> ?)");
+    // Rows already printed were paid at the counter: settlement passes over them. An unread row has no bill
+    // (a meter a waiting survey holds is left unread).
+    const QString open = where + QStringLiteral(" and 本期示数 is not null and (票据状态 is null or 票据状态 <> ?)");
     const QVariantList openParams = params + QVariantList{kPrinted};
     applyChargeMode(step, table, open, openParams);
     writeAmounts(step, dialect, table, factor, open, openParams, QString(),
@@ -221,10 +228,23 @@ Outcome settleMasterMeter(Connection& connection, const QString& plan, const QSt
 
     return runSettlementStep(connection, [&](Step& step) {
         requireOpenPlan(connection, step, plan, kTipBang);
-        if (reading::isLocked(step, plan, reading::LockList::Settled, master))
+        if (reading::isLocked(step, plan, reading::LockList::Settled, master)) {
+            // Settled already: a row read since (a survey's archive started it) is settled on its own; the
+            // rows settled before keep their bills.
+            const QString late = QStringLiteral("所属总表 = ? and ") + reading::unsettledWhere();
+            if (!step.lookup(QStringLiteral("select 1 from %1 where 本期示数 is not null and %2 limit 1").arg(table, late),
+                             {master})
+                     .isEmpty()) {
+                settleOpenRows(step, connection.dialect(), table, late, {master}, factorOrRefuse(step, today), today);
+                return Outcome::doneWith(kTipBang, lateRowsSettledText(master));
+            }
             throw Refusal(locked);
-        // Kept prepared, as the lock list's read: the step runs once a master meter.
-        if (step.lookup(QStringLiteral("select count(*) from %1 where 本期示数 is null and 所属总表 = ?").arg(table),
+        }
+        // A row whose meter a survey waiting for its archive holds takes no reading until the archive: the
+        // master meter is settled without it. Kept prepared, as the lock list's read: the step runs once a
+        // master meter.
+        if (step.lookup(QStringLiteral("select count(*) from %1 A where A.本期示数 is null and A.所属总表 = ? and not %2")
+                            .arg(table, reading::heldBySurvey(QStringLiteral("A"))),
                         {master})
                 .value(0)
                 .toInt() > 0)
@@ -304,10 +324,10 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
                     kTipCaption, QStringLiteral("用户[") + customer +
                               QStringLiteral("]本期水费已经收费(票据已打印)，不能修改示数重新结算!")));
         } while (row.next());
-        // A survey waiting for its archive priced the water up to its reading, from this row's: as at entry.
-        if (const auto surveyed = reading::surveyedOrder(step, customer, meter))
-            throw Refusal(Outcome::refused(
-                kTipCaption, reading::surveyedOrderText(meter, surveyed->business, surveyed->orderNo)));
+        // A survey waiting for its archive priced the water up to its reading, from this row's, or one archived
+        // priced from this row's reading: as at entry.
+        if (const auto surveyed = reading::surveyedOrder(step, customer, meter, plan))
+            throw Refusal(Outcome::refused(kTipCaption, reading::surveyedRowText(meter, *surveyed)));
         const QVariant largest =
             step.scalar(QStringLiteral("select max(最大示数) from E_水表信息 where 水表编号 = ?"), {meter});
         if (!largest.isNull() && current > wholeOf(largest))

@@ -36,7 +36,11 @@ QString goneSettlementPlanText(const QString& plan);
 QString finishedSettlementPlanText(const QString& plan);
 
 // 结算出票: the minimum rule, the late fee, the amounts, today's date and "未分配" on the master meter's
-// rows not yet "已打印", and the master meter appended to 结算加锁 — one transaction.
+// read rows not yet "已打印", and the master meter appended to 结算加锁 — one transaction. An unread row
+// whose meter a survey waiting for its archive holds is left unbilled; any other unread row refuses. A
+// master meter settled already settles the rows read since and still unsettled, and says so in these words;
+// without such rows it is refused.
+QString lateRowsSettledText(const QString& master);
 Outcome settleMasterMeter(Connection& connection, const QString& plan, const QString& master, const QDate& today);
 
 // The minimum rule, the late fee of `factor`, the amounts, today's date, "未分配" and the prepaid balance on

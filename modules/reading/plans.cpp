@@ -325,8 +325,10 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         addMissingCarriedRows(s, QStringLiteral("A.用户编号"), QStringLiteral("A.水表编号"),
                               QStringLiteral("from %1 A where A.本期示数 is not null").arg(a), carries);
         const QString endMonth = connection.dialect().castToText(QStringLiteral("A.终抄表时"));
-        // A carried reading that an archive moved past the plan's start and its reading (a survey priced the
-        // water up to there) stays: the plan's reading would carry that water again. So does one of a meter
+        // A carried reading that an archive wrote after the plan's reading stays: the survey priced the water
+        // up to there, and the plan's reading would carry that water again. The archive of a survey that
+        // priced from the row's reading says so, a rollover survey too; for orders surveyed before that was
+        // kept, a carried reading past the plan's start and its reading tells. So does one of a meter
         // fitted in place of the one the plan read (a fault archived meanwhile): that reading is another
         // meter's. The credit that waited when the plan was made has reached its bill, or was kept out of it
         // by its flag, and is taken off; one archived since waits for the next plan. A plan made before that
@@ -334,7 +336,9 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when (K_水表示数.水表示数 > A.上期示数 "
                               "and K_水表示数.水表示数 > A.本期示数) or %4 then K_水表示数.水表示数 else A.本期示数 end, "
                               "贴补水量 = %5, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %3")
-                   .arg(a, endMonth, carries, fittedSince(QStringLiteral("A")),
+                   .arg(a, endMonth, carries,
+                        fittedSince(QStringLiteral("A")) + QStringLiteral(" or ") +
+                            pricedByArchivedSurvey(QStringLiteral("A"), QStringLiteral("A.本期计划")),
                         creditLeft(QStringLiteral("K_水表示数.贴补水量"), startCredit(QStringLiteral("A")))),
                {name});
         // The next plan's generation reads the master meters' last reading and plan from here.
@@ -376,6 +380,12 @@ QString surveyedPlanText(const QString& name, const QString& meter, const QStrin
            tr8("]勘查计费,请在该传票归档以后再删除!");
 }
 
+QString archivedSurveyPlanText(const QString& name, const QString& meter, const QString& business,
+                               const QString& orderNo) {
+    return tr8("计划[") + name + tr8("]中水表[") + meter + tr8("]的示数已经被") + business + tr8("传票[") + orderNo +
+           tr8("]勘查计费并归档,该计划不能删除,请结算以后提交!");
+}
+
 Outcome deletePlan(Connection& connection, const QString& planName) {
     const QString name = trimBlanks(planName);
     if (!isValidPlanName(name)) return unusableName(name);
@@ -399,9 +409,10 @@ Outcome deletePlan(Connection& connection, const QString& planName) {
             }
             // A survey priced the water from a reading of this plan: deleted, the plan would leave the water
             // up to that reading billed by nothing.
-            if (const auto surveyed = surveyedOrderOfReadRow(s, a)) {
-                out = Outcome::refused(
-                    surveyedPlanText(name, surveyed->first, surveyed->second.business, surveyed->second.orderNo));
+            if (const auto surveyed = surveyedOrderOfReadRow(s, a, name)) {
+                const auto& [meter, order] = *surveyed;
+                out = Outcome::refused(order.archived ? archivedSurveyPlanText(name, meter, order.business, order.orderNo)
+                                                      : surveyedPlanText(name, meter, order.business, order.orderNo));
                 return;
             }
             invoice::releasePlanTickets(s, name);

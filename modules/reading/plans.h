@@ -51,9 +51,12 @@ QString submittedPlanText(const QString& name);
 QString printedPlanText(const QString& name);
 // Refusal text for deleting a plan whose reading of `meter` a survey not yet archived priced from.
 QString surveyedPlanText(const QString& name, const QString& meter, const QString& business, const QString& orderNo);
+// The same for a survey archived since: the plan is submitted instead.
+QString archivedSurveyPlanText(const QString& name, const QString& meter, const QString& business,
+                               const QString& orderNo);
 // Deletes the plan row and drops both tables, freeing the invoice numbers its bills hold, unless the plan
-// was submitted, one of its bills printed or a survey waiting for its archive priced from one of its
-// readings: then nothing is written.
+// was submitted, one of its bills printed or a survey priced from one of its readings (waiting for its
+// archive or archived): then nothing is written.
 Outcome deletePlan(Connection& connection, const QString& name);
 
 }  // namespace quorvel::reading

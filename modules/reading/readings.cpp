@@ -127,14 +127,21 @@ QString lockedMasterText() { return tr8("该总表已经提交出票,该总表�
 
 namespace {
 
-// The surveyed, not yet archived orders that priced a meter's water: 传票号, the business and `meter`, for
-// the orders (aliased O) that `orders` selects.
-QString surveyedOrderSql(const QString& meter, const QString& orders) {
+const QString kWaitingSurvey =
+    QStringLiteral("O.水表示数 is not null and O.执行情况 in ('待缴费', '待施工', '待入库')");
+const QString kArchivedSurvey = QStringLiteral("O.水表示数 is not null and O.执行情况 = '已入库' and O.上期计划 = %1");
+
+// The orders (aliased O) that `orders` selects and that priced a meter's water: surveyed and not yet archived,
+// or archived having priced from the reading of the plan named by `plan` (a parameter or SQL expression).
+// Columns: 传票号, the business, `meter`, 1 for an archived order.
+QString surveyedOrderSql(const QString& meter, const QString& orders, const QString& plan) {
     const QString one = QStringLiteral(
-        "select O.传票号, '%2', %3 from %1 O where O.水表示数 is not null and O.执行情况 in ('待缴费', '待施工', '待入库') "
-        "and %4");
-    return one.arg(QStringLiteral("O_D移表营业"), tr8("移表"), meter, orders) + QStringLiteral(" union all ") +
-           one.arg(QStringLiteral("O_E暂停营业"), tr8("暂停"), meter, orders);
+        "select O.传票号, '%2', %3, case when O.执行情况 = '已入库' then 1 else 0 end from %1 O "
+        "where (%5 or %6) and %4");
+    const QString archived = kArchivedSurvey.arg(plan);
+    return one.arg(QStringLiteral("O_D移表营业"), tr8("移表"), meter, orders, kWaitingSurvey, archived) +
+           QStringLiteral(" union all ") +
+           one.arg(QStringLiteral("O_E暂停营业"), tr8("暂停"), meter, orders, kWaitingSurvey, archived);
 }
 
 // An order naming no meter (older data) is the customer's.
@@ -142,30 +149,61 @@ QString ordersOf(const QString& customer, const QString& meter) {
     return QStringLiteral("O.用户编号 = %1 and (O.水表编号 = %2 or coalesce(O.水表编号, '') = '')").arg(customer, meter);
 }
 
-}  // namespace
-
-std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter) {
-    const QString sql = surveyedOrderSql(QStringLiteral("''"), ordersOf(QStringLiteral("?"), QStringLiteral("?")));
-    const QSqlRecord row = step.lookup(sql, {customer, meter, customer, meter});
-    if (row.isEmpty()) return std::nullopt;
-    return SurveyedOrder{row.value(1).toString(), trimBlanks(row.value(0).toString())};
+// Either business's order of the row's customer and meter in `state`; found by the orders' customer index.
+QString surveyOfRow(const QString& row, const QString& state) {
+    const QString one = QStringLiteral("exists (select 1 from %1 O where %2 and %3)")
+                            .arg(QStringLiteral("%1"), state,
+                                 ordersOf(row + QStringLiteral(".用户编号"), row + QStringLiteral(".水表编号")));
+    return QStringLiteral("(") + one.arg(QStringLiteral("O_D移表营业")) + QStringLiteral(" or ") +
+           one.arg(QStringLiteral("O_E暂停营业")) + QStringLiteral(")");
 }
 
-std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table) {
-    // The few orders waiting for their archive lead; each finds the plan's rows by its customer.
+}  // namespace
+
+QString heldBySurvey(const QString& row) { return surveyOfRow(row, kWaitingSurvey); }
+
+QString pricedByArchivedSurvey(const QString& row, const QString& plan) {
+    return surveyOfRow(row, kArchivedSurvey.arg(plan));
+}
+
+std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter,
+                                           const QString& plan) {
+    const QString sql = surveyedOrderSql(QStringLiteral("''"), ordersOf(QStringLiteral("?"), QStringLiteral("?")),
+                                         QStringLiteral("?"));
+    const QSqlRecord row =
+        step.lookup(sql + QStringLiteral(" order by 4, 1 limit 1"), {plan, customer, meter, plan, customer, meter});
+    if (row.isEmpty()) return std::nullopt;
+    return SurveyedOrder{row.value(1).toString(), trimBlanks(row.value(0).toString()), row.value(3).toInt() == 1};
+}
+
+QString surveyedRowText(const QString& meter, const SurveyedOrder& order) {
+    return order.archived ? archivedSurveyText(meter, order.business, order.orderNo)
+                          : surveyedOrderText(meter, order.business, order.orderNo);
+}
+
+std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table,
+                                                                        const QString& plan) {
+    // The few orders waiting for their archive, and those archived from this plan, lead; each finds the
+    // plan's rows by its customer.
     const QString read = QStringLiteral("from %1 A where A.本期示数 is not null and %2")
                              .arg(table, ordersOf(QStringLiteral("A.用户编号"), QStringLiteral("A.水表编号")));
     QSqlQuery q = step.exec(surveyedOrderSql(QStringLiteral("(select min(A.水表编号) %1)").arg(read),
-                                             QStringLiteral("exists (select 1 %1)").arg(read)) +
-                            QStringLiteral(" order by 1 limit 1"));
+                                             QStringLiteral("exists (select 1 %1)").arg(read), QStringLiteral("?")) +
+                                QStringLiteral(" order by 4, 1 limit 1"),
+                            {plan, plan});
     if (!q.next()) return std::nullopt;
     return std::pair{trimBlanks(q.value(2).toString()),
-                     SurveyedOrder{q.value(1).toString(), trimBlanks(q.value(0).toString())}};
+                     SurveyedOrder{q.value(1).toString(), trimBlanks(q.value(0).toString()), q.value(3).toInt() == 1}};
 }
 
 QString surveyedOrderText(const QString& meter, const QString& business, const QString& orderNo) {
     return tr8("水表[") + meter + tr8("]的") + business + tr8("传票[") + orderNo +
            tr8("]已经勘查计费,请在该传票归档以后再录入本期示数!");
+}
+
+QString archivedSurveyText(const QString& meter, const QString& business, const QString& orderNo) {
+    return tr8("水表[") + meter + tr8("]在本计划的示数已经被") + business + tr8("传票[") + orderNo +
+           tr8("]勘查计费并归档,该示数不能再修改!");
 }
 
 QString changedStartText(const QString& customer, const QVariant& start) {
@@ -221,8 +259,9 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             }
             // A relocation or suspension surveyed and not yet archived has priced the meter's water up to its
             // survey reading; its archive starts this row from there, and a reading before would price it twice.
-            if (const auto surveyed = surveyedOrder(s, in.customer, in.meter)) {
-                result.outcome = Outcome::refused(surveyedOrderText(in.meter, surveyed->business, surveyed->orderNo));
+            // One archived that priced from this row's reading carried past it: the reading stays as priced.
+            if (const auto surveyed = surveyedOrder(s, in.customer, in.meter, in.plan)) {
+                result.outcome = Outcome::refused(surveyedRowText(in.meter, *surveyed));
                 return;
             }
             // The water is priced from the row's previous reading. One the grid showed before an archive moved

@@ -89,21 +89,35 @@ struct CustomerReadingResult {
 // A meter whose relocation or suspension was surveyed (its water priced to the survey reading) and not yet
 // archived takes no reading: refused with this text, naming the order.
 QString surveyedOrderText(const QString& meter, const QString& business, const QString& orderNo);
+// Nor, while the plan is open, a row whose reading an archived survey priced from: the archive carried the
+// survey reading past it, and another reading would price that water again.
+QString archivedSurveyText(const QString& meter, const QString& business, const QString& orderNo);
 // The row's previous reading is the one the plan holds: a reading typed against another (the grid opened
 // before an archive moved it) is refused with this text and the stored one handed back.
 QString changedStartText(const QString& customer, const QVariant& start);
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& reading);
 
 // A relocation or suspension of the customer's meter, surveyed and not yet archived: its survey priced the
-// meter's water up to its reading. Inside a step that holds the meter's plan row (on the server the survey
-// locks the meter's rows of the open plans), so that a survey and a reading never both price the water.
+// meter's water up to its reading; or one archived whose survey priced from the meter's reading in `plan`.
+// Inside a step that holds the meter's plan row (on the server the survey locks the meter's rows of the open
+// plans), so that a survey and a reading never both price the water. A waiting order comes first.
 struct SurveyedOrder {
     QString business;  // "移表", "暂停"
     QString orderNo;
+    bool archived = false;  // archived: the plan's reading stays as the survey priced from it
 };
-std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter);
-// The same, for any meter the plan has read (its customer table `table`): the meter and the order.
-std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table);
+std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter,
+                                           const QString& plan);
+// The refusal of a reading of the meter, in the words of the order's state.
+QString surveyedRowText(const QString& meter, const SurveyedOrder& order);
+// The same, for any meter the plan `plan` has read (its customer table `table`): the meter and the order.
+std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table,
+                                                                        const QString& plan);
+// SQL conditions on a plan row aliased `row`, with no parameters: a relocation or suspension of its customer
+// and meter is surveyed and waits for its archive (the row's water is the survey's, its reading refused);
+// one archived priced from the row's reading in the plan named by the SQL expression `plan`.
+QString heldBySurvey(const QString& row);
+QString pricedByArchivedSurvey(const QString& row, const QString& plan);
 
 // A plan row's stored reading and whether it is settled, for the window to decide before it asks anything
 // (throws DbError).

@@ -14,10 +14,12 @@
 #include "meter_orders.h"
 #include "new_connection.h"
 #include "owner_change.h"
+#include "paged_rows.h"
 #include "plan_tables.h"
 #include "plans.h"
 #include "readings.h"
 #include "relocation.h"
+#include "settlement.h"
 #include "sewage_credit.h"
 #include "shared_steps.h"
 #include "suspension.h"
@@ -31,6 +33,8 @@ namespace {
 const QString kCustomer = QStringLiteral("100002");
 const QString kMeter = QStringLiteral("M002");
 const QString kPlan = QStringLiteral("2010N9_2010N10");
+const QString kNextPlan = QStringLiteral("2010N11_2010N12");
+const QString kOther = QStringLiteral("M003");  // another customer's meter under ZB
 const OwnerData kOwner{QStringLiteral("李四"), QString(), QString(), QString()};
 
 FaultApplication application(const QString& order, const char* kind, const QString& customer = kCustomer)
@@ -60,14 +64,14 @@ protected:
 
     long long carried() { return scalar(QStringLiteral("select 水表示数 from K_水表示数 where 水表编号=?"), {kMeter}).toLongLong(); }
 
-    void generate()
+    void generate(const QString& plan = kPlan)
     {
         reading::GenerationInput in;
-        in.name = kPlan;
+        in.name = plan;
         in.date = QStringLiteral("2010-09-28");
         in.masters = {QStringLiteral("ZB")};
-        in.startMonth = QStringLiteral("9");
-        in.endMonth = QStringLiteral("10");
+        in.startMonth = plan == kPlan ? QStringLiteral("9") : QStringLiteral("11");
+        in.endMonth = plan == kPlan ? QStringLiteral("10") : QStringLiteral("12");
         const reading::Outcome generated = reading::generatePlan(conn(), in);
         ASSERT_TRUE(generated.written) << generated.error.toStdString() << generated.message.toStdString();
     }
@@ -77,6 +81,30 @@ protected:
                       {kMeter})
             .toLongLong();
     }
+    // A plan row's columns as text, "" for NULL.
+    QString rowOf(const QString& plan, const QString& meter, const char* columns)
+    {
+        const QList<QStringList> rows = selectRows(
+            conn(), QStringLiteral("select %1 from %2 where 水表编号=?").arg(QString::fromUtf8(columns), reading::customerTable(plan)),
+            {meter});
+        return rows.isEmpty() ? QStringLiteral("no row") : rows.first().join(QLatin1Char('|'));
+    }
+    long long carriedOf(const QString& meter)
+    {
+        return scalar(QStringLiteral("select 水表示数 from K_水表示数 where 水表编号=?"), {meter}).toLongLong();
+    }
+    // The grid's entry of `meter`'s row (customer 100002 or 100003) from the row's own previous reading.
+    reading::CustomerReadingResult readMeter(const QString& meter, long long current)
+    {
+        reading::CustomerReading read = planReading(0, current);
+        read.customer = meter == kMeter ? kCustomer : QStringLiteral("100003");
+        read.meter = meter;
+        read.previous = scalar(QStringLiteral("select 上期示数 from %1 where 水表编号=?").arg(reading::customerTable(kPlan)), {meter})
+                            .toLongLong();
+        return reading::storeCustomerReading(conn(), read);
+    }
+    Outcome settle() { return finance::settleMasterMeter(conn(), kPlan, QStringLiteral("ZB"), QDate(2010, 10, 20)); }
+
     // The reading grid's entry of the plan row, the grid showing `previous` as the row's previous reading.
     static reading::CustomerReading planReading(long long previous, long long current)
     {
@@ -460,6 +488,192 @@ TEST_P(PricedOnce, NumberAndCustomerBoxesNameOneCustomer)
     a.owner = a.contact = a.phone = a.useType = a.customerKind = a.address = QStringLiteral("x");
     EXPECT_EQ(submitApplication(conn(), a).text, *orderNoCustomerProblem(a.orderNo, other));
     EXPECT_EQ(count("F_报装申请"), 1);
+}
+
+// A survey over a row the plan has not read holds that row, not its master meter nor the plan: settlement
+// bills the other rows and leaves it unbilled, submission carries nothing for it, and the archive carries the
+// survey reading. Archived while the plan is open, the row starts there and is read and settled on its own;
+// the rows settled before keep their bills. M003 (customer 100003) reads 110 beside M002.
+TEST_P(PricedOnce, AWaitingSurveyHoldsNeitherSettlementNorSubmission)
+{
+    const QString settled = QStringLiteral("本期计划的总表[ZB]下的用户水费成功结算，该总表可以出票!");
+    const QString settledAgain = QStringLiteral("本期计划下的总表[ZB]已经结算成功，不可再进行结算!");
+    const char* const columns = "上期示数, 本期示数, 抄表水量, 票据状态";
+    struct Case {
+        const char* name;
+        const char* table;
+        std::function<Outcome()> survey, archive;
+        bool archivedWhileOpen;
+        long long carriedAfterSubmission;
+        const char* nextPlanStart;  // M002's row in the next plan ("no row": a suspended meter is not read)
+    };
+    const Case cases[] = {
+        {"relocation archived after submission", "O_D移表营业", [this] { return relocateSurvey("130"); },
+         [this] { return relocateToArchive(); }, false, 100, "130"},
+        {"suspension archived after submission", "O_E暂停营业", [this] { return suspendSurvey("130"); },
+         [this] { return suspendToArchive(); }, false, 100, "no row"},
+        {"relocation archived while the plan is open", "O_D移表营业", [this] { return relocateSurvey("130"); },
+         [this] { return relocateToArchive(); }, true, 140, "140"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        addPlanCustomer(QStringLiteral("100003"), QStringLiteral("王五"), kOther);
+        generate();
+        ASSERT_TRUE(readMeter(kOther, 110).outcome.written);
+        ASSERT_TRUE(c.survey().done());
+        // Priced from the carried reading: no plan named.
+        EXPECT_EQ(count(QString::fromUtf8(c.table), "上期示数=100 and 上期计划=''"), 1);
+
+        const Outcome first = settle();
+        ASSERT_TRUE(first.done()) << first.text.toStdString();
+        EXPECT_EQ(first.text, settled);
+        EXPECT_EQ(rowOf(kPlan, kMeter, columns), QStringLiteral("100|<null>|<null>|<null>"));
+        EXPECT_EQ(rowOf(kPlan, kOther, columns), QStringLiteral("100|110|10|未分配"));
+        EXPECT_EQ(settle().text, settledAgain);
+
+        if (c.archivedWhileOpen) {
+            ASSERT_TRUE(c.archive().done());
+            EXPECT_EQ(rowOf(kPlan, kMeter, columns), QStringLiteral("130|<null>|<null>|<null>"));
+            const QString other = rowOf(kPlan, kOther, "本期示数, 抄表水量, 票据状态, 本期金额, 制据日期");
+            sql(QStringLiteral("update %1 set 制据日期='2010-10-19' where 水表编号=?").arg(reading::customerTable(kPlan)), {kOther});
+            ASSERT_TRUE(readMeter(kMeter, 140).outcome.written);
+            const Outcome late = settle();
+            ASSERT_TRUE(late.done()) << late.text.toStdString();
+            EXPECT_EQ(late.text, finance::lateRowsSettledText(QStringLiteral("ZB")));
+            EXPECT_EQ(rowOf(kPlan, kMeter, columns), QStringLiteral("130|140|10|未分配"));
+            EXPECT_EQ(rowOf(kPlan, kOther, "本期示数, 抄表水量, 票据状态, 本期金额, 制据日期"),
+                      QString(other).replace(QStringLiteral("2010-10-20"), QStringLiteral("2010-10-19")));
+            EXPECT_EQ(settle().text, settledAgain);
+        }
+
+        const reading::Outcome submitted = reading::submitPlan(conn(), kPlan);
+        ASSERT_TRUE(submitted.written) << submitted.message.toStdString() << submitted.error.toStdString();
+        EXPECT_EQ(carriedOf(kMeter), c.carriedAfterSubmission);
+        EXPECT_EQ(carriedOf(kOther), 110);
+        // An unbilled row is listed unpaid nowhere.
+        EXPECT_EQ(count("S_E未交用户", "水表编号=?", {kMeter}), c.archivedWhileOpen ? 1 : 0);
+
+        if (!c.archivedWhileOpen) {
+            ASSERT_TRUE(c.archive().done());
+            EXPECT_EQ(carriedOf(kMeter), 130);
+        }
+        generate(kNextPlan);
+        EXPECT_EQ(rowOf(kNextPlan, kMeter, "上期示数"), QString::fromUtf8(c.nextPlanStart));
+        EXPECT_EQ(rowOf(kNextPlan, kOther, "上期示数"), QStringLiteral("110"));
+    }
+}
+
+// M002 read 120 and a survey at 130 priced 120 → 130 from it, paid, built and archived (carried 130): while
+// the plan is open the grid, finance's correction and the plan's deletion refuse, in words naming the order,
+// and write nothing; the plan is settled and submitted, keeping 130 carried, and the next plan starts there.
+TEST_P(PricedOnce, AReadingAnArchivedSurveyPricedFromStaysUntilSubmission)
+{
+    struct Business {
+        const char* name;
+        const char* table;
+        std::function<Outcome()> survey, archive;
+        const char* nextPlanStart;
+    };
+    const Business businesses[] = {
+        {"移表", "O_D移表营业", [this] { return relocateSurvey("130"); }, [this] { return relocateToArchive(); }, "130"},
+        {"暂停", "O_E暂停营业", [this] { return suspendSurvey("130"); }, [this] { return suspendToArchive(); }, "no row"},
+    };
+    const QString order = QStringLiteral("KE-100002-2");
+    for (const Business& b : businesses) {
+        SCOPED_TRACE(b.name);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        const QString business = QString::fromUtf8(b.name);
+        generate();
+        readPlan(120);
+        ASSERT_TRUE(b.survey().done());
+        EXPECT_EQ(count(QString::fromUtf8(b.table), "上期示数=120 and 上期计划=?", {kPlan}), 1);
+        ASSERT_TRUE(b.archive().done());
+        EXPECT_EQ(carried(), 130);
+
+        const QString rowText = reading::archivedSurveyText(kMeter, business, order);
+        struct Refusal {
+            const char* step;
+            std::function<QString()> run;
+            QString text;
+        };
+        const Refusal refusals[] = {
+            {"grid 125", [&] { return reading::storeCustomerReading(conn(), planReading(100, 125)).outcome.message; }, rowText},
+            {"correction 128",
+             [&] {
+                 return finance::resettleCustomer(conn(), kPlan, kCustomer, kMeter, "128", QDate(2010, 10, 20)).text;
+             },
+             rowText},
+            {"deletion", [&] { return reading::deletePlan(conn(), kPlan).message; },
+             reading::archivedSurveyPlanText(kPlan, kMeter, business, order)},
+        };
+        for (const Refusal& r : refusals) {
+            EXPECT_EQ(r.run(), r.text) << r.step;
+            EXPECT_EQ(rowOf(kPlan, kMeter, "上期示数, 本期示数, 抄表水量, 票据状态"), QStringLiteral("100|120|20|<null>")) << r.step;
+            EXPECT_EQ(carried(), 130) << r.step;
+        }
+
+        ASSERT_TRUE(settle().done());
+        const reading::Outcome submitted = reading::submitPlan(conn(), kPlan);
+        ASSERT_TRUE(submitted.written) << submitted.message.toStdString();
+        EXPECT_EQ(carried(), 130);
+        generate(kNextPlan);
+        EXPECT_EQ(rowOf(kNextPlan, kMeter, "上期示数"), QString::fromUtf8(b.nextPlanStart));
+    }
+}
+
+// Submission keeps the carried reading an archive wrote after the plan's reading, by the plan the survey
+// priced from: a rollover survey (99995 read, surveyed at 10 with "是": 14 m³) keeps 10, and the next plan
+// starts there. An order surveyed before the plan was kept is known by the numbers, as before.
+TEST_P(PricedOnce, SubmissionKeepsTheReadingAnArchivedSurveyCarried)
+{
+    struct Case {
+        const char* name;
+        long long carriedBefore, planReading;
+        std::function<Outcome()> survey, archive;
+        const char* table;
+        bool forgetPlan;  // the order as one surveyed before it kept its plan
+        const char* fee;
+        long long carriedAfter;
+        const char* nextPlanStart;
+    };
+    const Case cases[] = {
+        {"relocation rolled over", 99980, 99995, [this] { return relocateSurvey("10", true); },
+         [this] { return relocateToArchive(); }, "O_D移表营业", false, "39.40", 10, "10"},
+        {"suspension rolled over", 99980, 99995, [this] { return suspendSurvey("10", true); },
+         [this] { return suspendToArchive(); }, "O_E暂停营业", false, "39.40", 10, "no row"},
+        {"relocation surveyed before the plan was kept", 100, 120, [this] { return relocateSurvey("130"); },
+         [this] { return relocateToArchive(); }, "O_D移表营业", true, "29.00", 130, "130"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        const QString table = QString::fromUtf8(c.table);
+        sql(QStringLiteral("update E_水表信息 set 最大示数=99999 where 水表编号=?"), {kMeter});
+        sql(QStringLiteral("update K_水表示数 set 水表示数=? where 水表编号=?"), {c.carriedBefore, kMeter});
+        generate();
+        readPlan(c.planReading);
+        ASSERT_TRUE(c.survey().done());
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select 应缴水费 from %1").arg(table))).rounded(2).toString(2),
+                  QString::fromUtf8(c.fee));
+        if (c.forgetPlan)
+            sql(QStringLiteral("update %1 set 上期计划=null").arg(table));
+        ASSERT_TRUE(c.archive().done());
+        EXPECT_EQ(carried(), c.carriedAfter);
+        ASSERT_TRUE(settle().done());
+        const reading::Outcome submitted = reading::submitPlan(conn(), kPlan);
+        ASSERT_TRUE(submitted.written) << submitted.message.toStdString();
+        EXPECT_EQ(carried(), c.carriedAfter);
+        EXPECT_EQ(rowOf(kPlan, kMeter, "本期示数"), QString::number(c.planReading));
+        generate(kNextPlan);
+        EXPECT_EQ(rowOf(kNextPlan, kMeter, "上期示数"), QString::fromUtf8(c.nextPlanStart));
+    }
 }
 
 }  // namespace
