@@ -62,7 +62,9 @@ void carryEmployeeRename(Step& step, Result& result, const QString& from, const 
     QStringList plans;
     {
         const bool server = step.database().driverName() == QLatin1String("QPSQL");
-        QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划 where 计划状态 = '录入示数'") +
+        // In the order the archives take them for share, so that neither holds one while waiting for the other.
+        QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划 where 计划状态 = '录入示数' "
+                                               "order by 抄表日期 desc, 计划名称 desc") +
                                 (server ? QStringLiteral(" for update") : QString()));
         while (q.next()) plans << trimBlanks(q.value(0).toString());
     }

@@ -177,6 +177,8 @@ Outcome applyMeterChange(Connection& connection)
 {
     Outcome outcome = Outcome::ok();
     const Outcome result = runRefusable(connection, [&](Step& step) {
+        // The open plans before the carried rows and the plans' rows, as submission takes them.
+        const QStringList plans = reading::holdOpenPlans(step);
         const MeterChangeCheck check = checkIn(step);
         if (check != MeterChangeCheck::Ready)
             throw Refusal(Outcome::refused(QStringLiteral("客户申请提示"), meterChangeCheckText(check), MsgIcon::Information));
@@ -267,7 +269,7 @@ Outcome applyMeterChange(Connection& connection)
                            batchRow.arg(kCarriedRow), kBatch));
         // An open plan's row not yet read reads the new meter from its fitted reading; one read keeps the old
         // meter's reading and bill, and its submission leaves the new meter's reading carried.
-        for (const QString& plan : reading::openPlanNames(step)) {
+        for (const QString& plan : plans) {
             const QString a = reading::customerTable(plan);
             const QString planRow = QStringLiteral("P.换表状态='待换表' and P.用户编号=%1.用户编号 and P.水表编号=%1.水表编号").arg(a);
             step.exec(QStringLiteral("update %1 set 上期示数=(select P.新表示数 from P_批量换表 P where %2), "

@@ -5,6 +5,7 @@
 #include "carried_rows.h"
 #include "meter_orders.h"
 #include "new_connection.h"
+#include "plan_tables.h"
 #include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
@@ -260,7 +261,10 @@ Outcome buildFault(Connection& connection, const FaultConstruction& c)
 Outcome archiveFault(Connection& connection, const BusinessArchive& a)
 {
     const auto agreed = [&a](Step& step, const ChosenOrder& row) {
+        // The open plans, then the meter's rows in them, then its carried row: the order submission takes.
+        const QStringList plans = reading::holdOpenPlans(step);
         const QString old = orderRowMeter(step, kFaultOrderMeter, row.id, row.customer, a.meter);
+        holdOpenPlanRows(step, plans, row.customer, old);
         QSqlQuery q = step.exec(QStringLiteral("select 水表编号, 水表示数, 贴补水量 from O_F故障营业 where id=?"), {row.id});
         q.next();
         const QVariant meter = q.value(0);
@@ -275,7 +279,7 @@ Outcome archiveFault(Connection& connection, const BusinessArchive& a)
         // An open plan's row not yet read reads the new meter from its fitted reading; one read keeps the old
         // meter's reading and bill.
         if (!reading.isNull())
-            startOpenPlanRows(step, row.customer, old, reading.toLongLong(), meter.toString());
+            startOpenPlanRows(step, plans, row.customer, old, reading.toLongLong(), meter.toString());
         // The old meter is reached before the swap, the new one after it.
         setCustomerMeterState(step, row.customer, old, QStringLiteral("待校"));
         logCustomerMeters(step, row.customer, old, QStringLiteral("待校"), a.today, QStringLiteral("水表故障待校"));

@@ -133,20 +133,27 @@ QString latestReadingSql(Step& step, const QString& customer, const QString& met
 
 void holdOpenPlanRows(Step& step, const QString& customer, const QString& meter)
 {
+    if (rowLock(step).isEmpty())
+        return;  // the embedded database locks the whole file for a writing step
+    holdOpenPlanRows(step, reading::openPlanNames(step), customer, meter);
+}
+
+void holdOpenPlanRows(Step& step, const QStringList& plans, const QString& customer, const QString& meter)
+{
     const QString lock = rowLock(step);
     if (lock.isEmpty())
-        return;  // the embedded database locks the whole file for a writing step
-    for (const QString& plan : reading::openPlanNames(step))
+        return;
+    for (const QString& plan : plans)
         step.exec(QStringLiteral("select 1 from %1 where %2%3")
                       .arg(reading::customerTable(plan), reading::customerMeterWhere(), lock),
                   {trimBlanks(customer), meter.isEmpty() ? QVariant() : QVariant(trimBlanks(meter))});
 }
 
-void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading,
-                       const QString& fitted)
+void startOpenPlanRows(Step& step, const QStringList& plans, const QString& customer, const QString& meter,
+                       long long reading, const QString& fitted)
 {
     const QString newMeter = trimBlanks(fitted);
-    for (const QString& plan : reading::openPlanNames(step))
+    for (const QString& plan : plans)
         step.exec(QStringLiteral("update %1 set 上期示数=?%3 where %2 and 本期示数 is null")
                       .arg(reading::customerTable(plan), reading::customerMeterWhere(),
                            newMeter.isEmpty() ? QString() : QStringLiteral(", 水表编号=?")),

@@ -3,6 +3,7 @@
 // meter's latest reading, and a meter has at most one open order of the businesses that price its water or
 // replace, move, suspend or resume it. Every survey, application and archive of those businesses asks here.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -30,11 +31,15 @@ QString latestReadingSql(Step& step, const QString& customer, const QString& met
 // before they look for a surveyed order, so one of them waits and sees what the other did: a reading typed
 // meanwhile is priced by the survey or refused, never both.
 void holdOpenPlanRows(Step& step, const QString& customer, const QString& meter);
+// The same for an archive, in the plans `plans` it holds (reading::holdOpenPlans): it takes the meter's plan
+// rows before its carried row, as submission takes the plan's table before K_水表示数.
+void holdOpenPlanRows(Step& step, const QStringList& plans, const QString& customer, const QString& meter);
 
-// An archive moved the meter's carried reading to `reading`: the rows of plans not yet submitted that have
-// not read the meter start from it; where it fitted `fitted` in the meter's place, those rows read that one.
-void startOpenPlanRows(Step& step, const QString& customer, const QString& meter, long long reading,
-                       const QString& fitted = QString());
+// An archive moved the meter's carried reading to `reading`: the rows of the open plans `plans` (as
+// reading::holdOpenPlans gave them) that have not read the meter start from it; where it fitted `fitted` in
+// the meter's place, those rows read that one.
+void startOpenPlanRows(Step& step, const QStringList& plans, const QString& customer, const QString& meter,
+                       long long reading, const QString& fitted = QString());
 // The refusal of an archive whose survey reading a plan not yet submitted has read past since the survey.
 QString planReadPastText(const QString& meter, const QString& plan, long long planReading, long long surveyed);
 

@@ -4,6 +4,7 @@
 
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
+#include "plan_tables.h"
 #include "shared_steps.h"
 #include "quorvel/texts.h"
 #include "suspension.h"
@@ -135,6 +136,7 @@ Outcome buildRelocation(Connection& connection, const QString& orderNo, const QS
 Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
+        const QStringList plans = reading::holdOpenPlans(step);
         // The order's meter moves; another meter of the customer stays where it is read. The meter is the one
         // the survey read: one that has left the customer since is refused, its reading being no other's.
         const QString meter = orderRowMeter(step, kRelocationOrderMeter, row.id, row.customer, a.meter);
@@ -143,7 +145,7 @@ Outcome archiveRelocation(Connection& connection, const BusinessArchive& a)
         const MeterRows register_ = registerRows(row.customer, meter);
         step.exec(QStringLiteral("update G_抄表信息 set 总表名称=?, 所属账本=?, 本组序号=? where ") + register_.where,
                   QVariantList{q.value(0), q.value(1), q.value(2)} + register_.params);
-        carrySurveyReading(step, kTable, row.id, row.customer, meter);
+        carrySurveyReading(step, plans, kTable, row.id, row.customer, meter);
     });
 }
 

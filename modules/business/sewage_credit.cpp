@@ -5,6 +5,7 @@
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/outcome.h"
+#include "plan_tables.h"
 #include "shared_steps.h"
 #include "quorvel/texts.h"
 
@@ -82,6 +83,8 @@ Outcome surveySewage(Connection& connection, const SewageSurvey& s)
 Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, QStringLiteral("O_A排污营业"), QString(), a, [&a](Step& step, const ChosenOrder& row) {
+        // Taken before the carried row, as submission takes it: the credit the open plans took is read below.
+        reading::holdOpenPlans(step);
         // The credit goes to the carried row of the meter the water went through.
         const QString meter = orderRowMeter(step, kSewageOrderMeter, row.id, row.customer, a.meter);
         addMissingCarriedRow(step, row.customer, meter);

@@ -3,6 +3,7 @@
 #include <QSqlQuery>
 
 #include "meter_orders.h"
+#include "plan_tables.h"
 #include "new_connection.h"
 #include "carried_rows.h"
 #include "readings.h"
@@ -149,9 +150,11 @@ Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QS
     return *fee;
 }
 
-void carrySurveyReading(Step& step, const QString& table, const QVariant& id, const QString& customer,
-                        const QString& meter)
+void carrySurveyReading(Step& step, const QStringList& plans, const QString& table, const QVariant& id,
+                        const QString& customer, const QString& meter)
 {
+    // The meter's plan rows before its carried row, in the order submission takes them.
+    holdOpenPlanRows(step, plans, customer, meter);
     QSqlQuery q = step.exec(QStringLiteral("select 水表示数, 应缴水费, 上期示数 from %1 where id=?").arg(table), {id});
     if (!q.next() || q.value(0).isNull())
         return;
@@ -183,7 +186,7 @@ void carrySurveyReading(Step& step, const QString& table, const QVariant& id, co
     const MeterRows carried = carriedRows(customer, meter);
     step.exec(QStringLiteral("update K_水表示数 set 水表示数=? where ") + carried.where,
               QVariantList{qlonglong(surveyed)} + carried.params);
-    startOpenPlanRows(step, customer, meter, surveyed);
+    startOpenPlanRows(step, plans, customer, meter, surveyed);
 }
 
 PagedSelect suspensionOpenerList()
@@ -267,11 +270,12 @@ Outcome buildSuspension(Connection& connection, const QString& orderNo, const QS
 Outcome archiveSuspension(Connection& connection, const BusinessArchive& a)
 {
     return archiveOrder(connection, kTable, kKind, a, [&a](Step& step, const ChosenOrder& row) {
+        const QStringList plans = reading::holdOpenPlans(step);
         // The meter the survey read: one that has left the customer since is refused, its reading being no other's.
         const QString meter = orderRowMeter(step, kSuspensionOrderMeter, row.id, row.customer, a.meter);
         // The water up to the survey reading was charged, so the carried reading moves there and the next
         // plan starts from it.
-        carrySurveyReading(step, kTable, row.id, row.customer, meter);
+        carrySurveyReading(step, plans, kTable, row.id, row.customer, meter);
         setCustomerMeterState(step, row.customer, meter, QStringLiteral("暂停"));
         logCustomerMeters(step, row.customer, meter, QStringLiteral("暂停"), a.today, QStringLiteral("用户暂停水表暂停不拆"));
         const MeterRows register_ = registerRows(row.customer, meter);

@@ -32,8 +32,9 @@ Decimal requireOutstandingWaterFee(Step& step, const QString& customer, const QS
 // 水表示数, 上期示数 and 应缴水费): the carried reading moves there and the unread rows of plans not yet submitted start
 // from it. A reading a plan has read past since the survey is never carried back: refused while that plan is
 // not yet submitted, left as it is once it is. A survey reading below the one it priced from is its rollover.
-void carrySurveyReading(Step& step, const QString& table, const QVariant& id, const QString& customer,
-                        const QString& meter);
+// `plans` are the open plans the archive holds (reading::holdOpenPlans, taken at the start of its step).
+void carrySurveyReading(Step& step, const QStringList& plans, const QString& table, const QVariant& id,
+                        const QString& customer, const QString& meter);
 
 // The panel's first list: every suspension not archived, the refused ones (未入库) of every year among them.
 PagedSelect suspensionOpenerList();

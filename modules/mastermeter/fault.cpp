@@ -15,16 +15,13 @@ const QString kHint = QStringLiteral("提示");
 const QString kIncomplete = QStringLiteral("申请的有关信息还没有输入完整，请检查并输入完整!");
 const QString kTable = QStringLiteral("R_C总表故障");
 
-// The master meter's rows in the plans not yet submitted start the new meter from its fitted reading. A
-// plan that has read the master meter already read the old meter: its submission would carry that reading
-// on to the new one, so the archive waits for it.
-void startOpenPlansFrom(Connection& conn, Step& s, const QVariant& name, const QVariant& newMeter, const QVariant& reading)
+// The master meter's rows in the open plans `plans` (as reading::holdOpenPlans gave them) start the new meter
+// from its fitted reading. A plan that has read the master meter already read the old meter: its submission
+// would carry that reading on to the new one, so the archive waits for it.
+void startOpenPlansFrom(Connection& conn, Step& s, const QStringList& plans, const QVariant& name,
+                        const QVariant& newMeter, const QVariant& reading)
 {
     const bool server = conn.backend() == Backend::Postgres;
-    // A plan being generated meanwhile reads the master meter's reading after this step.
-    if (server)
-        s.exec(QStringLiteral("lock table J_抄表计划 in share mode"));
-    const QStringList plans = reading::openPlanNames(s);
     if (plans.isEmpty())
         return;
     QStringList tables;
@@ -102,8 +99,13 @@ Outcome archiveFault(Connection& conn, const Choice& voucher, const QString& rem
 {
     return archiveFilledIn(conn, kTable, voucher, {remark, alias}, QStringLiteral("4"), QStringLiteral("5"),
                            QStringLiteral("总表名称, 原表编号, 新表编号, 新表示数, 贴补水量, 是否核减"), [&](Step& s, QSqlQuery& v) {
+        // The open plans before the master meter's row that submission writes and before their rows; a plan
+        // being generated meanwhile reads the master meter's reading after this step.
+        const QStringList plans = reading::holdOpenPlans(s);
         const QVariant name = v.value(0), oldMeter = v.value(1), newMeter = v.value(2);
         const QVariant reading = v.value(3), volume = v.value(4), deduct = v.value(5);
+        // The plans' rows before the master meter's row, which submission writes after them.
+        startOpenPlansFrom(conn, s, plans, name, newMeter, reading);
         // Every row is found by the old meter before anything changes it. No master meter carries it any
         // more when an earlier fault of the same master meter replaced it: nothing may change then.
         s.exec(QStringLiteral("update D_总表信息 set 水表编号=? where 水表编号=? and 总表名称=?"), {newMeter, oldMeter, name});
@@ -117,7 +119,6 @@ Outcome archiveFault(Connection& conn, const Choice& voucher, const QString& rem
         takeStockMeter(s, newMeter.toString());
         // The next plan starts the new meter from its fitted reading, never from the old meter's last one.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数=? where 总表名称=? and 水表编号=?"), {reading, name, newMeter});
-        startOpenPlansFrom(conn, s, name, newMeter, reading);
     });
 }
 

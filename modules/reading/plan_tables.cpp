@@ -106,6 +106,14 @@ const QString kOpenPlans = QStringLiteral(
 QStringList openPlanNames(Step& step) { return validNames(step.exec(kOpenPlans)); }
 QStringList openPlanNames(Connection& connection) { return validNames(connection.exec(kOpenPlans)); }
 
+QStringList holdOpenPlans(Step& step) {
+    // The embedded backend holds its write lock from the start of the step.
+    if (step.database().driverName() != QLatin1String("QPSQL")) return openPlanNames(step);
+    // Rows are locked in the select's order. One a submission or deletion held is looked at again once it
+    // is released: a plan submitted or deleted meanwhile no longer passes the condition.
+    return validNames(step.exec(kOpenPlans + QStringLiteral(" for share")));
+}
+
 std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name, bool shared) {
     // The embedded backend holds its write lock from the start of the step.
     const QString lock = connection.backend() != Backend::Postgres ? QString()

@@ -32,6 +32,12 @@ QString planSpan(const QString& plan);
 // The plans not yet submitted (计划状态 other than "完成") whose names may name tables, latest first.
 QStringList openPlanNames(Step& step);
 QStringList openPlanNames(Connection& connection);
+// The same, for a step that writes carried rows (K_水表示数) or rows of the open plans: on the server it
+// first takes the open plans' rows for share, in one order, to the end of the step. Submission and deletion
+// take their plan row before the plan's tables and K_水表示数, so such a step waits for them (or they for it)
+// before either writes, and never holds one of those rows while the other holds its plan. A plan submitted
+// while the step waited is no longer among the names; the step's writes to plan rows use these names.
+QStringList holdOpenPlans(Step& step);
 
 // The plan's state (计划状态), its row locked to the end of the step: every step that writes the plan or its
 // tables takes the plan row first, then its tables, then the invoice stock, so that none waits for another

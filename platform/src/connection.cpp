@@ -26,6 +26,10 @@ QString nextConnectionName() {
 constexpr int kBusyTimeoutMs = 120000;
 
 QString errorText(const QSqlError& error) {
+    // The server's codes of a deadlock and of a serialisation failure: nothing of the step stays, and the
+    // same step tried again goes through.
+    const QString state = error.nativeErrorCode();
+    if (state == QLatin1String("40P01") || state == QLatin1String("40001")) return QString::fromUtf8(kConflictText);
     QString text = error.databaseText();
     if (text.isEmpty()) text = error.text();
     if (text.isEmpty()) text = error.driverText();

@@ -45,6 +45,25 @@ TEST_P(ConnectionTest, ReportedStepShowsTheErrorBox) {
     EXPECT_EQ(messages().last().icon, MsgIcon::Error);
 }
 
+// The server stops a step for another desk's step on the same rows: the clerk reads words, not the server's
+// text, and nothing of the step stays.
+TEST_P(ConnectionTest, AStepStoppedForAnotherDeskTellsTheClerkToTryAgain) {
+    if (backend() != Backend::Postgres) GTEST_SKIP() << "the embedded database waits for the other desk instead";
+    for (const char* code : {"40P01", "40001"}) {
+        SCOPED_TRACE(code);
+        QString error;
+        EXPECT_FALSE(conn().runStep(
+            [&](Step& step) {
+                writeOperationLog(step, "甲", "第一步");
+                step.exec(QStringLiteral("do $$ begin raise exception 'stopped' using errcode = '%1'; end $$")
+                              .arg(QLatin1String(code)));
+            },
+            &error));
+        EXPECT_EQ(error, QString::fromUtf8(kConflictText));
+        EXPECT_EQ(scalar("select count(*) from V_系统日志").toInt(), 0);
+    }
+}
+
 TEST_P(ConnectionTest, ValuesAreBoundNotSpliced) {
     const QString hostile = "x');drop--";  // fits the name column
     ASSERT_TRUE(conn().runStep([&](Step& step) { writeOperationLog(step, hostile, "o'k"); }));

@@ -42,6 +42,9 @@ struct QUORVEL_API ConnectionParams {
 inline constexpr const char* kCentralDatabase = "kelmasys";
 // What a desk is told when another desk holds the embedded databases longer than it waits.
 inline constexpr const char* kBusyText = "另一台电脑正在处理数据，请稍后再试！";
+// What a desk is told when the server stopped its step for another desk's step on the same rows (a deadlock
+// or a serialisation failure): the step was rolled back whole.
+inline constexpr const char* kConflictText = "其他用户正在修改相同的数据,本次操作没有保存,请重试!";
 // The central catalogue's database: kelmasys, or $QUORVEL_CENTRAL_DB where one server holds several
 // systems (the tests use it to give every test a fresh catalogue).
 QUORVEL_API QString centralDatabaseName();
