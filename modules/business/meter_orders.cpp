@@ -5,6 +5,7 @@
 
 #include "numbering.h"
 #include "plan_tables.h"
+#include "readings.h"
 #include "quorvel/connection.h"
 #include "quorvel/decimal.h"
 #include "quorvel/outcome.h"
@@ -35,14 +36,22 @@ QString lockOf(Step& step)
 }
 
 template <class Db>
-LatestReading latestOf(Db& db, const QString& customer, const QString& meter)
+LatestReading latestOf(Db& db, const QString& customer, const QString& meter, bool pastArchives = true)
 {
     // Inside a step the rows read stay locked: a reading typed meanwhile waits for the step.
     const QString lock = lockOf(db);
+    // A plan's reading that an archived survey priced from is behind the reading that archive carried (the
+    // plan is named once for each surveying business).
     for (const QString& plan : reading::openPlanNames(db)) {
-        QSqlQuery q = db.exec(QStringLiteral("select 本期示数 from %1 where %2 order by 本期示数 desc nulls last%3")
-                                  .arg(reading::customerTable(plan), reading::customerMeterWhere(), lock),
-                              {customer, meter.isEmpty() ? QVariant() : QVariant(meter)});
+        QVariantList params{customer, meter.isEmpty() ? QVariant() : QVariant(meter)};
+        if (pastArchives)
+            params << plan << plan;
+        QSqlQuery q = db.exec(QStringLiteral("select 本期示数 from %1 A where %2%4 order by 本期示数 desc nulls last%3")
+                                  .arg(reading::customerTable(plan), reading::customerMeterWhere(QStringLiteral("A")), lock,
+                                       pastArchives ? QStringLiteral(" and not ") +
+                                                          reading::pricedByArchivedSurvey(QStringLiteral("A"), QStringLiteral("?"))
+                                                    : QString()),
+                              params);
         if (q.next() && !q.value(0).isNull())
             return {whole(q.value(0)), plan};
     }
@@ -113,9 +122,9 @@ LatestReading latestReading(Connection& connection, const QString& customer, con
     return latestOf(connection, trimBlanks(customer), trimBlanks(meter));
 }
 
-LatestReading latestReading(Step& step, const QString& customer, const QString& meter)
+LatestReading latestReading(Step& step, const QString& customer, const QString& meter, bool pastArchives)
 {
-    return latestOf(step, trimBlanks(customer), trimBlanks(meter));
+    return latestOf(step, trimBlanks(customer), trimBlanks(meter), pastArchives);
 }
 
 QString latestReadingSql(Step& step, const QString& customer, const QString& meter, const QString& otherwise)
@@ -123,8 +132,9 @@ QString latestReadingSql(Step& step, const QString& customer, const QString& met
     QStringList readings;
     for (const QString& plan : reading::openPlanNames(step))
         readings << QStringLiteral("(select max(x.本期示数) from %1 x where x.用户编号=%2 and "
-                                   "coalesce(x.水表编号, '')=coalesce(%3, ''))")
-                        .arg(reading::customerTable(plan), customer, meter);
+                                   "coalesce(x.水表编号, '')=coalesce(%3, '') and not %4)")
+                        .arg(reading::customerTable(plan), customer, meter,
+                             reading::pricedByArchivedSurvey(QStringLiteral("x"), QStringLiteral("x.本期计划")));
     if (readings.isEmpty())
         return otherwise;
     readings << otherwise;

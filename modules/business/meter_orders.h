@@ -18,10 +18,13 @@ struct LatestReading {
     std::optional<long long> reading;  // none: never read, and the stock knows no initial reading
     QString plan;  // the plan not yet submitted whose row holds the reading; empty: the carried reading
 };
-// The meter's latest reading: its row's typed reading in a plan not yet submitted, else its carried reading
-// (K_水表示数, the meter's own row first), else its stock's initial reading.
+// The meter's latest reading: its row's typed reading in a plan not yet submitted (unless an archived survey
+// priced from it: the archive carried a later one), else its carried reading (K_水表示数, the meter's own row
+// first), else its stock's initial reading.
 LatestReading latestReading(Connection& connection, const QString& customer, const QString& meter);
-LatestReading latestReading(Step& step, const QString& customer, const QString& meter);
+// `pastArchives` false: a plan's reading counts even where an archived survey priced from it (an archive
+// carrying its own survey compares with the reading that survey priced from).
+LatestReading latestReading(Step& step, const QString& customer, const QString& meter, bool pastArchives = true);
 // The same reading for many rows at once, as an SQL expression: the typed reading of the row of `customer`
 // and `meter` (SQL expressions) in a plan not yet submitted, the latest plan first, else `otherwise`.
 QString latestReadingSql(Step& step, const QString& customer, const QString& meter, const QString& otherwise);

@@ -162,7 +162,8 @@ void carrySurveyReading(Step& step, const QStringList& plans, const QString& tab
     const QVariant charged = q.value(1);
     const QVariant start = q.value(2);
     q.finish();
-    const LatestReading latest = latestReading(step, customer, meter);
+    // The order is archived already: the plan's reading its survey priced from counts.
+    const LatestReading latest = latestReading(step, customer, meter, false);
     if (latest.reading && surveyed < *latest.reading) {
         // Below the meter's latest reading: the survey priced a rollover from it, or a plan has read the
         // meter past the survey since, pricing that water itself. The reading the survey priced from tells

@@ -594,6 +594,17 @@ TEST_P(PricedOnce, AReadingAnArchivedSurveyPricedFromStaysUntilSubmission)
         EXPECT_EQ(count(QString::fromUtf8(b.table), "上期示数=120 and 上期计划=?", {kPlan}), 1);
         ASSERT_TRUE(b.archive().done());
         EXPECT_EQ(carried(), 130);
+        // A later survey or batch change runs from the reading the archive carried, not the plan's.
+        EXPECT_EQ(business::latestReading(conn(), kCustomer, kMeter).reading, std::optional<long long>(130));
+        {
+            Step step(conn().database());
+            EXPECT_EQ(step.scalar(QStringLiteral("select ") +
+                                  business::latestReadingSql(step, QStringLiteral("?"), QStringLiteral("?"),
+                                                             QStringLiteral("-1")),
+                                  {kCustomer, kMeter})
+                          .toLongLong(),
+                      -1);
+        }
 
         const QString rowText = reading::archivedSurveyText(kMeter, business, order);
         struct Refusal {
