@@ -24,6 +24,8 @@ DatePicker::DatePicker(QWidget* area, const QString& name) : QObject(area), cale
     calendar_->hide();
     calendar_->installEventFilter(this);
     QObject::connect(calendar_, &QCalendarWidget::activated, this, [this] { pick(); });
+    // A single click writes the day too and leaves the calendar open, so that a double click still lands on it.
+    QObject::connect(calendar_, &QCalendarWidget::clicked, this, [this] { write(); });
     // Wherever the focus goes, the calendar follows it: onto a date box, or away.
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (auto* box = qobject_cast<QLineEdit*>(now); box && boxes_.contains(box)) {
@@ -34,7 +36,12 @@ DatePicker::DatePicker(QWidget* area, const QString& name) : QObject(area), cale
     });
 }
 
-void DatePicker::add(QLineEdit* box) { boxes_ << box; }
+void DatePicker::add(QLineEdit* box)
+{
+    boxes_ << box;
+    // A click on the box that kept the focus after a pick opens the calendar again.
+    box->installEventFilter(this);
+}
 
 void DatePicker::showFor(QLineEdit* box) {
     target_ = box;
@@ -47,8 +54,16 @@ void DatePicker::showFor(QLineEdit* box) {
     qApp->installEventFilter(this);
 }
 
+void DatePicker::write() {
+    if (!target_) return;
+    target_->setText(dateText(calendar_->selectedDate()));
+    // The keys go on in the box: hidden with the focus in it, the calendar would hand the focus on to
+    // the next control of the window, outside the dialog.
+    target_->setFocus(Qt::OtherFocusReason);
+}
+
 void DatePicker::pick() {
-    if (target_) target_->setText(dateText(calendar_->selectedDate()));
+    write();
     calendar_->hide();
 }
 
@@ -80,6 +95,11 @@ bool DatePicker::holds(const QPoint& global) const {
 }
 
 bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && !calendar_->isVisible()) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box && boxes_.contains(box) && box->hasFocus())
+            showFor(box);
+        return false;
+    }
     if (watched == calendar_ && event->type() == QEvent::Hide) {
         target_ = nullptr;
         qApp->removeEventFilter(this);

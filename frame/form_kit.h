@@ -105,7 +105,8 @@ QStringList column(Connection& connection, const QString& sql, const QVariantLis
 // entered. It stands beside the box's dialog, level with the box, so that it covers none of the dialog's
 // controls (below or above the dialog where neither side has room, under the box where nothing has).
 // Leaving for anything but a date box or the calendar hides it, a click elsewhere or Tab alike. A day chosen
-// (double click, Enter) goes into the box last entered as the short date text, and the calendar hides.
+// (click, double click, Enter) goes into the box last entered as the short date text, and that box takes the
+// keyboard again; a double click or Enter also hides the calendar.
 class DatePicker : public QObject {
 public:
     DatePicker(QWidget* area, const QString& name);
@@ -114,7 +115,9 @@ public:
     // The box the date goes to; null while the calendar is hidden.
     QLineEdit* target() const { return target_; }
     void showFor(QLineEdit* box);
-    // Writes the calendar's day into the target box and hides the calendar.
+    // Writes the calendar's day into the target box and gives that box the focus.
+    void write();
+    // write(), then hides the calendar.
     void pick();
 
 protected:

@@ -1,5 +1,7 @@
 #include "module_window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -296,6 +298,16 @@ void ModuleWindow::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         event->ignore();
         return;
+    }
+    // Enter in a list grid moves the grid; it presses no button of the window (a panel's first button
+    // would open its dialog over the grid).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (QWidget* w = QApplication::focusWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+            if (qobject_cast<QAbstractItemView*>(w)) {
+                event->accept();
+                return;
+            }
+        }
     }
     QDialog::keyPressEvent(event);
 }

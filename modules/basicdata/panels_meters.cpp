@@ -122,6 +122,7 @@ void TFRM_DATB::sButH1Click()
     sCmbBoxHA1->setEditText(QString());
     sEditHA1->setEnabled(true);  // the repair employee and the state keep what they held
     if (!sCheckBoxHA[0]->group()->checkedButton()) sCheckBoxHA[1]->setChecked(true);  // 正品
+    sEditHA1->setFocus(Qt::OtherFocusReason);
 }
 
 void TFRM_DATB::sButH2Click()

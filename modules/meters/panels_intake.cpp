@@ -127,6 +127,7 @@ void TFrm_MTRM::sBut_C1Click()
     sBut_CA2->setText(QStringLiteral("添加"));
     sMCalendar_CA->setSelectedDate(QDate::currentDate());
     openSubPanel(sPanFrm_CA, QStringLiteral("添加水表"));
+    sEdit_CA1->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrm_MTRM::sBut_CA1Click() { closeSubPanel(); }

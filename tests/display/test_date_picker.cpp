@@ -10,11 +10,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableView>
 #include <QTimer>
 
 #include "business_fixture.h"
 #include "datb_window.h"
 #include "display_support.h"
+#include "mtrm_window.h"
+#include "quorvel/texts.h"
 #include "x_input.h"
 
 using namespace quorvel;
@@ -23,6 +27,22 @@ using namespace quorvel::test;
 namespace {
 
 QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+// Where `day` of the month the calendar shows stands on the screen.
+QPoint dayOnScreen(const QCalendarWidget* calendar, int day)
+{
+    const auto* view = calendar->findChild<QTableView*>();
+    const QAbstractItemModel* model = view->model();
+    const int firstRow = calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+    const int firstColumn = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    // A day past 14 shows once: the days of the months around it stay below that.
+    for (int r = firstRow; r < model->rowCount(); ++r)
+        for (int c = firstColumn; c < model->columnCount(); ++c)
+            if (model->index(r, c).data().toInt() == day)
+                return view->viewport()->mapToGlobal(view->visualRect(model->index(r, c)).center());
+    ADD_FAILURE() << "the calendar shows no day " << day;
+    return {};
+}
 
 class DatePicking : public BusinessTest {
 protected:
@@ -52,6 +72,11 @@ protected:
         poll.start();
         QTimer::singleShot(0, window, [&] {
             EXPECT_TRUE(waitFor([&] { return x::hasFocus(window); })) << x::focusNow();
+            // The window manager maximises the window after it maps: clicks wait for its place.
+            const QRect available = window->screen()->availableGeometry();
+            EXPECT_TRUE(waitFor([&] {
+                return window->isMaximized() && window->frameGeometry().contains(available) && x::placed(window);
+            }));
             session();
             window->done(0);
         });
@@ -138,6 +163,105 @@ TEST_P(DatePicking, MeterDialogTakesTheClerksClicksAroundTheCalendar)
         EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == basic.sEditHA5 && calendar->isVisible(); }))
             << x::focusNow();
     });
+}
+
+enum class Gesture { Click, DoubleClick, Enter };
+
+// A day picked by a click, a double click or Enter is written into the date box, and the keyboard goes on
+// there, in the dialog: typing lands in the box, Tab moves on to the dialog's next box. Each dialog opens with
+// the keyboard in its first box.
+TEST_P(DatePicking, KeysGoOnInTheDialogAfterAPickedDay)
+{
+    TFRM_DATB basic;
+    basic.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+    TFrm_MTRM meters;
+    meters.attach(&conn(), QStringLiteral("0901"), QStringLiteral("一水厂"));
+
+    struct Case {
+        const char* what;
+        QDialog* window;
+        QLineEdit* box;  // the calendar serves it
+        Gesture gesture;
+        bool tab;  // Tab after the pick; else Backspace, taking the day's last digit off
+        const char* typed;
+        QLineEdit* lands;  // has the keyboard and the typed text
+    };
+    const Case cases[] = {
+        {"基础数据 初始日期, double click, Tab", &basic, basic.sEditHA4, Gesture::DoubleClick, true, "2", basic.sEditHA5},
+        {"基础数据 最近校验, click, Tab", &basic, basic.sEditHA5, Gesture::Click, true, "12", basic.sEditHA6},
+        {"基础数据 初始日期, Enter, typing", &basic, basic.sEditHA4, Gesture::Enter, false, "9", basic.sEditHA4},
+        {"新表入库 初始日期, double click, typing", &meters, meters.sEdit_CA4, Gesture::DoubleClick, false, "9",
+         meters.sEdit_CA4},
+        {"新表入库 最近校验, click, Tab", &meters, meters.sEdit_CA5, Gesture::Click, true, "ABC", meters.sEdit_CA6},
+        {"新表入库 最近校验, Enter, Tab", &meters, meters.sEdit_CA5, Gesture::Enter, true, "ABC", meters.sEdit_CA6},
+    };
+
+    struct Dialog {
+        QDialog* window;
+        std::function<void()> openPanel;
+        QPushButton* opener;  // 添加水表
+        QLineEdit* first;
+        QCalendarWidget* calendar;
+    };
+    const Dialog dialogs[] = {
+        {&basic, [&] { basic.bsSkinButton11->click(); }, basic.sButH1, basic.sEditHA1, basic.sMCalendarHA},
+        {&meters, [&] { meters.bsSkinButton4Click(); }, meters.sBut_C1, meters.sEdit_CA1, meters.sMCalendar_CA},
+    };
+    for (const Dialog& d : dialogs) {
+        runModal(d.window, [&] {
+            d.openPanel();
+            for (const Case& c : cases) {
+                if (c.window != d.window)
+                    continue;
+                SCOPED_TRACE(c.what);
+                // 添加水表 empties the dialog and puts the keyboard in its first box.
+                x::click(centreOf(d.opener));
+                ASSERT_TRUE(waitFor([&] {
+                    return QApplication::focusWidget() == d.first && x::hasFocus(d.window) && c.box->text().isEmpty();
+                })) << x::focusNow();
+                clickInto(c.box);
+                ASSERT_TRUE(waitFor([&] { return d.calendar->isVisible(); }));
+                switch (c.gesture) {
+                    case Gesture::Click:
+                        x::click(dayOnScreen(d.calendar, 15));
+                        break;
+                    case Gesture::DoubleClick:
+                        x::doubleClick(dayOnScreen(d.calendar, 16));
+                        break;
+                    case Gesture::Enter: {
+                        // The calendar takes the keyboard with a click on its header; the arrow moves the day.
+                        auto* next = d.calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth"));
+                        ASSERT_TRUE(next);
+                        x::click(centreOf(next));
+                        ASSERT_TRUE(waitFor([&] { return d.calendar->isAncestorOf(QApplication::focusWidget()); }))
+                            << x::focusNow();
+                        x::key(Qt::Key_Right);
+                        x::key(Qt::Key_Return);
+                        break;
+                    }
+                }
+                // The day is in the box, the box has the keyboard; a single click leaves the calendar open.
+                EXPECT_TRUE(waitFor([&] {
+                    return QApplication::focusWidget() == c.box && x::hasFocus(d.window) &&
+                           c.box->text() == dateText(d.calendar->selectedDate()) &&
+                           d.calendar->isVisible() == (c.gesture == Gesture::Click);
+                })) << c.box->text().toStdString() << "; " << x::focusNow();
+                if (c.gesture != Gesture::Click) {
+                    // A click on the box, at its end, opens the calendar again.
+                    x::click(c.box->mapToGlobal(QPoint(c.box->width() - 4, c.box->height() / 2)));
+                    EXPECT_TRUE(waitFor([&] { return d.calendar->isVisible(); }));
+                }
+                const QString picked = c.box->text();
+                const QString typed = QString::fromUtf8(c.typed);
+                x::key(c.tab ? Qt::Key_Tab : Qt::Key_Backspace);
+                x::type(typed);
+                EXPECT_TRUE(waitFor([&] {
+                    return QApplication::focusWidget() == c.lands && c.lands->text() == (c.tab ? typed : picked.chopped(1) + typed);
+                })) << c.lands->text().toStdString() << "; " << x::focusNow();
+                EXPECT_EQ(c.box->text(), c.tab ? picked : picked.chopped(1) + typed);
+            }
+        });
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ KeySym symbolOf(Qt::Key key)
         case Qt::Key_Enter: return XK_KP_Enter;
         case Qt::Key_Tab:
         case Qt::Key_Backtab: return XK_Tab;
+        case Qt::Key_Backspace: return XK_BackSpace;
         case Qt::Key_Escape: return XK_Escape;
         case Qt::Key_F2: return XK_F2;
         case Qt::Key_Up: return XK_Up;
@@ -93,6 +94,17 @@ void click(const QPoint& global)
     XSync(d, False);
 }
 
+void doubleClick(const QPoint& global)
+{
+    Display* d = display();
+    XTestFakeMotionEvent(d, -1, global.x(), global.y(), CurrentTime);
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(d, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(d, Button1, False, CurrentTime);
+    }
+    XSync(d, False);
+}
+
 unsigned long focusWindow()
 {
     Window focus = 0;
@@ -104,6 +116,19 @@ unsigned long focusWindow()
 bool hasFocus(const QWidget* window)
 {
     return window->isActiveWindow() && focusWindow() == window->winId();
+}
+
+bool placed(const QWidget* window)
+{
+    Display* d = display();
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, window->winId(), &attributes))
+        return false;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window->winId(), attributes.root, 0, 0, &x, &y, &child);
+    return QPoint(x, y) == window->mapToGlobal(QPoint(0, 0)) && attributes.width == window->width() &&
+           attributes.height == window->height() && attributes.map_state == IsViewable;
 }
 
 std::string focusNow()
