@@ -295,6 +295,9 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         // The invoice states read below stay as they are until the plan is closed; the carried rows are
         // written by one submission at a time, so that two never both add a meter's missing row.
         if (connection.backend() == Backend::Postgres) {
+            // The carried-row statements' rare branches make the server's estimates large enough to compile
+            // them, which costs more than the whole pass they run.
+            s.exec(QStringLiteral("set local jit = off"));
             s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
             s.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
         }
@@ -333,13 +336,22 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         // meter's. The credit that waited when the plan was made has reached its bill, or was kept out of it
         // by its flag, and is taken off; one archived since waits for the next plan. A plan made before that
         // credit was kept takes off what its row billed.
-        s.exec(QStringLiteral("update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when (K_水表示数.水表示数 > A.上期示数 "
-                              "and K_水表示数.水表示数 > A.本期示数) or %4 then K_水表示数.水表示数 else A.本期示数 end, "
-                              "贴补水量 = %5, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %3")
-                   .arg(a, endMonth, carries,
-                        fittedSince(QStringLiteral("A")) + QStringLiteral(" or ") +
-                            pricedByArchivedSurvey(QStringLiteral("A"), QStringLiteral("A.本期计划")),
-                        creditLeft(QStringLiteral("K_水表示数.贴补水量"), startCredit(QStringLiteral("A")))),
+        QString keep = QStringLiteral("(K_水表示数.水表示数 > A.上期示数 and K_水表示数.水表示数 > A.本期示数)");
+        if (anyArchivedSurveyOf(s, name))
+            keep += QStringLiteral(" or ") + pricedByArchivedSurvey(QStringLiteral("A"), QStringLiteral("A.本期计划"));
+        const QString carry = QStringLiteral(
+            "update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when %3 then K_水表示数.水表示数 else A.本期示数 end, "
+            "贴补水量 = %4, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %5");
+        const QString credit = creditLeft(QStringLiteral("K_水表示数.贴补水量"), startCredit(QStringLiteral("A")));
+        // The carried row of the row's own meter, found by both keys; then the few rows that carry it under
+        // another number. No carried row is both.
+        s.exec(carry.arg(a, endMonth, keep, credit,
+                         QStringLiteral("A.用户编号 = K_水表示数.用户编号 and A.水表编号 = K_水表示数.水表编号")),
+               {name});
+        s.exec(carry.arg(a, endMonth, keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A")), credit,
+                         QStringLiteral("not coalesce(A.水表编号 = K_水表示数.水表编号, false) and not exists (select 1 from %1 y "
+                                        "where y.用户编号 = K_水表示数.用户编号 and y.水表编号 = K_水表示数.水表编号) and %2")
+                             .arg(a, carries)),
                {name});
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "

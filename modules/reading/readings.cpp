@@ -162,6 +162,14 @@ QString surveyOfRow(const QString& row, const QString& state) {
 
 QString heldBySurvey(const QString& row) { return surveyOfRow(row, kWaitingSurvey); }
 
+bool anyArchivedSurveyOf(Step& step, const QString& plan) {
+    const QString one = QStringLiteral("select 1 from %1 O where ") + kArchivedSurvey.arg(QStringLiteral("?"));
+    return step
+        .exec(one.arg(QStringLiteral("O_D移表营业")) + QStringLiteral(" union all ") + one.arg(QStringLiteral("O_E暂停营业")),
+              {plan, plan})
+        .next();
+}
+
 QString pricedByArchivedSurvey(const QString& row, const QString& plan) {
     return surveyOfRow(row, kArchivedSurvey.arg(plan));
 }

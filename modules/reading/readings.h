@@ -118,6 +118,9 @@ std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& st
 // one archived priced from the row's reading in the plan named by the SQL expression `plan`.
 QString heldBySurvey(const QString& row);
 QString pricedByArchivedSurvey(const QString& row, const QString& plan);
+// Whether any archived order priced from a reading of the plan `plan` (a few at most: submission leaves the
+// test out of its pass over the plan without one).
+bool anyArchivedSurveyOf(Step& step, const QString& plan);
 
 // A plan row's stored reading and whether it is settled, for the window to decide before it asks anything
 // (throws DbError).
