@@ -343,16 +343,23 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
             "update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when %3 then K_水表示数.水表示数 else A.本期示数 end, "
             "贴补水量 = %4, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %5");
         const QString credit = creditLeft(QStringLiteral("K_水表示数.贴补水量"), startCredit(QStringLiteral("A")));
-        // The carried row of the row's own meter, found by both keys; then the few rows that carry it under
-        // another number. No carried row is both.
-        s.exec(carry.arg(a, endMonth, keep, credit,
-                         QStringLiteral("A.用户编号 = K_水表示数.用户编号 and A.水表编号 = K_水表示数.水表编号")),
-               {name});
-        s.exec(carry.arg(a, endMonth, keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A")), credit,
-                         QStringLiteral("not coalesce(A.水表编号 = K_水表示数.水表编号, false) and not exists (select 1 from %1 y "
-                                        "where y.用户编号 = K_水表示数.用户编号 and y.水表编号 = K_水表示数.水表编号) and %2")
-                             .arg(a, carries)),
-               {name});
+        const QString fitted = keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A"));
+        if (connection.backend() == Backend::Sqlite) {
+            // SQLite finds each carried row through its index either way: one pass.
+            s.exec(carry.arg(a, endMonth, fitted, credit, carries), {name});
+        } else {
+            // The server joins the carried rows of the rows' own meters by both keys at once, then the few
+            // carried under another number; no carried row is both.
+            s.exec(carry.arg(a, endMonth, keep, credit,
+                             QStringLiteral("A.用户编号 = K_水表示数.用户编号 and A.水表编号 = K_水表示数.水表编号")),
+                   {name});
+            s.exec(carry.arg(a, endMonth, fitted, credit,
+                             QStringLiteral("not coalesce(A.水表编号 = K_水表示数.水表编号, false) and not exists (select 1 "
+                                            "from %1 y where y.用户编号 = K_水表示数.用户编号 and y.水表编号 = K_水表示数.水表编号) "
+                                            "and %2")
+                                 .arg(a, carries)),
+                   {name});
+        }
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "
                               "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "
