@@ -52,6 +52,17 @@ protected:
         addPlanCustomer(kOther, QStringLiteral("王五"), QStringLiteral("M003"));
         orders = 1;
     }
+    // The customer's second meter M009, carried at 300 in book B1 of ZB.
+    void addSecondMeter()
+    {
+        addStockMeter(QStringLiteral("M009"), "在用");
+        sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式, "
+                           "用户状态) values (?, 'M009', '居民', 0, 'ZB', 'B1', 2, '用水量*用水单价', '正常')"),
+            {kCustomer});
+        sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减) "
+                           "values (?, 'M009', 300, 0, 0, 0)"),
+            {kCustomer});
+    }
     // Each case of a table on an empty plant: the plans' tables dropped and every other table emptied (a
     // new database a case would cost the server seconds).
     void fresh()
@@ -313,15 +324,8 @@ TEST_P(CreditsAndMeters, FaultWhileAPlanIsOpen)
         fresh();
         if (HasFatalFailure())
             return;
-        if (c.secondMeter) {
-            addStockMeter(QStringLiteral("M009"), "在用");
-            sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式, "
-                               "用户状态) values (?, 'M009', '居民', 0, 'ZB', 'B1', 2, '用水量*用水单价', '正常')"),
-                {kCustomer});
-            sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减) "
-                               "values (?, 'M009', 300, 0, 0, 0)"),
-                {kCustomer});
-        }
+        if (c.secondMeter)
+            addSecondMeter();
         sql(QStringLiteral("update K_水表示数 set 贴补核减=1 where 用户编号=?"), {kCustomer});
         generate(kPlan1, "9", "10");
         if (c.readFirst)
@@ -440,15 +444,8 @@ TEST_P(CreditsAndMeters, BatchChangeCreditsFromTheLatestReading)
         fresh();
         if (HasFatalFailure())
             return;
-        if (c.secondMeter) {
-            addStockMeter(QStringLiteral("M009"), "在用");
-            sql(QStringLiteral("insert into G_抄表信息 (用户编号, 水表编号, 用水性质, 最小需量, 总表名称, 所属账本, 本组序号, 收费方式, "
-                               "用户状态) values (?, 'M009', '居民', 0, 'ZB', 'B1', 2, '用水量*用水单价', '正常')"),
-                {kCustomer});
-            sql(QStringLiteral("insert into K_水表示数 (用户编号, 水表编号, 水表示数, 累积欠费, 贴补水量, 贴补核减) "
-                               "values (?, 'M009', 300, 0, 0, 0)"),
-                {kCustomer});
-        }
+        if (c.secondMeter)
+            addSecondMeter();
         generate(kPlan1, "9", "10");
         if (c.secondMeter)
             readMeter(kPlan1, QStringLiteral("M009"), 5);

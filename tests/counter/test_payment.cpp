@@ -13,6 +13,16 @@ using namespace quorvel::test;
 
 namespace {
 
+// The check before the preview and the booking refuse the ticket alike.
+void expectBothRefused(const Outcome& checked, const Outcome& booked, const char* refusal)
+{
+    for (const Outcome& out : {checked, booked}) {
+        EXPECT_EQ(out.kind, Outcome::Kind::Refused);
+        EXPECT_EQ(out.text, QString::fromUtf8(refusal));
+        EXPECT_EQ(out.caption, "提示");
+    }
+}
+
 TEST(CounterPrintCheck, RefusalsInTheirOrder)
 {
     struct Case {
@@ -589,11 +599,7 @@ TEST_P(CounterPayment, OnlyTheBillsOwnTicketIsBooked)
         const Outcome checked = checkBillAsShown(conn(), b.bill, nullptr, b.invoiceText);
         const Outcome booked = bookPayment(conn(), b);
         if (c.refusal) {
-            for (const Outcome& out : {checked, booked}) {
-                EXPECT_EQ(out.kind, Outcome::Kind::Refused);
-                EXPECT_EQ(out.text, QString::fromUtf8(c.refusal));
-                EXPECT_EQ(out.caption, "提示");
-            }
+            expectBothRefused(checked, booked, c.refusal);
             EXPECT_NE(cell(kTable, c.customer, "票据状态").toString(), "已打印");
             EXPECT_EQ(logRows(c.customer), 0);
             // The bill on display as such is still as shown: only the ticket is refused.
@@ -652,11 +658,7 @@ TEST_P(CounterPayment, AStockFormIsBoundToTheUnnumberedBillItPays)
         const Outcome checked = checkBillAsShown(conn(), b.bill, nullptr, b.invoiceText);
         const Outcome booked = bookPayment(conn(), b);
         if (c.refusal) {
-            for (const Outcome& out : {checked, booked}) {
-                EXPECT_EQ(out.kind, Outcome::Kind::Refused);
-                EXPECT_EQ(out.text, QString::fromUtf8(c.refusal));
-                EXPECT_EQ(out.caption, "提示");
-            }
+            expectBothRefused(checked, booked, c.refusal);
             EXPECT_EQ(cell(table, c.customer, "票据状态"), shown.record.value(QStringLiteral("票据状态")));
             EXPECT_TRUE(cell(table, c.customer, "票据编号").isNull());
             EXPECT_EQ(logRows(c.customer), 0);
