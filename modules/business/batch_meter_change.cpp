@@ -189,7 +189,8 @@ Outcome applyMeterChange(Connection& connection)
             step.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
             step.exec(QStringLiteral("select id from G_抄表信息 where 用户编号 in %1 for update").arg(kBatch));
             // The credit runs from a reading typed in an open plan: no reading is typed over meanwhile.
-            for (const QString& plan : reading::openPlanNames(step))
+            // The register rows before the plans' rows, as a survey takes them.
+            for (const QString& plan : plans)
                 step.exec(QStringLiteral("select id from %1 where 用户编号 in %2 for update")
                               .arg(reading::customerTable(plan), kBatch));
         }
