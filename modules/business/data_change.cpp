@@ -29,6 +29,16 @@ const QStringList kReadingValues{QStringLiteral("用水性质"), QStringLiteral(
 
 QStringList changeableValues() { return kRegisterValues + kReadingValues; }
 
+// A request's values in the order of changeableValues, trimmed.
+QStringList requestValues(const DataChange& d)
+{
+    QStringList values;
+    for (const QString* s : {&d.owner, &d.contact, &d.phone, &d.address, &d.useType, &d.kind, &d.minimum, &d.master,
+                             &d.book, &d.position, &d.chargeMode})
+        values << trimBlanks(*s);
+    return values;
+}
+
 [[noreturn]] void refuseChange(const QString& text)
 {
     throw Refusal(Outcome::refused(QStringLiteral("提示"), text, MsgIcon::Information));
@@ -170,11 +180,7 @@ Outcome applyDataChange(Connection& connection, const DataChange& d)
             values << trimBlanks(*s);
         // What the application typed, recorded against the data it changes, so that the archive writes it even
         // when the survey keeps it.
-        QStringList typed;
-        for (const QString* s : {&d.owner, &d.contact, &d.phone, &d.address, &d.useType, &d.kind, &d.minimum, &d.master,
-                                 &d.book, &d.position, &d.chargeMode})
-            typed << trimBlanks(*s);
-        const QStringList applied = appliedChanges(step, trimBlanks(d.customer), trimBlanks(d.meter), typed);
+        const QStringList applied = appliedChanges(step, trimBlanks(d.customer), trimBlanks(d.meter), requestValues(d));
         values << QVariant(applied.isEmpty() ? QStringLiteral("") : applied.join(QLatin1Char(',')));
         step.exec(QStringLiteral("insert into H_用户信息修改 (传票编号, 用户编号, 申请时间, 户主姓名, 联系人, 联系电话, 水表编号, 所属账本, "
                                  "最小需量, 本组序号, 家庭住址, 用水性质, 用户性质, 总表名称, 收费方式, 申请项目, 传票状态) "
@@ -216,11 +222,10 @@ Outcome surveyDataChange(Connection& connection, const DataChange& input)
         const QString appliedMeter = trimBlanks(q.value(1).toString());
         if (d.meter != appliedMeter)
             refuseChange(QStringLiteral("水表编号是申请时用户的水表[%1],勘察不能修改!").arg(appliedMeter));
-        const QList<const QString*> surveyed{&d.owner, &d.contact, &d.phone,  &d.address, &d.useType, &d.kind,
-                                             &d.minimum, &d.master, &d.book, &d.position, &d.chargeMode};
+        const QStringList surveyed = requestValues(d);
         QStringList changed;
         for (qsizetype i = 0; i < surveyed.size(); ++i)
-            if (*surveyed[i] != trimBlanks(q.value(int(i) + 2).toString()))
+            if (surveyed[i] != trimBlanks(q.value(int(i) + 2).toString()))
                 changed << changeableValues()[i];
         step.exec(QStringLiteral("update H_用户信息修改 set 用户编号=?, 申请时间=?, 户主姓名=?, 联系人=?, 联系电话=?, 家庭住址=?, "
                                  "用水性质=?, 用户性质=?, 最小需量=?, 总表名称=?, 所属账本=?, 本组序号=?, 收费方式=?, 修改项目=?, "
