@@ -325,9 +325,9 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
                               QStringLiteral("]本期水费已经收费(票据已打印)，不能修改示数重新结算!")));
         } while (row.next());
         // A survey waiting for its archive priced the water up to its reading, from this row's, or one archived
-        // priced from this row's reading: as at entry.
-        if (const auto surveyed = reading::surveyedOrder(step, customer, meter, plan))
-            throw Refusal(Outcome::refused(kTipCaption, reading::surveyedRowText(meter, *surveyed)));
+        // (or a batch change) priced from this row's reading: as at entry.
+        if (const auto held = reading::heldReadingText(step, plan, customer, meter))
+            throw Refusal(Outcome::refused(kTipCaption, *held));
         const QVariant largest =
             step.scalar(QStringLiteral("select max(最大示数) from E_水表信息 where 水表编号 = ?"), {meter});
         if (!largest.isNull() && current > wholeOf(largest))

@@ -32,6 +32,55 @@ Outcome runPlanStep(Connection& connection, const std::function<void(Step&, Outc
     return out;
 }
 
+// A read row of the plan's table `a` whose meter a fault or batch change replaced since: the meter and the
+// order. An unread row takes the new meter at the archive, so a read row naming a meter its customer no longer
+// has, with such an order for it, was replaced after its reading.
+std::optional<std::pair<QString, QString>> replacedReadMeter(Step& s, const QString& a) {
+    const QString fault = QStringLiteral("select F.传票号 from O_F故障营业 F where F.用户编号 = A.用户编号 and "
+                                         "F.原表编号 = A.水表编号 and F.执行情况 = '已入库' order by F.id desc limit 1");
+    const QString batch = QStringLiteral("select P.所属总表 from P_批量换表 P where P.用户编号 = A.用户编号 and "
+                                         "P.水表编号 = A.水表编号 and P.换表状态 in ('已入库', '已归档') order by P.id desc limit 1");
+    const QSqlRecord row = s.lookup(
+        QStringLiteral("select W.水表编号, W.f, W.b from (select A.用户编号, A.水表编号, (%2) as f, (%3) as b from %1 A "
+                       "where A.本期示数 is not null and not exists (select 1 from G_抄表信息 g where g.用户编号 = A.用户编号 "
+                       "and g.水表编号 = A.水表编号)) W where W.f is not null or W.b is not null "
+                       "order by W.用户编号, W.水表编号 limit 1")
+            .arg(a, fault, batch),
+        {});
+    if (row.isEmpty()) return std::nullopt;
+    const QString meter = trimBlanks(row.value(0).toString());
+    if (!row.value(1).isNull()) return std::pair{meter, faultOrderName(trimBlanks(row.value(1).toString()))};
+    return std::pair{meter, batchChangeName(trimBlanks(row.value(2).toString()))};
+}
+
+// A row of the plan's table `a` whose credit, waiting when the plan was made, the plan billed or kept out by
+// the carried row's flag, where an archive has changed that flag since: the meter and the order.
+std::optional<std::pair<QString, QString>> creditFlagChanged(Step& s, const QString& a) {
+    const QString start = QStringLiteral("coalesce(A.%1, 0)").arg(QString::fromUtf8(kStartCreditColumn));
+    const QSqlRecord row = s.lookup(
+        QStringLiteral("select A.用户编号, A.水表编号, K.贴补核减 from %1 A join K_水表示数 K on K.用户编号 = A.用户编号 and "
+                       "(K.水表编号 = A.水表编号 or not exists (select 1 from G_抄表信息 o where o.用户编号 = A.用户编号 "
+                       "and o.水表编号 <> A.水表编号)) where %2 <> 0 and coalesce(K.贴补核减, 0) <> "
+                       "case when coalesce(A.贴补水量, 0) <> 0 then 1 else 0 end order by A.用户编号, A.水表编号 limit 1")
+            .arg(a, start),
+        {});
+    if (row.isEmpty()) return std::nullopt;
+    const QString customer = trimBlanks(row.value(0).toString());
+    const QString meter = trimBlanks(row.value(1).toString());
+    const int flag = row.value(2).toInt() != 0 ? 1 : 0;
+    // The sewage credit archived under that flag, else the batch change that set it.
+    const QSqlRecord sewage = s.lookup(
+        QStringLiteral("select 传票号 from O_A排污营业 where 用户编号 = ? and 执行情况 = '已入库' and coalesce(是否核减, 0) = ? "
+                       "and (水表编号 = ? or coalesce(水表编号, '') = '') order by id desc limit 1"),
+        {customer, flag, meter});
+    if (!sewage.isEmpty()) return std::pair{meter, sewageOrderName(trimBlanks(sewage.value(0).toString()))};
+    const QSqlRecord batch = s.lookup(
+        QStringLiteral("select 所属总表 from P_批量换表 where 用户编号 = ? and 换表状态 in ('已入库', '已归档') and "
+                       "coalesce(贴补核减, 0) = ? and (水表编号 = ? or 新表编号 = ?) order by id desc limit 1"),
+        {customer, flag, meter, meter});
+    return std::pair{meter, batch.isEmpty() ? tr8("归档的业务") : batchChangeName(trimBlanks(batch.value(0).toString()))};
+}
+
 bool tableExists(Connection& connection, Step& step, const QString& table) {
     QSqlQuery q = step.exec(connection.dialect().listTablesSql());
     while (q.next())
@@ -434,12 +483,34 @@ Outcome deletePlan(Connection& connection, const QString& planName) {
                                                       : surveyedPlanText(name, meter, order.business, order.orderNo));
                 return;
             }
+            // A meter replaced after its reading: the new meter is read from its fitted reading, so the old
+            // meter's water up to this plan's reading would be billed by nothing.
+            if (const auto replaced = replacedReadMeter(s, a)) {
+                out = Outcome::refused(replacedMeterPlanText(name, replaced->first, replaced->second));
+                return;
+            }
+            // A credit the plan billed or kept out by its flag, whose flag an archive changed since: the next
+            // plan would bill it again, or keep out one this plan billed.
+            if (const auto changed = creditFlagChanged(s, a)) {
+                out = Outcome::refused(creditFlagPlanText(name, changed->first, changed->second));
+                return;
+            }
             invoice::releasePlanTickets(s, name);
         }
         s.exec(QStringLiteral("delete from J_抄表计划 where 计划名称 = ?"), {name});
         dropPlanTables(s, name);
         out.written = true;
     });
+}
+
+QString replacedMeterPlanText(const QString& name, const QString& meter, const QString& order) {
+    return tr8("计划[") + name + tr8("]中水表[") + meter + tr8("]录入示数以后已经被") + order +
+           tr8("换下,该计划不能删除,请结算以后提交!");
+}
+
+QString creditFlagPlanText(const QString& name, const QString& meter, const QString& order) {
+    return tr8("计划[") + name + tr8("]中水表[") + meter + tr8("]的贴补水量在计划生成以后已经被") + order +
+           tr8("改变贴补核减,该计划不能删除,请结算以后提交!");
 }
 
 }  // namespace quorvel::reading

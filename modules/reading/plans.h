@@ -54,9 +54,16 @@ QString surveyedPlanText(const QString& name, const QString& meter, const QStrin
 // The same for a survey archived since: the plan is submitted instead.
 QString archivedSurveyPlanText(const QString& name, const QString& meter, const QString& business,
                                const QString& orderNo);
+// The same where a fault or batch meter change (`order`: faultOrderName, batchChangeName) replaced a meter
+// after the plan read it: the old meter's water up to that reading is this plan's alone.
+QString replacedMeterPlanText(const QString& name, const QString& meter, const QString& order);
+// The same where an archive (`order`: sewageOrderName, batchChangeName) changed the deduction flag of a credit
+// that waited when the plan was made: the plan kept it out or billed it by the flag it had.
+QString creditFlagPlanText(const QString& name, const QString& meter, const QString& order);
 // Deletes the plan row and drops both tables, freeing the invoice numbers its bills hold, unless the plan
-// was submitted, one of its bills printed or a survey priced from one of its readings (waiting for its
-// archive or archived): then nothing is written.
+// was submitted, one of its bills printed, a survey priced from one of its readings (waiting for its
+// archive or archived), a fault or batch change replaced a meter it read, or an archive changed the flag of
+// a credit it took: then nothing is written.
 Outcome deletePlan(Connection& connection, const QString& name);
 
 }  // namespace quorvel::reading

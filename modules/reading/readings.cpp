@@ -189,6 +189,39 @@ QString surveyedRowText(const QString& meter, const SurveyedOrder& order) {
                           : surveyedOrderText(meter, order.business, order.orderNo);
 }
 
+std::optional<QString> batchChangeOfReadRow(Step& step, const QString& table, const QString& customer,
+                                            const QString& meter) {
+    // An unread row takes the new meter at the change, so a read row still naming a meter its customer no
+    // longer has, with a batch applied for that meter, is one the change credited from.
+    const QSqlRecord row = step.lookup(
+        QStringLiteral("select P.所属总表 from P_批量换表 P join %1 A on A.用户编号 = P.用户编号 and A.水表编号 = P.水表编号 "
+                       "where P.用户编号 = ? and P.水表编号 = ? and P.换表状态 in ('已入库', '已归档') and "
+                       "A.本期示数 is not null and not exists (select 1 from G_抄表信息 g where g.用户编号 = P.用户编号 "
+                       "and g.水表编号 = P.水表编号) order by P.id desc limit 1")
+            .arg(table),
+        {customer, meter});
+    if (row.isEmpty()) return std::nullopt;
+    return trimBlanks(row.value(0).toString());
+}
+
+QString batchCreditedText(const QString& meter, const QString& master) {
+    return tr8("水表[") + meter + tr8("]在本计划的示数已经被") + batchChangeName(master) +
+           tr8("计算贴补水量,该示数不能再修改!");
+}
+
+QString faultOrderName(const QString& orderNo) { return tr8("故障传票[") + orderNo + tr8("]"); }
+
+QString sewageOrderName(const QString& orderNo) { return tr8("排污传票[") + orderNo + tr8("]"); }
+
+QString batchChangeName(const QString& master) { return tr8("总表[") + master + tr8("]的批量换表"); }
+
+std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter) {
+    if (const auto surveyed = surveyedOrder(step, customer, meter, plan)) return surveyedRowText(meter, *surveyed);
+    if (const auto master = batchChangeOfReadRow(step, customerTable(plan), customer, meter))
+        return batchCreditedText(meter, *master);
+    return std::nullopt;
+}
+
 std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table,
                                                                         const QString& plan) {
     // The few orders waiting for their archive, and those archived from this plan, lead; each finds the
@@ -267,9 +300,10 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             }
             // A relocation or suspension surveyed and not yet archived has priced the meter's water up to its
             // survey reading; its archive starts this row from there, and a reading before would price it twice.
-            // One archived that priced from this row's reading carried past it: the reading stays as priced.
-            if (const auto surveyed = surveyedOrder(s, in.customer, in.meter, in.plan)) {
-                result.outcome = Outcome::refused(surveyedRowText(in.meter, *surveyed));
+            // One archived that priced from this row's reading carried past it, and a batch change credited the
+            // old meter's water from it: the reading stays as priced.
+            if (const auto held = heldReadingText(s, in.plan, in.customer, in.meter)) {
+                result.outcome = Outcome::refused(*held);
                 return;
             }
             // The water is priced from the row's previous reading. One the grid showed before an archive moved

@@ -110,6 +110,18 @@ std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, 
                                            const QString& plan);
 // The refusal of a reading of the meter, in the words of the order's state.
 QString surveyedRowText(const QString& meter, const SurveyedOrder& order);
+// A read row of the plan's customer table `table` whose meter a batch meter change replaced since: the change
+// credited the old meter's water from that reading. The master meter of its batch; nothing when none did.
+std::optional<QString> batchChangeOfReadRow(Step& step, const QString& table, const QString& customer,
+                                            const QString& meter);
+QString batchCreditedText(const QString& meter, const QString& master);
+// Orders as a refusal names them.
+QString faultOrderName(const QString& orderNo);
+QString sewageOrderName(const QString& orderNo);
+QString batchChangeName(const QString& master);
+// The refusal of another reading of the row of the customer's meter in the open plan `plan`, where another
+// business priced from its reading or waits to (a survey, a batch change): nothing where it may be read.
+std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter);
 // The same, for any meter the plan `plan` has read (its customer table `table`): the meter and the order.
 std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table,
                                                                         const QString& plan);

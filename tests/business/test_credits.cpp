@@ -480,6 +480,118 @@ TEST_P(CreditsAndMeters, BatchChangeCreditsFromTheLatestReading)
     }
 }
 
+// M002 read 100 → 120, then the batch change credited 130 − 120 = 10 m³ to N9: until the plan is submitted the
+// grid and finance's correction refuse M002's reading in words naming the batch, and write nothing, while the
+// other customer's row is corrected as before. The plan is settled and submitted, and the second plan bills the
+// credit: the old meter's 30 m³ are billed once, 20 by the plan and 10 by the credit.
+TEST_P(CreditsAndMeters, ABatchChangeHoldsTheReadingItCreditedFrom)
+{
+    generate(kPlan1, "9", "10");
+    readMeter(kPlan1, QStringLiteral("M002"), 20);
+    readMeter(kPlan1, QStringLiteral("M003"), 10, kOther);
+    addStockMeter(QStringLiteral("N9"), "正品");
+    ASSERT_TRUE(fillMeterChange(conn(), QStringLiteral("ZB")).done());
+    sql(QStringLiteral("delete from P_批量换表 where 用户编号<>?"), {kCustomer});
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N9', 新表示数=0, 老表示数=130, 贴补核减=1"));
+    const Outcome applied = applyMeterChange(conn());
+    ASSERT_TRUE(applied.done()) << applied.text.toStdString();
+    EXPECT_EQ(carriedRows(), "N9|0|10|1");
+
+    const std::string held = reading::batchCreditedText(QStringLiteral("M002"), QStringLiteral("ZB")).toStdString();
+    reading::CustomerReading typed;
+    typed.plan = kPlan1;
+    typed.master = QStringLiteral("ZB");
+    typed.customer = kCustomer;
+    typed.meter = QStringLiteral("M002");
+    typed.previous = 100;
+    typed.current = 125;
+    typed.readingText = QStringLiteral("125");
+    const reading::CustomerReadingResult grid = reading::storeCustomerReading(conn(), typed);
+    EXPECT_FALSE(grid.outcome.written);
+    EXPECT_EQ(grid.outcome.message.toStdString(), held);
+    EXPECT_EQ(grid.stored.toLongLong(), 120);
+    const Outcome settled = finance::settleMasterMeter(conn(), kPlan1, QStringLiteral("ZB"), QDate(2010, 11, 1));
+    ASSERT_TRUE(settled.done()) << settled.text.toStdString();
+    const Outcome corrected =
+        finance::resettleCustomer(conn(), kPlan1, kCustomer, QStringLiteral("M002"), QStringLiteral("128"), QDate(2010, 11, 2));
+    EXPECT_EQ(corrected.kind, Outcome::Kind::Refused);
+    EXPECT_EQ(corrected.text.toStdString(), held);
+    EXPECT_EQ(planRow(kPlan1, QStringLiteral("M002")).join(u'|').toStdString(), "M002|100|120|20|0|0.00");
+    const Outcome other =
+        finance::resettleCustomer(conn(), kPlan1, kOther, QStringLiteral("M003"), QStringLiteral("112"), QDate(2010, 11, 2));
+    EXPECT_TRUE(other.done()) << other.text.toStdString();
+    EXPECT_EQ(planRow(kPlan1, QStringLiteral("M003")).join(u'|').toStdString(), "M003|100|112|12|0|0.00");
+
+    const reading::Outcome submitted = reading::submitPlan(conn(), kPlan1);
+    ASSERT_TRUE(submitted.written) << submitted.message.toStdString();
+    EXPECT_EQ(carriedRows(), "N9|0|10|1");
+    generate(kPlan2, "11", "12");
+    readMeter(kPlan2, QStringLiteral("N9"), 30);
+    EXPECT_EQ(planRow(kPlan2, QStringLiteral("N9")).join(u'|').toStdString(), "N9|0|30|30|10|25.00");
+}
+
+// A plan is deleted only where deleting loses no water and bills no credit twice. A fault or batch change that
+// replaced a meter after the plan read it, and an archive that changed the flag of a credit the plan billed or
+// kept out, refuse the deletion in words naming the meter and the order, and the plan is then settled and
+// submitted; the same businesses over a row not read, or under the same flag, leave the deletion as it was.
+TEST_P(CreditsAndMeters, APlanIsDeletedOnlyWhereDeletingLosesNoWater)
+{
+    const QString plan = kPlan1;
+    const struct {
+        const char* name;
+        std::function<void()> beforePlan;
+        bool readFirst;  // M002 read 20 before the business
+        std::function<Outcome()> business;
+        std::function<QString()> refusal;  // empty: deleted
+    } cases[] = {
+        {"a batch change over a read row", {}, true, [&] { return applyBatchOf(30, 1); },
+         [&] { return reading::replacedMeterPlanText(plan, QStringLiteral("M002"), reading::batchChangeName(QStringLiteral("ZB"))); }},
+        {"a batch change over a row not read", {}, false, [&] { return applyBatchOf(30, 1); }, {}},
+        {"a fault over a read row", {}, true, [&] { return archiveFaultOf(3, 5, QStringLiteral("M002")); },
+         [&] {
+             return reading::replacedMeterPlanText(plan, QStringLiteral("M002"), reading::faultOrderName(QStringLiteral("KE-100002-2")));
+         }},
+        {"a fault over a row not read", {}, false, [&] { return archiveFaultOf(3, 5, QStringLiteral("M002")); }, {}},
+        {"a deducted credit beside one the plan kept out", [&] { archiveSewageOf(5, 0); }, false,
+         [&] { return archiveSewageOf(4, 1); },
+         [&] { return reading::creditFlagPlanText(plan, QStringLiteral("M002"), reading::sewageOrderName(QStringLiteral("KE-100002-3"))); }},
+        {"a credit kept out beside one the plan billed", [&] { archiveSewageOf(5, 1); }, true,
+         [&] { return archiveSewageOf(4, 0); },
+         [&] { return reading::creditFlagPlanText(plan, QStringLiteral("M002"), reading::sewageOrderName(QStringLiteral("KE-100002-3"))); }},
+        {"a batch change of the other flag beside a credit kept out", [&] { archiveFaultOf(3, 5); }, false,
+         [&] { return applyBatchOf(30, 1); },
+         [&] { return reading::creditFlagPlanText(plan, QStringLiteral("N3"), reading::batchChangeName(QStringLiteral("ZB"))); }},
+        {"a credit of the same flag beside one the plan kept out", [&] { archiveSewageOf(5, 0); }, false,
+         [&] { return archiveSewageOf(4, 0); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (HasFatalFailure())
+            return;
+        if (c.beforePlan)
+            c.beforePlan();
+        generate(plan, "9", "10");
+        if (c.readFirst)
+            readMeter(plan, QStringLiteral("M002"), 20);
+        const Outcome done = c.business();
+        ASSERT_TRUE(done.done()) << done.text.toStdString();
+        ASSERT_EQ(done.text.toStdString(), "");
+        const std::string carried = carriedRows();
+        const reading::Outcome deleted = reading::deletePlan(conn(), plan);
+        if (!c.refusal) {
+            EXPECT_TRUE(deleted.written) << deleted.message.toStdString();
+            EXPECT_EQ(count("J_抄表计划"), 0);
+            continue;
+        }
+        EXPECT_FALSE(deleted.written);
+        EXPECT_EQ(deleted.message.toStdString(), c.refusal().toStdString());
+        EXPECT_EQ(count("J_抄表计划", "计划状态='录入示数'"), 1);
+        EXPECT_EQ(carriedRows(), carried);
+        settleAndSubmit(plan);
+    }
+}
+
 }  // namespace
 
 QUORVEL_DB_TEST(CreditsAndMeters);
