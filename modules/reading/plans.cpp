@@ -36,10 +36,13 @@ Outcome runPlanStep(Connection& connection, const std::function<void(Step&, Outc
 // order. An unread row takes the new meter at the archive, so a read row naming a meter its customer no longer
 // has, with such an order for it, was replaced after its reading.
 std::optional<std::pair<QString, QString>> replacedReadMeter(Step& s, const QString& a) {
+    // Each order is found through the customer's index: the states are shared by every archived order of
+    // every year.
     const QString fault = QStringLiteral("select F.传票号 from O_F故障营业 F where F.用户编号 = A.用户编号 and "
-                                         "F.原表编号 = A.水表编号 and F.执行情况 = '已入库' order by F.id desc limit 1");
+                                         "F.原表编号 = A.水表编号 and coalesce(F.执行情况, '') = '已入库' order by F.id desc limit 1");
     const QString batch = QStringLiteral("select P.所属总表 from P_批量换表 P where P.用户编号 = A.用户编号 and "
-                                         "P.水表编号 = A.水表编号 and P.换表状态 in ('已入库', '已归档') order by P.id desc limit 1");
+                                         "P.水表编号 = A.水表编号 and coalesce(P.换表状态, '') in ('已入库', '已归档') "
+                                         "order by P.id desc limit 1");
     const QSqlRecord row = s.lookup(
         QStringLiteral("select W.水表编号, W.f, W.b from (select A.用户编号, A.水表编号, (%2) as f, (%3) as b from %1 A "
                        "where A.本期示数 is not null and not exists (select 1 from G_抄表信息 g where g.用户编号 = A.用户编号 "
@@ -70,12 +73,12 @@ std::optional<std::pair<QString, QString>> creditFlagChanged(Step& s, const QStr
     const int flag = row.value(2).toInt() != 0 ? 1 : 0;
     // The sewage credit archived under that flag, else the batch change that set it.
     const QSqlRecord sewage = s.lookup(
-        QStringLiteral("select 传票号 from O_A排污营业 where 用户编号 = ? and 执行情况 = '已入库' and coalesce(是否核减, 0) = ? "
+        QStringLiteral("select 传票号 from O_A排污营业 where 用户编号 = ? and coalesce(执行情况, '') = '已入库' and coalesce(是否核减, 0) = ? "
                        "and (水表编号 = ? or coalesce(水表编号, '') = '') order by id desc limit 1"),
         {customer, flag, meter});
     if (!sewage.isEmpty()) return std::pair{meter, sewageOrderName(trimBlanks(sewage.value(0).toString()))};
     const QSqlRecord batch = s.lookup(
-        QStringLiteral("select 所属总表 from P_批量换表 where 用户编号 = ? and 换表状态 in ('已入库', '已归档') and "
+        QStringLiteral("select 所属总表 from P_批量换表 where 用户编号 = ? and coalesce(换表状态, '') in ('已入库', '已归档') and "
                        "coalesce(贴补核减, 0) = ? and (水表编号 = ? or 新表编号 = ?) order by id desc limit 1"),
         {customer, flag, meter, meter});
     return std::pair{meter, batch.isEmpty() ? tr8("归档的业务") : batchChangeName(trimBlanks(batch.value(0).toString()))};

@@ -195,7 +195,7 @@ std::optional<QString> batchChangeOfReadRow(Step& step, const QString& table, co
     // longer has, with a batch applied for that meter, is one the change credited from.
     const QSqlRecord row = step.lookup(
         QStringLiteral("select P.所属总表 from P_批量换表 P join %1 A on A.用户编号 = P.用户编号 and A.水表编号 = P.水表编号 "
-                       "where P.用户编号 = ? and P.水表编号 = ? and P.换表状态 in ('已入库', '已归档') and "
+                       "where P.用户编号 = ? and P.水表编号 = ? and coalesce(P.换表状态, '') in ('已入库', '已归档') and "
                        "A.本期示数 is not null and not exists (select 1 from G_抄表信息 g where g.用户编号 = P.用户编号 "
                        "and g.水表编号 = P.水表编号) order by P.id desc limit 1")
             .arg(table),
