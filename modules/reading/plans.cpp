@@ -91,12 +91,19 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
             for (const QString& m : splitRange(pq.value(1).toString())) read << trimBlanks(m);
             ranges.append({trimBlanks(pq.value(0).toString()), read});
         }
+        // Every chosen master meter so held is named at once, so that the clerk need not try again per meter.
+        QStringList blocked;
         for (const QString& m : masters)
             for (const auto& [plan, read] : ranges)
                 if (read.contains(m)) {
-                    out = Outcome::refused(masterInOpenPlanText(m, plan));
-                    return;
+                    const QString text = masterInOpenPlanText(m, plan);
+                    if (!blocked.contains(text)) blocked << text;
+                    break;
                 }
+        if (!blocked.isEmpty()) {
+            out = Outcome::refused(blocked.join(QLatin1Char('\n')));
+            return;
+        }
         QStringList types;
         QSqlQuery tq = s.exec(QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
         while (tq.next()) types << trimBlanks(tq.value(0).toString());
