@@ -201,7 +201,9 @@ struct Bench {
         const QVariantList range{QStringLiteral("ZB00001"), QStringLiteral("ZB%1").arg(copied, 5, 10, QLatin1Char('0'))};
         const QString chosen = QStringLiteral("总表名称 in (select 总表名称 from D_总表信息 where 水表编号 between ? and ?)");
         const auto copy = [&](Step& s, const QString& table, const QStringList& renamed, const QString& where) {
-            const QSqlRecord r = conn.database().record(table);
+            QSqlQuery q = s.exec(QStringLiteral("select * from %1 where 1 = 0").arg(table));
+            const QSqlRecord r = q.record();
+            q.finish();
             QStringList columns, values;
             for (int i = 0; i < r.count(); ++i) {
                 const QString c = r.fieldName(i);
