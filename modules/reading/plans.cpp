@@ -197,21 +197,44 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         const QString inPlan = QStringLiteral("exists (select 1 from %1 x where x.用户编号 = G.用户编号 and x.水表编号 = G.水表编号)");
         QStringList otherPlans = openPlanNames(s);
         otherPlans.removeAll(name);
-        QString notInOpenPlans;
-        for (const QString& plan : otherPlans)
-            notInOpenPlans += QStringLiteral(" and not ") + inPlan.arg(customerTable(plan));
+        // The other plans' rows are few beside the register: they lead, each finding its register row, and
+        // are read once however many plans are open. Each row carries its plan's place in the list. SQLite
+        // took the meters in use first, once for each plan: the cross joins and the state test (+) keep it
+        // to this order.
+        const QString then = embedded ? QStringLiteral("cross join") : QStringLiteral("join");
+        QStringList otherRows;
+        for (qsizetype i = 0; i < otherPlans.size(); ++i)
+            otherRows << QStringLiteral("select 用户编号, 水表编号, %1 as n from %2").arg(i).arg(customerTable(otherPlans[i]));
         QStringList leftOut;
         const auto insertCustomers = [&](const QStringList& some) {
             QVariantList chosenParams;
             for (const QString& m : some) chosenParams << m;
             const QString chosen =
                 QStringList(some.size(), embedded ? QStringLiteral("(?)") : QStringLiteral("?")).join(QLatin1Char(','));
-            for (const QString& plan : otherPlans) {
-                QSqlQuery q = s.exec(QStringLiteral("select G.用户编号, G.水表编号 %1 and %2 order by G.用户编号, G.水表编号")
-                                         .arg(sourceSql.arg(chosen, managers, QString()), inPlan.arg(customerTable(plan))),
-                                     chosenParams);
-                while (q.next())
-                    leftOut << leftOutMeterLine(trimBlanks(q.value(0).toString()), trimBlanks(q.value(1).toString()), plan);
+            // Only the plans that hold some of these meters keep them out of the insert: mostly none.
+            QString notInOpenPlans;
+            if (!otherRows.isEmpty()) {
+                QSqlQuery q = s.exec(
+                    QStringLiteral("select P.n, G.用户编号, G.水表编号 from (%1) P "
+                                   "%3 G_抄表信息 G on G.用户编号 = P.用户编号 and G.水表编号 = P.水表编号 "
+                                   "%3 E_水表信息 E on E.水表编号 = G.水表编号 "
+                                   "where G.总表名称 in (%2) and %4E.水表状态 = '在用' "
+                                   "and exists (select 1 from H_用户信息 H where H.用户编号 = G.用户编号) "
+                                   "order by P.n, G.用户编号, G.水表编号")
+                        .arg(otherRows.join(QStringLiteral(" union all ")),
+                             QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(',')), then,
+                             embedded ? QStringLiteral("+") : QString()),
+                    chosenParams);
+                QSet<int> holding;
+                while (q.next()) {
+                    const int n = q.value(0).toInt();
+                    holding.insert(n);
+                    leftOut << leftOutMeterLine(trimBlanks(q.value(1).toString()), trimBlanks(q.value(2).toString()),
+                                                otherPlans[n]);
+                }
+                for (qsizetype i = 0; i < otherPlans.size(); ++i)
+                    if (holding.contains(int(i)))
+                        notInOpenPlans += QStringLiteral(" and not ") + inPlan.arg(customerTable(otherPlans[i]));
             }
             s.exec(QStringLiteral(
                        "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
@@ -344,8 +367,12 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         // by its flag, and is taken off; one archived since waits for the next plan. A plan made before that
         // credit was kept takes off what its row billed.
         QString keep = QStringLiteral("(K_水表示数.水表示数 > A.上期示数 and K_水表示数.水表示数 > A.本期示数)");
-        if (anyArchivedSurveyOf(s, name))
-            keep += QStringLiteral(" or ") + pricedByArchivedSurvey(QStringLiteral("A"), QStringLiteral("A.本期计划"));
+        // Every parameter of the carry is the plan's name: the survey test's two come before the plan's own.
+        QVariantList params{name};
+        if (anyArchivedSurveyOf(s, name)) {
+            keep += QStringLiteral(" or ") + pricedByArchivedSurveyOfRows(QStringLiteral("A"));
+            params = {name, name, name};
+        }
         const QString carry = QStringLiteral(
             "update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when %3 then K_水表示数.水表示数 else A.本期示数 end, "
             "贴补水量 = %4, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %5");
@@ -353,19 +380,19 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         const QString fitted = keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A"));
         if (connection.backend() == Backend::Sqlite) {
             // SQLite finds each carried row through its index either way: one pass.
-            s.exec(carry.arg(a, endMonth, fitted, credit, carries), {name});
+            s.exec(carry.arg(a, endMonth, fitted, credit, carries), params);
         } else {
             // The server joins the carried rows of the rows' own meters by both keys at once, then the few
             // carried under another number; no carried row is both.
             s.exec(carry.arg(a, endMonth, keep, credit,
                              QStringLiteral("A.用户编号 = K_水表示数.用户编号 and A.水表编号 = K_水表示数.水表编号")),
-                   {name});
+                   params);
             s.exec(carry.arg(a, endMonth, fitted, credit,
                              QStringLiteral("not coalesce(A.水表编号 = K_水表示数.水表编号, false) and not exists (select 1 "
                                             "from %1 y where y.用户编号 = K_水表示数.用户编号 and y.水表编号 = K_水表示数.水表编号) "
                                             "and %2")
                                  .arg(a, carries)),
-                   {name});
+                   params);
         }
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "
