@@ -367,27 +367,40 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         // by its flag, and is taken off; one archived since waits for the next plan. A plan made before that
         // credit was kept takes off what its row billed.
         QString keep = QStringLiteral("(K_水表示数.水表示数 > A.上期示数 and K_水表示数.水表示数 > A.本期示数)");
-        // Every parameter of the carry is the plan's name: the survey test's two come before the plan's own.
-        QVariantList params{name};
-        if (anyArchivedSurveyOf(s, name)) {
-            keep += QStringLiteral(" or ") + pricedByArchivedSurveyOfRows(QStringLiteral("A"));
-            params = {name, name, name};
-        }
+        const bool surveyed = anyArchivedSurveyOf(s, name);
         const QString carry = QStringLiteral(
             "update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when %3 then K_水表示数.水表示数 else A.本期示数 end, "
             "贴补水量 = %4, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %5");
         const QString credit = creditLeft(QStringLiteral("K_水表示数.贴补水量"), startCredit(QStringLiteral("A")));
-        const QString fitted = keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A"));
         if (connection.backend() == Backend::Sqlite) {
-            // SQLite finds each carried row through its index either way: one pass.
-            s.exec(carry.arg(a, endMonth, fitted, credit, carries), params);
+            // SQLite finds each carried row through its index either way: one pass. The survey test would cost
+            // every row a probe for the few it keeps: their readings are read first, from the orders, and put
+            // back after the pass, which writes the reading and nothing else differently.
+            QList<std::pair<QVariant, QVariant>> surveyedReadings;
+            if (surveyed) {
+                QSqlQuery q = s.exec(QStringLiteral("select K_水表示数.rowid, K_水表示数.水表示数 from %1 A, K_水表示数 "
+                                                    "where A.本期示数 is not null and %2 and %3")
+                                         .arg(a, carries, pricedByArchivedSurveyOfRows(QStringLiteral("A"))),
+                                     {name, name});
+                while (q.next()) surveyedReadings.append({q.value(0), q.value(1)});
+            }
+            s.exec(carry.arg(a, endMonth, keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A")), credit, carries),
+                   {name});
+            for (const auto& [row, reading] : surveyedReadings)
+                s.exec(QStringLiteral("update K_水表示数 set 水表示数 = ? where rowid = ?"), {reading, row});
         } else {
+            // Every parameter of the carry is the plan's name: the survey test's two come before the plan's own.
+            QVariantList params{name};
+            if (surveyed) {
+                keep += QStringLiteral(" or ") + pricedByArchivedSurveyOfRows(QStringLiteral("A"));
+                params = {name, name, name};
+            }
             // The server joins the carried rows of the rows' own meters by both keys at once, then the few
             // carried under another number; no carried row is both.
             s.exec(carry.arg(a, endMonth, keep, credit,
                              QStringLiteral("A.用户编号 = K_水表示数.用户编号 and A.水表编号 = K_水表示数.水表编号")),
                    params);
-            s.exec(carry.arg(a, endMonth, fitted, credit,
+            s.exec(carry.arg(a, endMonth, keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A")), credit,
                              QStringLiteral("not coalesce(A.水表编号 = K_水表示数.水表编号, false) and not exists (select 1 "
                                             "from %1 y where y.用户编号 = K_水表示数.用户编号 and y.水表编号 = K_水表示数.水表编号) "
                                             "and %2")
