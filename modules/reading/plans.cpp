@@ -331,10 +331,12 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
             s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
             s.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
         }
-        // A read row not settled has no bill: once the plan is closed, settlement no longer lists it.
+        // A read row not settled has no bill: once the plan is closed, settlement no longer lists it. Mostly
+        // none is: SQLite walked the master-meter index through every row for the order (+ keeps it to one
+        // pass over the table).
         const QSqlRecord unsettled = s.lookup(
-            QStringLiteral("select 所属总表 from %1 where 本期示数 is not null and %2 order by 所属总表 limit 1")
-                .arg(a, unsettledWhere()),
+            QStringLiteral("select 所属总表 from %1 where 本期示数 is not null and %2 order by %3所属总表 limit 1")
+                .arg(a, unsettledWhere(), connection.backend() == Backend::Sqlite ? QStringLiteral("+") : QString()),
             {});
         if (!unsettled.isEmpty()) {
             out = Outcome::refused(unsettledPlanText(name, trimBlanks(unsettled.value(0).toString())));
