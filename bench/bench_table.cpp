@@ -163,16 +163,84 @@ struct Bench {
         t.start();
         if (!quorvel::demo::fillDemoPlant(conn, options, &error)) die(error);
         fillMs = ms(t);
+        masters = column(conn, QStringLiteral("select 总表名称 from D_总表信息 order by 水表编号"));
+        addArchivedOrders();
+        openOtherPlans();
         if (server)
             conn.exec(QStringLiteral("analyze G_抄表信息, H_用户信息, E_水表信息, K_水表示数, D_总表信息, M_票据状态, "
-                                     "E_预存水费, A_职工信息"));
-        masters = column(conn, QStringLiteral("select 总表名称 from D_总表信息 order by 水表编号"));
+                                     "E_预存水费, A_职工信息, O_D移表营业, O_E暂停营业"));
         conn.exec(QStringLiteral("update T_滞纳设置 set 收取与否 = 1, 收取标准 = 0.003, 收取日期 = '2010-05-01'"));
         a = quorvel::reading::customerTable(kPlan);
         b = quorvel::reading::masterTable(kPlan);
     }
     double fillMs = 0;
     int customers = 0;
+
+    // Years of archived relocation and suspension orders: one customer in fifty has one, from the plans of
+    // 2005 to 2009, half of each business.
+    void addArchivedOrders() {
+        for (int k = 0; k < 10; ++k) {
+            const QString orders = k % 2 == 0 ? QStringLiteral("O_D移表营业") : QStringLiteral("O_E暂停营业");
+            const QString plan = QStringLiteral("%1N3_%1N4").arg(2005 + k / 2);
+            conn.exec(QStringLiteral("insert into %1 (传票号, 用户编号, 申请日期, 户主姓名, 执行情况, 水表示数, 上期示数, 上期计划, "
+                                     "水表编号) select ? || G.用户编号, G.用户编号, ?, H.户主姓名, '已入库', K.水表示数, "
+                                     "K.水表示数, ?, G.水表编号 from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
+                                     "join K_水表示数 K on K.用户编号 = G.用户编号 and K.水表编号 = G.水表编号 "
+                                     "where cast(G.用户编号 as integer) % 50 = 0 and cast(G.用户编号 as integer) / 50 % 10 = ?")
+                          .arg(orders),
+                      {k % 2 == 0 ? QStringLiteral("YB-") : QStringLiteral("ZT-"), QStringLiteral("%1-05-10").arg(2005 + k / 2),
+                       plan, k});
+        }
+    }
+
+    // Other districts read in plans of their own, open beside this one: copies of the first master meters'
+    // customers (100,000 at most) under master meters and numbers of their own, in up to ten plans.
+    void openOtherPlans() {
+        const int copied = int(std::min<qint64>(masters.size(), qint64(masters.size()) * 100000 / std::max(customers, 1)));
+        if (copied == 0) return;
+        const QVariantList range{QStringLiteral("ZB00001"), QStringLiteral("ZB%1").arg(copied, 5, 10, QLatin1Char('0'))};
+        const QString chosen = QStringLiteral("总表名称 in (select 总表名称 from D_总表信息 where 水表编号 between ? and ?)");
+        const auto copy = [&](Step& s, const QString& table, const QStringList& renamed, const QString& where) {
+            QSqlQuery q = s.exec(QStringLiteral("select * from %1 where 1 = 0").arg(table));
+            const QSqlRecord r = q.record();
+            q.finish();
+            QStringList columns, values;
+            for (int i = 0; i < r.count(); ++i) {
+                const QString c = r.fieldName(i);
+                if (c == QLatin1String("id")) continue;
+                columns << c;
+                values << (c == QStringLiteral("总表名称") ? QStringLiteral("'乙' || ") + c
+                           : renamed.contains(c)          ? QStringLiteral("'Q' || ") + c
+                                                          : c);
+            }
+            s.exec(QStringLiteral("insert into %1 (%2) select %3 from %1 where %4")
+                       .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), where),
+                   range);
+        };
+        const QString customersOf = QStringLiteral("用户编号 in (select 用户编号 from G_抄表信息 where %1)").arg(chosen);
+        step(conn, [&](Step& s) {
+            copy(s, QStringLiteral("H_用户信息"), {QStringLiteral("用户编号")}, customersOf);
+            copy(s, QStringLiteral("K_水表示数"), {QStringLiteral("用户编号"), QStringLiteral("水表编号")}, customersOf);
+            copy(s, QStringLiteral("E_水表信息"), {QStringLiteral("水表编号")},
+                 QStringLiteral("水表编号 in (select 水表编号 from G_抄表信息 where %1)").arg(chosen));
+            copy(s, QStringLiteral("G_抄表信息"), {QStringLiteral("用户编号"), QStringLiteral("水表编号")}, chosen);
+            copy(s, QStringLiteral("D_总表信息"), {QStringLiteral("水表编号")}, QStringLiteral("水表编号 between ? and ?"));
+        });
+        if (server) conn.exec(QStringLiteral("analyze G_抄表信息, H_用户信息, E_水表信息, K_水表示数, D_总表信息"));
+        const QStringList districts =
+            column(conn, QStringLiteral("select 总表名称 from D_总表信息 where 水表编号 like 'QZB%' order by 水表编号"));
+        const int plans = int(std::min<qsizetype>(10, districts.size()));
+        for (int k = 0; k < plans; ++k) {
+            quorvel::reading::GenerationInput in;
+            in.name = QStringLiteral("%1N3_%1N4").arg(2012 + k);
+            in.date = QStringLiteral("2010-04-27");
+            in.masters = districts.mid(districts.size() * k / plans, districts.size() * (k + 1) / plans - districts.size() * k / plans);
+            in.startMonth = QStringLiteral("3");
+            in.endMonth = QStringLiteral("4");
+            const auto out = quorvel::reading::generatePlan(conn, in);
+            if (!out.written) die(QStringLiteral("other plan: ") + out.error + out.message);
+        }
+    }
 
     // Reads every page of the tables a timed side is about to use, so that each side of a line starts on
     // equally warm pages.
@@ -217,6 +285,8 @@ struct Bench {
                                     "order by 用户编号, 水表编号) K on K.用户编号 = G.用户编号 and K.水表编号 = G.水表编号")
                    : QStringLiteral("left join K_水表示数 K on K.rowid = (select max(c.rowid) from K_水表示数 c "
                                     "where c.用户编号 = G.用户编号 and c.水表编号 = G.水表编号)");
+        QVariantList chosen;
+        for (const QString& m : masters) chosen << m;
         warm({QStringLiteral("G_抄表信息"), QStringLiteral("H_用户信息"), QStringLiteral("E_水表信息"),
               QStringLiteral("K_水表示数")});
         t.restart();
@@ -232,8 +302,10 @@ struct Bench {
                                   "join E_水表信息 E on E.水表编号 = G.水表编号 %2 "
                                   "left join D_总表信息 D on D.总表名称 = G.总表名称 "
                                   "left join A_职工信息 Z on Z.职工姓名 = D.管理人员 "
-                                  "left join B_用水性质 T on T.用水性质 = G.用水性质 where E.水表状态 = '在用'")
-                       .arg(ra, carried));
+                                  "left join B_用水性质 T on T.用水性质 = G.用水性质 where E.水表状态 = '在用' "
+                                  "and G.总表名称 in (%3)")
+                       .arg(ra, carried, QStringList(masters.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                   chosen);
             quorvel::reading::createCustomerIndexes(s, kRawPlan);
         });
         const double raw = ms(t);
@@ -638,6 +710,24 @@ struct Bench {
     void listReopen() { benchListReopen(conn, kPlan); }
 
     void submit() {
+        // A relocation or suspension surveyed after its meter was read, and archived: one customer in a
+        // thousand. The archive carried the survey's reading and names the plan the survey priced from.
+        step(conn, [&](Step& s) {
+            const QString read = QStringLiteral("from %1 A where A.本期示数 is not null and cast(A.用户编号 as integer) % 1000 = 7 "
+                                                "and cast(A.用户编号 as integer) / 1000 % 2 = ?")
+                                     .arg(a);
+            for (int k = 0; k < 2; ++k)
+                s.exec(QStringLiteral("insert into %1 (传票号, 用户编号, 申请日期, 户主姓名, 执行情况, 水表示数, 上期示数, 上期计划, "
+                                      "水表编号) select ? || A.用户编号, A.用户编号, '2010-05-22', A.用户姓名, '已入库', "
+                                      "A.本期示数 + 3, A.本期示数, ?, A.水表编号 %2")
+                           .arg(k == 0 ? QStringLiteral("O_D移表营业") : QStringLiteral("O_E暂停营业"), read),
+                       {k == 0 ? QStringLiteral("YB-") : QStringLiteral("ZT-"), kPlan, k});
+            s.exec(QStringLiteral("update K_水表示数 set 水表示数 = A.本期示数 + 3 from %1 A where A.用户编号 = K_水表示数.用户编号 "
+                                  "and A.水表编号 = K_水表示数.水表编号 and A.本期示数 is not null "
+                                  "and cast(A.用户编号 as integer) % 1000 = 7")
+                       .arg(a));
+        });
+        if (server) conn.exec(QStringLiteral("analyze O_D移表营业, O_E暂停营业"));
         // By hand first (the carried values are the same ones the unit then writes), then its unpaid rows go.
         warm({a, b, QStringLiteral("K_水表示数"), QStringLiteral("D_总表信息"), QStringLiteral("S_E未交用户")});
         QElapsedTimer t;

@@ -143,12 +143,19 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
             for (const QString& m : splitRange(pq.value(1).toString())) read << trimBlanks(m);
             ranges.append({trimBlanks(pq.value(0).toString()), read});
         }
+        // Every chosen master meter so held is named at once, so that the clerk need not try again per meter.
+        QStringList blocked;
         for (const QString& m : masters)
             for (const auto& [plan, read] : ranges)
                 if (read.contains(m)) {
-                    out = Outcome::refused(masterInOpenPlanText(m, plan));
-                    return;
+                    const QString text = masterInOpenPlanText(m, plan);
+                    if (!blocked.contains(text)) blocked << text;
+                    break;
                 }
+        if (!blocked.isEmpty()) {
+            out = Outcome::refused(blocked.join(QLatin1Char('\n')));
+            return;
+        }
         QStringList types;
         QSqlQuery tq = s.exec(QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
         while (tq.next()) types << trimBlanks(tq.value(0).toString());
@@ -242,21 +249,44 @@ Outcome generatePlan(Connection& connection, const GenerationInput& input) {
         const QString inPlan = QStringLiteral("exists (select 1 from %1 x where x.用户编号 = G.用户编号 and x.水表编号 = G.水表编号)");
         QStringList otherPlans = openPlanNames(s);
         otherPlans.removeAll(name);
-        QString notInOpenPlans;
-        for (const QString& plan : otherPlans)
-            notInOpenPlans += QStringLiteral(" and not ") + inPlan.arg(customerTable(plan));
+        // The other plans' rows are few beside the register: they lead, each finding its register row, and
+        // are read once however many plans are open. Each row carries its plan's place in the list. SQLite
+        // took the meters in use first, once for each plan: the cross joins and the state test (+) keep it
+        // to this order.
+        const QString then = embedded ? QStringLiteral("cross join") : QStringLiteral("join");
+        QStringList otherRows;
+        for (qsizetype i = 0; i < otherPlans.size(); ++i)
+            otherRows << QStringLiteral("select 用户编号, 水表编号, %1 as n from %2").arg(i).arg(customerTable(otherPlans[i]));
         QStringList leftOut;
         const auto insertCustomers = [&](const QStringList& some) {
             QVariantList chosenParams;
             for (const QString& m : some) chosenParams << m;
             const QString chosen =
                 QStringList(some.size(), embedded ? QStringLiteral("(?)") : QStringLiteral("?")).join(QLatin1Char(','));
-            for (const QString& plan : otherPlans) {
-                QSqlQuery q = s.exec(QStringLiteral("select G.用户编号, G.水表编号 %1 and %2 order by G.用户编号, G.水表编号")
-                                         .arg(sourceSql.arg(chosen, managers, QString()), inPlan.arg(customerTable(plan))),
-                                     chosenParams);
-                while (q.next())
-                    leftOut << leftOutMeterLine(trimBlanks(q.value(0).toString()), trimBlanks(q.value(1).toString()), plan);
+            // Only the plans that hold some of these meters keep them out of the insert: mostly none.
+            QString notInOpenPlans;
+            if (!otherRows.isEmpty()) {
+                QSqlQuery q = s.exec(
+                    QStringLiteral("select P.n, G.用户编号, G.水表编号 from (%1) P "
+                                   "%3 G_抄表信息 G on G.用户编号 = P.用户编号 and G.水表编号 = P.水表编号 "
+                                   "%3 E_水表信息 E on E.水表编号 = G.水表编号 "
+                                   "where G.总表名称 in (%2) and %4E.水表状态 = '在用' "
+                                   "and exists (select 1 from H_用户信息 H where H.用户编号 = G.用户编号) "
+                                   "order by P.n, G.用户编号, G.水表编号")
+                        .arg(otherRows.join(QStringLiteral(" union all ")),
+                             QStringList(some.size(), QStringLiteral("?")).join(QLatin1Char(',')), then,
+                             embedded ? QStringLiteral("+") : QString()),
+                    chosenParams);
+                QSet<int> holding;
+                while (q.next()) {
+                    const int n = q.value(0).toInt();
+                    holding.insert(n);
+                    leftOut << leftOutMeterLine(trimBlanks(q.value(1).toString()), trimBlanks(q.value(2).toString()),
+                                                otherPlans[n]);
+                }
+                for (qsizetype i = 0; i < otherPlans.size(); ++i)
+                    if (holding.contains(int(i)))
+                        notInOpenPlans += QStringLiteral(" and not ") + inPlan.arg(customerTable(otherPlans[i]));
             }
             s.exec(QStringLiteral(
                        "insert into %1 (用户编号,用户姓名,水表编号,所属总表,所属账本,本组序号,用户状态,时间跨度,收费方式,"
@@ -353,10 +383,12 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
             s.exec(QStringLiteral("lock table %1 in share mode").arg(a));
             s.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
         }
-        // A read row not settled has no bill: once the plan is closed, settlement no longer lists it.
+        // A read row not settled has no bill: once the plan is closed, settlement no longer lists it. Mostly
+        // none is: SQLite walked the master-meter index through every row for the order (+ keeps it to one
+        // pass over the table).
         const QSqlRecord unsettled = s.lookup(
-            QStringLiteral("select 所属总表 from %1 where 本期示数 is not null and %2 order by 所属总表 limit 1")
-                .arg(a, unsettledWhere()),
+            QStringLiteral("select 所属总表 from %1 where 本期示数 is not null and %2 order by %3所属总表 limit 1")
+                .arg(a, unsettledWhere(), connection.backend() == Backend::Sqlite ? QStringLiteral("+") : QString()),
             {});
         if (!unsettled.isEmpty()) {
             out = Outcome::refused(unsettledPlanText(name, trimBlanks(unsettled.value(0).toString())));
@@ -389,28 +421,45 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         // by its flag, and is taken off; one archived since waits for the next plan. A plan made before that
         // credit was kept takes off what its row billed.
         QString keep = QStringLiteral("(K_水表示数.水表示数 > A.上期示数 and K_水表示数.水表示数 > A.本期示数)");
-        if (anyArchivedSurveyOf(s, name))
-            keep += QStringLiteral(" or ") + pricedByArchivedSurvey(QStringLiteral("A"), QStringLiteral("A.本期计划"));
+        const bool surveyed = anyArchivedSurveyOf(s, name);
         const QString carry = QStringLiteral(
             "update K_水表示数 set 累积欠费 = A.累积欠费, 水表示数 = case when %3 then K_水表示数.水表示数 else A.本期示数 end, "
             "贴补水量 = %4, 抄表时间 = %2, 抄表计划 = ? from %1 A where A.本期示数 is not null and %5");
         const QString credit = creditLeft(QStringLiteral("K_水表示数.贴补水量"), startCredit(QStringLiteral("A")));
-        const QString fitted = keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A"));
         if (connection.backend() == Backend::Sqlite) {
-            // SQLite finds each carried row through its index either way: one pass.
-            s.exec(carry.arg(a, endMonth, fitted, credit, carries), {name});
+            // SQLite finds each carried row through its index either way: one pass. The survey test would cost
+            // every row a probe for the few it keeps: their readings are read first, from the orders, and put
+            // back after the pass, which writes the reading and nothing else differently.
+            QList<std::pair<QVariant, QVariant>> surveyedReadings;
+            if (surveyed) {
+                QSqlQuery q = s.exec(QStringLiteral("select K_水表示数.rowid, K_水表示数.水表示数 from %1 A, K_水表示数 "
+                                                    "where A.本期示数 is not null and %2 and %3")
+                                         .arg(a, carries, pricedByArchivedSurveyOfRows(QStringLiteral("A"))),
+                                     {name, name});
+                while (q.next()) surveyedReadings.append({q.value(0), q.value(1)});
+            }
+            s.exec(carry.arg(a, endMonth, keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A")), credit, carries),
+                   {name});
+            for (const auto& [row, reading] : surveyedReadings)
+                s.exec(QStringLiteral("update K_水表示数 set 水表示数 = ? where rowid = ?"), {reading, row});
         } else {
+            // Every parameter of the carry is the plan's name: the survey test's two come before the plan's own.
+            QVariantList params{name};
+            if (surveyed) {
+                keep += QStringLiteral(" or ") + pricedByArchivedSurveyOfRows(QStringLiteral("A"));
+                params = {name, name, name};
+            }
             // The server joins the carried rows of the rows' own meters by both keys at once, then the few
             // carried under another number; no carried row is both.
             s.exec(carry.arg(a, endMonth, keep, credit,
                              QStringLiteral("A.用户编号 = K_水表示数.用户编号 and A.水表编号 = K_水表示数.水表编号")),
-                   {name});
-            s.exec(carry.arg(a, endMonth, fitted, credit,
+                   params);
+            s.exec(carry.arg(a, endMonth, keep + QStringLiteral(" or ") + fittedSince(QStringLiteral("A")), credit,
                              QStringLiteral("not coalesce(A.水表编号 = K_水表示数.水表编号, false) and not exists (select 1 "
                                             "from %1 y where y.用户编号 = K_水表示数.用户编号 and y.水表编号 = K_水表示数.水表编号) "
                                             "and %2")
                                  .arg(a, carries)),
-                   {name});
+                   params);
         }
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "

@@ -129,7 +129,8 @@ namespace {
 
 const QString kWaitingSurvey =
     QStringLiteral("O.水表示数 is not null and O.执行情况 in ('待缴费', '待施工', '待入库')");
-const QString kArchivedSurvey = QStringLiteral("O.水表示数 is not null and O.执行情况 = '已入库' and O.上期计划 = %1");
+const QString kArchivedOrder = QStringLiteral("O.水表示数 is not null and O.执行情况 = '已入库'");
+const QString kArchivedSurvey = kArchivedOrder + QStringLiteral(" and O.上期计划 = %1");
 
 // The orders (aliased O) that `orders` selects and that priced a meter's water: surveyed and not yet archived,
 // or archived having priced from the reading of the plan named by `plan` (a parameter or SQL expression).
@@ -172,6 +173,21 @@ bool anyArchivedSurveyOf(Step& step, const QString& plan) {
 
 QString pricedByArchivedSurvey(const QString& row, const QString& plan) {
     return surveyOfRow(row, kArchivedSurvey.arg(plan));
+}
+
+QString pricedByArchivedSurveyOfRows(const QString& row) {
+    // An order naming no meter (older data) is the customer's.
+    const QString one = QStringLiteral("select %2 from %1 O where ") + kArchivedOrder + QStringLiteral("%3");
+    const auto both = [&](const QString& columns, const QString& more) {
+        return one.arg(QStringLiteral("O_D移表营业"), columns, more) + QStringLiteral(" union all ") +
+               one.arg(QStringLiteral("O_E暂停营业"), columns, more);
+    };
+    // The few customers of the orders archived from the plan come first: most rows stop at one probe there.
+    return QStringLiteral("(%1.用户编号 in (%2) and ((%1.用户编号, %1.水表编号, %1.本期计划) in (%3) or "
+                          "(%1.用户编号, %1.本期计划) in (%4)))")
+        .arg(row, both(QStringLiteral("O.用户编号"), QStringLiteral(" and O.上期计划 = ?")),
+             both(QStringLiteral("O.用户编号, O.水表编号, O.上期计划"), QString()),
+             both(QStringLiteral("O.用户编号, O.上期计划"), QStringLiteral(" and coalesce(O.水表编号, '') = ''")));
 }
 
 std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter,

@@ -130,6 +130,10 @@ std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& st
 // one archived priced from the row's reading in the plan named by the SQL expression `plan`.
 QString heldBySurvey(const QString& row);
 QString pricedByArchivedSurvey(const QString& row, const QString& plan);
+// The latter for every row of the plan bound to its two parameters, each row's plan being its own: the archived
+// orders are read once for the statement rather than looked up for each row (where the embedded database went
+// through the state that every archived order shares).
+QString pricedByArchivedSurveyOfRows(const QString& row);
 // Whether any archived order priced from a reading of the plan `plan` (a few at most: submission leaves the
 // test out of its pass over the plan without one).
 bool anyArchivedSurveyOf(Step& step, const QString& plan);

@@ -296,9 +296,9 @@ TEST_P(PlanGeneration, AFailureLeavesNoHalfMadePlan) {
     EXPECT_FALSE(tableExists(kTableB));
 }
 
-// A plan not yet submitted holds its master meters and its meters: a second plan over one of those master
-// meters is refused, naming both, and a meter moved from it to another master meter is left out of that one's
-// plan, named. Both end at the first plan's submission. Plan names and master meters are compared whole.
+// A plan not yet submitted holds its master meters and its meters: a second plan over some of those master
+// meters is refused once, naming each with the plan, and a meter moved from it to another master meter is left
+// out of that one's plan, named. Both end at the first plan's submission. Plan names and master meters are compared whole.
 TEST_P(PlanGeneration, AMeterIsInOneOpenPlan) {
     const QString second = QStringLiteral("2010N2_2010N3");
     const struct {
@@ -307,17 +307,18 @@ TEST_P(PlanGeneration, AMeterIsInOneOpenPlan) {
         bool moved;      // 100001 moved from M1 to W1 after the first plan was made
         bool submitted;  // the first plan, 100001 read at 135, submitted before the second
         QStringList secondMasters;
-        const char* refusedMaster;  // the refusal names it; "": generated
+        QStringList refused;        // the refusal names them; none: generated
         const char* rows;           // the second plan's rows: customer:meter:master:start
         bool leftOut;               // 100001's meter named as left out
     } cases[] = {
-        {"the same master meter", {"M1"}, false, false, {"W1", "M1"}, "M1", "", false},
-        {"blanks around it in the open plan's range", {" M1 "}, false, false, {"M1"}, "M1", "", false},
-        {"another master meter", {"M1"}, false, false, {"W1"}, "", "100002:S002:W1:50", false},
-        {"a master meter whose name holds the other's", {"M10"}, false, false, {"M1"}, "", "100001:S001:M1:120", false},
-        {"a meter moved from the open plan's master meter", {"M1"}, true, false, {"W1"}, "", "100002:S002:W1:50", true},
-        {"the same master meter once submitted", {"M1"}, false, true, {"M1"}, "", "100001:S001:M1:135", false},
-        {"the moved meter once submitted", {"M1"}, true, true, {"W1"}, "", "100001:S001:W1:135|100002:S002:W1:50", false},
+        {"the same master meter", {"M1"}, false, false, {"W1", "M1"}, {"M1"}, "", false},
+        {"blanks around it in the open plan's range", {" M1 "}, false, false, {"M1"}, {"M1"}, "", false},
+        {"both master meters, one chosen twice", {"M1", "W1"}, false, false, {"W1", "X9", "M1", "W1"}, {"W1", "M1"}, "", false},
+        {"another master meter", {"M1"}, false, false, {"W1"}, {}, "100002:S002:W1:50", false},
+        {"a master meter whose name holds the other's", {"M10"}, false, false, {"M1"}, {}, "100001:S001:M1:120", false},
+        {"a meter moved from the open plan's master meter", {"M1"}, true, false, {"W1"}, {}, "100002:S002:W1:50", true},
+        {"the same master meter once submitted", {"M1"}, false, true, {"M1"}, {}, "100001:S001:M1:135", false},
+        {"the moved meter once submitted", {"M1"}, true, true, {"W1"}, {}, "100001:S001:W1:135|100002:S002:W1:50", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,9 +347,11 @@ TEST_P(PlanGeneration, AMeterIsInOneOpenPlan) {
         in.masters = c.secondMasters;
         const Outcome out = generatePlan(conn(), in);
         EXPECT_TRUE(out.error.isEmpty()) << s(out.error);
-        const bool refused = *c.refusedMaster;
+        const bool refused = !c.refused.isEmpty();
         EXPECT_EQ(out.written, !refused);
-        const QString told = refused ? masterInOpenPlanText(QString::fromUtf8(c.refusedMaster), kPlan)
+        QStringList named;
+        for (const QString& m : c.refused) named << masterInOpenPlanText(m, kPlan);
+        const QString told = refused     ? named.join(QLatin1Char('\n'))
                              : c.leftOut ? leftOutMetersText(second, {leftOutMeterLine(QStringLiteral("100001"), QStringLiteral("S001"), kPlan)})
                                          : QString();
         EXPECT_EQ(s(out.message), s(told));
@@ -393,7 +396,8 @@ TEST_P(PlanGeneration, GenerationBesideSubmissionBillsEachMeterOnce) {
         if (outs[1].written) {
             EXPECT_EQ(scalar(QStringLiteral("select 上期示数 from %1 where 用户编号 = '100001'").arg(nextTable)).toInt(), 135);
         } else {
-            EXPECT_EQ(s(outs[1].message), s(masterInOpenPlanText(QStringLiteral("M1"), kPlan)));
+            EXPECT_EQ(s(outs[1].message), s(masterInOpenPlanText(QStringLiteral("M1"), kPlan) + QLatin1Char('\n') +
+                                            masterInOpenPlanText(QStringLiteral("W1"), kPlan)));
             ASSERT_TRUE(generatePlan(conn(), next).written);
         }
     }
