@@ -369,6 +369,39 @@ TEST_P(PlanGeneration, AMeterIsInOneOpenPlan) {
     }
 }
 
+// Meters held by two other open plans (moved to W1 after each plan was made) are left out of W1's plan, each
+// named with its plan, while a third open plan that holds none of them leaves W1's own customer in.
+TEST_P(PlanGeneration, MetersOfSeveralOpenPlansAreEachLeftOutAndNamed) {
+    addBook();
+    sql(QStringLiteral("insert into D_总表信息 (水表编号,总表名称,总表别名,管理人员,总表性质,贴补水量,是否核减,抄表示数) "
+                       "values ('Z003','X1','X1A','张三','一级总表',0,1,0), ('Z004','X2','X2A','张三','一级总表',0,1,0)"));
+    sql(QStringLiteral("update G_抄表信息 set 总表名称 = 'X1' where 用户编号 = '100012'"));
+    sql(QStringLiteral("update G_抄表信息 set 总表名称 = 'X2' where 用户编号 = '100013'"));
+    const struct {
+        QString name, master;
+    } open[] = {{kPlan, QStringLiteral("M1")}, {QStringLiteral("2010N2_2010N3"), QStringLiteral("X1")},
+                {QStringLiteral("2010N4_2010N5"), QStringLiteral("X2")}};
+    for (const auto& o : open) {
+        GenerationInput in = planInput();
+        in.name = o.name;
+        in.masters = {o.master};
+        ASSERT_TRUE(generatePlan(conn(), in).written) << s(o.name);
+    }
+    sql(QStringLiteral("update G_抄表信息 set 总表名称 = 'W1' where 用户编号 in ('100011', '100012')"));
+
+    GenerationInput in = planInput();
+    in.name = QStringLiteral("2010N6_2010N7");
+    in.masters = {QStringLiteral("W1")};
+    const Outcome out = generatePlan(conn(), in);
+    ASSERT_TRUE(out.written) << s(out.error) << s(out.message);
+    // The latest plan first, as the open plans are listed.
+    EXPECT_EQ(s(out.message), s(leftOutMetersText(in.name, {leftOutMeterLine(QStringLiteral("100012"), QStringLiteral("B02"),
+                                                                              QStringLiteral("2010N2_2010N3")),
+                                                             leftOutMeterLine(QStringLiteral("100011"), QStringLiteral("B01"), kPlan)})));
+    EXPECT_EQ(column(QStringLiteral("select 用户编号 from %1 order by 用户编号").arg(customerTable(in.name))),
+              QStringList{QStringLiteral("100002")});
+}
+
 // One desk submits a plan while another generates the next plan over its master meter: the next plan is
 // either refused or made after the submission, from the readings it carried.
 TEST_P(PlanGeneration, GenerationBesideSubmissionBillsEachMeterOnce) {
