@@ -190,34 +190,9 @@ QString pricedByArchivedSurveyOfRows(const QString& row) {
              both(QStringLiteral("O.用户编号, O.上期计划"), QStringLiteral(" and coalesce(O.水表编号, '') = ''")));
 }
 
-std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter,
-                                           const QString& plan) {
-    const QString sql = surveyedOrderSql(QStringLiteral("''"), ordersOf(QStringLiteral("?"), QStringLiteral("?")),
-                                         QStringLiteral("?"));
-    const QSqlRecord row =
-        step.lookup(sql + QStringLiteral(" order by 4, 1 limit 1"), {plan, customer, meter, plan, customer, meter});
-    if (row.isEmpty()) return std::nullopt;
-    return SurveyedOrder{row.value(1).toString(), trimBlanks(row.value(0).toString()), row.value(3).toInt() == 1};
-}
-
 QString surveyedRowText(const QString& meter, const SurveyedOrder& order) {
     return order.archived ? archivedSurveyText(meter, order.business, order.orderNo)
                           : surveyedOrderText(meter, order.business, order.orderNo);
-}
-
-std::optional<QString> batchChangeOfReadRow(Step& step, const QString& table, const QString& customer,
-                                            const QString& meter) {
-    // An unread row takes the new meter at the change, so a read row still naming a meter its customer no
-    // longer has, with a batch applied for that meter, is one the change credited from.
-    const QSqlRecord row = step.lookup(
-        QStringLiteral("select P.所属总表 from P_批量换表 P join %1 A on A.用户编号 = P.用户编号 and A.水表编号 = P.水表编号 "
-                       "where P.用户编号 = ? and P.水表编号 = ? and coalesce(P.换表状态, '') in ('已入库', '已归档') and "
-                       "A.本期示数 is not null and not exists (select 1 from G_抄表信息 g where g.用户编号 = P.用户编号 "
-                       "and g.水表编号 = P.水表编号) order by P.id desc limit 1")
-            .arg(table),
-        {customer, meter});
-    if (row.isEmpty()) return std::nullopt;
-    return trimBlanks(row.value(0).toString());
 }
 
 QString batchCreditedText(const QString& meter, const QString& master) {
@@ -232,10 +207,23 @@ QString sewageOrderName(const QString& orderNo) { return tr8("排污传票[") + 
 QString batchChangeName(const QString& master) { return tr8("总表[") + master + tr8("]的批量换表"); }
 
 std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter) {
-    if (const auto surveyed = surveyedOrder(step, customer, meter, plan)) return surveyedRowText(meter, *surveyed);
-    if (const auto master = batchChangeOfReadRow(step, customerTable(plan), customer, meter))
-        return batchCreditedText(meter, *master);
-    return std::nullopt;
+    const QString surveys = surveyedOrderSql(QStringLiteral("''"), ordersOf(QStringLiteral("?"), QStringLiteral("?")),
+                                             QStringLiteral("?"));
+    // An unread row takes the new meter at a batch change, so a read row still naming a meter its customer no
+    // longer has, with a batch applied for that meter, is one the change credited from. One statement with the
+    // surveys: the step pays no more round trips for it.
+    const QString batch =
+        QStringLiteral("select P.所属总表, '', '', 2 from P_批量换表 P join %1 A on A.用户编号 = P.用户编号 and "
+                       "A.水表编号 = P.水表编号 where P.用户编号 = ? and P.水表编号 = ? and "
+                       "coalesce(P.换表状态, '') in ('已入库', '已归档') and A.本期示数 is not null and not exists "
+                       "(select 1 from G_抄表信息 g where g.用户编号 = P.用户编号 and g.水表编号 = P.水表编号)")
+            .arg(customerTable(plan));
+    const QSqlRecord row = step.lookup(surveys + QStringLiteral(" union all ") + batch + QStringLiteral(" order by 4, 1 limit 1"),
+                                       {plan, customer, meter, plan, customer, meter, customer, meter});
+    if (row.isEmpty()) return std::nullopt;
+    const int kind = row.value(3).toInt();
+    if (kind == 2) return batchCreditedText(meter, trimBlanks(row.value(0).toString()));
+    return surveyedRowText(meter, SurveyedOrder{row.value(1).toString(), trimBlanks(row.value(0).toString()), kind == 1});
 }
 
 std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table,

@@ -98,29 +98,26 @@ QString changedStartText(const QString& customer, const QVariant& start);
 CustomerReadingResult storeCustomerReading(Connection& connection, const CustomerReading& reading);
 
 // A relocation or suspension of the customer's meter, surveyed and not yet archived: its survey priced the
-// meter's water up to its reading; or one archived whose survey priced from the meter's reading in `plan`.
-// Inside a step that holds the meter's plan row (on the server the survey locks the meter's rows of the open
-// plans), so that a survey and a reading never both price the water. A waiting order comes first.
+// meter's water up to its reading; or one archived whose survey priced from the meter's reading in a plan.
 struct SurveyedOrder {
     QString business;  // "移表", "暂停"
     QString orderNo;
     bool archived = false;  // archived: the plan's reading stays as the survey priced from it
 };
-std::optional<SurveyedOrder> surveyedOrder(Step& step, const QString& customer, const QString& meter,
-                                           const QString& plan);
 // The refusal of a reading of the meter, in the words of the order's state.
 QString surveyedRowText(const QString& meter, const SurveyedOrder& order);
-// A read row of the plan's customer table `table` whose meter a batch meter change replaced since: the change
-// credited the old meter's water from that reading. The master meter of its batch; nothing when none did.
-std::optional<QString> batchChangeOfReadRow(Step& step, const QString& table, const QString& customer,
-                                            const QString& meter);
+// The refusal of a reading of a row whose meter a batch meter change (of master meter `master`) replaced after
+// the row was read: the change credited the old meter's water from that reading.
 QString batchCreditedText(const QString& meter, const QString& master);
 // Orders as a refusal names them.
 QString faultOrderName(const QString& orderNo);
 QString sewageOrderName(const QString& orderNo);
 QString batchChangeName(const QString& master);
 // The refusal of another reading of the row of the customer's meter in the open plan `plan`, where another
-// business priced from its reading or waits to (a survey, a batch change): nothing where it may be read.
+// business priced from its reading or waits to: a survey waiting for its archive (first), one archived that
+// priced from the reading, a batch change that credited from it. Nothing where the row may be read. Inside a
+// step that holds the row (on the server a survey locks the meter's rows of the open plans, and a batch change
+// the rows of its customers), so that another business and a reading never both price the water.
 std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter);
 // The same, for any meter the plan `plan` has read (its customer table `table`): the meter and the order.
 std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table,
