@@ -309,7 +309,7 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
         const QString forUpdate =
             connection.backend() == Backend::Postgres ? QStringLiteral(" for update") : QString();
         QSqlQuery row = step.exec(
-            QStringLiteral("select 票据状态, 上期示数, 贴补水量, 用户姓名 from %1 where %2").arg(table, mine) + forUpdate,
+            QStringLiteral("select 票据状态, 上期示数, 贴补水量, 用户姓名, 本期示数 from %1 where %2").arg(table, mine) + forUpdate,
             mineParams);
         if (!row.next())
             throw Refusal(noCustomer);
@@ -318,6 +318,7 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
             row.value(1).isNull() ? std::nullopt : std::optional<qlonglong>(wholeOf(row.value(1)));
         const qlonglong subsidy = wholeOf(row.value(2));
         const QString name = trimBlanks(row.value(3).toString());
+        const bool read = !row.value(4).isNull();
         do {
             if (trimBlanks(row.value(0).toString()) == kPrinted)
                 throw Refusal(Outcome::refused(
@@ -326,7 +327,7 @@ Outcome resettleCustomer(Connection& connection, const QString& plan, const QStr
         } while (row.next());
         // A survey waiting for its archive priced the water up to its reading, from this row's, or one archived
         // (or a batch change) priced from this row's reading: as at entry.
-        if (const auto held = reading::heldReadingText(step, plan, customer, meter))
+        if (const auto held = reading::heldReadingText(step, plan, customer, meter, read))
             throw Refusal(Outcome::refused(kTipCaption, *held));
         const QVariant largest =
             step.scalar(QStringLiteral("select max(最大示数) from E_水表信息 where 水表编号 = ?"), {meter});

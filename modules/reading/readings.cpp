@@ -206,20 +206,21 @@ QString sewageOrderName(const QString& orderNo) { return tr8("排污传票[") + 
 
 QString batchChangeName(const QString& master) { return tr8("总表[") + master + tr8("]的批量换表"); }
 
-std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter) {
-    const QString surveys = surveyedOrderSql(QStringLiteral("''"), ordersOf(QStringLiteral("?"), QStringLiteral("?")),
-                                             QStringLiteral("?"));
+std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter,
+                                       bool read) {
+    QString sql = surveyedOrderSql(QStringLiteral("''"), ordersOf(QStringLiteral("?"), QStringLiteral("?")),
+                                   QStringLiteral("?"));
+    QVariantList params{plan, customer, meter, plan, customer, meter};
     // An unread row takes the new meter at a batch change, so a read row still naming a meter its customer no
     // longer has, with a batch applied for that meter, is one the change credited from. One statement with the
     // surveys: the step pays no more round trips for it.
-    const QString batch =
-        QStringLiteral("select P.所属总表, '', '', 2 from P_批量换表 P join %1 A on A.用户编号 = P.用户编号 and "
-                       "A.水表编号 = P.水表编号 where P.用户编号 = ? and P.水表编号 = ? and "
-                       "coalesce(P.换表状态, '') in ('已入库', '已归档') and A.本期示数 is not null and not exists "
-                       "(select 1 from G_抄表信息 g where g.用户编号 = P.用户编号 and g.水表编号 = P.水表编号)")
-            .arg(customerTable(plan));
-    const QSqlRecord row = step.lookup(surveys + QStringLiteral(" union all ") + batch + QStringLiteral(" order by 4, 1 limit 1"),
-                                       {plan, customer, meter, plan, customer, meter, customer, meter});
+    if (read) {
+        sql += QStringLiteral(" union all select P.所属总表, '', '', 2 from P_批量换表 P where P.用户编号 = ? and "
+                              "P.水表编号 = ? and coalesce(P.换表状态, '') in ('已入库', '已归档') and not exists "
+                              "(select 1 from G_抄表信息 g where g.用户编号 = P.用户编号 and g.水表编号 = P.水表编号)");
+        params << customer << meter;
+    }
+    const QSqlRecord row = step.lookup(sql + QStringLiteral(" order by 4, 1 limit 1"), params);
     if (row.isEmpty()) return std::nullopt;
     const int kind = row.value(3).toInt();
     if (kind == 2) return batchCreditedText(meter, trimBlanks(row.value(0).toString()));
@@ -306,7 +307,8 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             // survey reading; its archive starts this row from there, and a reading before would price it twice.
             // One archived that priced from this row's reading carried past it, and a batch change credited the
             // old meter's water from it: the reading stays as priced.
-            if (const auto held = heldReadingText(s, in.plan, in.customer, in.meter)) {
+            const bool read = !row.isEmpty() && !row.value(2).isNull();
+            if (const auto held = heldReadingText(s, in.plan, in.customer, in.meter, read)) {
                 result.outcome = Outcome::refused(*held);
                 return;
             }

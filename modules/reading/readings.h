@@ -115,10 +115,12 @@ QString sewageOrderName(const QString& orderNo);
 QString batchChangeName(const QString& master);
 // The refusal of another reading of the row of the customer's meter in the open plan `plan`, where another
 // business priced from its reading or waits to: a survey waiting for its archive (first), one archived that
-// priced from the reading, a batch change that credited from it. Nothing where the row may be read. Inside a
-// step that holds the row (on the server a survey locks the meter's rows of the open plans, and a batch change
-// the rows of its customers), so that another business and a reading never both price the water.
-std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter);
+// priced from the reading, a batch change that credited from it (only a row already read, `read`). Nothing
+// where the row may be read. Inside a step that holds the row (on the server a survey locks the meter's rows
+// of the open plans, and a batch change the rows of its customers), so that another business and a reading
+// never both price the water.
+std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter,
+                                       bool read);
 // The same, for any meter the plan `plan` has read (its customer table `table`): the meter and the order.
 std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table,
                                                                         const QString& plan);
