@@ -121,7 +121,8 @@ QString batchChangeName(const QString& master);
 // never both price the water.
 std::optional<QString> heldReadingText(Step& step, const QString& plan, const QString& customer, const QString& meter,
                                        bool read);
-// The same, for any meter the plan `plan` has read (its customer table `table`): the meter and the order.
+// A surveyed order (waiting, or archived from `plan`) of any meter the plan has read (its customer table
+// `table`): the meter and the order.
 std::optional<std::pair<QString, SurveyedOrder>> surveyedOrderOfReadRow(Step& step, const QString& table,
                                                                         const QString& plan);
 // SQL conditions on a plan row aliased `row`, with no parameters: a relocation or suspension of its customer
