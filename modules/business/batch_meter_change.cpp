@@ -80,7 +80,13 @@ Outcome fillMeterChange(Connection& connection, const QString& master)
 
 Outcome removeMeterChangeRow(Connection& connection, const QVariant& id)
 {
-    return runRefusable(connection, [&](Step& step) { step.exec(QStringLiteral("delete from P_批量换表 where id=?"), {id}); });
+    return runRefusable(connection, [&](Step& step) {
+        // An applied row is what tells reading entry and plan deletion that the change credited the old meter's
+        // water from a plan's reading: it leaves the work list as "已归档", which no list of the batch shows.
+        step.exec(QStringLiteral("update P_批量换表 set 换表状态='已归档' where id=? and 换表状态='已入库'"), {id});
+        if (step.rowsAffected() == 0)
+            step.exec(QStringLiteral("delete from P_批量换表 where id=? and coalesce(换表状态,'')<>'已归档'"), {id});
+    });
 }
 
 namespace {
@@ -231,9 +237,10 @@ Outcome applyMeterChange(Connection& connection)
         // One flag serves the whole credit waiting on the carried row (beyond what plans not yet submitted
         // took): a row of the other flag would change how that credit is billed.
         setAside(QStringLiteral("from (select P.id, P.用户编号, P.水表编号, coalesce(K_水表示数.贴补水量, 0) - %2 as x, "
-                                "coalesce(K_水表示数.贴补核减, 0) as y from P_批量换表 P join K_水表示数 on %1 "
-                                "where coalesce(K_水表示数.贴补核减, 0)<>coalesce(P.贴补核减, 0)) B where B.x<>0")
-                     .arg(kCarriedRow, reading::openPlansCredit(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号"))),
+                                "%3 as y from P_批量换表 P join K_水表示数 on %1 where %3<>%4) B where B.x<>0")
+                     .arg(kCarriedRow, reading::openPlansCredit(step, QStringLiteral("P.用户编号"), QStringLiteral("P.水表编号")),
+                          reading::creditFlag(QStringLiteral("K_水表示数.贴补核减")),
+                          reading::creditFlag(QStringLiteral("P.贴补核减"))),
                  [](const QSqlQuery& r) {
                      return creditFlagLine(r.value(1).toString(), r.value(2).toString(), r.value(3).toLongLong(),
                                            r.value(4).toInt() != 0);

@@ -14,6 +14,7 @@ QString meterChangeListSql(MeterChangeList list);
 int meterChangeRowsWithState(Connection& connection);
 // Fills the batch from the master meter's customers whose account is not closed.
 Outcome fillMeterChange(Connection& connection, const QString& master);
+// Takes a row off the work list: a row of the current batch is deleted, one of an applied batch kept "已归档".
 Outcome removeMeterChangeRow(Connection& connection, const QVariant& id);
 
 enum class MeterChangeCheck { Ready, MissingMeter, MissingReading, NotInStock, MeterTwice, MeterChanged };

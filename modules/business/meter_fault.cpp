@@ -6,6 +6,7 @@
 #include "meter_orders.h"
 #include "new_connection.h"
 #include "plan_tables.h"
+#include "readings.h"
 #include "shared_steps.h"
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
@@ -138,9 +139,51 @@ void setCustomerMeterState(Step& step, const QString& customer, const QString& m
 
 QString creditFlagClashText(const QString& order, bool waitingDeducted)
 {
-    return QStringLiteral("该水表已有传票%1归档的排污贴补(%2),与本传票的贴补核减不同,不能归档!")
+    return QStringLiteral("该水表已有传票%1归档的排污贴补(%2),与本传票的贴补核减不同,请在下一个抄表计划生成以后再归档!")
         .arg(order, waitingDeducted ? QStringLiteral("核减") : QStringLiteral("不核减"));
 }
+
+QString waitingCreditClashText(const QString& order, qlonglong waiting, bool waitingDeducted)
+{
+    return QStringLiteral("该水表已有%1的贴补水量%2(%3)等待下一个抄表计划,与本传票的贴补核减不同,请在下一个抄表计划生成以后再归档!")
+        .arg(order, QString::number(waiting), waitingDeducted ? QStringLiteral("核减") : QStringLiteral("不核减"));
+}
+
+namespace {
+
+// The refusal of a credit of the other flag than the `waiting` m³ that wait on the customer's `meter` under
+// `waitingFlag`, naming the archive that left them: a sewage order of that flag, else the batch change or the
+// fault that fitted the meter with a credit.
+QString waitingCreditClash(Step& step, const QString& customer, const QString& meter, int waitingFlag, qlonglong waiting,
+                           const QVariant& sewageId)
+{
+    const QString sewage = step.scalar(QStringLiteral("select 传票号 from O_A排污营业 where 执行情况='已入库' and 用户编号=? "
+                                                      "and id<>? and %1=? and 结束示数>开始示数 and "
+                                                      "(水表编号=? or 水表编号 is null or 水表编号='' or not exists (select 1 from G_抄表信息 g "
+                                                      "where g.用户编号=O_A排污营业.用户编号 and g.水表编号=O_A排污营业.水表编号)) "
+                                                      "order by id desc limit 1")
+                                           .arg(reading::creditFlag(QStringLiteral("是否核减"))),
+                                       {customer, sewageId, waitingFlag, meter})
+                               .toString();
+    if (!sewage.isEmpty())
+        return creditFlagClashText(trimBlanks(sewage), waitingFlag != 0);
+    QString order = QStringLiteral("归档的业务");
+    const QString batch = step.scalar(QStringLiteral("select 所属总表 from P_批量换表 where 用户编号=? and 新表编号=? and "
+                                                     "coalesce(换表状态,'') in ('已入库','已归档') order by id desc limit 1"),
+                                      {customer, meter})
+                              .toString();
+    const QString fault = step.scalar(QStringLiteral("select 传票号 from O_F故障营业 where 用户编号=? and 水表编号=? and "
+                                                     "执行情况='已入库' and coalesce(贴补水量, 0)<>0 order by id desc limit 1"),
+                                      {customer, meter})
+                              .toString();
+    if (!batch.isEmpty())
+        order = reading::batchChangeName(trimBlanks(batch));
+    else if (!fault.isEmpty())
+        order = reading::faultOrderName(trimBlanks(fault));
+    return waitingCreditClashText(order, waiting, waitingFlag != 0);
+}
+
+}  // namespace
 
 void addCarriedCredit(Step& step, const QString& customer, const QString& meter, qlonglong volume,
                       std::optional<bool> deduct, const QVariant& sewageId)
@@ -154,24 +197,17 @@ void addCarriedCredit(Step& step, const QString& customer, const QString& meter,
     const int flag = *deduct ? 1 : 0;
     // What a plan not yet submitted took at generation ends at its submission: only the rest still waits.
     const qlonglong taken = reading::openPlansCreditOf(step, customer, meter);
-    const bool clash = step.scalar(QStringLiteral("select count(*) from (select 1 as x from K_水表示数 where %1 and "
-                                                  "coalesce(贴补水量, 0)<>? and coalesce(贴补核减, 0)<>?%2) w")
-                                       .arg(carried.where, rowLock(step)),
-                                   carried.params + QVariantList{taken, flag})
-                           .toInt() > 0;
-    if (clash) {
-        // A sewage credit archived under the other flag still waits there (on this meter, or on one it
-        // replaced): one flag cannot serve both. A waiting credit no sewage order left (a fault's) takes the
-        // flag it is given.
-        const QString other = step.scalar(QStringLiteral("select 传票号 from O_A排污营业 where 执行情况='已入库' and 用户编号=? "
-                                                         "and id<>? and coalesce(是否核减, 0)<>? and 结束示数>开始示数 and "
-                                                         "(水表编号=? or 水表编号 is null or 水表编号='' or not exists (select 1 from G_抄表信息 g "
-                                                         "where g.用户编号=O_A排污营业.用户编号 and g.水表编号=O_A排污营业.水表编号)) "
-                                                         "order by id desc limit 1"),
-                                          {customer, sewageId, flag, meter})
-                                  .toString();
-        if (!other.isEmpty())
-            throw Refusal(Outcome::refused(kTip, creditFlagClashText(other, !*deduct), MsgIcon::Information));
+    QSqlQuery waiting = step.exec(QStringLiteral("select coalesce(贴补水量, 0) - ? from K_水表示数 where %1 and "
+                                                 "coalesce(贴补水量, 0)<>? and %2<>?%3")
+                                      .arg(carried.where, reading::creditFlag(QStringLiteral("贴补核减")), rowLock(step)),
+                                  QVariantList{taken} + carried.params + QVariantList{taken, flag});
+    if (waiting.next()) {
+        // A credit of the other flag still waits there (a sewage order's, a batch change's or a fault's, on this
+        // meter or on one it replaced): one flag cannot serve both, and either credit would be billed or kept
+        // out by the other's. The next plan takes that credit; the archive waits for it.
+        throw Refusal(Outcome::refused(
+            kTip, waitingCreditClash(step, customer, meter, 1 - flag, waiting.value(0).toLongLong(), sewageId),
+            MsgIcon::Information));
     }
     step.exec(QStringLiteral("update K_水表示数 set 贴补水量=coalesce(贴补水量, 0)+?, 贴补核减=? where ") + carried.where,
               QVariantList{volume, flag} + carried.params);

@@ -74,12 +74,16 @@ void logCustomerMeters(Step& step, const QString& customer, const QString& meter
 // The customer's `meter` (every meter of its register rows for an empty one) takes a state.
 void setCustomerMeterState(Step& step, const QString& customer, const QString& meter, const QString& state);
 // Adds an archived credit of `volume` m³ to the carried rows of the customer's `meter`. A sewage credit
-// (`deduct` given) sets the deduction flag, refused, naming the order, while another sewage order's credit
-// archived under the other flag still waits there, beyond what plans not yet submitted took (`sewageId`: the
-// order being archived, not that one); a fault's credit leaves the flag as it is.
+// (`deduct` given) sets the deduction flag, refused while a credit under the other flag (a blank flag bills, as
+// generation reads it) still waits there beyond what plans not yet submitted took, naming the archive that left
+// it: another sewage order (`sewageId`: the order being archived, not that one), the batch change or the fault.
+// The next plan takes that credit, and the archive goes through after its generation. A fault's credit leaves
+// the flag as it is.
 void addCarriedCredit(Step& step, const QString& customer, const QString& meter, qlonglong volume,
                       std::optional<bool> deduct = std::nullopt, const QVariant& sewageId = QVariant());
 QString creditFlagClashText(const QString& order, bool waitingDeducted);
+// The same where the waiting credit is a batch change's or a fault's (`order`: batchChangeName, faultOrderName).
+QString waitingCreditClashText(const QString& order, qlonglong waiting, bool waitingDeducted);
 // The customer's latest work-order number in F_报装申请: the rows of his archived connections take it, one
 // not yet archived keeps the number its advance is stored under.
 void storeLatestOrder(Step& step, const QString& customer, const QString& orderNo);

@@ -5,6 +5,7 @@
 #include "quorvel/connection.h"
 #include "quorvel/fields.h"
 #include "quorvel/outcome.h"
+#include "carried_rows.h"
 #include "plan_tables.h"
 #include "shared_steps.h"
 #include "quorvel/texts.h"
@@ -88,7 +89,9 @@ Outcome archiveSewage(Connection& connection, const BusinessArchive& a)
         // The credit goes to the carried row of the meter the water went through.
         const QString meter = orderRowMeter(step, kSewageOrderMeter, row.id, row.customer, a.meter);
         addMissingCarriedRow(step, row.customer, meter);
-        QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, 是否核减 from O_A排污营业 where id=?"), {row.id});
+        QSqlQuery q = step.exec(QStringLiteral("select 结束示数 - 开始示数, %1 from O_A排污营业 where id=?")
+                                    .arg(reading::creditFlag(QStringLiteral("是否核减"))),
+                                {row.id});
         q.next();
         // Added to what waits there, so that a fault's credit archived before reaches the bill as well.
         addCarriedCredit(step, row.customer, meter, q.value(0).toLongLong(), q.value(1).toInt() != 0, row.id);

@@ -16,6 +16,8 @@ void addMissingCarriedRows(Step& step, const QString& customer, const QString& m
               params);
 }
 
+QString creditFlag(const QString& flag) { return QStringLiteral("(case when %1 = 0 then 0 else 1 end)").arg(flag); }
+
 QString fittedSince(const QString& planAlias) {
     return QStringLiteral("(K_水表示数.水表编号 <> %1.水表编号 and exists (select 1 from G_抄表信息 g "
                           "where g.用户编号 = K_水表示数.用户编号 and g.水表编号 = K_水表示数.水表编号))")

@@ -20,6 +20,10 @@ namespace quorvel::reading {
 void addMissingCarriedRows(Step& step, const QString& customer, const QString& meter, const QString& meters,
                            const QString& carried, const QVariantList& params = {});
 
+// A deduction flag 贴补核减 (an SQL expression) as generation reads it: 0 keeps the credit out of the bill, and
+// anything else, a blank flag too, bills it. Every step that compares flags reads them through this.
+QString creditFlag(const QString& flag);
+
 // A condition on a row of K_水表示数 that a plan row (alias `planAlias`) of the same customer moves on: the
 // carried row holds a meter the customer's register has in place of the plan row's (fitted since the plan
 // was made), so the plan's reading is another meter's.

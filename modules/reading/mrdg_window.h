@@ -123,9 +123,9 @@ private:
     QString readingPlan() const;
     // Puts the reading the table holds (NULL: none) back into row r's reading cell.
     void showStoredReading(int r, const QVariant& stored);
-    // A settled row keeps its reading: true when row r is one (its stored reading shown again, and the clerk
-    // told when the cell held another), or when it could not be read.
-    bool keepSettledRow(int r);
+    // A settled row, or one another business priced from, keeps its reading: true when row r is one (its stored
+    // reading shown again, and the clerk told when the cell held another), or when it could not be read.
+    bool keepStoredRow(int r);
     void paintMasterGrid();
     // Fills a combo box with signals blocked.
     void fillBox(QComboBox* box, const QStringList& items);

@@ -222,7 +222,7 @@ void TFrm_MRDG::sGrid_MSelectCell(int column, int row) {
     const auto current = fields::strictWhole(cur);
     if (!prev.isEmpty() && current && *current < prev.toLongLong()) {
         // A settled row is not asked about: it keeps its reading.
-        if (keepSettledRow(row)) return;
+        if (keepStoredRow(row)) return;
         const QString question = QStringLiteral("用户[") + trimBlanks(sGrid_M->cell(3, row)) +
                                  QStringLiteral("]输入的水表示数小于上期水表示数，如果示水表翻转请按”是“");
         if (!Messages::askDefaultNo(QStringLiteral("水表示数提示"), question)) {
@@ -246,7 +246,7 @@ void TFrm_MRDG::showStoredReading(int r, const QVariant& stored) {
                                : QString::number(Decimal::fromVariant(stored).rounded(0).toLongLong()));
 }
 
-bool TFrm_MRDG::keepSettledRow(int r) {
+bool TFrm_MRDG::keepStoredRow(int r) {
     const QString customer = trimBlanks(sGrid_M->cell(1, r));
     StoredCustomerRow stored;
     try {
@@ -255,11 +255,12 @@ bool TFrm_MRDG::keepSettledRow(int r) {
         Messages::error(e.message());
         return true;
     }
-    if (!stored.settled) return false;
+    if (!stored.settled && stored.held.isEmpty()) return false;
     const QString before = trimBlanks(sGrid_M->cell(6, r));
     showStoredReading(r, stored.reading);
-    // Passing over a settled row that nobody typed into says nothing.
-    if (before != trimBlanks(sGrid_M->cell(6, r))) Messages::info(kHint, settledReadingText(customer));
+    // Passing over a settled or held row that nobody typed into says nothing.
+    if (before != trimBlanks(sGrid_M->cell(6, r)))
+        Messages::info(kHint, stored.settled ? settledReadingText(customer) : stored.held);
     return true;
 }
 
@@ -308,7 +309,7 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool o
     in.current = current.value_or(0);
     if (hasPrevious && current && in.previous > in.current) {
         if (!rolloverConfirmed) {
-            if (keepSettledRow(r)) return;
+            if (keepStoredRow(r)) return;
             if (!Messages::askDefaultNo(QStringLiteral("水表示数提示"), customerRolloverQuestion(c(3)))) {
                 moveTo(6, r);
                 sGrid_M->setCell(6, r, QString());
@@ -327,8 +328,8 @@ void TFrm_MRDG::ComputeCustomerCharges(bool locked, int next, int column, bool o
                                            ? QString()
                                            : QString::number(Decimal::fromVariant(result.storedStart).rounded(0).toLongLong()));
         }
-        // A settled row passed over as it stands says nothing, and Enter goes on past it.
-        if (result.settled && c(6) == cur) {
+        // A settled or held row passed over as it stands says nothing, and Enter goes on past it.
+        if ((result.settled || result.held) && c(6) == cur) {
             if (onEnter) moveTo(column, next);
             return;
         }

@@ -56,30 +56,45 @@ std::optional<std::pair<QString, QString>> replacedReadMeter(Step& s, const QStr
     return std::pair{meter, batchChangeName(trimBlanks(row.value(2).toString()))};
 }
 
+// The carried row (alias `carried`) of a plan row (alias `row`): of its customer and meter, or its customer's only
+// one where the register holds one meter (older data), as generation takes it.
+QString carriedRowOf(const QString& row, const QString& carried) {
+    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or not exists (select 1 from G_抄表信息 o "
+                          "where o.用户编号 = %1.用户编号 and o.水表编号 <> %1.水表编号))")
+        .arg(row, carried);
+}
+
+// The flag generation applied to the credit that waited for a plan row (alias `row`): 1 where the row bills
+// it, 0 where the flag kept it out.
+QString appliedFlag(const QString& row) {
+    return QStringLiteral("(case when coalesce(%1.贴补水量, 0) <> 0 then 1 else 0 end)").arg(row);
+}
+
 // A row of the plan's table `a` whose credit, waiting when the plan was made, the plan billed or kept out by
 // the carried row's flag, where an archive has changed that flag since: the meter and the order.
 std::optional<std::pair<QString, QString>> creditFlagChanged(Step& s, const QString& a) {
     const QString start = QStringLiteral("coalesce(A.%1, 0)").arg(QString::fromUtf8(kStartCreditColumn));
     const QSqlRecord row = s.lookup(
-        QStringLiteral("select A.用户编号, A.水表编号, K.贴补核减 from %1 A join K_水表示数 K on K.用户编号 = A.用户编号 and "
-                       "(K.水表编号 = A.水表编号 or not exists (select 1 from G_抄表信息 o where o.用户编号 = A.用户编号 "
-                       "and o.水表编号 <> A.水表编号)) where %2 <> 0 and coalesce(K.贴补核减, 0) <> "
-                       "case when coalesce(A.贴补水量, 0) <> 0 then 1 else 0 end order by A.用户编号, A.水表编号 limit 1")
-            .arg(a, start),
+        QStringLiteral("select A.用户编号, A.水表编号, %3 from %1 A join K_水表示数 K on %4 where %2 <> 0 and %3 <> %5 "
+                       "order by A.用户编号, A.水表编号 limit 1")
+            .arg(a, start, creditFlag(QStringLiteral("K.贴补核减")), carriedRowOf(QStringLiteral("A"), QStringLiteral("K")),
+                 appliedFlag(QStringLiteral("A"))),
         {});
     if (row.isEmpty()) return std::nullopt;
     const QString customer = trimBlanks(row.value(0).toString());
     const QString meter = trimBlanks(row.value(1).toString());
-    const int flag = row.value(2).toInt() != 0 ? 1 : 0;
+    const int flag = row.value(2).toInt();
     // The sewage credit archived under that flag, else the batch change that set it.
     const QSqlRecord sewage = s.lookup(
-        QStringLiteral("select 传票号 from O_A排污营业 where 用户编号 = ? and coalesce(执行情况, '') = '已入库' and coalesce(是否核减, 0) = ? "
-                       "and (水表编号 = ? or coalesce(水表编号, '') = '') order by id desc limit 1"),
+        QStringLiteral("select 传票号 from O_A排污营业 where 用户编号 = ? and coalesce(执行情况, '') = '已入库' and %1 = ? "
+                       "and (水表编号 = ? or coalesce(水表编号, '') = '') order by id desc limit 1")
+            .arg(creditFlag(QStringLiteral("是否核减"))),
         {customer, flag, meter});
     if (!sewage.isEmpty()) return std::pair{meter, sewageOrderName(trimBlanks(sewage.value(0).toString()))};
     const QSqlRecord batch = s.lookup(
         QStringLiteral("select 所属总表 from P_批量换表 where 用户编号 = ? and coalesce(换表状态, '') in ('已入库', '已归档') and "
-                       "coalesce(贴补核减, 0) = ? and (水表编号 = ? or 新表编号 = ?) order by id desc limit 1"),
+                       "%1 = ? and (水表编号 = ? or 新表编号 = ?) order by id desc limit 1")
+            .arg(creditFlag(QStringLiteral("贴补核减"))),
         {customer, flag, meter, meter});
     return std::pair{meter, batch.isEmpty() ? tr8("归档的业务") : batchChangeName(trimBlanks(batch.value(0).toString()))};
 }
@@ -461,6 +476,16 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
                                  .arg(a, carries)),
                    params);
         }
+        // A row left unread billed nothing: the credit that waited for it waits on under the flag the plan gave it.
+        // Where an archive of the other flag joined it meanwhile, the volume of flag 0 ends here, as it would at
+        // the next plan, and the one to bill stays under its own flag.
+        s.exec(QStringLiteral("update K_水表示数 set 贴补水量 = case when %3 = 1 then A.%2 else %4 end, "
+                              "贴补核减 = case when %3 = 1 then 1 else K_水表示数.贴补核减 end "
+                              "from %1 A where A.本期示数 is null and A.%2 <> 0 and %5 and %6 <> %3")
+                   .arg(a, QString::fromUtf8(kStartCreditColumn), appliedFlag(QStringLiteral("A")),
+                        creditLeft(QStringLiteral("K_水表示数.贴补水量"), QStringLiteral("A.") + QString::fromUtf8(kStartCreditColumn)),
+                        carriedRowOf(QStringLiteral("A"), QStringLiteral("K_水表示数")),
+                        creditFlag(QStringLiteral("K_水表示数.贴补核减"))));
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "
                               "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "

@@ -61,23 +61,9 @@ QString closedPlanProblem(Connection& connection, Step& step, const QString& pla
     return lockedPlanRefusal(connection, step, plan, !writes);
 }
 
-// The rates of the register row A that `where` finds (its first by id); `table`, when given, is the plan's
-// customer table whose row C holds the plan's months. Nothing without such a row or use type.
-std::optional<ChargeRates> ratesOf(Step& step, const QString& table, const QString& where, const QVariantList& params) {
-    const QSqlRecord q = step.lookup(
-        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, %1, E.最大示数 "
-                       "from G_抄表信息 A join B_用水性质 D on A.用水性质 = D.用水性质 %2"
-                       "left join E_水表信息 E on A.水表编号 = E.水表编号 "
-                       "left join I_容量水费 B on A.用水性质 = B.用水性质 and B.水表型号 = E.规格型号 "
-                       "where %3 order by A.id")
-            .arg(table.isEmpty() ? QStringLiteral("null, null") : QStringLiteral("C.始抄表时, C.终抄表时"),
-                 table.isEmpty() ? QString()
-                                 : QStringLiteral("join %1 C on A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号 ").arg(table),
-                 where),
-        params);
-    if (q.isEmpty()) return std::nullopt;
-    // The use type prices the water whatever the capacity fees hold: a meter model without a capacity-fee
-    // row (or a meter the stock does not know) costs no capacity fee, and nothing else changes.
+// The use type prices the water whatever the capacity fees hold: a meter model without a capacity-fee
+// row (or a meter the stock does not know) costs no capacity fee, and nothing else changes.
+ChargeRates ratesFrom(const QSqlRecord& q) {
     ChargeRates rates;
     rates.price = Decimal::fromVariant(q.value(0));
     rates.minimum = whole(q.value(1));
@@ -89,17 +75,45 @@ std::optional<ChargeRates> ratesOf(Step& step, const QString& table, const QStri
     rates.maxReading = whole(q.value(7));
     return rates;
 }
+// The rates of the register row A that `where` finds (its first by id), outside a plan: the plan's months 0.
+// Nothing without such a row or use type.
+std::optional<ChargeRates> ratesOf(Step& step, const QString& where, const QVariantList& params) {
+    const QSqlRecord q = step.lookup(
+        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, null, null, E.最大示数 "
+                       "from G_抄表信息 A join B_用水性质 D on A.用水性质 = D.用水性质 "
+                       "left join E_水表信息 E on A.水表编号 = E.水表编号 "
+                       "left join I_容量水费 B on A.用水性质 = B.用水性质 and B.水表型号 = E.规格型号 "
+                       "where %1 order by A.id")
+            .arg(where),
+        params);
+    if (q.isEmpty()) return std::nullopt;
+    return ratesFrom(q);
+}
 
 }  // namespace
 
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
-    // All 0 without a row.
-    return ratesOf(step, table, QStringLiteral("A.用户编号 = ? and A.水表编号 = ?"), {customer, meter}).value_or(ChargeRates{});
+    // A row read before a fault or batch change replaced its meter keeps that meter's reading, and is priced as
+    // when it was read: the old meter's model, and the use type of the register row the new meter took over,
+    // which is the customer's row whose meter the plan has no row of. All 0 without a plan row or register row.
+    const QSqlRecord q = step.lookup(
+        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
+                       "from %1 C join G_抄表信息 A on A.用户编号 = C.用户编号 "
+                       "join B_用水性质 D on A.用水性质 = D.用水性质 "
+                       "left join E_水表信息 E on E.水表编号 = C.水表编号 "
+                       "left join I_容量水费 B on A.用水性质 = B.用水性质 and B.水表型号 = E.规格型号 "
+                       "where %2 and (A.水表编号 = C.水表编号 or not exists (select 1 from G_抄表信息 g where "
+                       "g.用户编号 = C.用户编号 and g.水表编号 = C.水表编号) and not exists (select 1 from %1 x where "
+                       "x.用户编号 = A.用户编号 and x.水表编号 = A.水表编号)) "
+                       "order by case when A.水表编号 = C.水表编号 then 0 else 1 end, A.id limit 1")
+            .arg(table, customerMeterWhere(QStringLiteral("C"))),
+        {customer, meter.isEmpty() ? QVariant() : QVariant(meter)});
+    return q.isEmpty() ? ChargeRates{} : ratesFrom(q);
 }
 
 std::optional<ChargeRates> readRegisterRates(Step& step, const QString& customer, const QString& meter) {
-    if (meter.isEmpty()) return ratesOf(step, QString(), QStringLiteral("A.用户编号 = ?"), {customer});
-    return ratesOf(step, QString(), QStringLiteral("A.用户编号 = ? and A.水表编号 = ?"), {customer, meter});
+    if (meter.isEmpty()) return ratesOf(step, QStringLiteral("A.用户编号 = ?"), {customer});
+    return ratesOf(step, QStringLiteral("A.用户编号 = ? and A.水表编号 = ?"), {customer, meter});
 }
 
 ChargeItems computeCharges(std::optional<long long> previous, long long current, long long subsidy, bool rollover,
@@ -310,6 +324,7 @@ CustomerReadingResult storeCustomerReading(Connection& connection, const Custome
             const bool read = !row.isEmpty() && !row.value(2).isNull();
             if (const auto held = heldReadingText(s, in.plan, in.customer, in.meter, read)) {
                 result.outcome = Outcome::refused(*held);
+                result.held = true;
                 return;
             }
             // The water is priced from the row's previous reading. One the grid showed before an archive moved
@@ -366,13 +381,21 @@ StoredCustomerRow storedCustomerRow(Connection& connection, const QString& plan,
                                     const QString& meter) {
     StoredCustomerRow out;
     if (!isValidPlanName(plan)) return out;
-    QSqlQuery row = connection.exec(
-        QStringLiteral("select 本期示数, 票据状态 from %1 where %2").arg(customerTable(plan), customerMeterWhere()),
-        {customer, meter});
-    if (!row.next()) return out;
-    out.found = true;
-    out.reading = row.value(0);
-    out.settled = isSettled(row.value(1));
+    QString error;
+    const bool ok = connection.runStep(
+        [&](Step& s) {
+            const QSqlRecord row = s.lookup(
+                QStringLiteral("select 本期示数, 票据状态 from %1 where %2").arg(customerTable(plan), customerMeterWhere()),
+                {customer, meter});
+            if (row.isEmpty()) return;
+            out.found = true;
+            out.reading = row.value(0);
+            out.settled = isSettled(row.value(1));
+            if (out.settled) return;
+            if (const auto held = heldReadingText(s, plan, customer, meter, !out.reading.isNull())) out.held = *held;
+        },
+        &error);
+    if (!ok) throw DbError(error);
     return out;
 }
 

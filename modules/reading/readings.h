@@ -82,6 +82,7 @@ struct CustomerReadingResult {
     // 上期示数 as the table holds it (NULL: none; invalid: the row was not read).
     QVariant storedStart;
     bool settled = false;  // refused because the row is settled
+    bool held = false;     // refused because another business priced from the row's reading (heldReadingText)
 };
 
 // Reads the rates, computes and stores the reading and the items of the row of the customer and meter.
@@ -144,6 +145,8 @@ struct StoredCustomerRow {
     bool found = false;
     bool settled = false;
     QVariant reading;  // 本期示数 (NULL: none)
+    // The refusal of another reading of a row another business priced from (heldReadingText); empty otherwise.
+    QString held;
 };
 StoredCustomerRow storedCustomerRow(Connection& connection, const QString& plan, const QString& customer,
                                     const QString& meter);

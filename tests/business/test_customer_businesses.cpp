@@ -254,8 +254,8 @@ TEST_P(CustomerBusiness, RefusedFaultArchivePutsTheMetersBack)
 
 // The sewage credit and the fault credit each add their volume to what the carried row holds, so that
 // every credit archived reaches the next bill; the fault leaves the deduction flag as it finds it. A sewage
-// credit waiting there under the other flag refuses a second one in words naming the order that left it,
-// and nothing of that archive is written.
+// credit, or a fault's, waiting there under the other flag refuses a second one in words naming the order that
+// left it, and nothing of that archive is written.
 TEST_P(CustomerBusiness, CreditsAddOnTheCarriedRow)
 {
     struct Archive {
@@ -269,15 +269,16 @@ TEST_P(CustomerBusiness, CreditsAddOnTheCarriedRow)
         int volume, flag;               // the carried row afterwards
         const char* refusal;            // the last archive's, empty when it is done
     } cases[] = {
-        {"fault then sewage", {{"fault", 3, 0}, {"sewage", 5, 1}}, 8, 1, ""},
+        {"fault then sewage of the other flag", {{"fault", 3, 0}, {"sewage", 5, 1}}, 3, 0,
+         "该水表已有故障传票[KE-100001-2]的贴补水量3(不核减)等待下一个抄表计划,与本传票的贴补核减不同,请在下一个抄表计划生成以后再归档!"},
         {"sewage then fault", {{"sewage", 5, 1}, {"fault", 3, 0}}, 8, 1, ""},
         {"two sewage credits", {{"sewage", 5, 1}, {"sewage", 7, 1}}, 12, 1, ""},
         {"sewage not deducted, then fault", {{"sewage", 5, 0}, {"fault", 3, 0}}, 8, 0, ""},
         {"fault, then sewage not deducted", {{"fault", 3, 0}, {"sewage", 5, 0}}, 8, 0, ""},
         {"sewage deducted, then not", {{"sewage", 5, 1}, {"fault", 3, 0}, {"sewage", 7, 0}}, 8, 1,
-         "该水表已有传票KE-100001-2归档的排污贴补(核减),与本传票的贴补核减不同,不能归档!"},
+         "该水表已有传票KE-100001-2归档的排污贴补(核减),与本传票的贴补核减不同,请在下一个抄表计划生成以后再归档!"},
         {"sewage not deducted, then deducted", {{"sewage", 5, 0}, {"sewage", 7, 1}}, 5, 0,
-         "该水表已有传票KE-100001-2归档的排污贴补(不核减),与本传票的贴补核减不同,不能归档!"},
+         "该水表已有传票KE-100001-2归档的排污贴补(不核减),与本传票的贴补核减不同,请在下一个抄表计划生成以后再归档!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

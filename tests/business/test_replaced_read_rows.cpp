@@ -1,0 +1,146 @@
+// A row read before a fault or batch change replaced its meter keeps the old meter's reading: priced again on any
+// path, it costs what it cost when read, and what holds its reading lasts until the plan's submission, whatever
+// happens to the batch change's work list.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+
+#include "credits_fixture.h"
+
+using namespace quorvel;
+using namespace quorvel::test;
+
+namespace {
+
+class ReplacedReadRows : public CreditsAndMeters {
+protected:
+    // Water, capacity fee and sewage charge of the plan row of `meter`.
+    std::string items(const QString& meter)
+    {
+        const QList<QStringList> rows =
+            selectRows(conn(), QStringLiteral("select 抄表水费, 容量水费, 排污水费 from %1 where 水表编号=?").arg(reading::customerTable(kPlan1)),
+                       {meter});
+        if (rows.size() != 1)
+            return "rows: " + std::to_string(rows.size());
+        QStringList out;
+        for (const QString& v : rows.first())
+            out << Decimal::fromVariant(v).rounded(2).toString(2);
+        return out.join(u'|').toStdString();
+    }
+    reading::CustomerReadingResult typeReading(const QString& meter, long long previous, long long current)
+    {
+        reading::CustomerReading in;
+        in.plan = kPlan1;
+        in.master = QStringLiteral("ZB");
+        in.customer = kCustomer;
+        in.meter = meter;
+        in.previous = previous;
+        in.current = current;
+        in.readingText = QString::number(current);
+        return reading::storeCustomerReading(conn(), in);
+    }
+};
+
+// M002 (DN15) read 100 → 120: 20 m³ at 2.50, the DN15 capacity fee 10 a month and the sewage charge. A fault then
+// fits F2, a DN20 meter that has no capacity fee. The row is priced as when read when the grid passes over it, when
+// another reading is typed and by finance's correction; for a customer with a second meter of another use type too,
+// whose row the plan also holds.
+TEST_P(ReplacedReadRows, AReadRowIsPricedAsWhenReadAfterAFaultReplacedItsMeter)
+{
+    for (const bool twoMeters : {false, true}) {
+        SCOPED_TRACE(twoMeters ? "one of two meters" : "one meter");
+        fresh();
+        if (HasFatalFailure())
+            return;
+        if (twoMeters) {
+            addSecondMeter();
+            sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('商业', 4, 0, 0)"));
+            sql(QStringLiteral("update G_抄表信息 set 用水性质='商业' where 水表编号='M009'"));
+        }
+        generate(kPlan1, "9", "10");
+        readMeter(kPlan1, QStringLiteral("M002"), 20);
+        ASSERT_EQ(items(QStringLiteral("M002")), "50.00|20.00|15.00");
+        const Outcome fault = archiveFaultOf(0, 5, QStringLiteral("M002"));
+        ASSERT_TRUE(fault.done()) << fault.text.toStdString();
+        sql(QStringLiteral("update E_水表信息 set 规格型号='DN20' where 水表编号='F2'"));
+
+        const reading::CustomerReadingResult passed = typeReading(QStringLiteral("M002"), 100, 120);
+        ASSERT_TRUE(passed.outcome.written) << passed.outcome.message.toStdString();
+        EXPECT_EQ(items(QStringLiteral("M002")), "50.00|20.00|15.00");
+        const reading::CustomerReadingResult typed = typeReading(QStringLiteral("M002"), 100, 125);
+        ASSERT_TRUE(typed.outcome.written) << typed.outcome.message.toStdString();
+        EXPECT_EQ(items(QStringLiteral("M002")), "62.50|20.00|15.00");
+
+        readMeter(kPlan1, QStringLiteral("M003"), 10, kOther);
+        if (twoMeters)
+            readMeter(kPlan1, QStringLiteral("M009"), 10);
+        const Outcome settled = finance::settleMasterMeter(conn(), kPlan1, QStringLiteral("ZB"), QDate(2010, 11, 1));
+        ASSERT_TRUE(settled.done()) << settled.text.toStdString();
+        const Outcome corrected = finance::resettleCustomer(conn(), kPlan1, kCustomer, QStringLiteral("M002"),
+                                                            QStringLiteral("128"), QDate(2010, 11, 2));
+        ASSERT_TRUE(corrected.done()) << corrected.text.toStdString();
+        EXPECT_EQ(items(QStringLiteral("M002")), "70.00|20.00|15.00");
+        EXPECT_EQ(Decimal::fromVariant(scalar(QStringLiteral("select 本期金额 from %1 where 水表编号='M002'")
+                                                  .arg(reading::customerTable(kPlan1))))
+                      .rounded(2)
+                      .toString(2)
+                      .toStdString(),
+                  "105.00");
+        if (twoMeters)
+            EXPECT_EQ(items(QStringLiteral("M009")), "40.00|0.00|0.00");
+    }
+}
+
+// M002 read 100 → 120, then the batch change credited 130 − 120 = 10 m³ to N2. The clerk removes the applied rows,
+// as the next batch needs an empty work list, and starts and clears the next one: the grid, finance's correction
+// and the plan's deletion still refuse, in words naming the batch, until the plan is submitted, and the old meter's
+// water is billed once.
+TEST_P(ReplacedReadRows, ABatchChangeHoldsItsReadRowAfterTheWorkListIsCleared)
+{
+    generate(kPlan1, "9", "10");
+    readMeter(kPlan1, QStringLiteral("M002"), 20);
+    readMeter(kPlan1, QStringLiteral("M003"), 10, kOther);
+    const Outcome applied = applyBatchOf(30, 1);
+    ASSERT_TRUE(applied.done()) << applied.text.toStdString();
+    ASSERT_EQ(carriedRows(), "N2|0|10|1");
+    const auto clearWorkList = [&] {
+        QVariantList ids;
+        QSqlQuery q = sql(QStringLiteral("select id from P_批量换表 where 换表状态 in ('待换表', '已入库')"));
+        while (q.next())
+            ids << q.value(0);
+        for (const QVariant& id : ids)
+            ASSERT_TRUE(business::removeMeterChangeRow(conn(), id).done());
+        EXPECT_EQ(business::meterChangeRowsWithState(conn()), 0);
+    };
+    clearWorkList();
+    ASSERT_TRUE(business::fillMeterChange(conn(), QStringLiteral("ZB")).done());
+    EXPECT_EQ(count("P_批量换表", "换表状态='待换表'"), 2);
+    clearWorkList();
+
+    const std::string held = reading::batchCreditedText(QStringLiteral("M002"), QStringLiteral("ZB")).toStdString();
+    const reading::CustomerReadingResult grid = typeReading(QStringLiteral("M002"), 100, 125);
+    EXPECT_FALSE(grid.outcome.written);
+    EXPECT_EQ(grid.outcome.message.toStdString(), held);
+    const reading::Outcome deleted = reading::deletePlan(conn(), kPlan1);
+    EXPECT_FALSE(deleted.written);
+    EXPECT_EQ(deleted.message.toStdString(),
+              reading::replacedMeterPlanText(kPlan1, QStringLiteral("M002"), reading::batchChangeName(QStringLiteral("ZB")))
+                  .toStdString());
+    const Outcome settled = finance::settleMasterMeter(conn(), kPlan1, QStringLiteral("ZB"), QDate(2010, 11, 1));
+    ASSERT_TRUE(settled.done()) << settled.text.toStdString();
+    const Outcome corrected =
+        finance::resettleCustomer(conn(), kPlan1, kCustomer, QStringLiteral("M002"), QStringLiteral("128"), QDate(2010, 11, 2));
+    EXPECT_EQ(corrected.text.toStdString(), held);
+    EXPECT_EQ(planRow(kPlan1, QStringLiteral("M002")).join(u'|').toStdString(), "M002|100|120|20|0|0.00");
+
+    const reading::Outcome submitted = reading::submitPlan(conn(), kPlan1);
+    ASSERT_TRUE(submitted.written) << submitted.message.toStdString();
+    EXPECT_EQ(carriedRows(), "N2|0|10|1");
+    generate(kPlan2, "11", "12");
+    readMeter(kPlan2, QStringLiteral("N2"), 30);
+    EXPECT_EQ(planRow(kPlan2, QStringLiteral("N2")).join(u'|').toStdString(), "N2|0|30|30|10|25.00");
+}
+
+}  // namespace
+
+QUORVEL_DB_TEST(ReplacedReadRows);
