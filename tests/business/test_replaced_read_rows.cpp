@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 
+#include "account_closing.h"
 #include "credits_fixture.h"
 
 using namespace quorvel;
@@ -89,6 +90,22 @@ TEST_P(ReplacedReadRows, AReadRowIsPricedAsWhenReadAfterAFaultReplacedItsMeter)
         if (twoMeters)
             EXPECT_EQ(items(QStringLiteral("M009")), "40.00|0.00|0.00");
     }
+}
+
+// A closed account's read row is billed by the closing's own amount: priced again, it costs nothing, as before.
+TEST_P(ReplacedReadRows, AClosedAccountsReadRowIsNotPricedAgain)
+{
+    generate(kPlan1, "9", "10");
+    readMeter(kPlan1, QStringLiteral("M002"), 20);
+    sql(QStringLiteral("insert into O_C销户营业 (传票号, 用户编号, 申请种类, 执行情况, 水表编号, 水表示数, 应缴水费) "
+                       "values ('KE-100002-2', ?, '销户', '待入库', 'M002', 120, 95)"),
+        {kCustomer});
+    const Outcome closed = business::archiveClosing(
+        conn(), {QStringLiteral("KE-100002-2"), kCustomer, QStringLiteral("同意"), QStringLiteral("好"), QStringLiteral("2010-10-15")});
+    ASSERT_TRUE(closed.done()) << closed.text.toStdString();
+    const reading::CustomerReadingResult passed = typeReading(QStringLiteral("M002"), 100, 120);
+    ASSERT_TRUE(passed.outcome.written) << passed.outcome.message.toStdString();
+    EXPECT_EQ(items(QStringLiteral("M002")), "0.00|0.00|0.00");
 }
 
 // M002 read 100 → 120, then the batch change credited 130 − 120 = 10 m³ to N2. The clerk removes the applied rows,
