@@ -93,22 +93,28 @@ std::optional<ChargeRates> ratesOf(Step& step, const QString& where, const QVari
 }  // namespace
 
 ChargeRates readChargeRates(Step& step, const QString& table, const QString& customer, const QString& meter) {
+    const QString select =
+        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
+                       "from %1 C join G_抄表信息 A on %2 join B_用水性质 D on A.用水性质 = D.用水性质 "
+                       "left join E_水表信息 E on E.水表编号 = C.水表编号 "
+                       "left join I_容量水费 B on A.用水性质 = B.用水性质 and B.水表型号 = E.规格型号 where %3");
+    // The register row of the row's meter, as nearly every row has.
+    QSqlRecord q = step.lookup(select.arg(table, QStringLiteral("A.用户编号 = C.用户编号 and A.水表编号 = C.水表编号"),
+                                          QStringLiteral("A.用户编号 = ? and A.水表编号 = ? order by A.id limit 1")),
+                               {customer, meter});
     // A row read before a fault or batch change replaced its meter keeps that meter's reading, and is priced as
     // when it was read: the old meter's model, and the use type of the register row the new meter took over,
     // which is the customer's row whose meter the plan has no row of. A closed account's row (its mark in place
     // of a meter) takes none: the closing bills what is still due. All 0 without a plan row or register row.
-    const QSqlRecord q = step.lookup(
-        QStringLiteral("select D.水费单价, A.最小需量, B.容量水费, D.排污水费, D.水资源费, C.始抄表时, C.终抄表时, E.最大示数 "
-                       "from %1 C join G_抄表信息 A on A.用户编号 = C.用户编号 "
-                       "join B_用水性质 D on A.用水性质 = D.用水性质 "
-                       "left join E_水表信息 E on E.水表编号 = C.水表编号 "
-                       "left join I_容量水费 B on A.用水性质 = B.用水性质 and B.水表型号 = E.规格型号 "
-                       "where %2 and (A.水表编号 = C.水表编号 or A.水表编号 <> '销户' and not exists (select 1 from G_抄表信息 g "
-                       "where g.用户编号 = C.用户编号 and g.水表编号 = C.水表编号) and not exists (select 1 from %1 x where "
-                       "x.用户编号 = A.用户编号 and x.水表编号 = A.水表编号)) "
-                       "order by case when A.水表编号 = C.水表编号 then 0 else 1 end, A.id limit 1")
-            .arg(table, customerMeterWhere(QStringLiteral("C"))),
-        {customer, meter.isEmpty() ? QVariant() : QVariant(meter)});
+    if (q.isEmpty())
+        q = step.lookup(
+            select.arg(table, QStringLiteral("A.用户编号 = C.用户编号"),
+                       customerMeterWhere(QStringLiteral("C")) +
+                           QStringLiteral(" and A.水表编号 <> '销户' and not exists (select 1 from G_抄表信息 g where "
+                                          "g.用户编号 = C.用户编号 and g.水表编号 = C.水表编号) and not exists (select 1 from %1 x "
+                                          "where x.用户编号 = A.用户编号 and x.水表编号 = A.水表编号) order by A.id limit 1")
+                               .arg(table)),
+            {customer, meter.isEmpty() ? QVariant() : QVariant(meter)});
     return q.isEmpty() ? ChargeRates{} : ratesFrom(q);
 }
 
