@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "bench_lists.h"
+#include "bench_plant.h"
 #include "bench_searches.h"
 #include "bill.h"
 #include "customers.h"
-#include "demo.h"
 #include "late_fee.h"
 #include "list_model.h"
 #include "numbering.h"
@@ -83,13 +83,6 @@ void step(Connection& c, const std::function<void(Step&)>& body) {
     if (!c.runStep(body, &error)) die(error);
 }
 
-QStringList column(Connection& c, const QString& sql, const QVariantList& params = {}) {
-    QStringList out;
-    QSqlQuery q = c.exec(sql, params);
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
-
 // ---- the desks: one process each, booking its share of bills through the counter's unit ----
 
 // The cashier a desk books as; the numbering step prints its rows as another ("收费").
@@ -143,7 +136,7 @@ int runDesk(const QStringList& a) {
     return 0;
 }
 
-// ---- the table ----
+// ---- the table: the timed steps over the plant of bench_plant.cpp ----
 
 struct Bench {
     ConnectionParams params;
@@ -155,92 +148,15 @@ struct Bench {
     void fill(int count) {
         customers = count;
         QString error;
-        if (!quorvel::admin::createPlantDatabase(params, &error)) die(error);
-        if (!conn.open(params, &error)) die(error);
-        quorvel::demo::DemoOptions options;
-        options.customers = customers;
-        QElapsedTimer t;
-        t.start();
-        if (!quorvel::demo::fillDemoPlant(conn, options, &error)) die(error);
-        fillMs = ms(t);
-        masters = column(conn, QStringLiteral("select 总表名称 from D_总表信息 order by 水表编号"));
-        addArchivedOrders();
-        openOtherPlans();
-        if (server)
-            conn.exec(QStringLiteral("analyze G_抄表信息, H_用户信息, E_水表信息, K_水表示数, D_总表信息, M_票据状态, "
-                                     "E_预存水费, A_职工信息, O_D移表营业, O_E暂停营业"));
-        conn.exec(QStringLiteral("update T_滞纳设置 set 收取与否 = 1, 收取标准 = 0.003, 收取日期 = '2010-05-01'"));
+        BenchPlant plant;
+        if (!fillBenchPlant(conn, params, server, customers, &plant, &error)) die(error);
+        fillMs = plant.fillMs;
+        masters = plant.masters;
         a = quorvel::reading::customerTable(kPlan);
         b = quorvel::reading::masterTable(kPlan);
     }
     double fillMs = 0;
     int customers = 0;
-
-    // Years of archived relocation and suspension orders: one customer in fifty has one, from the plans of
-    // 2005 to 2009, half of each business.
-    void addArchivedOrders() {
-        for (int k = 0; k < 10; ++k) {
-            const QString orders = k % 2 == 0 ? QStringLiteral("O_D移表营业") : QStringLiteral("O_E暂停营业");
-            const QString plan = QStringLiteral("%1N3_%1N4").arg(2005 + k / 2);
-            conn.exec(QStringLiteral("insert into %1 (传票号, 用户编号, 申请日期, 户主姓名, 执行情况, 水表示数, 上期示数, 上期计划, "
-                                     "水表编号) select ? || G.用户编号, G.用户编号, ?, H.户主姓名, '已入库', K.水表示数, "
-                                     "K.水表示数, ?, G.水表编号 from G_抄表信息 G join H_用户信息 H on H.用户编号 = G.用户编号 "
-                                     "join K_水表示数 K on K.用户编号 = G.用户编号 and K.水表编号 = G.水表编号 "
-                                     "where cast(G.用户编号 as integer) % 50 = 0 and cast(G.用户编号 as integer) / 50 % 10 = ?")
-                          .arg(orders),
-                      {k % 2 == 0 ? QStringLiteral("YB-") : QStringLiteral("ZT-"), QStringLiteral("%1-05-10").arg(2005 + k / 2),
-                       plan, k});
-        }
-    }
-
-    // Other districts read in plans of their own, open beside this one: copies of the first master meters'
-    // customers (100,000 at most) under master meters and numbers of their own, in up to ten plans.
-    void openOtherPlans() {
-        const int copied = int(std::min<qint64>(masters.size(), qint64(masters.size()) * 100000 / std::max(customers, 1)));
-        if (copied == 0) return;
-        const QVariantList range{QStringLiteral("ZB00001"), QStringLiteral("ZB%1").arg(copied, 5, 10, QLatin1Char('0'))};
-        const QString chosen = QStringLiteral("总表名称 in (select 总表名称 from D_总表信息 where 水表编号 between ? and ?)");
-        const auto copy = [&](Step& s, const QString& table, const QStringList& renamed, const QString& where) {
-            QSqlQuery q = s.exec(QStringLiteral("select * from %1 where 1 = 0").arg(table));
-            const QSqlRecord r = q.record();
-            q.finish();
-            QStringList columns, values;
-            for (int i = 0; i < r.count(); ++i) {
-                const QString c = r.fieldName(i);
-                if (c == QLatin1String("id")) continue;
-                columns << c;
-                values << (c == QStringLiteral("总表名称") ? QStringLiteral("'乙' || ") + c
-                           : renamed.contains(c)          ? QStringLiteral("'Q' || ") + c
-                                                          : c);
-            }
-            s.exec(QStringLiteral("insert into %1 (%2) select %3 from %1 where %4")
-                       .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), where),
-                   range);
-        };
-        const QString customersOf = QStringLiteral("用户编号 in (select 用户编号 from G_抄表信息 where %1)").arg(chosen);
-        step(conn, [&](Step& s) {
-            copy(s, QStringLiteral("H_用户信息"), {QStringLiteral("用户编号")}, customersOf);
-            copy(s, QStringLiteral("K_水表示数"), {QStringLiteral("用户编号"), QStringLiteral("水表编号")}, customersOf);
-            copy(s, QStringLiteral("E_水表信息"), {QStringLiteral("水表编号")},
-                 QStringLiteral("水表编号 in (select 水表编号 from G_抄表信息 where %1)").arg(chosen));
-            copy(s, QStringLiteral("G_抄表信息"), {QStringLiteral("用户编号"), QStringLiteral("水表编号")}, chosen);
-            copy(s, QStringLiteral("D_总表信息"), {QStringLiteral("水表编号")}, QStringLiteral("水表编号 between ? and ?"));
-        });
-        if (server) conn.exec(QStringLiteral("analyze G_抄表信息, H_用户信息, E_水表信息, K_水表示数, D_总表信息"));
-        const QStringList districts =
-            column(conn, QStringLiteral("select 总表名称 from D_总表信息 where 水表编号 like 'QZB%' order by 水表编号"));
-        const int plans = int(std::min<qsizetype>(10, districts.size()));
-        for (int k = 0; k < plans; ++k) {
-            quorvel::reading::GenerationInput in;
-            in.name = QStringLiteral("%1N3_%1N4").arg(2012 + k);
-            in.date = QStringLiteral("2010-04-27");
-            in.masters = districts.mid(districts.size() * k / plans, districts.size() * (k + 1) / plans - districts.size() * k / plans);
-            in.startMonth = QStringLiteral("3");
-            in.endMonth = QStringLiteral("4");
-            const auto out = quorvel::reading::generatePlan(conn, in);
-            if (!out.written) die(QStringLiteral("other plan: ") + out.error + out.message);
-        }
-    }
 
     // Reads every page of the tables a timed side is about to use, so that each side of a line starts on
     // equally warm pages.
@@ -278,7 +194,7 @@ struct Bench {
         // meter, its master meter's manager and phone and its price, in one pass (one carried row a customer
         // and meter, as each engine picks it most simply; the demo plant's master meters and employees have
         // unique names). The customer table's indexes are built once it is filled, as ours builds them.
-        const QStringList types = column(conn, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
+        const QStringList types = benchColumn(conn, QStringLiteral("select 用水性质 from B_用水性质 order by 用水性质"));
         const QString ra = quorvel::reading::customerTable(kRawPlan);
         const QString carried =
             server ? QStringLiteral("left join (select distinct on (用户编号, 水表编号) * from K_水表示数 "
@@ -440,7 +356,7 @@ struct Bench {
     void numbering() {
         // Whole managers' groups from one first number until 10,000 customers are numbered.
         const QStringList managers =
-            column(conn, QStringLiteral("select 管理人员 from %1 group by 管理人员 order by 管理人员").arg(a));
+            benchColumn(conn, QStringLiteral("select 管理人员 from %1 group by 管理人员 order by 管理人员").arg(a));
         QStringList taken;
         std::vector<long long> sizes;
         long long counted = 0;
@@ -499,7 +415,7 @@ struct Bench {
     // step a group, beside a raw numbering of the same unprinted rows with the same numbers, one transaction
     // a group; the raw side runs first and is undone outside the timing. One line a set, then the whole.
     void numberingStock() {
-        const QStringList fresh = column(conn, QStringLiteral("select 管理人员 from %1 where 管理人员 is not null group by "
+        const QStringList fresh = benchColumn(conn, QStringLiteral("select 管理人员 from %1 where 管理人员 is not null group by "
                                                               "管理人员 having sum(case when 票据状态 = '未分配' then 0 "
                                                               "else 1 end) = 0 order by 管理人员")
                                                    .arg(a));
