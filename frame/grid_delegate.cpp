@@ -12,6 +12,11 @@
 
 namespace quorvel {
 
+QString cellEditText(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
 // Sees the grid's editors go: the view takes the delegate off an editor before it lets the editor go.
 class GridDelegate::EditorWatch : public QObject {
 public:
@@ -46,7 +51,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 namespace {
 
-// The value an editor showed when it opened.
+// The value an editor showed when it opened: empty for an empty cell, so that 0 typed there is a change.
 constexpr char kOpenedOn[] = "quorvelOpenedOn";
 
 }  // namespace
@@ -63,7 +68,7 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void GridDelegate::setEditorValue(QWidget* editor, const QModelIndex& index) const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        edit->setText(index.data(Qt::EditRole).toString());
+        edit->setText(cellEditText(index.data(Qt::EditRole)));
     else
         QStyledItemDelegate::setEditorData(editor, index);
 }

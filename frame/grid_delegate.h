@@ -8,6 +8,11 @@ class QAbstractItemView;
 
 namespace quorvel {
 
+// The text a grid cell holding `value` is edited as: empty for an empty (NULL) cell, whatever its type. The
+// server's driver hands a NULL number over as a typed null whose text is "0", which would make 0 typed into
+// an empty cell look unchanged.
+QString cellEditText(const QVariant& value);
+
 // Whatever commits a cell (Enter, Tab, Backtab, an arrow key, a click elsewhere in the grid), the keyboard
 // stays on the grid, and a value the model refuses (setData false, after its box) leaves that cell current,
 // showing its stored value, with no editor opened on another cell.

@@ -2,6 +2,7 @@
 
 #include <QSqlRecord>
 
+#include "grid_delegate.h"
 #include "quorvel/messages.h"
 #include "quorvel/texts.h"
 
@@ -50,8 +51,8 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
 
 bool ListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || !editable(index.column()) || !connection_) return false;
-    // A cell committed as it was writes nothing.
-    if (value.toString() == data(index, Qt::EditRole).toString()) return true;
+    // A cell committed as it was writes nothing; 0 typed into an empty cell is a change.
+    if (value.toString() == cellEditText(data(index, Qt::EditRole))) return true;
     const Cell cell{data(this->index(index.row(), idColumn())), record().fieldName(index.column()),
                     trimBlanks(value.toString())};
     const Result r = list_.edits.write(*connection_, cell);

@@ -29,7 +29,7 @@ protected:
     void setEditorValue(QWidget* editor, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QComboBox*>(editor))
-            box->setEditText(index.data(Qt::EditRole).toString());
+            box->setEditText(cellEditText(index.data(Qt::EditRole)));
         else
             GridDelegate::setEditorValue(editor, index);
     }

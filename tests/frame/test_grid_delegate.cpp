@@ -72,4 +72,55 @@ TEST(GridDelegateCommit, ACellLeftAsItOpenedWritesNothing)
     }
 }
 
+// A cell's editor opens on what the cell stores, an empty value empty whatever its type (the server's driver
+// gives a NULL number as a typed null, which reads as 0), and a commit writes what differs from that: 0
+// typed into an empty cell is written.
+TEST(GridDelegateCommit, AnEmptyCellOpensEmptyAndTakesZero)
+{
+    const QVariant emptyNumber{QMetaType::fromType<double>()};
+    const QVariant emptyText{QMetaType::fromType<QString>()};
+    struct Case {
+        const char* what;
+        QVariant stored;
+        const char* typed;  // null: the editor is left as it opened
+        const char* opens;
+        QStringList written;
+    } cases[] = {
+        {"empty number, 0 typed", emptyNumber, "0", "", {"0"}},
+        {"empty number, left empty", emptyNumber, nullptr, "", {}},
+        {"empty number, emptied", emptyNumber, "", "", {}},
+        {"empty text, 0 typed", emptyText, "0", "", {"0"}},
+        {"0, left as 0", 0.0, nullptr, "0", {}},
+        {"0, typed 0", 0.0, "0", "0", {}},
+        {"0, emptied", 0.0, "", "0", {""}},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+            SCOPED_TRACE(std::string(c.what) + (key == Qt::Key_Tab ? ", Tab" : ", Return"));
+            WatchedList list(1, 2);
+            for (int col = 0; col < 2; ++col) {
+                auto* item = new QStandardItem;
+                item->setData(c.stored, Qt::EditRole);
+                list.setItem(0, col, item);
+            }
+            QTableView grid;
+            grid.setModel(&list);
+            new GridDelegate(&grid);
+            grid.show();
+            const QModelIndex cell = list.index(0, 0);
+            grid.setCurrentIndex(cell);
+            grid.edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(cell));
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(editor->text().toStdString(), c.opens);
+            if (c.typed)
+                editor->setText(QString::fromUtf8(c.typed));
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(editor, &press);
+            EXPECT_FALSE(grid.indexWidget(cell));
+            EXPECT_EQ(list.written, c.written);
+        }
+    }
+}
+
 }  // namespace
