@@ -478,14 +478,25 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         }
         // A row left unread billed nothing: the credit that waited for it waits on under the flag the plan gave it.
         // Where an archive of the other flag joined it meanwhile, the volume of flag 0 ends here, as it would at
-        // the next plan, and the one to bill stays under its own flag.
-        s.exec(QStringLiteral("update K_水表示数 set 贴补水量 = case when %3 = 1 then A.%2 else %4 end, "
-                              "贴补核减 = case when %3 = 1 then 1 else K_水表示数.贴补核减 end "
-                              "from %1 A where A.本期示数 is null and A.%2 <> 0 and %5 and %6 <> %3")
-                   .arg(a, QString::fromUtf8(kStartCreditColumn), appliedFlag(QStringLiteral("A")),
-                        creditLeft(QStringLiteral("K_水表示数.贴补水量"), QStringLiteral("A.") + QString::fromUtf8(kStartCreditColumn)),
-                        carriedRowOf(QStringLiteral("A"), QStringLiteral("K_水表示数")),
-                        creditFlag(QStringLiteral("K_水表示数.贴补核减"))));
+        // the next plan, and the one to bill stays under its own flag. Such rows are rare: they are found in one
+        // pass led by the plan's rows (cross join keeps SQLite to that order) and their carried rows written each.
+        QList<QVariantList> unread;
+        {
+            QSqlQuery q = s.exec(QStringLiteral("select A.用户编号, A.水表编号, A.%2, %3 from %1 A cross join K_水表示数 K "
+                                                "where A.本期示数 is null and A.%2 <> 0 and %4 and %5 <> %3")
+                                     .arg(a, QString::fromUtf8(kStartCreditColumn), appliedFlag(QStringLiteral("A")),
+                                          carriedRowOf(QStringLiteral("A"), QStringLiteral("K")),
+                                          creditFlag(QStringLiteral("K.贴补核减"))));
+            while (q.next()) unread.append({q.value(0), q.value(1), q.value(2), q.value(3)});
+        }
+        for (const QVariantList& row : unread) {
+            const QVariant &customer = row[0], &meter = row[1], &start = row[2], &applied = row[3];
+            s.exec(QStringLiteral("update K_水表示数 set 贴补水量 = case when ? = 1 then ? else %1 end, "
+                                  "贴补核减 = case when ? = 1 then 1 else 贴补核减 end where 用户编号 = ? and (水表编号 = ? or "
+                                  "not exists (select 1 from G_抄表信息 o where o.用户编号 = ? and o.水表编号 <> ?))")
+                       .arg(creditLeft(QStringLiteral("贴补水量"), QStringLiteral("?"))),
+                   {applied, start, start, start, start, start, applied, customer, meter, customer, meter});
+        }
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "
                               "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "
