@@ -345,10 +345,11 @@ TEST_P(CustomerBusiness, ArchivesTakeTheCustomerFromTheChosenOrder)
     EXPECT_EQ(again.text, QStringLiteral("该传票已被其他操作处理,请重新选择传票号!"));
 
     sql(QStringLiteral("insert into O_A排污营业 (传票号, 用户编号, 执行情况, 开始示数, 结束示数, 是否核减) values "
-                       "('KE-100001-3', '100001', '待入库', 10, 40, 1)"));
+                       "('KE-100001-3', '100001', '待入库', 10, 40, 0)"));
     ASSERT_TRUE(archiveSewage(conn(), {"KE-100001-3", "100002", "同意", "好", "2010-08-15",
                                        scalar("select id from O_A排污营业")}).done());
-    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 贴补水量=42 and 贴补核减=1"), 1);  // the fault's 12 and 30
+    // The fault's 12 and 30, under the flag the fault's credit waits under.
+    EXPECT_EQ(count("K_水表示数", "用户编号='100001' and 贴补水量=42 and 贴补核减=0"), 1);
     EXPECT_EQ(count("K_水表示数", "用户编号='100002' and 贴补水量=0"), 1);
     EXPECT_EQ(count("F_报装申请", "用户编号='100002' and 传票号='KE-100002-1'"), 1);
 }
