@@ -152,35 +152,20 @@ QString waitingCreditClashText(const QString& order, qlonglong waiting, bool wai
 namespace {
 
 // The refusal of a credit of the other flag than the `waiting` m³ that wait on the customer's `meter` under
-// `waitingFlag`, naming the archive that left them: a sewage order of that flag, else the batch change or the
-// fault that fitted the meter with a credit.
+// `waitingFlag`, naming the archive that left them.
 QString waitingCreditClash(Step& step, const QString& customer, const QString& meter, int waitingFlag, qlonglong waiting,
                            const QVariant& sewageId)
 {
-    const QString sewage = step.scalar(QStringLiteral("select 传票号 from O_A排污营业 where 执行情况='已入库' and 用户编号=? "
-                                                      "and id<>? and %1=? and 结束示数>开始示数 and "
-                                                      "(水表编号=? or 水表编号 is null or 水表编号='' or not exists (select 1 from G_抄表信息 g "
-                                                      "where g.用户编号=O_A排污营业.用户编号 and g.水表编号=O_A排污营业.水表编号)) "
-                                                      "order by id desc limit 1")
-                                           .arg(reading::creditFlag(QStringLiteral("是否核减"))),
-                                       {customer, sewageId, waitingFlag, meter})
-                               .toString();
-    if (!sewage.isEmpty())
-        return creditFlagClashText(trimBlanks(sewage), waitingFlag != 0);
-    QString order = QStringLiteral("归档的业务");
-    const QString batch = step.scalar(QStringLiteral("select 所属总表 from P_批量换表 where 用户编号=? and 新表编号=? and "
-                                                     "coalesce(换表状态,'') in ('已入库','已归档') order by id desc limit 1"),
-                                      {customer, meter})
-                              .toString();
-    const QString fault = step.scalar(QStringLiteral("select 传票号 from O_F故障营业 where 用户编号=? and 水表编号=? and "
-                                                     "执行情况='已入库' and coalesce(贴补水量, 0)<>0 order by id desc limit 1"),
-                                      {customer, meter})
-                              .toString();
-    if (!batch.isEmpty())
-        order = reading::batchChangeName(trimBlanks(batch));
-    else if (!fault.isEmpty())
-        order = reading::faultOrderName(trimBlanks(fault));
-    return waitingCreditClashText(order, waiting, waitingFlag != 0);
+    const reading::CreditSource source = reading::creditSource(step, customer, meter, waitingFlag, sewageId);
+    switch (source.kind) {
+    case reading::CreditSource::Sewage: return creditFlagClashText(source.name, waitingFlag != 0);
+    case reading::CreditSource::Batch:
+        return waitingCreditClashText(reading::batchChangeName(source.name), waiting, waitingFlag != 0);
+    case reading::CreditSource::Fault:
+        return waitingCreditClashText(reading::faultOrderName(source.name), waiting, waitingFlag != 0);
+    case reading::CreditSource::None: break;
+    }
+    return waitingCreditClashText(QStringLiteral("归档的业务"), waiting, waitingFlag != 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "plan_tables.h"
 #include "quorvel/connection.h"
+#include "quorvel/texts.h"
 
 namespace quorvel::reading {
 
@@ -17,6 +18,32 @@ void addMissingCarriedRows(Step& step, const QString& customer, const QString& m
 }
 
 QString creditFlag(const QString& flag) { return QStringLiteral("(case when %1 = 0 then 0 else 1 end)").arg(flag); }
+
+CreditSource creditSource(Step& step, const QString& customer, const QString& meter, int flag, const QVariant& exceptSewage) {
+    const QString sewage =
+        step.scalar(QStringLiteral("select 传票号 from O_A排污营业 O where O.用户编号 = ? and coalesce(O.执行情况, '') = '已入库' "
+                                   "and coalesce(O.id <> ?, true) and %1 = ? and O.结束示数 > O.开始示数 and (O.水表编号 = ? or "
+                                   "coalesce(O.水表编号, '') = '' or not exists (select 1 from G_抄表信息 g where "
+                                   "g.用户编号 = O.用户编号 and g.水表编号 = O.水表编号)) order by O.id desc limit 1")
+                        .arg(creditFlag(QStringLiteral("O.是否核减"))),
+                    {customer, exceptSewage, flag, meter})
+            .toString();
+    if (!sewage.isEmpty()) return {CreditSource::Sewage, trimBlanks(sewage)};
+    const QString batch =
+        step.scalar(QStringLiteral("select 所属总表 from P_批量换表 where 用户编号 = ? and coalesce(换表状态, '') in ('已入库', '已归档') "
+                                   "and %1 = ? and (水表编号 = ? or 新表编号 = ?) order by id desc limit 1")
+                        .arg(creditFlag(QStringLiteral("贴补核减"))),
+                    {customer, flag, meter, meter})
+            .toString();
+    if (!batch.isEmpty()) return {CreditSource::Batch, trimBlanks(batch)};
+    const QString fault = step.scalar(QStringLiteral("select 传票号 from O_F故障营业 where 用户编号 = ? and 水表编号 = ? and "
+                                                     "coalesce(执行情况, '') = '已入库' and coalesce(贴补水量, 0) <> 0 "
+                                                     "order by id desc limit 1"),
+                                      {customer, meter})
+                              .toString();
+    if (!fault.isEmpty()) return {CreditSource::Fault, trimBlanks(fault)};
+    return {};
+}
 
 QString fittedSince(const QString& planAlias) {
     return QStringLiteral("(K_水表示数.水表编号 <> %1.水表编号 and exists (select 1 from G_抄表信息 g "

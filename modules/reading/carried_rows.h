@@ -24,6 +24,17 @@ void addMissingCarriedRows(Step& step, const QString& customer, const QString& m
 // anything else, a blank flag too, bills it. Every step that compares flags reads them through this.
 QString creditFlag(const QString& flag);
 
+// The archive that left a credit under the deduction flag `flag` on the customer's carried row of `meter`: the
+// latest archived sewage order of that flag (not `exceptSewage`) for the meter, one naming none, or one whose meter
+// left the customer since; else the latest batch change of that flag that took the meter out or fitted it; else
+// the latest archived fault that fitted the meter with a credit.
+struct CreditSource {
+    enum Kind { None, Sewage, Batch, Fault } kind = None;
+    QString name;  // the order number; the master meter of a batch change
+};
+CreditSource creditSource(Step& step, const QString& customer, const QString& meter, int flag,
+                          const QVariant& exceptSewage = QVariant());
+
 // A condition on a row of K_水表示数 that a plan row (alias `planAlias`) of the same customer moves on: the
 // carried row holds a meter the customer's register has in place of the plan row's (fitted since the plan
 // was made), so the plan's reading is another meter's.

@@ -59,9 +59,7 @@ std::optional<std::pair<QString, QString>> replacedReadMeter(Step& s, const QStr
 // The carried row (alias `carried`) of a plan row (alias `row`): of its customer and meter, or its customer's only
 // one where the register holds one meter (older data), as generation takes it.
 QString carriedRowOf(const QString& row, const QString& carried) {
-    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or not exists (select 1 from G_抄表信息 o "
-                          "where o.用户编号 = %1.用户编号 and o.水表编号 <> %1.水表编号))")
-        .arg(row, carried);
+    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or %3)").arg(row, carried, soleMeter(row));
 }
 
 // The flag generation applied to the credit that waited for a plan row (alias `row`): 1 where the row bills
@@ -84,19 +82,14 @@ std::optional<std::pair<QString, QString>> creditFlagChanged(Step& s, const QStr
     const QString customer = trimBlanks(row.value(0).toString());
     const QString meter = trimBlanks(row.value(1).toString());
     const int flag = row.value(2).toInt();
-    // The sewage credit archived under that flag, else the batch change that set it.
-    const QSqlRecord sewage = s.lookup(
-        QStringLiteral("select 传票号 from O_A排污营业 where 用户编号 = ? and coalesce(执行情况, '') = '已入库' and %1 = ? "
-                       "and (水表编号 = ? or coalesce(水表编号, '') = '') order by id desc limit 1")
-            .arg(creditFlag(QStringLiteral("是否核减"))),
-        {customer, flag, meter});
-    if (!sewage.isEmpty()) return std::pair{meter, sewageOrderName(trimBlanks(sewage.value(0).toString()))};
-    const QSqlRecord batch = s.lookup(
-        QStringLiteral("select 所属总表 from P_批量换表 where 用户编号 = ? and coalesce(换表状态, '') in ('已入库', '已归档') and "
-                       "%1 = ? and (水表编号 = ? or 新表编号 = ?) order by id desc limit 1")
-            .arg(creditFlag(QStringLiteral("贴补核减"))),
-        {customer, flag, meter, meter});
-    return std::pair{meter, batch.isEmpty() ? tr8("归档的业务") : batchChangeName(trimBlanks(batch.value(0).toString()))};
+    const CreditSource source = creditSource(s, customer, meter, flag);
+    switch (source.kind) {
+        case CreditSource::Sewage: return std::pair{meter, sewageOrderName(source.name)};
+        case CreditSource::Batch: return std::pair{meter, batchChangeName(source.name)};
+        case CreditSource::Fault: return std::pair{meter, faultOrderName(source.name)};
+        case CreditSource::None: break;
+    }
+    return std::pair{meter, tr8("归档的业务")};
 }
 
 bool tableExists(Connection& connection, Step& step, const QString& table) {
@@ -482,21 +475,24 @@ Outcome submitPlan(Connection& connection, const QString& planName) {
         // pass led by the plan's rows (cross join keeps SQLite to that order) and their carried rows written each.
         QList<QVariantList> unread;
         {
-            QSqlQuery q = s.exec(QStringLiteral("select A.用户编号, A.水表编号, A.%2, %3 from %1 A cross join K_水表示数 K "
+            QSqlQuery q = s.exec(QStringLiteral("select %3, A.%2, K.用户编号, K.水表编号 from %1 A cross join K_水表示数 K "
                                                 "where A.本期示数 is null and A.%2 <> 0 and %4 and %5 <> %3")
                                      .arg(a, QString::fromUtf8(kStartCreditColumn), appliedFlag(QStringLiteral("A")),
                                           carriedRowOf(QStringLiteral("A"), QStringLiteral("K")),
                                           creditFlag(QStringLiteral("K.贴补核减"))));
-            while (q.next()) unread.append({q.value(0), q.value(1), q.value(2), q.value(3)});
+            while (q.next()) {
+                // applied flag, start credit (the credit-left rule reads it four times), applied flag, carried row's key
+                const QVariant applied = q.value(0), start = q.value(1);
+                unread.append({applied, start, start, start, start, start, applied, q.value(2), q.value(3)});
+            }
         }
-        for (const QVariantList& row : unread) {
-            const QVariant &customer = row[0], &meter = row[1], &start = row[2], &applied = row[3];
+        // Each carried row by its key: a flag the plan billed keeps its credit whole under flag 1, one it kept out
+        // takes that credit off.
+        for (const QVariantList& params : unread)
             s.exec(QStringLiteral("update K_水表示数 set 贴补水量 = case when ? = 1 then ? else %1 end, "
-                                  "贴补核减 = case when ? = 1 then 1 else 贴补核减 end where 用户编号 = ? and (水表编号 = ? or "
-                                  "not exists (select 1 from G_抄表信息 o where o.用户编号 = ? and o.水表编号 <> ?))")
-                       .arg(creditLeft(QStringLiteral("贴补水量"), QStringLiteral("?"))),
-                   {applied, start, start, start, start, start, applied, customer, meter, customer, meter});
-        }
+                                  "贴补核减 = case when ? = 1 then 1 else 贴补核减 end where %2")
+                       .arg(creditLeft(QStringLiteral("贴补水量"), QStringLiteral("?")), customerMeterWhere()),
+                   params);
         // The next plan's generation reads the master meters' last reading and plan from here.
         s.exec(QStringLiteral("update D_总表信息 set 抄表示数 = B.本期示数, 抄表计划 = ? from %1 B "
                               "where B.总表名称 = D_总表信息.总表名称 and D_总表信息.总表性质 = '一级总表' "

@@ -104,7 +104,8 @@ ChargeRates readChargeRates(Step& step, const QString& table, const QString& cus
                                {customer, meter});
     // A row read before a fault or batch change replaced its meter keeps that meter's reading, and is priced as
     // when it was read: the old meter's model, and the use type of the register row the new meter took over,
-    // which is the customer's row whose meter the plan has no row of. A closed account's row (its mark in place
+    // which is the customer's row whose meter the plan has no row of (the one the fault or batch change fitted, where
+    // several are). A closed account's row (its mark in place
     // of a meter) takes none: the closing bills what is still due. All 0 without a plan row or register row.
     if (q.isEmpty())
         q = step.lookup(
@@ -112,7 +113,11 @@ ChargeRates readChargeRates(Step& step, const QString& table, const QString& cus
                        customerMeterWhere(QStringLiteral("C")) +
                            QStringLiteral(" and A.水表编号 <> '销户' and not exists (select 1 from G_抄表信息 g where "
                                           "g.用户编号 = C.用户编号 and g.水表编号 = C.水表编号) and not exists (select 1 from %1 x "
-                                          "where x.用户编号 = A.用户编号 and x.水表编号 = A.水表编号) order by A.id limit 1")
+                                          "where x.用户编号 = A.用户编号 and x.水表编号 = A.水表编号) order by case when exists "
+                                          "(select 1 from O_F故障营业 F where F.用户编号 = C.用户编号 and F.原表编号 = C.水表编号 and "
+                                          "F.水表编号 = A.水表编号 and F.执行情况 = '已入库') or exists (select 1 from P_批量换表 P "
+                                          "where P.用户编号 = C.用户编号 and P.水表编号 = C.水表编号 and P.新表编号 = A.水表编号 and "
+                                          "P.换表状态 in ('已入库', '已归档')) then 0 else 1 end, A.id limit 1")
                                .arg(table)),
             {customer, meter.isEmpty() ? QVariant() : QVariant(meter)});
     return q.isEmpty() ? ChargeRates{} : ratesFrom(q);

@@ -133,6 +133,19 @@ protected:
         const reading::CustomerReadingResult stored = reading::storeCustomerReading(conn(), in);
         ASSERT_TRUE(stored.outcome.written) << stored.outcome.message.toStdString() << stored.outcome.error.toStdString();
     }
+    // The grid's entry of `current` in the first plan's row of the customer's `meter`, shown from `previous`.
+    reading::CustomerReadingResult typeReading(const QString& meter, long long previous, long long current)
+    {
+        reading::CustomerReading in;
+        in.plan = kPlan1;
+        in.master = QStringLiteral("ZB");
+        in.customer = kCustomer;
+        in.meter = meter;
+        in.previous = previous;
+        in.current = current;
+        in.readingText = QString::number(current);
+        return reading::storeCustomerReading(conn(), in);
+    }
     void read(const QString& plan, long long volume) { readMeter(plan, meterOf(), volume); }
     // The rows not read yet read 10 m³, then the plan is settled and submitted.
     void settleAndSubmit(const QString& plan)

@@ -327,15 +327,7 @@ TEST_P(CreditsAndMeters, ABatchChangeHoldsTheReadingItCreditedFrom)
     EXPECT_EQ(carriedRows(), "N9|0|10|1");
 
     const std::string held = reading::batchCreditedText(QStringLiteral("M002"), QStringLiteral("ZB")).toStdString();
-    reading::CustomerReading typed;
-    typed.plan = kPlan1;
-    typed.master = QStringLiteral("ZB");
-    typed.customer = kCustomer;
-    typed.meter = QStringLiteral("M002");
-    typed.previous = 100;
-    typed.current = 125;
-    typed.readingText = QStringLiteral("125");
-    const reading::CustomerReadingResult grid = reading::storeCustomerReading(conn(), typed);
+    const reading::CustomerReadingResult grid = typeReading(QStringLiteral("M002"), 100, 125);
     EXPECT_FALSE(grid.outcome.written);
     EXPECT_EQ(grid.outcome.message.toStdString(), held);
     EXPECT_EQ(grid.stored.toLongLong(), 120);

@@ -28,32 +28,22 @@ protected:
             out << Decimal::fromVariant(v).rounded(2).toString(2);
         return out.join(u'|').toStdString();
     }
-    reading::CustomerReadingResult typeReading(const QString& meter, long long previous, long long current)
-    {
-        reading::CustomerReading in;
-        in.plan = kPlan1;
-        in.master = QStringLiteral("ZB");
-        in.customer = kCustomer;
-        in.meter = meter;
-        in.previous = previous;
-        in.current = current;
-        in.readingText = QString::number(current);
-        return reading::storeCustomerReading(conn(), in);
-    }
 };
 
 // M002 (DN15) read 100 → 120: 20 m³ at 2.50, the DN15 capacity fee 10 a month and the sewage charge. A fault then
 // fits F2, a DN20 meter that has no capacity fee. The row is priced as when read when the grid passes over it, when
 // another reading is typed and by finance's correction; for a customer with a second meter of another use type too,
-// whose row the plan also holds.
+// whose row the plan also holds, and where a second fault replaced that meter after its reading too (F3): each row
+// takes the register row its own fault fitted.
 TEST_P(ReplacedReadRows, AReadRowIsPricedAsWhenReadAfterAFaultReplacedItsMeter)
 {
-    for (const bool twoMeters : {false, true}) {
-        SCOPED_TRACE(twoMeters ? "one of two meters" : "one meter");
+    enum Meters { One, Two, TwoReplaced };
+    for (const Meters meters : {One, Two, TwoReplaced}) {
+        SCOPED_TRACE(meters == One ? "one meter" : meters == Two ? "one of two meters" : "both of two meters replaced");
         fresh();
         if (HasFatalFailure())
             return;
-        if (twoMeters) {
+        if (meters != One) {
             addSecondMeter();
             sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('商业', 4, 0, 0)"));
             sql(QStringLiteral("update G_抄表信息 set 用水性质='商业' where 水表编号='M009'"));
@@ -61,9 +51,17 @@ TEST_P(ReplacedReadRows, AReadRowIsPricedAsWhenReadAfterAFaultReplacedItsMeter)
         generate(kPlan1, "9", "10");
         readMeter(kPlan1, QStringLiteral("M002"), 20);
         ASSERT_EQ(items(QStringLiteral("M002")), "50.00|20.00|15.00");
+        if (meters != One)
+            readMeter(kPlan1, QStringLiteral("M009"), 10);
         const Outcome fault = archiveFaultOf(0, 5, QStringLiteral("M002"));
         ASSERT_TRUE(fault.done()) << fault.text.toStdString();
         sql(QStringLiteral("update E_水表信息 set 规格型号='DN20' where 水表编号='F2'"));
+        if (meters == TwoReplaced) {
+            const Outcome second = archiveFaultOf(0, 5, QStringLiteral("M009"));
+            ASSERT_TRUE(second.done()) << second.text.toStdString();
+            ASSERT_TRUE(typeReading(QStringLiteral("M009"), 300, 310).outcome.written);
+            EXPECT_EQ(items(QStringLiteral("M009")), "40.00|0.00|0.00");
+        }
 
         const reading::CustomerReadingResult passed = typeReading(QStringLiteral("M002"), 100, 120);
         ASSERT_TRUE(passed.outcome.written) << passed.outcome.message.toStdString();
@@ -73,8 +71,6 @@ TEST_P(ReplacedReadRows, AReadRowIsPricedAsWhenReadAfterAFaultReplacedItsMeter)
         EXPECT_EQ(items(QStringLiteral("M002")), "62.50|20.00|15.00");
 
         readMeter(kPlan1, QStringLiteral("M003"), 10, kOther);
-        if (twoMeters)
-            readMeter(kPlan1, QStringLiteral("M009"), 10);
         const Outcome settled = finance::settleMasterMeter(conn(), kPlan1, QStringLiteral("ZB"), QDate(2010, 11, 1));
         ASSERT_TRUE(settled.done()) << settled.text.toStdString();
         const Outcome corrected = finance::resettleCustomer(conn(), kPlan1, kCustomer, QStringLiteral("M002"),
@@ -87,7 +83,7 @@ TEST_P(ReplacedReadRows, AReadRowIsPricedAsWhenReadAfterAFaultReplacedItsMeter)
                       .toString(2)
                       .toStdString(),
                   "105.00");
-        if (twoMeters)
+        if (meters != One)
             EXPECT_EQ(items(QStringLiteral("M009")), "40.00|0.00|0.00");
     }
 }
