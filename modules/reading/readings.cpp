@@ -75,6 +75,7 @@ ChargeRates ratesFrom(const QSqlRecord& q) {
     rates.maxReading = whole(q.value(7));
     return rates;
 }
+
 // The rates of the register row A that `where` finds (its first by id), outside a plan: the plan's months 0.
 // Nothing without such a row or use type.
 std::optional<ChargeRates> ratesOf(Step& step, const QString& where, const QVariantList& params) {
@@ -104,9 +105,9 @@ ChargeRates readChargeRates(Step& step, const QString& table, const QString& cus
                                {customer, meter});
     // A row read before a fault or batch change replaced its meter keeps that meter's reading, and is priced as
     // when it was read: the old meter's model, and the use type of the register row the new meter took over,
-    // which is the customer's row whose meter the plan has no row of (the one the fault or batch change fitted, where
-    // several are). A closed account's row (its mark in place
-    // of a meter) takes none: the closing bills what is still due. All 0 without a plan row or register row.
+    // which is the customer's row whose meter the plan has no row of (of several, the one the row's own fault or
+    // batch change fitted). A closed account's row (its mark in place of a meter) takes none: the closing bills
+    // what is still due. All 0 without a plan row or register row.
     if (q.isEmpty())
         q = step.lookup(
             select.arg(table, QStringLiteral("A.用户编号 = C.用户编号"),
