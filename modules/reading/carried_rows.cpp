@@ -62,21 +62,34 @@ QString startCredit(const QString& planAlias) {
     return QStringLiteral("coalesce(%1%2, %1贴补水量)").arg(a, QString::fromUtf8(kStartCreditColumn));
 }
 
+namespace {
+
+// The rows (alias x) of a plan's customer table that took their credit off the customer's carried row of `meter`
+// (SQL expressions): the rows of that meter, and a read row that kept a meter a fault or batch change replaced
+// since with it, whose carried row the archive moved on to the meter fitted.
+QString creditTakers(const QString& customer, const QString& meter) {
+    return QStringLiteral("x.用户编号 = %1 and (coalesce(x.水表编号, '') = coalesce(%2, '') or x.水表编号 in (%3))")
+        .arg(customer, meter, replacedBy(customer, meter));
+}
+
+}  // namespace
+
 QString openPlansCredit(Step& step, const QString& customer, const QString& meter) {
     QStringList sums{QStringLiteral("0")};
     for (const QString& plan : openPlanNames(step))
-        sums << QStringLiteral("coalesce((select sum(%4) from %1 x where x.用户编号 = %2 and "
-                               "coalesce(x.水表编号, '') = coalesce(%3, '')), 0)")
-                    .arg(customerTable(plan), customer, meter, startCredit(QStringLiteral("x")));
+        sums << QStringLiteral("coalesce((select sum(%2) from %1 x where %3), 0)")
+                    .arg(customerTable(plan), startCredit(QStringLiteral("x")), creditTakers(customer, meter));
     return QStringLiteral("(") + sums.join(QStringLiteral(" + ")) + QStringLiteral(")");
 }
 
 qlonglong openPlansCreditOf(Step& step, const QString& customer, const QString& meter) {
     qlonglong sum = 0;
+    const QVariant meterValue = meter.isEmpty() ? QVariant() : QVariant(meter);
     for (const QString& plan : openPlanNames(step))
-        sum += step.scalar(QStringLiteral("select coalesce(sum(%3), 0) from %1 where %2")
-                               .arg(customerTable(plan), customerMeterWhere(), startCredit(QString())),
-                           {customer, meter.isEmpty() ? QVariant() : QVariant(meter)})
+        sum += step.scalar(QStringLiteral("select coalesce(sum(%2), 0) from %1 x where %3")
+                               .arg(customerTable(plan), startCredit(QStringLiteral("x")),
+                                    creditTakers(QStringLiteral("?"), QStringLiteral("?"))),
+                           {customer, meterValue, customer, meterValue})
                    .toLongLong();
     return sum;
 }

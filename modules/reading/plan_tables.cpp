@@ -213,9 +213,38 @@ QString soleMeter(const QString& registerAlias) {
         .arg(registerAlias);
 }
 
+namespace {
+
+// A chain of replacements from (customer, meter) on, one meter a row: `from` and `to` name the order's columns
+// of the meter a step leaves and the one it reaches. The server types the start as the orders' columns, which a
+// recursive union needs. Every lookup goes through the orders' customer index.
+QString replacementChain(const QString& customer, const QString& meter, const char* faultFrom, const char* faultTo,
+                         const char* batchFrom, const char* batchTo) {
+    return QStringLiteral(
+               "with recursive chain(u, m) as (select cast(%1 as varchar(16)), cast(%2 as varchar(16)) union "
+               "select c.u, coalesce(F.%4, P.%6) from chain c "
+               "left join O_F故障营业 F on F.用户编号 = c.u and F.%3 = c.m and F.执行情况 = '已入库' "
+               "left join P_批量换表 P on P.用户编号 = c.u and P.%5 = c.m and P.换表状态 in ('已入库', '已归档') "
+               "where coalesce(F.%4, P.%6) is not null) select m from chain")
+        .arg(customer, meter, QString::fromUtf8(faultFrom), QString::fromUtf8(faultTo), QString::fromUtf8(batchFrom),
+             QString::fromUtf8(batchTo));
+}
+
+}  // namespace
+
+QString fittedInPlaceOf(const QString& customer, const QString& meter) {
+    return replacementChain(customer, meter, "原表编号", "水表编号", "水表编号", "新表编号");
+}
+
+QString replacedBy(const QString& customer, const QString& meter) {
+    return replacementChain(customer, meter, "水表编号", "原表编号", "新表编号", "水表编号");
+}
+
 QString registerJoin(const QString& planAlias, const QString& registerAlias) {
-    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or %3)")
-        .arg(planAlias, registerAlias, soleMeter(registerAlias));
+    return QStringLiteral("%2.用户编号 = %1.用户编号 and (%2.水表编号 = %1.水表编号 or %3 or not exists (select 1 from "
+                          "G_抄表信息 own where own.用户编号 = %1.用户编号 and own.水表编号 = %1.水表编号) and %2.水表编号 in (%4))")
+        .arg(planAlias, registerAlias, soleMeter(registerAlias),
+             fittedInPlaceOf(planAlias + QStringLiteral(".用户编号"), planAlias + QStringLiteral(".水表编号")));
 }
 
 QStringList splitRange(const QString& range) {

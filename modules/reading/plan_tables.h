@@ -86,10 +86,18 @@ QString customerRowOrder(bool printedFirst);
 // The register row `registerAlias` of G_抄表信息 holds its customer's only meter there.
 QString soleMeter(const QString& registerAlias);
 
+// The meters archived faults and batch changes of the customer fitted in place of `meter` (both SQL
+// expressions), and in place of those in turn, as a select of one column: `meter` first among them.
+QString fittedInPlaceOf(const QString& customer, const QString& meter);
+// The meters that `meter` of the customer took the place of through archived faults and batch changes, and so
+// on back, as a select of one column: `meter` among them.
+QString replacedBy(const QString& customer, const QString& meter);
+
 // The join condition of the customer table's rows (alias `planAlias`) to their own rows of the register
 // G_抄表信息 (alias `registerAlias`): by customer and meter, so that a customer with several meters is
 // counted once per row. A customer with one meter in the register keeps it when the plan row names another
-// (a meter changed since the plan was made), as a join by customer alone did.
+// (a meter changed since the plan was made), as a join by customer alone did; a row whose meter a fault or
+// batch change replaced takes the register row of the meter fitted in its place.
 QString registerJoin(const QString& planAlias, const QString& registerAlias);
 
 // The master meters of a plan's reading range 抄表范围: each piece before a ";" whose trimmed text is

@@ -104,23 +104,16 @@ ChargeRates readChargeRates(Step& step, const QString& table, const QString& cus
                                           QStringLiteral("A.用户编号 = ? and A.水表编号 = ? order by A.id limit 1")),
                                {customer, meter});
     // A row read before a fault or batch change replaced its meter keeps that meter's reading, and is priced as
-    // when it was read: the old meter's model, and the use type of the register row the new meter took over,
-    // which is the customer's row whose meter the plan has no row of (of several, the one the row's own fault or
-    // batch change fitted). A closed account's row (its mark in place of a meter) takes none: the closing bills
-    // what is still due. All 0 without a plan row or register row.
-    if (q.isEmpty())
-        q = step.lookup(
-            select.arg(table, QStringLiteral("A.用户编号 = C.用户编号"),
-                       customerMeterWhere(QStringLiteral("C")) +
-                           QStringLiteral(" and A.水表编号 <> '销户' and not exists (select 1 from G_抄表信息 g where "
-                                          "g.用户编号 = C.用户编号 and g.水表编号 = C.水表编号) and not exists (select 1 from %1 x "
-                                          "where x.用户编号 = A.用户编号 and x.水表编号 = A.水表编号) order by case when exists "
-                                          "(select 1 from O_F故障营业 F where F.用户编号 = C.用户编号 and F.原表编号 = C.水表编号 and "
-                                          "F.水表编号 = A.水表编号 and F.执行情况 = '已入库') or exists (select 1 from P_批量换表 P "
-                                          "where P.用户编号 = C.用户编号 and P.水表编号 = C.水表编号 and P.新表编号 = A.水表编号 and "
-                                          "P.换表状态 in ('已入库', '已归档')) then 0 else 1 end, A.id limit 1")
-                               .arg(table)),
-            {customer, meter.isEmpty() ? QVariant() : QVariant(meter)});
+    // when it was read: the old meter's model, and the use type of the register row that took the meter fitted in
+    // its place (following a fitted meter replaced again). The order is the evidence: a row whose meter left the
+    // register otherwise (a closed account, its mark in place of a meter) takes no rates, never another meter's;
+    // the closing bills what is still due. All 0 without a plan row or register row.
+    if (q.isEmpty() && !meter.isEmpty())
+        q = step.lookup(select.arg(table,
+                                   QStringLiteral("A.用户编号 = C.用户编号 and A.水表编号 <> C.水表编号 and A.水表编号 in (%1)")
+                                       .arg(fittedInPlaceOf(QStringLiteral("C.用户编号"), QStringLiteral("C.水表编号"))),
+                                   QStringLiteral("C.用户编号 = ? and C.水表编号 = ? order by A.id limit 1")),
+                        {customer, meter});
     return q.isEmpty() ? ChargeRates{} : ratesFrom(q);
 }
 
@@ -561,7 +554,8 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                 if (server) {
                     // The register row of the same meter is an equal join, which the server shares among its
                     // workers. Rows without one (a meter changed since the plan was made) are few: they are
-                    // summed apart, from their own master meters' rows, with their customer's only meter.
+                    // summed apart, from their own master meters' rows, with their customer's only meter or the
+                    // one a fault or batch change fitted in place of theirs.
                     filled(QStringLiteral("master_statistics_types"),
                            QStringLiteral("select A.所属总表 as m, G.用水性质 as t, sum(A.抄表水量) as vol, "
                                           "G.用户编号 is null as lost from %1 A left join G_抄表信息 G "
@@ -574,7 +568,7 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                                QStringLiteral("select distinct m from master_statistics_types where lost"));
                         s.exec(QStringLiteral("analyze master_statistics_lost_masters"));
                         filled(QStringLiteral("master_statistics_lost"),
-                               QStringLiteral("select A.所属总表 as m, A.用户编号, A.抄表水量 as vol from %1 A "
+                               QStringLiteral("select A.所属总表 as m, A.用户编号, A.水表编号, A.抄表水量 as vol from %1 A "
                                               "join master_statistics_lost_masters L on L.m = A.所属总表 "
                                               "where A.抄表水量 > 0 and not exists (select 1 from G_抄表信息 x "
                                               "where x.用户编号 = A.用户编号 and x.水表编号 = A.水表编号)")
@@ -582,8 +576,8 @@ Outcome computeMasterStatistics(Connection& connection, const QString& plan) {
                         s.exec(QStringLiteral("analyze master_statistics_lost"));
                         s.exec(QStringLiteral("insert into master_statistics_types (m, t, vol, lost) "
                                               "select R.m, G.用水性质, sum(R.vol), false from master_statistics_lost R "
-                                              "join G_抄表信息 G on G.用户编号 = R.用户编号 where %1 group by R.m, G.用水性质")
-                                   .arg(soleMeter(QStringLiteral("G"))));
+                                              "join G_抄表信息 G on %1 group by R.m, G.用水性质")
+                                   .arg(registerJoin(QStringLiteral("R"), QStringLiteral("G"))));
                     }
                     source = QStringLiteral("(select m, t, vol from master_statistics_types where not lost) Y");
                 } else {
