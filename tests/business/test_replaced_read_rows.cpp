@@ -15,6 +15,19 @@ namespace {
 
 class ReplacedReadRows : public CreditsAndMeters {
 protected:
+    // Each case on an empty plant; false when setting it up failed.
+    bool freshCase()
+    {
+        fresh();
+        return !HasFatalFailure();
+    }
+    // The second meter M009 of the use type 商业 (4 a m³, the sewage rate given) under `master`.
+    void addCommercialMeter(int sewageRate = 0, const QString& master = QStringLiteral("ZB"))
+    {
+        addSecondMeter();
+        sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('商业', 4, ?, 0)"), {sewageRate});
+        sql(QStringLiteral("update G_抄表信息 set 用水性质='商业', 总表名称=? where 水表编号='M009'"), {master});
+    }
     // Water, capacity fee and sewage charge of the plan row of `meter`.
     std::string items(const QString& meter)
     {
@@ -44,13 +57,10 @@ TEST_P(ReplacedReadRows, AReadRowIsPricedAsWhenReadAfterAFaultReplacedItsMeter)
                      : meters == Two               ? "one of two meters"
                      : meters == TwoReplaced       ? "both of two meters replaced"
                                                    : "the fitted meter replaced again");
-        fresh();
-        if (HasFatalFailure())
+        if (!freshCase())
             return;
         if (meters != One) {
-            addSecondMeter();
-            sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('商业', 4, 0, 0)"));
-            sql(QStringLiteral("update G_抄表信息 set 用水性质='商业' where 水表编号='M009'"));
+            addCommercialMeter();
         }
         generate(kPlan1, "9", "10");
         readMeter(kPlan1, QStringLiteral("M002"), 20);
@@ -103,13 +113,10 @@ TEST_P(ReplacedReadRows, AClosedAccountsReadRowIsNotPricedAgain)
 {
     for (const bool secondMeter : {false, true}) {
         SCOPED_TRACE(secondMeter ? "the other meter of another type outside the plan" : "one meter");
-        fresh();
-        if (HasFatalFailure())
+        if (!freshCase())
             return;
         if (secondMeter) {
-            addSecondMeter();
-            sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('商业', 4, 1, 0)"));
-            sql(QStringLiteral("update G_抄表信息 set 用水性质='商业', 总表名称='ZB2' where 水表编号='M009'"));
+            addCommercialMeter(1, QStringLiteral("ZB2"));
         }
         generate(kPlan1, "9", "10");
         readMeter(kPlan1, QStringLiteral("M002"), 20);
@@ -131,12 +138,9 @@ TEST_P(ReplacedReadRows, TheMasterStatisticsCountAReplacedMetersReadRowUnderItsT
 {
     for (const bool twice : {false, true}) {
         SCOPED_TRACE(twice ? "the fitted meter replaced again" : "one fault");
-        fresh();
-        if (HasFatalFailure())
+        if (!freshCase())
             return;
-        addSecondMeter();
-        sql(QStringLiteral("insert into B_用水性质 (用水性质, 水费单价, 排污水费, 水资源费) values ('商业', 4, 0, 0)"));
-        sql(QStringLiteral("update G_抄表信息 set 用水性质='商业' where 水表编号='M009'"));
+        addCommercialMeter();
         generate(kPlan1, "9", "10");
         readMeter(kPlan1, QStringLiteral("M002"), 20);
         readMeter(kPlan1, QStringLiteral("M009"), 10);
@@ -167,8 +171,7 @@ TEST_P(ReplacedReadRows, ACreditTheReplacedMetersReadRowTookWaitsNoMore)
 {
     for (const bool secondMeter : {false, true}) {
         SCOPED_TRACE(secondMeter ? "two meters" : "one meter");
-        fresh();
-        if (HasFatalFailure())
+        if (!freshCase())
             return;
         if (secondMeter) {
             addSecondMeter();
