@@ -14,7 +14,8 @@ class MasterReadingKeysOnScreen : public ReadingBookOnScreen {
 protected:
     QString storedMasterReading()
     {
-        const QVariant v = scalar(QStringLiteral("select 本期示数 from CB_%1_B where 总表名称 = 'M1'").arg(kBookPlan));
+        const QVariant v =
+            scalar(QStringLiteral("select 本期示数 from CB_%1_B where 总表名称 = 'M1'").arg(kBookPlan));
         return v.isNull() ? QStringLiteral("-") : QString::number(v.toLongLong());
     }
 };
@@ -35,7 +36,8 @@ TEST_P(MasterReadingKeysOnScreen, AfterConfirmingThePlanTheDigitsTypedGoToTheFir
             ASSERT_TRUE(confirm);
             ASSERT_TRUE(waitFor([&] { return confirm->isVisible(); }));
             x::click(confirm->mapToGlobal(confirm->rect().center()));
-            ASSERT_TRUE(waitFor([&] { return !w.sPanFrm_EA->isVisible() && w.sGrid_E->cell(2, 1) == QStringLiteral("M1"); }));
+            ASSERT_TRUE(waitFor(
+                [&] { return !w.sPanFrm_EA->isVisible() && w.sGrid_E->cell(2, 1) == QStringLiteral("M1"); }));
             ASSERT_TRUE(waitFor([&] { return x::hasFocus(&w); })) << x::focusNow();
 
             x::type(QStringLiteral("1200"));
