@@ -211,7 +211,9 @@ QString openMeterOrderNamed(const QString& customer, const QString& meter)
 
 QString inMeterChangeText(const QString& meter, const QString& master)
 {
-    return QStringLiteral("水表%1已经列入总表%2的批量换表,请在批量换表完成以后再申请!").arg(meter, master);
+    return QStringLiteral("水表%1已经列入总表%2的批量换表,请在批量换表完成以后再申请,"
+                          "或在批量换表中用“剔除非换表用户”剔除该用户以后再申请!")
+        .arg(meter, master);
 }
 
 void requireNoOpenMeterOrder(Step& step, const QString& customer, const QString& meter)

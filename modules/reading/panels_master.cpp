@@ -100,6 +100,10 @@ void TFrm_MRDG::sBut_EA2Click() {
         return;
     }
     paintMasterGrid();
+    // The keyboard goes to the first reading cell before the dialog hides, which would hand it to the first
+    // button of the window.
+    sGrid_E->selectCell(5, 1);
+    sGrid_E->setFocus();
     if (CurrentSubPanel) CurrentSubPanel->hide();
 }
 

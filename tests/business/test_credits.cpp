@@ -220,17 +220,20 @@ TEST_P(CreditsAndMeters, BatchChangeAndOpenOrdersWaitForEachOther)
         EXPECT_EQ(meterOf(kOther).toStdString(), "N3");
         EXPECT_EQ(count("P_批量换表", "用户编号=? and 换表状态='待换表'", {kCustomer}), 1);
 
-        // The batch first: the order is refused naming it, and taken once the meter is out of the batch.
+        // The batch first: the order is refused naming it and the removal, and taken once the customer is removed.
         fresh();
         if (HasFatalFailure())
             return;
         fillBatch();
         const Outcome refused = c.apply(order);
         EXPECT_EQ(refused.kind, Outcome::Kind::Refused);
-        EXPECT_EQ(refused.text.toStdString(), inMeterChangeText(QStringLiteral("M002"), QStringLiteral("ZB")).toStdString());
+        EXPECT_EQ(refused.text.toStdString(), "水表M002已经列入总表ZB的批量换表,请在批量换表完成以后再申请,"
+                                              "或在批量换表中用“剔除非换表用户”剔除该用户以后再申请!");
         EXPECT_EQ(count("O_F故障营业") + count("O_C销户营业") + count("O_D移表营业") + count("O_E暂停营业") + count("O_G暂停恢复"), 0);
-        sql(QStringLiteral("delete from P_批量换表 where 用户编号=?"), {kCustomer});
-        EXPECT_TRUE(c.apply(order).done());
+        ASSERT_TRUE(removeMeterChangeRow(conn(), scalar(QStringLiteral("select id from P_批量换表 where 用户编号=?"), {kCustomer}))
+                        .done());
+        const Outcome taken = c.apply(order);
+        EXPECT_TRUE(taken.done()) << taken.text.toStdString();
     }
 }
 
