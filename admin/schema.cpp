@@ -605,6 +605,25 @@ const QList<Migration>& migrations() {
                      addMissingColumn(step, table, QString::fromUtf8(reading::kStartCreditColumn), kWhole);
              }
          }},
+        // A meter is not deleted while an open plan's row names it: the open plans' customer tables take the
+        // index on 水表编号 that generation now builds. Submitted plans are not looked in.
+        {15,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             const Dialect& dialect = dialectOf(step);
+             const QStringList tables = tableNames(step, dialect);
+             QStringList plans;
+             {
+                 QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划 where coalesce(计划状态, '') <> '完成'"));
+                 while (q.next()) plans << trimBlanks(q.value(0).toString());
+             }
+             for (const QString& plan : plans) {
+                 if (!reading::isValidPlanName(plan)) continue;
+                 const QString table = reading::customerTable(plan);
+                 if (tables.contains(table.toLower()) && hasColumn(step, table, QStringLiteral("水表编号")))
+                     reading::createMeterIndex(step, plan);
+             }
+         }},
     };
     return list;
 }
