@@ -610,15 +610,8 @@ const QList<Migration>& migrations() {
         {15,
          [](Step& step, Kind kind) {
              if (kind != Kind::Plant) return;
-             const Dialect& dialect = dialectOf(step);
-             const QStringList tables = tableNames(step, dialect);
-             QStringList plans;
-             {
-                 QSqlQuery q = step.exec(QStringLiteral("select 计划名称 from J_抄表计划 where coalesce(计划状态, '') <> '完成'"));
-                 while (q.next()) plans << trimBlanks(q.value(0).toString());
-             }
-             for (const QString& plan : plans) {
-                 if (!reading::isValidPlanName(plan)) continue;
+             const QStringList tables = tableNames(step, dialectOf(step));
+             for (const QString& plan : reading::openPlanNames(step)) {
                  const QString table = reading::customerTable(plan);
                  if (tables.contains(table.toLower()) && hasColumn(step, table, QStringLiteral("水表编号")))
                      reading::createMeterIndex(step, plan);
