@@ -605,6 +605,18 @@ const QList<Migration>& migrations() {
                      addMissingColumn(step, table, QString::fromUtf8(reading::kStartCreditColumn), kWhole);
              }
          }},
+        // A meter is not deleted while an open plan's row names it: the open plans' customer tables take the
+        // index on 水表编号 that generation now builds. Submitted plans are not looked in.
+        {15,
+         [](Step& step, Kind kind) {
+             if (kind != Kind::Plant) return;
+             const QStringList tables = tableNames(step, dialectOf(step));
+             for (const QString& plan : reading::openPlanNames(step)) {
+                 const QString table = reading::customerTable(plan);
+                 if (tables.contains(table.toLower()) && hasColumn(step, table, QStringLiteral("水表编号")))
+                     reading::createMeterIndex(step, plan);
+             }
+         }},
     };
     return list;
 }

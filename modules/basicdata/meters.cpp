@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "plan_tables.h"
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
 #include "quorvel/texts.h"
@@ -177,6 +178,8 @@ Notice meterDeletionRefusal(const QString& state) {
 
 Result deleteMeter(Connection& connection, const QVariant& id) {
     return runUnit(connection, [&](Step& step, Result& result) {
+        // The open plans are held before the meter's row, in the order the steps that fit meters take them.
+        const QStringList plans = reading::holdOpenPlans(step);
         // The state is tested again: the meter may have been put in use since the list was read.
         const QString state = trimBlanks(storedValue(step, kTable, QStringLiteral("水表状态"), id).toString());
         const Notice inUse = meterDeletionRefusal(state);
@@ -186,6 +189,7 @@ Result deleteMeter(Connection& connection, const QVariant& id) {
                          info(QStringLiteral("提示"), QStringLiteral("水表[%1]还有用户在用,不可以删除!").arg(number.toString())));
         refuseWhileNamed(step, QStringLiteral("D_总表信息"), QStringLiteral("水表编号"), number,
                          info(QStringLiteral("提示"), QStringLiteral("水表[%1]是总表的水表,不可以删除!").arg(number.toString())));
+        reading::refuseWhileInOpenPlan(step, plans, number.toString());
         step.exec(QStringLiteral("delete from E_水表信息 where id = ?"), {id});
         result.rows = step.rowsAffected();
     });

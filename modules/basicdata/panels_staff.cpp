@@ -195,9 +195,10 @@ void TFRM_DATB::sButG3Click()
 {
     if (!connected()) return;
     const QString name = trimBlanks(current(sDBGridG, QStringLiteral("用水性质")));
+    const QVariant id = currentId(sDBGridG);
     removeOnYes(QStringLiteral("员工删除提示"),
                 QStringLiteral("数据删除不可回复,你确实要删除用水:[") + name + QStringLiteral("]的信息吗?"),
-                [&] { return deleteUseType(*SharedConnection, name); }, sDBGridG, useTypeList());
+                [&] { return deleteUseType(*SharedConnection, id); }, sDBGridG, useTypeList());
 }
 
 // ---- Capacity fees --------------------------------------------------------------------------------------

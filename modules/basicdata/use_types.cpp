@@ -114,8 +114,24 @@ Result modifyUseType(Connection& connection, const QVariant& id, const UseTypeIn
     });
 }
 
-Result deleteUseType(Connection& connection, const QString& name) {
-    return runStatement(connection, QStringLiteral("delete from B_用水性质 where 用水性质 = ?"), {name});
+Result deleteUseType(Connection& connection, const QVariant& id) {
+    return runUnit(connection, [&](Step& step, Result& result) {
+        // The type's row before the register, as a rename takes them.
+        const QString name = trimBlanks(storedValue(step, kTable, QStringLiteral("用水性质"), id).toString());
+        // A customer of a deleted type would be billed at no price: his type changes first. On the server no
+        // desk can give a customer the type until the step ends.
+        if (step.database().driverName() == QLatin1String("QPSQL"))
+            step.exec(QStringLiteral("lock table G_抄表信息 in share mode"));
+        const int customers =
+            step.scalar(QStringLiteral("select count(distinct 用户编号) from G_抄表信息 where 用水性质 = ?"), {name}).toInt();
+        if (customers > 0)
+            refuse(info(QStringLiteral("提示"),
+                        QStringLiteral("用水性质[%1]还有%2个用户在用,不可以删除!请先在用户信息管理中用信息修改把这些用户改为其他用水性质,再删除该用水性质!")
+                            .arg(name)
+                            .arg(customers)));
+        step.exec(QStringLiteral("delete from B_用水性质 where id = ?"), {id});
+        result.rows = step.rowsAffected();
+    });
 }
 
 }  // namespace quorvel::datb

@@ -19,6 +19,8 @@ Result addUseType(Connection& connection, const UseTypeInput& input);
 // it, carrying the new name into the customers and the capacity fees, and is refused when another type holds
 // it, as adding refuses it.
 Result modifyUseType(Connection& connection, const QVariant& id, const UseTypeInput& loaded, const UseTypeInput& input);
-Result deleteUseType(Connection& connection, const QString& name);
+// Deletes the type row `id`; refused while a customer's register row names the type (the capacity fees keep
+// the name).
+Result deleteUseType(Connection& connection, const QVariant& id);
 
 }  // namespace quorvel::datb

@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <optional>
 
+#include "plan_tables.h"
 #include "quorvel/decimal.h"
 #include "quorvel/fields.h"
 #include "quorvel/oplog.h"
@@ -440,11 +441,16 @@ QString deletionQuestion(const QString& number)
 Outcome deleteMeter(Connection& connection, const QVariant& id)
 {
     return runStep(connection, [&](Step& step, Outcome& out) {
+        // The open plans are held before the meter's row, in the order the steps that fit meters take them.
+        const QStringList plans = reading::holdOpenPlans(step);
+        const QString number = step.scalar(QStringLiteral("select 水表编号 from E_水表信息 where id=?"), {id}).toString();
         // The state is tested again: the meter may have been issued since the list was read.
         step.exec(QStringLiteral("delete from E_水表信息 where id=? and 水表状态 in (?,?)"), {id, kInStock, kScrapped});
         out.rows = step.rowsAffected();
         if (out.rows == 0)
             throw Refusal(quorvel::Outcome::refused(QStringLiteral("提示"), QStringLiteral("水表正在使用,不可以删除!")));
+        // Refused after the delete, the step rolls it back.
+        reading::refuseWhileInOpenPlan(step, plans, number);
     });
 }
 

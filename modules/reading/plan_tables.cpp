@@ -6,6 +6,7 @@
 
 #include "quorvel/connection.h"
 #include "quorvel/dialect.h"
+#include "quorvel/outcome.h"
 #include "quorvel/texts.h"
 
 namespace quorvel::reading {
@@ -114,6 +115,25 @@ QStringList holdOpenPlans(Step& step) {
     return validNames(step.exec(kOpenPlans + QStringLiteral(" for share")));
 }
 
+void refuseWhileInOpenPlan(Step& step, const QStringList& plans, const QString& meter) {
+    if (plans.isEmpty()) return;
+    // One statement over every open plan, so the tables are read as of one moment; the customer tables by
+    // their meter index, the master tables (a row a master meter) whole.
+    QStringList rows;
+    QVariantList params;
+    for (qsizetype i = 0; i < plans.size(); ++i)
+        for (const QString& table : {customerTable(plans[i]), masterTable(plans[i])}) {
+            rows << QStringLiteral("select %1 as n from %2 where 水表编号 = ?").arg(i).arg(table);
+            params << meter;
+        }
+    QSqlQuery q = step.exec(QStringLiteral("select min(n) from (%1) u").arg(rows.join(QStringLiteral(" union all "))), params);
+    if (!q.next() || q.value(0).isNull()) return;
+    const QString plan = plans.value(q.value(0).toInt());
+    throw Refusal(Outcome::refused(QStringLiteral("提示"),
+                                   QStringLiteral("水表[%1]还在抄表计划[%2]中,请在该计划提交以后再删除!").arg(trimBlanks(meter), plan),
+                                   MsgIcon::Information));
+}
+
 std::optional<QString> lockedPlanState(Connection& connection, Step& step, const QString& name, bool shared) {
     // The embedded backend holds its write lock from the start of the step.
     const QString lock = connection.backend() != Backend::Postgres ? QString()
@@ -162,6 +182,13 @@ void createCustomerIndexes(Step& step, const QString& plan) {
     step.exec(QStringLiteral("create index ix_%1_master on %2 (所属总表, 所属账本, 本组序号)").arg(a.toLower(), a));
     // Invoice numbering by meter reader takes several master meters at once.
     step.exec(QStringLiteral("create index ix_%1_manager on %2 (管理人员)").arg(a.toLower(), a));
+    createMeterIndex(step, plan);
+}
+
+void createMeterIndex(Step& step, const QString& plan) {
+    // A meter is not deleted while an open plan's row names it: that test finds the rows by meter.
+    const QString a = customerTable(plan);
+    step.exec(QStringLiteral("create index if not exists ix_%1_meter on %2 (水表编号)").arg(a.toLower(), a));
 }
 
 void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, const QStringList& useTypes,

@@ -38,6 +38,11 @@ QStringList openPlanNames(Connection& connection);
 // before either writes, and never holds one of those rows while the other holds its plan. A plan submitted
 // while the step waited is no longer among the names; the step's writes to plan rows use these names.
 QStringList holdOpenPlans(Step& step);
+// Refuses the step (Refusal, caption "提示") while a row of one of the open plans `plans` (customer or master
+// meter) names the meter `meter`: the row prices from the meter's model until its plan is submitted. A deletion
+// takes `plans` by holdOpenPlans before the meter's own row, which every step that fits a meter into a plan row
+// writes, so no plan row can come to name the meter before the step ends.
+void refuseWhileInOpenPlan(Step& step, const QStringList& plans, const QString& meter);
 
 // The plan's state (计划状态), its row locked to the end of the step: every step that writes the plan or its
 // tables takes the plan row first, then its tables, then the invoice stock, so that none waits for another
@@ -60,8 +65,8 @@ const QStringList& customerColumns();
 // made before it was kept), whether the row bills it or its flag kept it out.
 inline constexpr const char* kStartCreditColumn = "期初贴补";
 
-// Creates both tables of a plan with their indexes (用户编号 on the customer table, 总表名称 on the
-// master table). `useTypes` are the trimmed water-use types in table order; each gives a volume column
+// Creates both tables of a plan with their indexes (用户编号 and 水表编号 among them on the customer table,
+// 总表名称 on the master table). `useTypes` are the trimmed water-use types in table order; each gives a volume column
 // named after it and a charge column named after it + "水费", quoted by the dialect. Without
 // `customerIndexes` the customer table comes without its indexes, for a step that fills it first and then
 // calls createCustomerIndexes.
@@ -70,6 +75,8 @@ void createPlanTables(Step& step, const Dialect& dialect, const QString& plan, c
 // The customer table's indexes. Built over the rows already there, they cost a sort each, where rows
 // inserted one by one into random places of an index larger than the page cache cost a page each.
 void createCustomerIndexes(Step& step, const QString& plan);
+// The customer table's index on 水表编号, where the table has none yet.
+void createMeterIndex(Step& step, const QString& plan);
 // Drops both tables of a plan; a table that is already gone is passed over.
 void dropPlanTables(Step& step, const QString& plan);
 

@@ -9,7 +9,9 @@
 
 #include "datb_fixture.h"
 #include "meter_models.h"
+#include "meter_stock.h"
 #include "meters.h"
+#include "plan_tables.h"
 #include "quorvel/fields.h"
 
 namespace quorvel::test {
@@ -378,6 +380,57 @@ TEST_P(DatbMeters, ModifyingAMeterFarDownComesBackAtItFromItsPage) {
 }
 
 QUORVEL_DB_TEST(DatbMeters);
+
+// A meter a row of an open plan names, a customer's or a master meter's, is deleted neither from the register
+// nor from the stock: the row prices from its model. The plan's submission ends it.
+class MeterInOpenPlan : public DbTest {
+protected:
+    const QString plan = QStringLiteral("2010N1_2010N2");
+    void SetUp() override {
+        DbTest::SetUp();
+        if (HasFatalFailure()) return;
+        sql(QStringLiteral("insert into J_抄表计划 (计划名称, 计划状态) values (?, '录入示数')"), {plan});
+        QString error;
+        ASSERT_TRUE(conn().runStep(
+            [&](Step& step) { reading::createPlanTables(step, conn().dialect(), plan, {QStringLiteral("居民")}); }, &error))
+            << error.toStdString();
+    }
+    // The refusal or error of deleting M002 from the register or from the stock; empty when it was deleted.
+    QString deleteM002(bool stock) {
+        const QVariant id = scalar(QStringLiteral("select id from E_水表信息 where 水表编号 = 'M002'"));
+        if (stock) {
+            const mtrm::Outcome out = mtrm::deleteMeter(conn(), id);
+            return out.text + out.error;
+        }
+        const datb::Result r = datb::deleteMeter(conn(), id);
+        return r.notice.text + r.error;
+    }
+};
+
+TEST_P(MeterInOpenPlan, IsDeletedOnlyOnceThePlanIsSubmitted) {
+    const struct {
+        const char* name;
+        bool stock;
+        QString table;
+    } cases[] = {{"register, customer row", false, reading::customerTable(plan)},
+                 {"stock, customer row", true, reading::customerTable(plan)},
+                 {"register, master meter row", false, reading::masterTable(plan)},
+                 {"stock, master meter row", true, reading::masterTable(plan)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("update J_抄表计划 set 计划状态 = '录入示数'"));
+        sql(QStringLiteral("insert into E_水表信息(水表编号,水表状态) values('M002','正品')"));
+        sql(QStringLiteral("insert into %1 (水表编号) values ('M002')").arg(c.table));
+        EXPECT_EQ(deleteM002(c.stock), QStringLiteral("水表[M002]还在抄表计划[2010N1_2010N2]中,请在该计划提交以后再删除!"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表编号 = 'M002'")).toInt(), 1);
+        sql(QStringLiteral("update J_抄表计划 set 计划状态 = '完成'"));
+        EXPECT_EQ(deleteM002(c.stock), QString());
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from E_水表信息 where 水表编号 = 'M002'")).toInt(), 0);
+        sql(QStringLiteral("delete from %1").arg(c.table));
+    }
+}
+
+QUORVEL_DB_TEST(MeterInOpenPlan);
 
 }  // namespace
 }  // namespace quorvel::test

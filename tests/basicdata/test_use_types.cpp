@@ -172,14 +172,29 @@ TEST_P(DatbUseTypes, AddingAnExistingTypeEmptiesOnlyTheNameBox) {
     EXPECT_EQ(w->DataSource1->rowCount(), 3);
 }
 
-TEST_P(DatbUseTypes, DeletingATypeInUseSucceedsAndCustomersKeepTheName) {
+// A type a customer's register row names is not deleted: his rows would be priced at nothing. 居民 is held by
+// three customers (one of them with two meters); 工业 goes once its one customer has left it, and its capacity
+// fee keeps the name.
+TEST_P(DatbUseTypes, DeletingATypeCustomersHoldIsRefusedUntilTheyLeaveIt) {
+    sql(QStringLiteral("insert into G_抄表信息(用户编号,水表编号,用水性质) values('100001','M2','居民'),('100004','M4','居民')"));
     auto w = openWindow();
     w->bsSkinButton10->click();
     ASSERT_TRUE(selectRow(w->sDBGridG, QStringLiteral("用水性质"), QStringLiteral("居民")));
     w->sButG3->click();
-    EXPECT_EQ(messages().last().text, QStringLiteral("数据删除不可回复,你确实要删除用水:[居民]的信息吗?"));
-    EXPECT_EQ(typed(QStringLiteral("B_用水性质"), QStringLiteral("居民")), 0);
-    EXPECT_EQ(typed(QStringLiteral("G_抄表信息"), QStringLiteral("居民")), 2);
+    ASSERT_EQ(messages().texts().size(), 2);
+    EXPECT_EQ(messages().texts()[0], QStringLiteral("数据删除不可回复,你确实要删除用水:[居民]的信息吗?"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("用水性质[居民]还有3个用户在用,不可以删除!请先在用户信息管理中用信息修改把"
+                                                     "这些用户改为其他用水性质,再删除该用水性质!"));
+    EXPECT_EQ(typed(QStringLiteral("B_用水性质"), QStringLiteral("居民")), 1);
+    EXPECT_EQ(typed(QStringLiteral("G_抄表信息"), QStringLiteral("居民")), 4);
+
+    sql(QStringLiteral("update G_抄表信息 set 用水性质 = '居民' where 用水性质 = '工业'"));
+    messages().clear();
+    ASSERT_TRUE(selectRow(w->sDBGridG, QStringLiteral("用水性质"), QStringLiteral("工业")));
+    w->sButG3->click();
+    EXPECT_EQ(messages().texts().size(), 1);
+    EXPECT_EQ(typed(QStringLiteral("B_用水性质"), QStringLiteral("工业")), 0);
+    EXPECT_EQ(typed(QStringLiteral("I_容量水费"), QStringLiteral("工业")), 1);
 }
 
 QUORVEL_DB_TEST(DatbUseTypes);

@@ -91,6 +91,30 @@ TEST_P(SchemaTest, UpgradeGivesSurveyOrdersTheReadingTheyPricedFrom) {
             << table;
 }
 
+// Plans made before generation indexed the customer table by meter: an open plan's table gains the index, a
+// submitted plan's is not looked in, and an open plan whose tables are gone is passed over.
+TEST_P(SchemaTest, UpgradeIndexesTheOpenPlansByMeter) {
+    const QString open = QStringLiteral("2010N3_2010N4"), submitted = QStringLiteral("2010N1_2010N2");
+    for (const auto& [plan, state] : {std::pair{open, "录入示数"}, {submitted, "完成"}, {QStringLiteral("2009N1_2009N2"), ""}})
+        sql(QStringLiteral("insert into J_抄表计划 (计划名称, 计划状态) values (?, ?)"), {plan, QString::fromUtf8(state)});
+    const auto meterIndex = [](const QString& plan) {
+        return QStringLiteral("ix_") + reading::customerTable(plan).toLower() + QStringLiteral("_meter");
+    };
+    for (const QString& plan : {open, submitted}) {
+        QString error;
+        ASSERT_TRUE(conn().runStep(
+            [&](Step& step) { reading::createPlanTables(step, conn().dialect(), plan, {QStringLiteral("居民")}); }, &error))
+            << error.toStdString();
+        sql(QStringLiteral("drop index if exists ") + meterIndex(plan));
+    }
+    sql(QStringLiteral("update schema_version set version = 14"));
+    QString error;
+    ASSERT_TRUE(schema::upgrade(conn(), &error)) << error.toStdString();
+    const QStringList indexes = indexesOf(conn());
+    EXPECT_TRUE(indexes.contains(meterIndex(open)));
+    EXPECT_FALSE(indexes.contains(meterIndex(submitted)));
+}
+
 // A batch meter change left pending before the batch kept the old meters: its rows take their customers'
 // open meters of the batch's master meter, a customer's rows one meter each; the rows of an applied batch
 // keep none.
