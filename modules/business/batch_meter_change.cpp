@@ -13,10 +13,11 @@
 namespace quorvel::business {
 
 namespace {
-// The old meter 水表编号 comes last, so that the fitter's columns keep their places: it tells the rows of
-// a customer with several meters apart. Titled as the old meter beside 新表编号 and 老表示数.
-const QString kColumns =
-    QStringLiteral("select id,用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减,水表编号 as 老表编号 from P_批量换表 ");
+// The old meter 水表编号 comes after the fitter's columns, so that they keep their places: it tells the rows
+// of a customer with several meters apart. Titled as the old meter beside 新表编号 and 老表示数. The state,
+// hidden, is what a removal expects of the row the clerk chose.
+const QString kColumns = QStringLiteral(
+    "select id,用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减,水表编号 as 老表编号,换表状态 from P_批量换表 ");
 const QString kBatch = QStringLiteral("(select 用户编号 from P_批量换表 where 换表状态='待换表')");
 // A batch row stands for the register row of its customer and old meter.
 const QString kRegisterRow =
@@ -78,14 +79,30 @@ Outcome fillMeterChange(Connection& connection, const QString& master)
     });
 }
 
-Outcome removeMeterChangeRow(Connection& connection, const QVariant& id)
+QString meterChangeRowChangedText(const QString& owner)
 {
+    return QStringLiteral("用户:%1 的换表已经由其他用户检验归档,没有剔除,请刷新后重新选择!").arg(trimBlanks(owner));
+}
+
+Outcome removeMeterChangeRow(Connection& connection, const QVariant& id, const QString& shownState)
+{
+    const QString shown = trimBlanks(shownState);
     return runRefusable(connection, [&](Step& step) {
-        // An applied row is what tells reading entry and plan deletion that the change credited the old meter's
-        // water from a plan's reading: it leaves the work list as "已归档", which no list of the batch shows.
-        step.exec(QStringLiteral("update P_批量换表 set 换表状态='已归档' where id=? and 换表状态='已入库'"), {id});
-        if (step.rowsAffected() == 0)
-            step.exec(QStringLiteral("delete from P_批量换表 where id=? and coalesce(换表状态,'')<>'已归档'"), {id});
+        // Only the row as the clerk's list showed it: on the server the write waits for an apply that holds
+        // the row and then finds it in its new state. An applied row is what tells reading entry and plan
+        // deletion that the change credited the old meter's water from a plan's reading: it leaves the work
+        // list as "已归档", which no list of the batch shows.
+        if (shown == QStringLiteral("已入库"))
+            step.exec(QStringLiteral("update P_批量换表 set 换表状态='已归档' where id=? and 换表状态='已入库'"), {id});
+        else
+            step.exec(QStringLiteral("delete from P_批量换表 where id=? and 换表状态=?"), {id, shown});
+        if (step.rowsAffected() > 0)
+            return;
+        // Removed or archived by another desk, the row is as the clerk wanted it; applied meanwhile, it stays.
+        QSqlQuery row = step.exec(QStringLiteral("select 户主姓名 from P_批量换表 where id=? and 换表状态 in ('待换表','已入库')"), {id});
+        if (row.next())
+            throw Refusal(Outcome::refused(QStringLiteral("提示"), meterChangeRowChangedText(row.value(0).toString()),
+                                           MsgIcon::Information));
     });
 }
 
@@ -183,6 +200,11 @@ Outcome applyMeterChange(Connection& connection)
 {
     Outcome outcome = Outcome::ok();
     const Outcome result = runRefusable(connection, [&](Step& step) {
+        const bool server = !rowLock(step).isEmpty();
+        // The batch's rows from the first statement: a removal at another desk waits for the whole apply, or
+        // the apply for the removal.
+        if (server)
+            step.exec(QStringLiteral("select id from P_批量换表 where 换表状态='待换表' order by id for update"));
         // The open plans before the carried rows and the plans' rows, as submission takes them.
         const QStringList plans = reading::holdOpenPlans(step);
         const MeterChangeCheck check = checkIn(step);
@@ -190,10 +212,10 @@ Outcome applyMeterChange(Connection& connection)
             throw Refusal(Outcome::refused(QStringLiteral("客户申请提示"), meterChangeCheckText(check), MsgIcon::Information));
         // A row that cannot be applied now is set aside for this step (nothing of it applied) and named
         // afterwards; the other rows go on. The register rows are held first, so that no order is applied
-        // for one of the meters meanwhile.
-        if (step.database().driverName().startsWith(QStringLiteral("QPSQL"))) {
+        // for one of the meters meanwhile, and before the carried rows, as every archive takes them.
+        if (server) {
+            step.exec(QStringLiteral("select id from G_抄表信息 where 用户编号 in %1 order by id for update").arg(kBatch));
             step.exec(QStringLiteral("lock table K_水表示数 in share row exclusive mode"));
-            step.exec(QStringLiteral("select id from G_抄表信息 where 用户编号 in %1 for update").arg(kBatch));
             // The credit runs from a reading typed in an open plan: no reading is typed over meanwhile.
             // The register rows before the plans' rows, as a survey takes them.
             for (const QString& plan : plans)

@@ -8,14 +8,19 @@
 namespace quorvel::business {
 
 enum class MeterChangeList { Current, Started, Missing, Fitted, Unfinished, NoReading };
-// Lists with the hidden row id first, then 用户编号 … 贴补核减, then the old meter 水表编号 titled 老表编号.
+// Lists with the hidden row id first, then 用户编号 … 贴补核减, then the old meter 水表编号 titled 老表编号, then
+// the hidden 换表状态.
 QString meterChangeListSql(MeterChangeList list);
 // Rows of the work list that carry a state (a new batch starts only without them).
 int meterChangeRowsWithState(Connection& connection);
 // Fills the batch from the master meter's customers whose account is not closed.
 Outcome fillMeterChange(Connection& connection, const QString& master);
-// Takes a row off the work list: a row of the current batch is deleted, one of an applied batch kept "已归档".
-Outcome removeMeterChangeRow(Connection& connection, const QVariant& id);
+// Takes the row `id` off the work list, only in the state `shownState` the clerk's list showed it in: a row
+// of the current batch ("待换表") is deleted, one of an applied batch ("已入库") kept "已归档". A row another
+// desk applied meanwhile stays, and the clerk is told (meterChangeRowChangedText); one another desk removed
+// is left as it is.
+Outcome removeMeterChangeRow(Connection& connection, const QVariant& id, const QString& shownState);
+QString meterChangeRowChangedText(const QString& owner);
 
 enum class MeterChangeCheck { Ready, MissingMeter, MissingReading, NotInStock, MeterTwice, MeterChanged };
 MeterChangeCheck checkMeterChange(Connection& connection);

@@ -77,9 +77,12 @@ void TFrm_BUSM::showMeterChangeList(const QString& sql, int editable)
         sDBGridG1->setEditTriggers(editable == 1 ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
     }
     sDBGridG1->setColumnHidden(0, true);
+    const int state = meterChangeModel->record().indexOf(QStringLiteral("换表状态"));
     const int w = sDBGridG1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 8;
-    for (int c = 1; c < meterChangeModel->columnCount(); ++c)
+    for (int c = 1; c < meterChangeModel->columnCount(); ++c) {
+        sDBGridG1->setColumnHidden(c, c == state);
         sDBGridG1->setColumnWidth(c, w);
+    }
 }
 
 void TFrm_BUSM::bsSkinButton8Click()
@@ -127,7 +130,8 @@ void TFrm_BUSM::sButG4Click()
     if (!Messages::ask(kHint, QStringLiteral("用户:") + trimBlanks(record.value(QStringLiteral("户主姓名")).toString()) +
                                  QStringLiteral(" 确实不要换表?")))
         return;
-    const Outcome outcome = removeMeterChangeRow(*SharedConnection, record.value(QStringLiteral("id")));
+    const Outcome outcome = removeMeterChangeRow(*SharedConnection, record.value(QStringLiteral("id")),
+                                                 record.value(QStringLiteral("换表状态")).toString());
     outcome.show();
     if (outcome.done())
         showMeterChangeList(meterChangeModel->query().lastQuery(), -1);

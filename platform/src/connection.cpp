@@ -45,9 +45,14 @@ void bindAll(QSqlQuery& q, const QVariantList& params) {
 }
 
 // Statements without values run unprepared: PostgreSQL cannot prepare DDL.
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int* rows = nullptr) {
+// `whole`: the server's driver reads a forward-only select row by row, and an error the server sends after
+// the first rows (a lock further on met another desk) would be dropped when the next statement is sent,
+// leaving that one to fail in the stopped transaction. A step's select takes its whole result, or its error,
+// before it returns.
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& params, int* rows = nullptr,
+              bool whole = false) {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(!(whole && db.driverName() == QLatin1String("QPSQL")));
     bool ok;
     if (params.isEmpty()) {
         ok = q.exec(sql);
@@ -144,7 +149,7 @@ bool keepsPrepared(const QString& sql) {
 
 QSqlQuery Step::exec(const QString& sql, const QVariantList& params) {
     if (kept_ && !params.isEmpty() && keepsPrepared(sql)) return execPrepared(sql, params, KeptStatements::Plans::Fresh);
-    return run(db_, sql, params, &lastRows_);
+    return run(db_, sql, params, &lastRows_, true);
 }
 
 QSqlQuery& Step::keptStatement(const QString& sql, KeptStatements::Plans plans) {
@@ -163,7 +168,8 @@ QSqlQuery& Step::keptStatement(const QString& sql, KeptStatements::Plans plans) 
     if (kept == statements.end()) {
         if (statements.size() >= kKeptStatements) statements.clear();
         QSqlQuery q(db_);
-        q.setForwardOnly(true);
+        // As run's `whole`: a lookup's row, or its error, before it returns.
+        q.setForwardOnly(db_.driverName() != QLatin1String("QPSQL"));
         if (!q.prepare(sql)) throw DbError(errorText(q.lastError()));
         kept = statements.emplace(sql, std::move(q));
     }
@@ -184,7 +190,7 @@ QSqlQuery Step::execPrepared(const QString& sql, const QVariantList& params, Kep
 
 void Step::execByKey(const QString& sql, const QVariantList& params) {
     if (!kept_) {
-        run(db_, sql, params, &lastRows_);
+        run(db_, sql, params, &lastRows_, true);
         return;
     }
     execPrepared(sql, params, KeptStatements::Plans::Reused);
@@ -192,7 +198,7 @@ void Step::execByKey(const QString& sql, const QVariantList& params) {
 
 QSqlRecord Step::lookup(const QString& sql, const QVariantList& params) {
     if (!kept_) {
-        QSqlQuery q = run(db_, sql, params, &lastRows_);
+        QSqlQuery q = run(db_, sql, params, &lastRows_, true);
         return q.next() ? q.record() : QSqlRecord();
     }
     QSqlQuery& q = keptStatement(sql, KeptStatements::Plans::Reused);

@@ -230,7 +230,8 @@ TEST_P(CreditsAndMeters, BatchChangeAndOpenOrdersWaitForEachOther)
         EXPECT_EQ(refused.text.toStdString(), "水表M002已经列入总表ZB的批量换表,请在批量换表完成以后再申请,"
                                               "或在批量换表中用“剔除非换表用户”剔除该用户以后再申请!");
         EXPECT_EQ(count("O_F故障营业") + count("O_C销户营业") + count("O_D移表营业") + count("O_E暂停营业") + count("O_G暂停恢复"), 0);
-        ASSERT_TRUE(removeMeterChangeRow(conn(), scalar(QStringLiteral("select id from P_批量换表 where 用户编号=?"), {kCustomer}))
+        ASSERT_TRUE(removeMeterChangeRow(conn(), scalar(QStringLiteral("select id from P_批量换表 where 用户编号=?"), {kCustomer}),
+                                         QStringLiteral("待换表"))
                         .done());
         const Outcome taken = c.apply(order);
         EXPECT_TRUE(taken.done()) << taken.text.toStdString();

@@ -239,7 +239,8 @@ TEST_P(MeterChange, GridReadsReadingsAndTheFlagStrictly)
     // The old meter is titled as such beside the new meter and the old reading.
     QStringList titles;
     for (int c = 1; c < w->meterChangeModel->columnCount(); ++c)
-        titles << w->meterChangeModel->headerData(c, Qt::Horizontal).toString();
+        if (!w->sDBGridG1->isColumnHidden(c))
+            titles << w->meterChangeModel->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles.join(QLatin1Char(',')), QStringLiteral("用户编号,户主姓名,所属总表,新表编号,新表示数,老表示数,贴补核减,老表编号"));
     const QVariant row = w->meterChangeModel->data(w->meterChangeModel->index(0, 0));
     struct Case {
@@ -303,6 +304,29 @@ TEST_P(MeterChange, WindowRefusesANewBatchUntilTheOldRowsAreRemoved)
     messages().answerNext(true);
     w->sButG4Click();
     EXPECT_EQ(count("P_批量换表"), 0);
+}
+
+// "剔除非换表用户" acts on the row as the clerk's list showed it: a row another desk applied since it was listed
+// as the current batch stays applied and the clerk is told; listed again as applied, it is archived.
+TEST_P(MeterChange, RemovalActsOnTheRowAsTheListShowedIt)
+{
+    ASSERT_TRUE(fillMeterChange(conn(), "M1").done());
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N1', 新表示数=0, 老表示数=250, 贴补核减=1 where 用户编号='100001'"));
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N2', 新表示数=5, 老表示数=210, 贴补核减=0 where 用户编号='100002'"));
+    auto w = openWindow();
+    w->bsSkinButton8Click();
+    ASSERT_EQ(w->meterChangeModel->rowCount(), 2);
+    ASSERT_TRUE(applyMeterChange(conn()).done());
+    messages().answerNext(true);
+    w->sButG4Click();
+    EXPECT_EQ(messages().last().text.toStdString(), meterChangeRowChangedText(QStringLiteral("户100001")).toStdString());
+    EXPECT_EQ(count("P_批量换表", "换表状态='已入库'"), 2);
+    EXPECT_EQ(count("G_抄表信息", "水表编号 in ('N1', 'N2')"), 2);
+    w->sButG1Click();
+    messages().answerNext(true);
+    w->sButG4Click();
+    EXPECT_EQ(count("P_批量换表", "用户编号='100001' and 换表状态='已归档'"), 1);
+    EXPECT_EQ(count("P_批量换表", "用户编号='100002' and 换表状态='已入库'"), 1);
 }
 
 }  // namespace

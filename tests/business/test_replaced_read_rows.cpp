@@ -203,12 +203,12 @@ TEST_P(ReplacedReadRows, ABatchChangeHoldsItsReadRowAfterTheWorkListIsCleared)
     ASSERT_TRUE(applied.done()) << applied.text.toStdString();
     ASSERT_EQ(carriedRows(), "N2|0|10|1");
     const auto clearWorkList = [&] {
-        QVariantList ids;
-        QSqlQuery q = sql(QStringLiteral("select id from P_批量换表 where 换表状态 in ('待换表', '已入库')"));
+        QList<std::pair<QVariant, QString>> rows;
+        QSqlQuery q = sql(QStringLiteral("select id, 换表状态 from P_批量换表 where 换表状态 in ('待换表', '已入库')"));
         while (q.next())
-            ids << q.value(0);
-        for (const QVariant& id : ids)
-            ASSERT_TRUE(business::removeMeterChangeRow(conn(), id).done());
+            rows.append({q.value(0), q.value(1).toString()});
+        for (const auto& [id, state] : rows)
+            ASSERT_TRUE(business::removeMeterChangeRow(conn(), id, state).done());
         EXPECT_EQ(business::meterChangeRowsWithState(conn()), 0);
     };
     clearWorkList();

@@ -2,8 +2,6 @@
 // whichever starts first, and leave the plan, carried and order rows as if they had run one after the other.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QThread>
 #include <atomic>
 #include <functional>
 
@@ -20,28 +18,6 @@ using namespace quorvel::business;
 using namespace quorvel::test;
 
 namespace {
-
-// Waits, up to a bound that only a hang reaches, until `ready` holds.
-bool waitFor(const std::function<bool()>& ready)
-{
-    QDeadlineTimer deadline(30000);
-    while (!ready()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-// Other sessions of this test's database waiting for a lock, as `scalar` reads them.
-int lockWaiters(const std::function<QVariant(const QString&)>& scalar)
-{
-    // The activity view is read once a transaction unless cleared.
-    scalar(QStringLiteral("select pg_stat_clear_snapshot()"));
-    return scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
-                                 "and wait_event_type = 'Lock' and pid <> pg_backend_pid()"))
-        .toInt();
-}
 
 // Each case on a customer, master meter and plan of its own, on one plant: customer 10000n with meter M00n
 // carried at 100 under ZBn, read at 120 in the open plan of ZBn and settled, and an order KE-10000n-2 of it

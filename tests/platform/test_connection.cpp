@@ -64,6 +64,28 @@ TEST_P(ConnectionTest, AStepStoppedForAnotherDeskTellsTheClerkToTryAgain) {
     }
 }
 
+// The server may stop a select after it has sent its first rows (a row lock further on meets another desk):
+// the step ends on that select with the same words, and no later statement of it runs in the stopped
+// transaction.
+TEST_P(ConnectionTest, ASelectStoppedAfterItsFirstRowsTellsTheClerkToTryAgain) {
+    if (backend() != Backend::Postgres) GTEST_SKIP() << "the embedded database waits for the other desk instead";
+    sql(QStringLiteral("create function pg_temp.stopped_at_two(x int) returns int language plpgsql as $$ begin "
+                       "if x = 2 then raise exception 'stopped' using errcode = '40P01'; end if; return x; end $$"));
+    QString error;
+    bool later = false;
+    EXPECT_FALSE(conn().runStep(
+        [&](Step& step) {
+            writeOperationLog(step, "甲", "第一步");
+            step.exec(QStringLiteral("select pg_temp.stopped_at_two(x) from generate_series(1, 3) x"));
+            later = true;
+            writeOperationLog(step, "甲", "第二步");
+        },
+        &error));
+    EXPECT_EQ(error.toStdString(), std::string(kConflictText));
+    EXPECT_FALSE(later);
+    EXPECT_EQ(scalar("select count(*) from V_系统日志").toInt(), 0);
+}
+
 TEST_P(ConnectionTest, ValuesAreBoundNotSpliced) {
     const QString hostile = "x');drop--";  // fits the name column
     ASSERT_TRUE(conn().runStep([&](Step& step) { writeOperationLog(step, hostile, "o'k"); }));

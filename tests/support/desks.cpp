@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <latch>
 #include <thread>
 
@@ -30,6 +33,23 @@ int raceRounds() {
     bool ok = false;
     const int rounds = qEnvironmentVariableIntValue("QUORVEL_RACE_ROUNDS", &ok);
     return ok && rounds > 0 ? rounds : 3;
+}
+
+bool waitFor(const std::function<bool()>& ready) {
+    QDeadlineTimer deadline(30000);
+    while (!ready()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+int lockWaiters(const std::function<QVariant(const QString&)>& scalar) {
+    // The activity view is read once a transaction unless cleared.
+    scalar(QStringLiteral("select pg_stat_clear_snapshot()"));
+    return scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                 "and wait_event_type = 'Lock' and pid <> pg_backend_pid()"))
+        .toInt();
 }
 
 }  // namespace quorvel::test
