@@ -258,11 +258,15 @@ bool BatchModel::setData(const QModelIndex& index, const QVariant& value, int ro
     const QString text = trimBlanks(value.toString());
     const QVariant id = QSqlQueryModel::data(this->index(index.row(), idColumn));
     const QString table = table_.isEmpty() ? QStringLiteral("F_报装申请") : table_;
-    const QString sql = QStringLiteral("update %1 set %2=? where id=?").arg(table, connection_->dialect().quote(column));
+    QString sql = QStringLiteral("update %1 set %2=? where id=?").arg(table, connection_->dialect().quote(column));
+    if (!state_.isEmpty())
+        sql += QStringLiteral(" and ") + state_;
     QVariant bound;
     const Outcome written = runRefusable(*connection_, [&](Step& step) {
         bound = cellValue(step, table, column, text);
         step.exec(sql, {bound, id});
+        if (!state_.isEmpty() && step.rowsAffected() == 0)
+            throw Refusal(Outcome::refused(QStringLiteral("提示"), changed_, MsgIcon::Information));
     });
     if (!written.done()) {
         written.show();

@@ -45,11 +45,16 @@ class BatchModel : public WrittenCellsModel {
 public:
     explicit BatchModel(QObject* parent = nullptr) : WrittenCellsModel(parent) {}
     void setConnection(Connection* connection) { connection_ = connection; }
-    // The table the grid writes and the columns it may write (default: F_报装申请 and the stage columns).
-    void setTarget(const QString& table, const QStringList& columns)
+    // The table the grid writes and the columns it may write (default: F_报装申请 and the stage columns). With
+    // `state`, a condition on the row, a cell is written only while its row still meets it; a row another desk
+    // moved on meanwhile is left as it is, and the clerk reads `changed`.
+    void setTarget(const QString& table, const QStringList& columns, const QString& state = QString(),
+                   const QString& changed = QString())
     {
         table_ = table;
         columns_ = columns;
+        state_ = state;
+        changed_ = changed;
     }
     void setEditable(bool editable) { editable_ = editable; }
     bool editable() const { return editable_; }
@@ -64,6 +69,8 @@ private:
     bool editable_ = false;
     QString table_;
     QStringList columns_;
+    QString state_;
+    QString changed_;
 };
 
 }  // namespace quorvel::business

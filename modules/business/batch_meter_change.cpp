@@ -84,6 +84,11 @@ QString meterChangeRowChangedText(const QString& owner)
     return QStringLiteral("用户:%1 的换表已经由其他用户检验归档,没有剔除,请刷新后重新选择!").arg(trimBlanks(owner));
 }
 
+QString meterChangeAppliedText()
+{
+    return QStringLiteral("该用户的换表已经由其他用户检验归档,本次输入没有保存,请刷新后重新选择!");
+}
+
 Outcome removeMeterChangeRow(Connection& connection, const QVariant& id, const QString& shownState)
 {
     const QString shown = trimBlanks(shownState);

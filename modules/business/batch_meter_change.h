@@ -21,6 +21,8 @@ Outcome fillMeterChange(Connection& connection, const QString& master);
 // is left as it is.
 Outcome removeMeterChangeRow(Connection& connection, const QVariant& id, const QString& shownState);
 QString meterChangeRowChangedText(const QString& owner);
+// The refusal of a cell typed into a row of the work list that another desk applied since it was listed.
+QString meterChangeAppliedText();
 
 enum class MeterChangeCheck { Ready, MissingMeter, MissingReading, NotInStock, MeterTwice, MeterChanged };
 MeterChangeCheck checkMeterChange(Connection& connection);

@@ -39,10 +39,12 @@ void TFrm_BUSM::buildMeterChangePanel()
     sDBGridG1 = grid(sPanFrmG, QStringLiteral("sDBGridG1"));
     meterChangeModel = new BatchModel(this);
     // Only the fitter's columns (3 to 6) are written, and only after "换表施工": the customer columns
-    // would redirect the change to another customer.
+    // would redirect the change to another customer. A row another desk applied meanwhile keeps what it was
+    // applied with: its credit and its fitted meter are read until the plans that priced from it are submitted.
     meterChangeModel->setTarget(QStringLiteral("P_批量换表"),
                                 {QStringLiteral("新表编号"), QStringLiteral("新表示数"), QStringLiteral("老表示数"),
-                                 QStringLiteral("贴补核减")});
+                                 QStringLiteral("贴补核减")},
+                                QStringLiteral("换表状态='待换表'"), meterChangeAppliedText());
     meterChangeModel->setEditable(false);
     sDBGridG1->setModel(meterChangeModel);
     meterChangePicks = new PickDelegate(sDBGridG1);

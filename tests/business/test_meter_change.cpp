@@ -329,6 +329,26 @@ TEST_P(MeterChange, RemovalActsOnTheRowAsTheListShowedIt)
     EXPECT_EQ(count("P_批量换表", "用户编号='100002' and 换表状态='已入库'"), 1);
 }
 
+// A fitter's cell typed into a row another desk applied since the list was shown is refused: the applied row
+// keeps the new meter and readings its credit was taken with.
+TEST_P(MeterChange, ACellOfARowAppliedMeanwhileIsNotWritten)
+{
+    ASSERT_TRUE(fillMeterChange(conn(), "M1").done());
+    auto w = openWindow();
+    w->bsSkinButton8Click();
+    w->sButG2Click();
+    ASSERT_TRUE(w->meterChangeModel->editable());
+    ASSERT_EQ(w->meterChangeModel->rowCount(), 2);
+    // The fitter's figures typed at another desk, which then applies the batch.
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N1', 新表示数=0, 老表示数=250, 贴补核减=1 where 用户编号='100001'"));
+    sql(QStringLiteral("update P_批量换表 set 新表编号='N2', 新表示数=5, 老表示数=210, 贴补核减=0 where 用户编号='100002'"));
+    ASSERT_TRUE(applyMeterChange(conn()).done());
+    const int column = w->meterChangeModel->record().indexOf(QStringLiteral("老表示数"));
+    EXPECT_FALSE(w->meterChangeModel->setData(w->meterChangeModel->index(0, column), QStringLiteral("999")));
+    EXPECT_EQ(messages().last().text, meterChangeAppliedText());
+    EXPECT_EQ(count("P_批量换表", "老表示数 in (250, 210) and 换表状态='已入库'"), 2);
+}
+
 }  // namespace
 
 QUORVEL_DB_TEST(MeterChange);
