@@ -118,10 +118,13 @@ Result deleteUseType(Connection& connection, const QVariant& id) {
     return runUnit(connection, [&](Step& step, Result& result) {
         // The type's row before the register, as a rename takes them.
         const QString name = trimBlanks(storedValue(step, kTable, QStringLiteral("用水性质"), id).toString());
-        // A customer of a deleted type would be billed at no price: his type changes first. On the server no
-        // desk can give a customer the type until the step ends.
+        // A customer of a deleted type would be billed at no price: his type changes first, and so does that of
+        // an order not yet archived, whose archive writes its type into the register. On the server no desk can
+        // give a customer or an order the type until the step ends; the orders are taken before the register,
+        // as their archives take them.
         if (step.database().driverName() == QLatin1String("QPSQL"))
-            step.exec(QStringLiteral("lock table G_抄表信息 in share mode"));
+            for (const char* table : {"F_报装申请", "H_用户信息修改", "G_抄表信息"})
+                step.exec(QStringLiteral("lock table %1 in share mode").arg(QString::fromUtf8(table)));
         const int customers =
             step.scalar(QStringLiteral("select count(distinct 用户编号) from G_抄表信息 where 用水性质 = ?"), {name}).toInt();
         if (customers > 0)
@@ -129,6 +132,17 @@ Result deleteUseType(Connection& connection, const QVariant& id) {
                         QStringLiteral("用水性质[%1]还有%2个用户在用,不可以删除!请先在用户信息管理中用信息修改把这些用户改为其他用水性质,再删除该用水性质!")
                             .arg(name)
                             .arg(customers)));
+        const int orders =
+            step.scalar(QStringLiteral("select (select count(*) from F_报装申请 where 用水性质 = ? and "
+                                       "coalesce(传票状态, '') not in ('6', '集6')) + (select count(*) from H_用户信息修改 "
+                                       "where 用水性质 = ? and 传票状态 in (1, 2))"),
+                        {name, name})
+                .toInt();
+        if (orders > 0)
+            refuse(info(QStringLiteral("提示"),
+                        QStringLiteral("用水性质[%1]还有%2张未归档的报装或信息修改传票在用,不可以删除!请在这些传票归档以后再删除该用水性质!")
+                            .arg(name)
+                            .arg(orders)));
         step.exec(QStringLiteral("delete from B_用水性质 where id = ?"), {id});
         result.rows = step.rowsAffected();
     });

@@ -189,6 +189,18 @@ TEST_P(DatbUseTypes, DeletingATypeCustomersHoldIsRefusedUntilTheyLeaveIt) {
     EXPECT_EQ(typed(QStringLiteral("G_抄表信息"), QStringLiteral("居民")), 4);
 
     sql(QStringLiteral("update G_抄表信息 set 用水性质 = '居民' where 用水性质 = '工业'"));
+    // An application and a change of customer data not yet archived would write the type into the register.
+    sql(QStringLiteral("insert into F_报装申请(传票号,用户编号,用水性质,传票状态) values('BZ-1','100009','工业','4')"));
+    sql(QStringLiteral("insert into H_用户信息修改(传票编号,用户编号,用水性质,传票状态) values('XG-1','100001','工业',2)"));
+    messages().clear();
+    ASSERT_TRUE(selectRow(w->sDBGridG, QStringLiteral("用水性质"), QStringLiteral("工业")));
+    w->sButG3->click();
+    EXPECT_EQ(messages().last().text,
+              QStringLiteral("用水性质[工业]还有2张未归档的报装或信息修改传票在用,不可以删除!请在这些传票归档以后再删除该用水性质!"));
+    EXPECT_EQ(typed(QStringLiteral("B_用水性质"), QStringLiteral("工业")), 1);
+
+    sql(QStringLiteral("update F_报装申请 set 传票状态 = '6'"));
+    sql(QStringLiteral("update H_用户信息修改 set 传票状态 = 3"));
     messages().clear();
     ASSERT_TRUE(selectRow(w->sDBGridG, QStringLiteral("用水性质"), QStringLiteral("工业")));
     w->sButG3->click();
